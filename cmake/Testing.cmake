@@ -1,0 +1,20 @@
+find_package(GTest REQUIRED)
+
+# tw_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS x] [ENVIRONMENT K=V ...])
+# One test executable per unit or window; registered with CTest as a whole so that
+# a binary's cases share one process (and one event loop where they need it).
+function(tw_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest Threads::Threads)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TIMEOUT 300)
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if(T_ENVIRONMENT)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+endfunction()

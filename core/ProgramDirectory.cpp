@@ -1,0 +1,32 @@
+#include "core/ProgramDirectory.h"
+
+#include "platform/base/Directories.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_lock;
+CString g_programDirectory;
+
+} // namespace
+
+CString GetProgramDirectory()
+{
+    std::lock_guard lock(g_lock);
+    return g_programDirectory;
+}
+
+void InitProgramDirectory()
+{
+    SetProgramDirectory(GetCurrentDirectory());
+}
+
+void SetProgramDirectory(const CString& path)
+{
+    CString directory = path;
+    while (directory.GetLength() > 1 && directory.back() == '/')
+        directory.pop_back();
+    std::lock_guard lock(g_lock);
+    g_programDirectory = directory;
+}

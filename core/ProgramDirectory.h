@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/base/String.h"
+
+// The folder the program's data files are found under (settings aside): the
+// record files, skins, sounds, help and the download folder. Empty until the
+// main window fills it once from the current directory at its construction.
+
+// A copy of the program directory, without a trailing "/".
+CString GetProgramDirectory();
+// Takes the process's current directory, whole however long it is.
+void InitProgramDirectory();
+// For tests and tools that run without the main window.
+void SetProgramDirectory(const CString& path);

@@ -1,0 +1,62 @@
+#include "platform/base/Directories.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+CString FromEnvironment(const char* own, const char* xdg, const char* fallback, const char* leaf)
+{
+    if (const char* value = std::getenv(own); value && *value)
+        return value;
+    if (const char* value = std::getenv(xdg); value && *value)
+        return CString(value) + "/" + leaf;
+    const char* home = std::getenv("HOME");
+    return CString(home && *home ? home : "/tmp") + "/" + fallback + "/" + leaf;
+}
+
+} // namespace
+
+CString GetWindowsDirectory()
+{
+    return FromEnvironment("TANDEMWISP_CONFIG", "XDG_CONFIG_HOME", ".config", "tandemwisp");
+}
+
+CString GetDefaultProgramDirectory()
+{
+    return FromEnvironment("TANDEMWISP_HOME", "XDG_DATA_HOME", ".local/share", "tandemwisp");
+}
+
+CString GetCurrentDirectory()
+{
+    std::string buffer(256, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return CString(buffer.c_str());
+}
+
+BOOL SetCurrentDirectory(const CString& path)
+{
+    return ::chdir(path.c_str()) == 0;
+}
+
+BOOL CreateDirectory(const CString& path)
+{
+    if (::mkdir(path.c_str(), 0755) == 0)
+        return TRUE;
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+BOOL CreateDirectories(const CString& path)
+{
+    for (int slash = path.Find('/', 1); slash > 0; slash = path.Find('/', slash + 1))
+        CreateDirectory(path.Left(slash));
+    return CreateDirectory(path);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <utility>
+
+// What a user message carries beyond its two integers. The message owns its
+// payload; whoever handles the message reads it and never frees it by hand.
+struct CMessagePayload
+{
+    virtual ~CMessagePayload() = default;
+};
+
+template <typename T>
+struct CPayload : CMessagePayload
+{
+    explicit CPayload(T v) : value(std::move(v)) {}
+    T value;
+};
+
+struct CUserMessage
+{
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::unique_ptr<CMessagePayload> payload;
+
+    // The payload as T, or null when there is none or it holds something else.
+    template <typename T>
+    const T* Payload() const
+    {
+        const auto* typed = dynamic_cast<const CPayload<T>*>(payload.get());
+        return typed ? &typed->value : nullptr;
+    }
+};
+
+template <typename T>
+CUserMessage MakeUserMessage(UINT message, T value, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    return CUserMessage{message, wParam, lParam, std::make_unique<CPayload<T>>(std::move(value))};
+}
+
+// Something that user messages can be posted to: a window, or a queue in tests
+// and benchmarks. PostUserMessage may be called from any thread; the target
+// delivers its messages in order on its own thread.
+class CMessageTarget
+{
+public:
+    virtual ~CMessageTarget() = default;
+    virtual void PostUserMessage(CUserMessage message) = 0;
+};

@@ -1,0 +1,54 @@
+#include "platform/base/Network.h"
+
+#include "platform/base/TextField.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+CString GetComputerName()
+{
+    CString name;
+    if (const char* value = std::getenv("TANDEMWISP_COMPUTERNAME"); value && *value) {
+        name = value;
+    } else {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0)
+            name = host;
+        const int dot = name.Find('.');
+        if (dot >= 0)
+            name = name.Left(dot);
+    }
+    return CutUtf8(name, 15);
+}
+
+bool HasFixedOwnAddress()
+{
+    const char* value = std::getenv("TANDEMWISP_ADDRESS");
+    return value && *value;
+}
+
+CString GetOwnIPAddress()
+{
+    if (HasFixedOwnAddress())
+        return std::getenv("TANDEMWISP_ADDRESS");
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    CString found;
+    for (ifaddrs* it = list; it && found.IsEmpty(); it = it->ifa_next) {
+        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET)
+            continue;
+        if (!(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            found = text;
+    }
+    ::freeifaddrs(list);
+    return found;
+}

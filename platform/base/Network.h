@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/base/String.h"
+
+// This computer as peers know it.
+
+// $TANDEMWISP_COMPUTERNAME when set (several copies on one host need names of
+// their own), else the short host name; at most 15 bytes either way.
+CString GetComputerName();
+
+// $TANDEMWISP_ADDRESS when set, else the first IPv4 address of an interface
+// that is up and not a loopback; empty when there is none.
+CString GetOwnIPAddress();
+
+// TRUE when $TANDEMWISP_ADDRESS is set: every socket then binds to that address.
+bool HasFixedOwnAddress();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/base/IniFile.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+#include <cstddef>
+#include <limits>
+
+// The private-profile functions. A bare file name ("Tandemwisp.ini") names a
+// file in the settings folder (GetWindowsDirectory); a name with a "/" is a path.
+
+inline constexpr std::size_t kUnlimitedProfileText = std::numeric_limits<std::size_t>::max();
+
+CString ProfilePath(const CString& file);
+
+// The value, or the default when the key is missing or empty, cut to at most
+// maxLength bytes on a character boundary (a buffer of maxLength + 1 bytes).
+CString GetPrivateProfileString(const CString& section, const CString& key, const CString& defaultValue,
+                                const CString& file, std::size_t maxLength = kUnlimitedProfileText);
+int GetPrivateProfileInt(const CString& section, const CString& key, int defaultValue, const CString& file);
+BOOL WritePrivateProfileString(const CString& section, const CString& key, const CString& value,
+                               const CString& file);

@@ -1,0 +1,94 @@
+#include "TempDir.h"
+
+#include "platform/base/Directories.h"
+#include "platform/base/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+CString ReadAll(const CString& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(IniFileTest, SectionAndKeyNamesIgnoreCase)
+{
+    TempDir dir;
+    CIniFile ini(dir / "a.ini");
+    ASSERT_TRUE(ini.WriteString("ConfirmDlgPos", "Left", "240"));
+    ASSERT_TRUE(ini.WriteString("ConFirmDlgPos", "LEFT", "300"));
+    EXPECT_EQ(ini.GetInt("confirmdlgpos", "left", -1), 300);
+    EXPECT_EQ(ReadAll(ini.GetPath()), "[ConfirmDlgPos]\nLeft=300\n");
+}
+
+TEST(IniFileTest, MissingOrEmptyValuesGiveTheDefault)
+{
+    TempDir dir;
+    CIniFile ini(dir / "a.ini");
+    EXPECT_EQ(ini.GetString("S", "K", "dflt"), "dflt"); // no file at all
+    ini.WriteString("S", "Empty", "");
+    ini.WriteString("S", "Text", "abc");
+    ini.WriteString("S", "Neg", "-5");
+    EXPECT_EQ(ini.GetString("S", "Empty", "dflt"), "dflt");
+    EXPECT_EQ(ini.GetInt("S", "Empty", 7), 7);
+    EXPECT_EQ(ini.GetInt("S", "Missing", 7), 7);
+    EXPECT_EQ(ini.GetInt("S", "Text", 7), 0);
+    EXPECT_EQ(ini.GetInt("S", "Neg", 7), -5);
+    EXPECT_EQ(ini.GetString("Other", "Text", "d"), "d");
+}
+
+TEST(IniFileTest, WritesLandInTheirSectionAndKeepForeignLines)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    {
+        std::ofstream out(path);
+        out << "; kept comment\n[A]\nx=1\n\n[B]\ny=2\n";
+    }
+    CIniFile ini(path);
+    ini.WriteString("A", "z", "3");
+    ini.WriteString("C", "w", "4");
+    ini.WriteString("B", "y", "5");
+    EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=4\n");
+}
+
+TEST(IniFileTest, EveryWriteIsOnDiskForTheNextReader)
+{
+    TempDir dir;
+    CIniFile first(dir / "a.ini");
+    CIniFile second(dir / "a.ini");
+    first.WriteString("S", "a", "1");
+    second.WriteString("S", "b", "2");
+    EXPECT_EQ(first.GetString("S", "b", ""), "2");
+    EXPECT_EQ(second.GetString("S", "a", ""), "1");
+}
+
+TEST(ProfileTest, BareFileNameLivesInTheSettingsFolderAndReadsAreCut)
+{
+    TempDir dir;
+    ScopedEnv config("TANDEMWISP_CONFIG", (dir / "cfg").c_str());
+    EXPECT_EQ(GetWindowsDirectory(), dir / "cfg");
+    ASSERT_TRUE(WritePrivateProfileString("Address", "1", CString(60, 'x'), "Tandemwisp.ini"));
+    EXPECT_EQ(GetPrivateProfileString("Address", "1", "", "Tandemwisp.ini", 49), CString(49, 'x'));
+    EXPECT_EQ(GetPrivateProfileString("Address", "1", "", "Tandemwisp.ini").size(), 60u);
+    EXPECT_EQ(ReadAll(dir / "cfg/Tandemwisp.ini"), "[Address]\n1=" + CString(60, 'x') + "\n");
+}
+
+TEST(ProfileTest, UnwritableFileReportsFailure)
+{
+    TempDir dir;
+    CreateDirectory(dir / "ro");
+    chmod((dir / "ro").c_str(), 0500);
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir / "ro/x.ini"));
+}
