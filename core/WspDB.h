@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/base/File.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A record file: an ordered list of variable-length records with an optional
+// capacity beyond which the oldest records are dropped. The address book, the
+// groups, the buddy list, the message boxes and the canned texts are such files.
+//
+// Layout (little-endian 32-bit words): a 20-byte header {"035\0", capacity,
+// count, head, tail}, then records {length, data, prev, next} linked from head
+// (oldest) to tail. Removing or replacing only unlinks a record and writes -1
+// over its length word; Close compacts the file when anything was unlinked.
+//
+// Record offsets are also kept in memory, in list order, so reading record i
+// is one seek rather than a walk of i links. The index is rebuilt (and the
+// chain checked) on open and kept current by every change.
+//
+// Every operation catches file errors, shows the file-error text in a message
+// box and returns failure. A damaged file (a length or link outside the file, a
+// loop, a count that disagrees with the chain) is reported and not opened.
+class CWspDB : public CFile
+{
+public:
+    // Open modes.
+    static constexpr UINT modeOpenOrCreate = 256;
+    static constexpr UINT modeOpenExisting = 16;
+    static constexpr UINT modeCreateNew = 1;
+
+    static constexpr int kHeaderSize = 20;
+
+    CWspDB() = default;
+    ~CWspDB() override;
+
+    // capacity applies to a created file; an existing file keeps its stored one.
+    BOOL Open(const CString& path, UINT mode, int capacity);
+    void Close() override;
+
+    BOOL AddRecord(const void* data, UINT length);
+    // Reads record index into buffer (which must hold GetRecordLength bytes)
+    // and its length into *length. An index past the end leaves both untouched.
+    BOOL GetRecord(int index, void* buffer, UINT* length);
+    // The whole record as bytes; FALSE for an index outside the store.
+    BOOL GetRecord(int index, std::string& data);
+    // The length of record index; 0 for an index outside the store.
+    UINT GetRecordLength(int index);
+    BOOL RemoveRecord(int index);
+    BOOL ReplaceRecord(int index, const void* data, UINT length);
+
+    int GetCount() const { return m_header.count; }
+    BOOL IsEmpty() const { return m_header.head == -1; }
+    int GetCapacity() const { return m_header.capacity; }
+    void SetCapacity(int capacity);
+
+    // The store's file, and the shared compaction file under the current directory.
+    const CString& GetPath() const { return m_strPath; }
+    static CString CompactionPath();
+
+private:
+    struct Header
+    {
+        char magic[4] = {'0', '3', '5', '\0'};
+        std::int32_t capacity = -1;
+        std::int32_t count = 0;
+        std::int32_t head = -1;
+        std::int32_t tail = -1;
+    };
+
+    BOOL Create(const CString& path, int capacity);
+    BOOL OpenExisting(const CString& path);
+    // Walks the chain once, checking every length and link, into m_offsets.
+    bool BuildIndex(CString& problem);
+    void TrimToCapacity();
+    void Append(const void* data, UINT length);
+    void Remove(int index);
+    bool Compact();
+
+    std::int32_t AppendData(const void* data, UINT length);
+    std::int32_t ReadWord(std::int64_t offset);
+    void WriteWord(std::int64_t offset, std::int32_t value);
+    std::int32_t GetPrev(std::int32_t offset);
+    std::int32_t GetNext(std::int32_t offset);
+    void SetPrev(std::int32_t offset, std::int32_t value);
+    void SetNext(std::int32_t offset, std::int32_t value);
+    void WriteHeader();
+    void ReportDamage(const CString& problem);
+
+    BOOL m_bNeedsCompaction = FALSE;
+    CString m_strTempPath;
+    Header m_header;
+    CString m_strPath;
+    std::vector<std::int32_t> m_offsets; // record offsets, index 0 the oldest
+    std::int64_t m_fileLength = 0;
+};
