@@ -1,0 +1,436 @@
+#include "core/WspDB.h"
+
+#include "core/FileExceptionText.h"
+#include "platform/base/Directories.h"
+#include "platform/base/MessageBox.h"
+
+#include <cerrno>
+#include <cstring>
+
+static_assert(sizeof(std::int32_t) == 4, "record files hold 32-bit words");
+
+namespace {
+
+// Bytes a record of data length n takes: length word, data, prev and next.
+constexpr std::int64_t RecordSize(std::int64_t n)
+{
+    return 4 + n + 8;
+}
+
+} // namespace
+
+CWspDB::~CWspDB()
+{
+    if (IsOpen()) {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+}
+
+CString CWspDB::CompactionPath()
+{
+    return GetCurrentDirectory() + "/AddressBook/Address.tmp";
+}
+
+BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
+{
+    m_strPath = path;
+    m_bNeedsCompaction = FALSE;
+    m_offsets.clear();
+    switch (mode) {
+    case modeCreateNew:
+        return Create(path, capacity);
+    case modeOpenExisting:
+        return OpenExisting(path);
+    case modeOpenOrCreate: {
+        CFileStatus status;
+        return CFile::GetStatus(path, status) ? OpenExisting(path) : Create(path, capacity);
+    }
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CWspDB::Create(const CString& path, int capacity)
+{
+    // The folder the file sits in is created, one level.
+    const int slash = path.ReverseFind('/');
+    if (slash > 0)
+        CreateDirectory(path.Left(slash));
+
+    CFileException error;
+    if (!CFile::Open(path, modeCreate | modeReadWrite | typeBinary, &error)) {
+        ReportFileException(error);
+        return FALSE;
+    }
+    try {
+        m_header = Header{};
+        m_header.capacity = capacity;
+        WriteHeader();
+        m_fileLength = kHeaderSize;
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        CFile::Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CWspDB::OpenExisting(const CString& path)
+{
+    CFileException error;
+    if (!CFile::Open(path, modeReadWrite | typeBinary, &error)) {
+        ReportFileException(error);
+        return FALSE;
+    }
+    try {
+        m_fileLength = GetLength();
+        SeekToBegin();
+        if (Read(&m_header, kHeaderSize) != kHeaderSize) {
+            ReportDamage("it is shorter than its header");
+            CFile::Close();
+            return FALSE;
+        }
+        CString problem;
+        if (!BuildIndex(problem)) {
+            ReportDamage(problem);
+            CFile::Close();
+            return FALSE;
+        }
+        TrimToCapacity();
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        CFile::Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool CWspDB::BuildIndex(CString& problem)
+{
+    m_offsets.clear();
+    if (m_header.count < 0) {
+        problem = "its record count is negative";
+        return false;
+    }
+    std::int32_t previous = -1;
+    std::int32_t offset = m_header.head;
+    // At most count steps: a chain that goes on longer loops or disagrees with the count.
+    while (offset != -1) {
+        if (static_cast<std::int64_t>(m_offsets.size()) >= m_header.count) {
+            problem = "its chain of records is longer than its record count";
+            return false;
+        }
+        if (offset < kHeaderSize || RecordSize(0) > m_fileLength - offset) {
+            problem = StringFormat("a link points outside the file (offset %d)", offset);
+            return false;
+        }
+        const std::int32_t length = ReadWord(offset);
+        if (length < 0 || RecordSize(length) > m_fileLength - offset) {
+            problem = StringFormat("the record at offset %d runs past the end of the file", offset);
+            return false;
+        }
+        if (ReadWord(offset + 4 + static_cast<std::int64_t>(length)) != previous) {
+            problem = StringFormat("the record at offset %d has a broken back link", offset);
+            return false;
+        }
+        m_offsets.push_back(offset);
+        previous = offset;
+        offset = ReadWord(offset + 8 + static_cast<std::int64_t>(length));
+    }
+    if (static_cast<std::int64_t>(m_offsets.size()) != m_header.count) {
+        problem = "its record count disagrees with its chain of records";
+        return false;
+    }
+    if (!m_offsets.empty() && m_header.tail != m_offsets.back()) {
+        problem = "its last-record link disagrees with its chain of records";
+        return false;
+    }
+    return true;
+}
+
+void CWspDB::ReportDamage(const CString& problem)
+{
+    AfxMessageBox("The record file " + m_strPath + " is damaged and was not opened: " + problem + ".", MB_OK);
+}
+
+void CWspDB::Close()
+{
+    if (!IsOpen())
+        return;
+    const bool compact = m_bNeedsCompaction;
+    bool compacted = false;
+    try {
+        if (compact)
+            compacted = Compact();
+        CFile::Close();
+        if (compacted) {
+            // Renaming over the old file replaces it in one step, so no crash or
+            // failure can leave neither file behind.
+            CFile::Rename(m_strTempPath, m_strPath);
+        }
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        if (IsOpen())
+            CFile::Close();
+    }
+    m_bNeedsCompaction = FALSE;
+    m_offsets.clear();
+}
+
+bool CWspDB::Compact()
+{
+    m_strTempPath = CompactionPath();
+    CWspDB compacted;
+    if (!compacted.Open(m_strTempPath, modeCreateNew, -1))
+        return false;
+    std::string data;
+    for (std::size_t i = 0; i < m_offsets.size(); ++i) {
+        if (!GetRecord(static_cast<int>(i), data) ||
+            !compacted.AddRecord(data.data(), static_cast<UINT>(data.size()))) {
+            compacted.Close();
+            CFile::Remove(m_strTempPath);
+            return false;
+        }
+    }
+    compacted.Close();
+    return true;
+}
+
+BOOL CWspDB::AddRecord(const void* data, UINT length)
+{
+    if (!IsOpen())
+        return FALSE;
+    try {
+        Append(data, length);
+        TrimToCapacity();
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWspDB::Append(const void* data, UINT length)
+{
+    const std::int32_t tail = m_header.tail;
+    const bool empty = m_header.head == -1;
+    const std::int32_t p = AppendData(data, length);
+    if (empty) {
+        SetPrev(p, -1);
+        SetNext(p, -1);
+        m_header.head = p;
+    } else {
+        SetNext(tail, p);
+        SetPrev(p, tail);
+        SetNext(p, -1);
+    }
+    m_header.count += 1;
+    m_header.tail = p;
+    WriteHeader();
+    m_offsets.push_back(p);
+}
+
+std::int32_t CWspDB::AppendData(const void* data, UINT length)
+{
+    if (RecordSize(length) > INT32_MAX - m_fileLength)
+        throw CFileException(CFileException::diskFull, EFBIG, m_strPath);
+    const auto p = static_cast<std::int32_t>(m_fileLength);
+    // The whole record in one write: length, data and two links (set right after).
+    std::string record(static_cast<std::size_t>(RecordSize(length)), '\0');
+    const auto n = static_cast<std::int32_t>(length);
+    std::memcpy(record.data(), &n, 4);
+    if (length > 0)
+        std::memcpy(record.data() + 4, data, length);
+    const std::int32_t none = -1;
+    std::memcpy(record.data() + 4 + length, &none, 4);
+    std::memcpy(record.data() + 8 + length, &none, 4);
+    Seek(p, begin);
+    Write(record.data(), static_cast<UINT>(record.size()));
+    m_fileLength += static_cast<std::int64_t>(record.size());
+    return p;
+}
+
+void CWspDB::TrimToCapacity()
+{
+    if (m_header.capacity < 0)
+        return;
+    while (m_header.count > m_header.capacity && m_header.count > 0)
+        Remove(0);
+}
+
+BOOL CWspDB::GetRecord(int index, void* buffer, UINT* length)
+{
+    if (!IsOpen())
+        return FALSE;
+    if (index < 0 || index >= static_cast<int>(m_offsets.size()))
+        return TRUE;
+    try {
+        const std::int32_t offset = m_offsets[index];
+        const std::int32_t n = ReadWord(offset);
+        Seek(offset + 4, begin);
+        if (Read(buffer, static_cast<UINT>(n)) != static_cast<UINT>(n))
+            throw CFileException(CFileException::endOfFile, 0, m_strPath);
+        *length = static_cast<UINT>(n);
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CWspDB::GetRecord(int index, std::string& data)
+{
+    if (!IsOpen() || index < 0 || index >= static_cast<int>(m_offsets.size()))
+        return FALSE;
+    try {
+        data.resize(static_cast<std::size_t>(ReadWord(m_offsets[index])));
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
+    UINT length = 0;
+    if (!GetRecord(index, data.data(), &length))
+        return FALSE;
+    data.resize(length);
+    return TRUE;
+}
+
+UINT CWspDB::GetRecordLength(int index)
+{
+    if (!IsOpen() || index < 0 || index >= static_cast<int>(m_offsets.size()))
+        return 0;
+    try {
+        return static_cast<UINT>(ReadWord(m_offsets[index]));
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return 0;
+    }
+}
+
+BOOL CWspDB::RemoveRecord(int index)
+{
+    if (!IsOpen() || IsEmpty() || index < 0 || index >= m_header.count)
+        return FALSE;
+    try {
+        Remove(index);
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWspDB::Remove(int index)
+{
+    const std::int32_t r = m_offsets[index];
+    if (r == m_header.head) {
+        const std::int32_t h = GetNext(r);
+        SetPrev(h, -1);
+        m_header.head = h;
+    } else if (r == m_header.tail) {
+        const std::int32_t t = GetPrev(r);
+        SetNext(t, -1);
+        m_header.tail = t;
+    } else {
+        const std::int32_t pv = GetPrev(r);
+        const std::int32_t nx = GetNext(r);
+        SetPrev(nx, pv);
+        SetNext(pv, nx);
+    }
+    WriteWord(r, -1);
+    m_header.count -= 1;
+    WriteHeader();
+    m_bNeedsCompaction = TRUE;
+    m_offsets.erase(m_offsets.begin() + index);
+}
+
+BOOL CWspDB::ReplaceRecord(int index, const void* data, UINT length)
+{
+    if (!IsOpen() || IsEmpty() || index < 0 || index >= m_header.count)
+        return FALSE;
+    try {
+        const std::int32_t r = m_offsets[index];
+        const std::int32_t pv = GetPrev(r);
+        const std::int32_t nx = GetNext(r);
+        const std::int32_t p = AppendData(data, length);
+        SetPrev(nx, p);
+        SetNext(pv, p);
+        SetPrev(p, pv);
+        SetNext(p, nx);
+        if (r == m_header.head)
+            m_header.head = p;
+        if (r == m_header.tail)
+            m_header.tail = p;
+        WriteHeader();
+        WriteWord(r, -1);
+        m_bNeedsCompaction = TRUE;
+        m_offsets[index] = p;
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWspDB::SetCapacity(int capacity)
+{
+    if (!IsOpen() || capacity == m_header.capacity)
+        return;
+    try {
+        if (capacity >= 0) {
+            while (m_header.count > capacity)
+                Remove(0);
+        }
+        m_header.capacity = capacity;
+        WriteHeader();
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+    }
+}
+
+std::int32_t CWspDB::ReadWord(std::int64_t offset)
+{
+    std::int32_t value = 0;
+    Seek(offset, begin);
+    if (Read(&value, 4) != 4)
+        throw CFileException(CFileException::endOfFile, 0, m_strPath);
+    return value;
+}
+
+void CWspDB::WriteWord(std::int64_t offset, std::int32_t value)
+{
+    Seek(offset, begin);
+    Write(&value, 4);
+}
+
+std::int32_t CWspDB::GetPrev(std::int32_t offset)
+{
+    return ReadWord(offset + 4 + static_cast<std::int64_t>(ReadWord(offset)));
+}
+
+std::int32_t CWspDB::GetNext(std::int32_t offset)
+{
+    return ReadWord(offset + 8 + static_cast<std::int64_t>(ReadWord(offset)));
+}
+
+void CWspDB::SetPrev(std::int32_t offset, std::int32_t value)
+{
+    if (offset != -1)
+        WriteWord(offset + 4 + static_cast<std::int64_t>(ReadWord(offset)), value);
+}
+
+void CWspDB::SetNext(std::int32_t offset, std::int32_t value)
+{
+    if (offset != -1)
+        WriteWord(offset + 8 + static_cast<std::int64_t>(ReadWord(offset)), value);
+}
+
+void CWspDB::WriteHeader()
+{
+    static_assert(sizeof(Header) == kHeaderSize);
+    Seek(0, begin);
+    Write(&m_header, kHeaderSize);
+}

@@ -1,0 +1,250 @@
+#include "MessageBoxCapture.h"
+#include "TempDir.h"
+
+#include "core/WspDB.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::string ReadBytes(const CString& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const CString& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Words(std::initializer_list<std::int32_t> words)
+{
+    std::string out;
+    for (std::int32_t w : words)
+        out.append(reinterpret_cast<const char*>(&w), 4);
+    return out;
+}
+
+std::int32_t WordAt(const std::string& bytes, std::size_t offset)
+{
+    std::int32_t w = 0;
+    std::memcpy(&w, bytes.data() + offset, 4);
+    return w;
+}
+
+const std::string kMagic("035\0", 4);
+
+std::vector<std::string> ReadAllRecords(CWspDB& db)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < db.GetCount(); ++i) {
+        std::string data;
+        EXPECT_TRUE(db.GetRecord(i, data));
+        out.push_back(data);
+    }
+    return out;
+}
+
+class WspDBTest : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    ScopedCurrentDir cd{dir.Path()}; // compaction writes under the current directory
+    CString path = dir / "store.wsd";
+};
+
+} // namespace
+
+TEST_F(WspDBTest, NewStoreIsExactlyItsHeader)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, 7));
+    db.Close();
+    EXPECT_EQ(ReadBytes(path), kMagic + Words({7, 0, -1, -1}));
+}
+
+TEST_F(WspDBTest, AppendedRecordsAreLinkedAtTheirOffsets)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    ASSERT_TRUE(db.AddRecord("abc", 3));
+    ASSERT_TRUE(db.AddRecord("defgh", 5));
+    db.Close();
+    const std::string expected = kMagic + Words({-1, 2, 20, 35}) +      // header
+                                 Words({3}) + "abc" + Words({-1, 35}) +  // record at 20
+                                 Words({5}) + "defgh" + Words({20, -1}); // record at 35
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(WspDBTest, CapacityDropsTheOldestAndLeavesItDeadUntilCompaction)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, 2));
+    db.AddRecord("abc", 3);
+    db.AddRecord("defgh", 5);
+    db.AddRecord("ij", 2);
+    EXPECT_EQ(db.GetCount(), 2);
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"defgh", "ij"}));
+    const std::string live = ReadBytes(path);
+    EXPECT_EQ(WordAt(live, 12), 35); // head on the second record appended
+    EXPECT_EQ(WordAt(live, 20), -1); // the first one's length word marks it dead
+    db.Close();
+    // Compaction keeps the live records in order and leaves the capacity unlimited.
+    EXPECT_EQ(ReadBytes(path), kMagic + Words({-1, 2, 20, 37}) + Words({5}) + "defgh" + Words({-1, 37}) +
+                                   Words({2}) + "ij" + Words({20, -1}));
+}
+
+TEST_F(WspDBTest, ReplacingTheOnlyRecordMovesHeadAndTail)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    db.AddRecord("old", 3);
+    ASSERT_TRUE(db.ReplaceRecord(0, "new!", 4));
+    db.AddRecord("next", 4);
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"new!", "next"}));
+    db.Close();
+    ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, 0));
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"new!", "next"}));
+}
+
+TEST_F(WspDBTest, RemovingTheOnlyRecordEmptiesTheStore)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    db.AddRecord("a", 1);
+    ASSERT_TRUE(db.RemoveRecord(0));
+    EXPECT_TRUE(db.IsEmpty());
+    EXPECT_EQ(db.GetCount(), 0);
+    db.AddRecord("b", 1);
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(WspDBTest, IndexAtTheCountIsRefusedAndChangesNothing)
+{
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    EXPECT_FALSE(db.RemoveRecord(0)); // empty store
+    db.AddRecord("a", 1);
+    db.AddRecord("b", 1);
+    const std::string before = ReadBytes(path);
+    EXPECT_FALSE(db.RemoveRecord(2));
+    EXPECT_FALSE(db.ReplaceRecord(2, "x", 1));
+    EXPECT_FALSE(db.RemoveRecord(-1));
+    EXPECT_EQ(ReadBytes(path), before);
+
+    char buffer[4] = {'?', '?', '?', '?'};
+    UINT length = 99;
+    EXPECT_TRUE(db.GetRecord(2, buffer, &length)); // past the end: untouched, still TRUE
+    EXPECT_EQ(length, 99u);
+    EXPECT_EQ(buffer[0], '?');
+    EXPECT_EQ(db.GetRecordLength(2), 0u);
+}
+
+TEST_F(WspDBTest, OpenOrCreateMakesAMissingFolderAndReopeningKeepsTheStoredCapacity)
+{
+    const CString nested = dir / "AddressBook/Address.psn";
+    CWspDB db;
+    ASSERT_TRUE(db.Open(nested, CWspDB::modeOpenOrCreate, 3));
+    for (const char* r : {"1", "2", "3"})
+        db.AddRecord(r, 1);
+    db.Close();
+    // The argument is ignored for an existing file; lowering the stored one trims at once.
+    ASSERT_TRUE(db.Open(nested, CWspDB::modeOpenOrCreate, 1));
+    EXPECT_EQ(db.GetCount(), 3);
+    db.SetCapacity(1);
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(WspDBTest, FilesThatCannotBeOpenedAreReportedWithTheirCause)
+{
+    MessageBoxCapture boxes;
+    CWspDB db;
+    EXPECT_FALSE(db.Open(dir / "missing.wsd", CWspDB::modeOpenExisting, -1));
+    EXPECT_FALSE(db.Open(dir / "two/levels/deep.wsd", CWspDB::modeOpenOrCreate, -1));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], "The file could not be located.");
+    EXPECT_EQ(boxes.texts[1], "The file could not be located.");
+    EXPECT_TRUE(db.Open(dir / "x", 99, -1)); // an unknown mode opens nothing
+    EXPECT_FALSE(db.AddRecord("a", 1));
+}
+
+TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
+{
+    const std::string rec20 = Words({3}) + "abc"; // a record at offset 20 without its links yet
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"shorter than the header", kMagic + Words({-1, 0})},
+        {"length runs past the end", kMagic + Words({-1, 1, 20, 20}) + Words({1000}) + "abc" + Words({-1, -1})},
+        {"negative length on a live record", kMagic + Words({-1, 1, 20, 20}) + Words({-5}) + Words({-1, -1})},
+        {"head outside the file", kMagic + Words({-1, 1, 4000, 4000})},
+        {"head inside the header", kMagic + Words({-1, 1, 4, 4})},
+        {"next outside the file", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 9999})},
+        {"loop back to the head", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 20})},
+        {"loop of two records", kMagic + Words({-1, 9, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
+        {"count larger than the chain", kMagic + Words({-1, 3, 20, 20}) + rec20 + Words({-1, -1})},
+        {"count smaller than the chain", kMagic + Words({-1, 1, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, -1})},
+        {"records but no head", kMagic + Words({-1, 1, -1, 20}) + rec20 + Words({-1, -1})},
+        {"negative count", kMagic + Words({-1, -2, -1, -1})},
+        {"tail disagrees", kMagic + Words({-1, 1, 20, 99}) + rec20 + Words({-1, -1})},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        MessageBoxCapture boxes;
+        CWspDB db;
+        EXPECT_FALSE(db.Open(path, CWspDB::modeOpenOrCreate, -1)) << c.what;
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+        EXPECT_NE(boxes.texts[0].Find("is damaged"), -1) << c.what << ": " << boxes.texts[0];
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what << ": the file must be left as it was";
+    }
+}
+
+TEST_F(WspDBTest, RandomChangesMatchAModelAcrossCompactionAndReopening)
+{
+    std::mt19937 random(1234);
+    std::vector<std::string> model;
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    for (int step = 0; step < 600; ++step) {
+        const int op = static_cast<int>(random() % 10);
+        const std::string data(random() % 40, static_cast<char>('a' + random() % 26));
+        if (op < 5 || model.empty()) {
+            ASSERT_TRUE(db.AddRecord(data.data(), static_cast<UINT>(data.size())));
+            model.push_back(data);
+        } else if (op < 8) {
+            const int i = static_cast<int>(random() % model.size());
+            ASSERT_TRUE(db.RemoveRecord(i));
+            model.erase(model.begin() + i);
+        } else {
+            const int i = static_cast<int>(random() % model.size());
+            ASSERT_TRUE(db.ReplaceRecord(i, data.data(), static_cast<UINT>(data.size())));
+            model[i] = data;
+        }
+        if (step % 150 == 149) {
+            db.Close();
+            ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+        }
+        ASSERT_EQ(db.GetCount(), static_cast<int>(model.size()));
+    }
+    EXPECT_EQ(ReadAllRecords(db), model);
+    db.Close();
+    ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+    EXPECT_EQ(ReadAllRecords(db), model);
+    db.Close();
+    // After compaction the file holds nothing but the header and the live records.
+    std::size_t expectedSize = 20;
+    for (const std::string& r : model)
+        expectedSize += 12 + r.size();
+    EXPECT_EQ(ReadBytes(path).size(), expectedSize);
+}
