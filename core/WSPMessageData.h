@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/String.h"
+#include "platform/base/StringList.h"
+#include "platform/base/Types.h"
+
+class CFTPClient;
+
+// One pop-up message: the one being composed in the send window, or one that
+// was received and is kept in the received list. Its texts are the values that
+// travel in the message header; the body travels after the header.
+class CWSPMessageData : public CObject
+{
+public:
+    CWSPMessageData() = default;
+
+    void SetTitle(const CString& title) { m_strTitle = title; }
+    CString GetTitle() const { return m_strTitle; }
+    void SetText(const CString& text) { m_strText = text; }
+    CString GetText() const { return m_strText; }
+    void SetPacketId(const CString& id) { m_strMessageId = id; }
+    CString GetMessageId() const { return m_strMessageId; }
+    void SetUserName(const CString& name) { m_strUserName = name; }
+    CString GetUserName() const { return m_strUserName; }
+    void SetComputerName(const CString& name) { m_strComputerName = name; }
+    CString GetComputerName() const { return m_strComputerName; }
+    void SetIp(const CString& ip) { m_strSenderIP = ip; }
+    CString GetSenderIP() const { return m_strSenderIP; }
+
+    void SetTB(const CString& color) { m_strTitleBackground = color; }
+    CString GetTB() const { return m_strTitleBackground; }
+    void SetTF(const CString& color) { m_strTitleText = color; }
+    CString GetTF() const { return m_strTitleText; }
+    void SetXB(const CString& color) { m_strBodyBackground = color; }
+    CString GetXB() const { return m_strBodyBackground; }
+    void SetXF(const CString& color) { m_strBodyText = color; }
+    CString GetXF() const { return m_strBodyText; }
+
+    void SetTime(const CString& time) { m_strTime = time; }
+    CString GetTime() const { return m_strTime; }
+    void SetHeader(const CString& header) { m_strHeader = header; }
+    CString GetHeader() const { return m_strHeader; }
+
+    // Any password, the empty one included, locks the message until the right
+    // one is typed.
+    void SetPassword(const CString& password)
+    {
+        m_strPassword = password;
+        m_bLocked = TRUE;
+    }
+    CString GetPassword() const { return m_strPassword; }
+    BOOL IsLocked() const { return m_bLocked; }
+    void ClearLocked() { m_bLocked = FALSE; }
+
+    void SetHasFiles(BOOL hasFiles) { m_bHasFiles = hasFiles; }
+    BOOL HasFiles() const { return m_bHasFiles; }
+    // 0 while pending; 1 once the message's file transfer has ended, completed or stopped.
+    void SetState(int state) { m_nState = state; }
+    int GetState() const { return m_nState; }
+    // Number of files that arrived with the message.
+    void SetIndex(int index) { m_nIndex = index; }
+    int GetIndex() const { return m_nIndex; }
+
+    // The object receiving this message's files; not owned by the record.
+    void SetFileReceiver(CFTPClient* receiver) { m_pFileReceiver = receiver; }
+    CFTPClient* GetTransfer() const { return m_pFileReceiver; }
+
+    const CStringList& GetFileNames() const { return m_listFileNames; }
+
+    // Empties title, text, header and computer name; everything else stays.
+    void ClearTexts();
+    // Appends every name of the list after the names already there; returns
+    // the number of names in the list.
+    int CopyFileNames(const CStringList& list);
+
+private:
+    int m_nIndex = 0;
+    BOOL m_bLocked = FALSE;
+    BOOL m_bHasFiles = FALSE;
+    int m_nState = 0;
+    CString m_strMessageId;
+    CString m_strTitle;
+    CString m_strText;
+    CString m_strUserName;
+    CString m_strComputerName;
+    CString m_strSenderIP;
+    CString m_strTitleBackground;
+    CString m_strTitleText;
+    CString m_strBodyBackground;
+    CString m_strBodyText;
+    CString m_strPassword;
+    CString m_strHeader;
+    CStringList m_listFileNames{10};
+    CString m_strTime;
+    CFTPClient* m_pFileReceiver = nullptr;
+};
