@@ -145,8 +145,8 @@ struct Figures
 
 void Print(const char* name, const Figures& f)
 {
-    std::printf("%-22s %10.1f %10.1f %10.1f %12.1f %14.1f\n", name, f.append, f.readAll, f.lookup, f.removeHalf,
-                f.closeCompact);
+    std::printf("%-22s %10.1f %10.1f %10.1f %12.1f %14.1f\n", name, f.append, f.readAll, f.lookup,
+                f.removeHalf, f.closeCompact);
 }
 
 } // namespace

@@ -19,10 +19,11 @@ BOOL CWSPChatTag::SetFontColor(COLORREF color)
 
 CString CWSPChatTag::MakeTaggedText(const CString& text)
 {
-    m_strTagged = StringFormat(kPrefixFormat, static_cast<unsigned>(m_nMV), static_cast<unsigned>(text.size()),
-                               static_cast<unsigned>(m_nRed), static_cast<unsigned>(m_nGreen),
-                               static_cast<unsigned>(m_nBlue), static_cast<unsigned>(m_nFontSize)) +
-                  text;
+    m_strTagged =
+        StringFormat(kPrefixFormat, static_cast<unsigned>(m_nMV), static_cast<unsigned>(text.size()),
+                     static_cast<unsigned>(m_nRed), static_cast<unsigned>(m_nGreen),
+                     static_cast<unsigned>(m_nBlue), static_cast<unsigned>(m_nFontSize)) +
+        text;
     return m_strTagged;
 }
 
@@ -32,13 +33,13 @@ void CWSPChatTag::ParseTaggedText(const CString& line)
     if (line.Find("[{<") < 0 || close < 0)
         return;
     m_strInPrefix = line.Left(close + 3);
-    unsigned values[6] = {static_cast<unsigned>(m_nMV),    static_cast<unsigned>(m_nInLength),
-                          static_cast<unsigned>(m_nInRed), static_cast<unsigned>(m_nInGreen),
+    unsigned values[6] = {static_cast<unsigned>(m_nMV),     static_cast<unsigned>(m_nInLength),
+                          static_cast<unsigned>(m_nInRed),  static_cast<unsigned>(m_nInGreen),
                           static_cast<unsigned>(m_nInBlue), static_cast<unsigned>(m_nInFontSize)};
     // A number cut short by the three-digit limit stops the scan; the values
     // after it keep what they held.
-    std::sscanf(m_strInPrefix.c_str(), kPrefixFormat, &values[0], &values[1], &values[2], &values[3], &values[4],
-                &values[5]);
+    std::sscanf(m_strInPrefix.c_str(), kPrefixFormat, &values[0], &values[1], &values[2], &values[3],
+                &values[4], &values[5]);
     m_nMV = static_cast<int>(values[0]);
     m_nInLength = static_cast<int>(values[1]);
     m_nInRed = static_cast<int>(values[2]);

@@ -13,8 +13,9 @@ const char* const kClose = ">}]";
 const char* CWSPMessageTag::TagText(int id)
 {
     static const char* const kTags[27] = {
-        nullptr, "CF:", "AR:", "IP:", "FA:", "PW:", "RR:", nullptr, "RU:", "CH:", "FT:", "TS:", "FN:", "FP:",
-        "CN:",   "MT:", "US:", nullptr, "PI:", "TL:", "TF:", "TB:", "XF:", "XB:", nullptr, "BD:", "TI:",
+        nullptr, "CF:", "AR:", "IP:", "FA:", "PW:", "RR:",   nullptr, "RU:",
+        "CH:",   "FT:", "TS:", "FN:", "FP:", "CN:", "MT:",   "US:",   nullptr,
+        "PI:",   "TL:", "TF:", "TB:", "XF:", "XB:", nullptr, "BD:",   "TI:",
     };
     return id >= 1 && id <= 26 ? kTags[id] : nullptr;
 }
@@ -83,7 +84,8 @@ DWORD CWSPMessageTag::GetTag(int id, CString* value)
         // The title may hold ":" and blanks: its length field says where it ends.
         const int p = start - 3;
         const DWORD titleLength = ReadNumber(TL);
-        *value = titleLength == kNotFound ? CString() : m_strMessage.Mid(p + 3, static_cast<int>(titleLength));
+        *value =
+            titleLength == kNotFound ? CString() : m_strMessage.Mid(p + 3, static_cast<int>(titleLength));
         return kFoundText;
     }
     *value = m_strMessage.Mid(start, length);

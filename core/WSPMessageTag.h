@@ -12,7 +12,8 @@
 class CWSPMessageTag : public CObject
 {
 public:
-    enum Tag {
+    enum Tag
+    {
         CF = 1, // receipt wanted (number 0: presence is the signal)
         AR = 2, // automatic reply (number 0)
         IP = 3, // sender's IP address

@@ -50,7 +50,9 @@ BOOL CreateDirectory(const CString& path)
 {
     if (::mkdir(path.c_str(), 0755) == 0)
         return TRUE;
-    struct stat st {};
+    struct stat st
+    {
+    };
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

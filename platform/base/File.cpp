@@ -41,7 +41,9 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* error)
             *error = CFileException(CFileException::OsErrorToCause(errno), errno, path);
         return FALSE;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         if (error)
@@ -127,7 +129,9 @@ std::int64_t CFile::GetLength() const
 {
     if (m_fd < 0)
         throw CFileException(CFileException::invalidFile, EBADF, m_strFileName);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0)
         ThrowLastError();
     return st.st_size;
@@ -153,7 +157,9 @@ void CFile::Rename(const CString& from, const CString& to)
 
 BOOL CFile::GetStatus(const CString& path, CFileStatus& status)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0)
         return FALSE;
     status.m_size = st.st_size;

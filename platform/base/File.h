@@ -18,7 +18,8 @@ struct CFileStatus
 class CFile
 {
 public:
-    enum OpenFlags : UINT {
+    enum OpenFlags : UINT
+    {
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
@@ -27,7 +28,12 @@ public:
         modeCreate = 0x1000,
         typeBinary = 0x8000,
     };
-    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+    enum SeekPosition : UINT
+    {
+        begin = 0,
+        current = 1,
+        end = 2
+    };
 
     CFile() = default;
     CFile(const CString& path, UINT flags);

@@ -12,8 +12,7 @@ struct CMessagePayload
     virtual ~CMessagePayload() = default;
 };
 
-template <typename T>
-struct CPayload : CMessagePayload
+template <typename T> struct CPayload : CMessagePayload
 {
     explicit CPayload(T v) : value(std::move(v)) {}
     T value;
@@ -27,8 +26,7 @@ struct CUserMessage
     std::unique_ptr<CMessagePayload> payload;
 
     // The payload as T, or null when there is none or it holds something else.
-    template <typename T>
-    const T* Payload() const
+    template <typename T> const T* Payload() const
     {
         const auto* typed = dynamic_cast<const CPayload<T>*>(payload.get());
         return typed ? &typed->value : nullptr;

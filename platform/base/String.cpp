@@ -77,13 +77,15 @@ int CString::CompareNoCase(std::string_view other) const
 
 CString& CString::MakeUpper()
 {
-    std::transform(begin(), end(), begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(begin(), end(), begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return *this;
 }
 
 CString& CString::MakeLower()
 {
-    std::transform(begin(), end(), begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(begin(), end(), begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return *this;
 }
 

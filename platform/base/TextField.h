@@ -15,8 +15,7 @@ CString CutUtf8(std::string_view text, std::size_t maxBytes);
 // Zero-fills the field and copies as much of text as fits before the terminator.
 void CopyToField(char* field, std::size_t size, std::string_view text);
 
-template <std::size_t N>
-void CopyToField(char (&field)[N], std::string_view text)
+template <std::size_t N> void CopyToField(char (&field)[N], std::string_view text)
 {
     CopyToField(field, N, text);
 }
@@ -24,8 +23,7 @@ void CopyToField(char (&field)[N], std::string_view text)
 // The field's text up to its first zero byte, never reading past the field.
 CString ReadField(const char* field, std::size_t size);
 
-template <std::size_t N>
-CString ReadField(const char (&field)[N])
+template <std::size_t N> CString ReadField(const char (&field)[N])
 {
     return ReadField(field, N);
 }

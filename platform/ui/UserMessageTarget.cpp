@@ -11,7 +11,9 @@ const QEvent::Type kUserMessageEvent = static_cast<QEvent::Type>(QEvent::registe
 class UserMessageEvent : public QEvent
 {
 public:
-    explicit UserMessageEvent(CUserMessage message) : QEvent(kUserMessageEvent), m_message(std::move(message)) {}
+    explicit UserMessageEvent(CUserMessage message) : QEvent(kUserMessageEvent), m_message(std::move(message))
+    {
+    }
     const CUserMessage& Message() const { return m_message; }
 
 private:

@@ -1,5 +1,5 @@
-#include "platform/base/Color.h"
 #include "platform/base/String.h"
+#include "platform/base/Color.h"
 #include "platform/base/StringList.h"
 
 #include <gtest/gtest.h>

@@ -72,11 +72,12 @@ TEST(WSPMessageTagTest, FieldReadingRules)
         DWORD result;
         const char* value;
     } cases[] = {
-        {"a colon inside a value cuts it three characters before", "[{<US:ab:cd CN:x>}]", CWSPMessageTag::US, kText, ""},
+        {"a colon inside a value cuts it three characters before", "[{<US:ab:cd CN:x>}]", CWSPMessageTag::US,
+         kText, ""},
         {"the last field runs to the end", "[{<US:ab:cd CN:x y>}]", CWSPMessageTag::CN, kText, "x y"},
         {"blanks inside a value are kept", "[{<US:Kim Lee CN:PC1>}]", CWSPMessageTag::US, kText, "Kim Lee"},
-        {"the first occurrence wins, even inside a title", "[{<TL: 9 MT:red TF:no TF:0 0 0>}]", CWSPMessageTag::TF,
-         kText, "no"},
+        {"the first occurrence wins, even inside a title", "[{<TL: 9 MT:red TF:no TF:0 0 0>}]",
+         CWSPMessageTag::TF, kText, "no"},
         {"a value may be empty", "[{<PW: IP:1.2.3.4>}]", CWSPMessageTag::PW, kText, ""},
         {"CH can be found but never read", "[{<CH:x IP:1>}]", CWSPMessageTag::CH, kNone, "-"},
         {"a header without the close keeps its text", "[{<IP:1.2.3.4", CWSPMessageTag::IP, kText, "1.2.3.4"},

@@ -79,7 +79,7 @@ TEST_F(WspDBTest, AppendedRecordsAreLinkedAtTheirOffsets)
     ASSERT_TRUE(db.AddRecord("abc", 3));
     ASSERT_TRUE(db.AddRecord("defgh", 5));
     db.Close();
-    const std::string expected = kMagic + Words({-1, 2, 20, 35}) +      // header
+    const std::string expected = kMagic + Words({-1, 2, 20, 35}) +       // header
                                  Words({3}) + "abc" + Words({-1, 35}) +  // record at 20
                                  Words({5}) + "defgh" + Words({20, -1}); // record at 35
     EXPECT_EQ(ReadBytes(path), expected);
@@ -186,15 +186,18 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         std::string bytes;
     } cases[] = {
         {"shorter than the header", kMagic + Words({-1, 0})},
-        {"length runs past the end", kMagic + Words({-1, 1, 20, 20}) + Words({1000}) + "abc" + Words({-1, -1})},
+        {"length runs past the end",
+         kMagic + Words({-1, 1, 20, 20}) + Words({1000}) + "abc" + Words({-1, -1})},
         {"negative length on a live record", kMagic + Words({-1, 1, 20, 20}) + Words({-5}) + Words({-1, -1})},
         {"head outside the file", kMagic + Words({-1, 1, 4000, 4000})},
         {"head inside the header", kMagic + Words({-1, 1, 4, 4})},
         {"next outside the file", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 9999})},
         {"loop back to the head", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 20})},
-        {"loop of two records", kMagic + Words({-1, 9, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
+        {"loop of two records",
+         kMagic + Words({-1, 9, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
         {"count larger than the chain", kMagic + Words({-1, 3, 20, 20}) + rec20 + Words({-1, -1})},
-        {"count smaller than the chain", kMagic + Words({-1, 1, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, -1})},
+        {"count smaller than the chain",
+         kMagic + Words({-1, 1, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, -1})},
         {"records but no head", kMagic + Words({-1, 1, -1, 20}) + rec20 + Words({-1, -1})},
         {"negative count", kMagic + Words({-1, -2, -1, -1})},
         {"tail disagrees", kMagic + Words({-1, 1, 20, 99}) + rec20 + Words({-1, -1})},
