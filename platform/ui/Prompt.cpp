@@ -1,0 +1,29 @@
+#include "platform/ui/Prompt.h"
+
+#include "platform/ui/DialogPrompt.h"
+
+namespace {
+
+CPrompt* g_installed = nullptr;
+
+} // namespace
+
+CPrompt& GetPrompt()
+{
+    static CDialogPrompt dialogs;
+    return g_installed ? *g_installed : dialogs;
+}
+
+CPrompt* SetPrompt(CPrompt* prompt)
+{
+    CPrompt* previous = g_installed;
+    g_installed = prompt;
+    return previous;
+}
+
+MessageBoxHandler InstallPromptMessageBoxHandler()
+{
+    return SetMessageBoxHandler([](const CString& text, UINT type) {
+        return GetPrompt().MessageBox(nullptr, text, CString(), type);
+    });
+}

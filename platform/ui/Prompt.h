@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/base/Color.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/String.h"
+#include "platform/base/StringList.h"
+#include "platform/base/Types.h"
+
+class QPrinter;
+class QWidget;
+
+// The second button of a box is its default (Enter) answer.
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+
+// What a file dialog is asked for. The filter is written the way the program
+// has always written it: pairs of a description and its patterns separated by
+// "|", ending with "||" ("wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||").
+struct CFileDialogRequest
+{
+    bool open = true;
+    CString title;
+    CString initialName;
+    CString initialFolder;
+    CString filter;
+    bool multiple = false;
+};
+
+// Every question the program asks the user goes through one prompt object:
+// message boxes, yes/no questions, and the file, folder, colour and print
+// dialogs. The real one shows Qt dialogs; tests install one that answers from
+// a script, so no modal loop ever runs in a test.
+class CPrompt
+{
+public:
+    virtual ~CPrompt() = default;
+
+    // The answer is IDOK, IDCANCEL, IDYES or IDNO, by the buttons of type.
+    // An empty caption stands for the program's name.
+    virtual int MessageBox(QWidget* parent, const CString& text, const CString& caption, UINT type) = 0;
+    // TRUE with at least one path when the user chose; FALSE on cancel.
+    virtual bool ChooseFiles(QWidget* parent, const CFileDialogRequest& request, CStringList& paths) = 0;
+    virtual bool ChooseFolder(QWidget* parent, const CString& title, const CString& initialFolder,
+                              CString& folder) = 0;
+    virtual bool ChooseColor(QWidget* parent, COLORREF initial, COLORREF& color) = 0;
+    // Sets up printer for the user's choice; FALSE when the user cancelled.
+    virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The prompt in use: the installed one, else the one that shows real dialogs.
+CPrompt& GetPrompt();
+// Installs prompt (not owned; null restores the real dialogs) and returns the
+// one it replaces.
+CPrompt* SetPrompt(CPrompt* prompt);
+
+// Routes AfxMessageBox of the layers below the windows through GetPrompt();
+// returns the handler it replaces.
+MessageBoxHandler InstallPromptMessageBoxHandler();
+
+// Installs a prompt for one scope, as tests do.
+class CScopedPrompt
+{
+public:
+    explicit CScopedPrompt(CPrompt& prompt) : m_previous(SetPrompt(&prompt)) {}
+    ~CScopedPrompt() { SetPrompt(m_previous); }
+    CScopedPrompt(const CScopedPrompt&) = delete;
+    CScopedPrompt& operator=(const CScopedPrompt&) = delete;
+
+private:
+    CPrompt* m_previous;
+};

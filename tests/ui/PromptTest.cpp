@@ -1,0 +1,141 @@
+#include "platform/ui/Prompt.h"
+#include "platform/ui/DialogPrompt.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include "platform/base/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Puts the test main's failing handler back after a test routed boxes elsewhere.
+class MessageBoxRoute
+{
+public:
+    MessageBoxRoute() : m_previous(InstallPromptMessageBoxHandler()) {}
+    ~MessageBoxRoute() { SetMessageBoxHandler(m_previous); }
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+} // namespace
+
+TEST(PromptTest, AfxMessageBoxIsAnsweredByTheInstalledPrompt)
+{
+    MessageBoxRoute route;
+    CScriptedPrompt prompt;
+    CScopedPrompt scope(prompt);
+    prompt.AnswerBox(IDYES);
+    EXPECT_EQ(AfxMessageBox("Really delete group?", MB_YESNO | MB_ICONQUESTION), IDYES);
+    ASSERT_EQ(prompt.Questions().size(), 1u);
+    EXPECT_EQ(prompt.Questions()[0].text, "Really delete group?");
+    EXPECT_EQ(prompt.Questions()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(prompt.Unanswered(), 0);
+}
+
+TEST(PromptTest, UnscriptedQuestionsGetTheCautiousAnswer)
+{
+    CScriptedPrompt prompt;
+    const struct
+    {
+        UINT type;
+        int answer;
+    } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}};
+    for (const auto& c : cases)
+        EXPECT_EQ(prompt.MessageBox(nullptr, "?", "", c.type | MB_ICONSTOP), c.answer) << c.type;
+    CStringList files;
+    CString folder = "kept";
+    COLORREF color = RGB(1, 2, 3);
+    EXPECT_FALSE(prompt.ChooseFiles(nullptr, CFileDialogRequest{}, files));
+    EXPECT_FALSE(prompt.ChooseFolder(nullptr, "Select down folder", "", folder));
+    EXPECT_FALSE(prompt.ChooseColor(nullptr, 0, color));
+    EXPECT_EQ(folder, "kept");
+    EXPECT_EQ(color, RGB(1, 2, 3));
+    EXPECT_EQ(prompt.Unanswered(), 7);
+}
+
+TEST(PromptTest, ScriptedDialogsReturnTheirAnswers)
+{
+    CScriptedPrompt prompt;
+    CScopedPrompt scope(prompt);
+    CStringList chosen;
+    chosen.AddTail("/tmp/a.wav");
+    chosen.AddTail("/tmp/b.wav");
+    prompt.AnswerFiles(chosen);
+    prompt.AnswerFolder("/tmp/down");
+    prompt.AnswerColor(RGB(10, 20, 30));
+    CFileDialogRequest request;
+    request.initialName = "*.wav";
+    request.filter = "wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||";
+    request.multiple = true;
+    CStringList files;
+    ASSERT_TRUE(GetPrompt().ChooseFiles(nullptr, request, files));
+    EXPECT_EQ(files.GetCount(), 2);
+    EXPECT_EQ(files.GetTail(), "/tmp/b.wav");
+    CString folder;
+    ASSERT_TRUE(GetPrompt().ChooseFolder(nullptr, "Select down folder", "", folder));
+    EXPECT_EQ(folder, "/tmp/down");
+    COLORREF color = 0;
+    ASSERT_TRUE(GetPrompt().ChooseColor(nullptr, 0, color));
+    EXPECT_EQ(color, RGB(10, 20, 30));
+    EXPECT_EQ(prompt.Questions()[0].file.filter, request.filter);
+    EXPECT_EQ(prompt.Questions()[1].text, "Select down folder");
+}
+
+TEST(PromptTest, ScriptedPrinterPrintsToPdf)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    CScriptedPrompt prompt;
+    prompt.AnswerPrinter(CString(pdf.toStdString()));
+    prompt.AnswerPrinter("");
+    QPrinter printer;
+    ASSERT_TRUE(prompt.ChoosePrinter(nullptr, printer));
+    {
+        QPainter painter(&printer);
+        painter.drawText(100, 100, QStringLiteral("From : somebody"));
+    }
+    EXPECT_GT(QFile(pdf).size(), 0);
+    QPrinter cancelled;
+    EXPECT_FALSE(prompt.ChoosePrinter(nullptr, cancelled));
+}
+
+TEST(PromptTest, FilterIsConvertedToQtForm)
+{
+    EXPECT_EQ(CDialogPrompt::FileFilterToQt("wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||"),
+              QStringLiteral("wav Files (*.wav);;All Files (*.*)"));
+    EXPECT_EQ(CDialogPrompt::FileFilterToQt("Skins|*.skn;*.ini||"), QStringLiteral("Skins (*.skn *.ini)"));
+    EXPECT_EQ(CDialogPrompt::FileFilterToQt(""), QString());
+}
+
+TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
+{
+    MessageBoxRoute route;
+    QString shownText;
+    QString shownTitle;
+    // The box runs its own loop; a timer finds it and clicks "No".
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    const int answer = AfxMessageBox("Current message will be cleared.\r\n\r\nContinue?", MB_YESNO);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(shownText, QStringLiteral("Current message will be cleared.\n\nContinue?"));
+    EXPECT_EQ(shownTitle, QStringLiteral("Tandemwisp"));
+}

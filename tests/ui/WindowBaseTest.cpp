@@ -1,0 +1,191 @@
+#include "Artifacts.h"
+
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/SkinnedDialog.h"
+#include "platform/ui/WindowTimers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+template <typename Condition> bool WaitFor(Condition condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+class TestWindow : public CSkinnedDialog
+{
+public:
+    explicit TestWindow(bool refuse = false) : m_refuse(refuse) { resize(120, 60); }
+
+    int creates = 0;
+    int inits = 0;
+    int destroys = 0;
+    std::vector<UINT> ticks;
+
+protected:
+    int OnCreate() override
+    {
+        ++creates;
+        if (m_refuse)
+            return -1;
+        auto* label = new QLabel(this);
+        SetDlgCtrlID(label, 1177);
+        auto* frame = new QWidget(this);
+        auto* edit = new QLineEdit(frame);
+        SetDlgCtrlID(edit, 1020);
+        return 0;
+    }
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        SetDlgItemText(this, 1177, "Notice");
+        return TRUE;
+    }
+    void OnTimer(UINT id) override
+    {
+        ticks.push_back(id);
+        if (ticks.size() == 3)
+            KillTimer(id);
+    }
+    void OnDestroy() override { ++destroys; }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        FillSolidRect(painter, GetClientRect(), RGB(0, 0, 255));
+    }
+
+private:
+    bool m_refuse;
+};
+
+} // namespace
+
+TEST(WindowTimersTest, NumberedTimersTickWithTheirNumberUntilKilled)
+{
+    std::vector<UINT> ticks;
+    CWindowTimers timers([&](UINT id) { ticks.push_back(id); });
+    EXPECT_EQ(timers.SetTimer(0, 5), 0u);
+    EXPECT_EQ(timers.SetTimer(4567, 5), 4567u);
+    EXPECT_TRUE(timers.IsTimerRunning(4567));
+    ASSERT_TRUE(WaitFor([&] { return ticks.size() >= 2; }));
+    EXPECT_EQ(ticks[0], 4567u);
+    EXPECT_EQ(timers.KillTimer(4567), TRUE);
+    EXPECT_EQ(timers.KillTimer(4567), FALSE);
+    EXPECT_EQ(timers.KillTimer(1), FALSE);
+    const auto seen = ticks.size();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
+    EXPECT_EQ(ticks.size(), seen);
+}
+
+TEST(WindowTimersTest, SettingARunningTimerAgainRestartsIt)
+{
+    int ticks = 0;
+    CWindowTimers timers([&](UINT) { ++ticks; });
+    timers.SetTimer(1, 60000);
+    timers.SetTimer(1, 5);
+    EXPECT_TRUE(WaitFor([&] { return ticks > 0; }));
+}
+
+TEST(ControlIdTest, ControlsAreFoundByNumberAndCarryText)
+{
+    TestWindow window;
+    ASSERT_EQ(window.CreateModeless(), TRUE);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(&window, 1177)), 1177);
+    auto* edit = GetDlgItemAs<QLineEdit>(&window, 1020);
+    ASSERT_NE(edit, nullptr) << "a control inside a frame is found too";
+    EXPECT_EQ(GetDlgItem(&window, 4242), nullptr);
+    EXPECT_EQ(GetDlgItemText(&window, 1177), "Notice");
+    SetDlgItemText(&window, 1020, "홍길동");
+    EXPECT_EQ(edit->text(), QStringLiteral("홍길동"));
+    EXPECT_EQ(GetDlgItemText(&window, 1020), "홍길동");
+    EXPECT_TRUE(GetDlgItemText(&window, 4242).IsEmpty());
+    SetWindowText(&window, "Buddy List");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Buddy List"));
+}
+
+TEST(SkinnedDialogTest, CreationRunsOnceAndRefusalFails)
+{
+    TestWindow window;
+    EXPECT_FALSE(window.IsWindow());
+    ASSERT_EQ(window.CreateModeless(), TRUE);
+    ASSERT_EQ(window.CreateModeless(), TRUE);
+    EXPECT_EQ(window.creates, 1);
+    EXPECT_EQ(window.inits, 1);
+    EXPECT_TRUE(window.IsWindow());
+    EXPECT_TRUE(window.isVisible());
+
+    TestWindow refused(true);
+    EXPECT_EQ(refused.CreateModeless(), FALSE);
+    EXPECT_EQ(refused.DoModal(), -1);
+    EXPECT_EQ(refused.inits, 0);
+    EXPECT_FALSE(refused.isVisible());
+}
+
+TEST(SkinnedDialogTest, FramelessWindowMovesToAbsolutePositionsAndTakesAShape)
+{
+    TestWindow window;
+    window.MoveWindow(CRect(130, 70, 330, 170));
+    ASSERT_EQ(window.CreateModeless(), TRUE);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.GetWindowRect(), CRect(130, 70, 330, 170));
+    EXPECT_EQ(window.GetClientRect(), CRect(0, 0, 200, 100));
+    window.SetWindowRgn(CreateRoundRectRgn(0, 0, 200, 100, 15, 15));
+    EXPECT_FALSE(window.mask().contains(QPoint(0, 0))) << "corners are cut";
+    EXPECT_TRUE(window.mask().contains(QPoint(100, 50)));
+    EXPECT_TRUE(window.mask().contains(QPoint(7, 0)) || window.mask().contains(QPoint(8, 0)));
+    SaveArtifact(window, QStringLiteral("skinned-dialog-round-region"));
+    window.SetWindowRgn(QRegion());
+    EXPECT_TRUE(window.mask().isEmpty());
+}
+
+TEST(SkinnedDialogTest, WindowTimersReachOnTimerAndStopWithTheWindow)
+{
+    TestWindow window;
+    window.CreateModeless();
+    window.SetTimer(1, 5);
+    ASSERT_TRUE(WaitFor([&] { return window.ticks.size() >= 3; }));
+    EXPECT_FALSE(window.IsTimerRunning(1)) << "the handler killed its own timer";
+    window.SetTimer(2, 5);
+    window.DestroyWindow();
+    EXPECT_FALSE(window.IsTimerRunning(2));
+}
+
+TEST(SkinnedDialogTest, SelfDeletingWindowIsGoneAfterDestroyWindow)
+{
+    QPointer<TestWindow> window = new TestWindow;
+    window->SetDeleteOnDestroy(true);
+    window->CreateModeless();
+    EXPECT_EQ(window->DestroyWindow(), TRUE);
+    ASSERT_FALSE(window.isNull()) << "deleted from the event loop, not under the caller";
+    EXPECT_EQ(window->destroys, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IsWindow());
+    EXPECT_EQ(window->DestroyWindow(), FALSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST(SkinnedDialogTest, ModalRunEndsWithTheValueGivenToEndDialog)
+{
+    TestWindow window;
+    QTimer::singleShot(0, &window, [&] { window.EndDialog(IDOK); });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    QTimer::singleShot(0, &window, [&] { window.reject(); });
+    EXPECT_EQ(window.DoModal(), IDCANCEL) << "Escape and the close box cancel";
+}
