@@ -1,0 +1,195 @@
+#include "app/MessageBoxFiles.h"
+
+#include "core/ProgramDirectory.h"
+#include "core/WspDB.h"
+#include "platform/base/TextField.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+void BOXRECORD::SetWho(const CString& text)
+{
+    CopyToField(who, text);
+}
+
+void BOXRECORD::SetTitle(const CString& text)
+{
+    CopyToField(title, text);
+}
+
+void BOXRECORD::SetDate(const CString& text)
+{
+    CopyToField(date, text);
+}
+
+CString BOXRECORD::GetWho() const
+{
+    return ReadField(who);
+}
+
+CString BOXRECORD::GetTitle() const
+{
+    return ReadField(title);
+}
+
+CString BOXRECORD::GetDate() const
+{
+    return ReadField(date);
+}
+
+namespace {
+
+// A record of any length read into a BOXRECORD: a short one leaves the rest
+// zero, a long one is cut, so a damaged file never overruns the fields.
+BOXRECORD ToBoxRecord(const std::string& data)
+{
+    BOXRECORD record;
+    std::memcpy(&record, data.data(), std::min(data.size(), sizeof record));
+    return record;
+}
+
+// Drops the oldest records of the longer file until both hold as many. Files
+// that were written together agree on their newest messages, so the extra
+// records at the old end are the ones without a partner.
+void AlignOldestEnd(CWspDB& index, CWspDB& text)
+{
+    while (index.GetCount() > text.GetCount() && index.RemoveRecord(0)) {
+    }
+    while (text.GetCount() > index.GetCount() && text.RemoveRecord(0)) {
+    }
+}
+
+} // namespace
+
+CString CMessageBoxFiles::GetIndexPath() const
+{
+    return GetProgramDirectory() + (m_box == sentBox ? "/SendBox.wsd" : "/ReceiveBox.wsd");
+}
+
+CString CMessageBoxFiles::GetTextPath() const
+{
+    return GetProgramDirectory() + (m_box == sentBox ? "/SendText.wsd" : "/ReceiveText.wsd");
+}
+
+CString CMessageBoxFiles::FormatSentDate(const CTime& time)
+{
+    return time.Format("%a,%d %b %H:%M:%S");
+}
+
+BOOL CMessageBoxFiles::Store(const CString& who, const CString& title, const CString& date,
+                             const CString& body, int capacity)
+{
+    BOXRECORD record;
+    record.SetWho(who);
+    record.SetTitle(title);
+    record.SetDate(date);
+    return Store(record, body, capacity);
+}
+
+BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int capacity)
+{
+    capacity = ValidCapacity(capacity);
+    CWspDB index;
+    CWspDB text;
+    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, capacity))
+        return FALSE;
+    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, capacity)) {
+        index.Close();
+        return FALSE;
+    }
+    index.SetCapacity(capacity);
+    text.SetCapacity(capacity);
+    AlignOldestEnd(index, text);
+
+    BOOL stored = FALSE;
+    if (index.AddRecord(&record, sizeof record)) {
+        if (text.AddRecord(body.data(), static_cast<UINT>(body.size()))) {
+            stored = TRUE;
+        } else {
+            // The body did not land: take the index record back, and drop the
+            // oldest body should the append have pushed an index record out.
+            index.RemoveRecord(index.GetCount() - 1);
+            AlignOldestEnd(index, text);
+        }
+    }
+    index.Close();
+    text.Close();
+    return stored;
+}
+
+BOOL CMessageBoxFiles::ReadIndex(std::vector<BOXRECORD>& records) const
+{
+    records.clear();
+    CWspDB index;
+    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+        return FALSE;
+    BOOL ok = TRUE;
+    std::string data;
+    for (int i = 0; i < index.GetCount(); ++i) {
+        if (!index.GetRecord(i, data)) {
+            ok = FALSE;
+            break;
+        }
+        records.push_back(ToBoxRecord(data));
+    }
+    index.Close();
+    return ok;
+}
+
+BOOL CMessageBoxFiles::ReadMessage(int number, BOXRECORD& record, CString& body) const
+{
+    CWspDB index;
+    CWspDB text;
+    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+        return FALSE;
+    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, -1)) {
+        index.Close();
+        return FALSE;
+    }
+    std::string indexData;
+    std::string textData;
+    const BOOL ok = index.GetRecord(number, indexData) && text.GetRecord(number, textData);
+    if (ok) {
+        record = ToBoxRecord(indexData);
+        body = CString(std::move(textData));
+    }
+    index.Close();
+    text.Close();
+    return ok;
+}
+
+BOOL CMessageBoxFiles::DeleteMessage(int number)
+{
+    CWspDB index;
+    CWspDB text;
+    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+        return FALSE;
+    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, -1)) {
+        index.Close();
+        return FALSE;
+    }
+    BOOL ok = FALSE;
+    // Both files must hold the message, or neither is changed.
+    if (number >= 0 && number < index.GetCount() && number < text.GetCount())
+        ok = index.RemoveRecord(number) && text.RemoveRecord(number);
+    index.Close();
+    text.Close();
+    return ok;
+}
+
+BOOL CMessageBoxFiles::ApplyCapacity(int capacity)
+{
+    capacity = ValidCapacity(capacity);
+    BOOL ok = TRUE;
+    for (const CString& path : {GetIndexPath(), GetTextPath()}) {
+        CWspDB file;
+        if (!file.Open(path, CWspDB::modeOpenOrCreate, capacity)) {
+            ok = FALSE;
+            continue;
+        }
+        file.SetCapacity(capacity);
+        file.Close();
+    }
+    return ok;
+}
