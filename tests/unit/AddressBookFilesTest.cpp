@@ -1,0 +1,300 @@
+#include "MessageBoxCapture.h"
+#include "TempDir.h"
+
+#include "contacts/AddressBookFiles.h"
+#include "core/ProgramDirectory.h"
+#include "core/WspDB.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+ADDRPERSON Person(const CString& name, const CString& ip = "", const CString& computer = "",
+                  const CString& email = "", int sendKind = kSendByIP)
+{
+    ADDRPERSON person;
+    person.SetName(name);
+    person.SetIP(ip);
+    person.SetComputer(computer);
+    person.SetEmail(email);
+    person.checkIP = ip.IsEmpty() ? 0 : 1;
+    person.checkComputer = computer.IsEmpty() ? 0 : 1;
+    person.checkEmail = email.IsEmpty() ? 0 : 1;
+    person.sendKind = sendKind;
+    return person;
+}
+
+ADDRMEMBER Member(const CString& name, int personIndex)
+{
+    ADDRMEMBER member;
+    member.SetName(name);
+    member.personIndex = personIndex;
+    return member;
+}
+
+bool Exists(const CString& path)
+{
+    return std::filesystem::exists(path.c_str());
+}
+
+// A program directory of the test's own, which is also the current directory
+// (record files compact through a file under the current directory).
+class AddressBookFilesTest : public ::testing::Test
+{
+protected:
+    AddressBookFilesTest() : m_config("TANDEMWISP_CONFIG", m_dir.Path().c_str()), m_cwd(m_dir.Path())
+    {
+        SetProgramDirectory(m_dir.Path());
+    }
+    ~AddressBookFilesTest() override { SetProgramDirectory(""); }
+
+    // Saves a book of these persons and groups, as the address book window does.
+    static void GivenBook(std::vector<ADDRPERSON> persons, std::vector<CAddressBookFiles::Group> groups)
+    {
+        CAddressBookFiles book;
+        book.m_persons = std::move(persons);
+        book.m_groups = std::move(groups);
+        ASSERT_TRUE(book.Save());
+    }
+    static std::vector<std::string> Names(const std::vector<ADDRPERSON>& persons)
+    {
+        std::vector<std::string> names;
+        for (const ADDRPERSON& person : persons)
+            names.push_back(person.GetName());
+        return names;
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_config;
+    ScopedCurrentDir m_cwd;
+};
+
+} // namespace
+
+TEST_F(AddressBookFilesTest, PersonRecordKeepsItsByteLayoutAndCutsTexts)
+{
+    CString korean;
+    for (int i = 0; i < 20; ++i)
+        korean += "김"; // three bytes each
+    ADDRPERSON person = Person(korean, "192.168.10.200", CString(20, 'C'), "kim@example.org", kSendByEmail);
+    person.SetNickname(CString(60, 'n'));
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(person));
+
+    CWspDB file;
+    ASSERT_TRUE(file.Open(CAddressBookFiles::GetPersonPath(), CWspDB::modeOpenExisting, -1));
+    std::string data;
+    ASSERT_TRUE(file.GetRecord(0, data));
+    file.Close();
+    ASSERT_EQ(data.size(), 248u);
+    EXPECT_EQ(data.substr(0, 49), korean.Left(48) + '\0'); // sixteen whole characters
+    EXPECT_EQ(data.substr(50, 50), std::string(49, 'n') + '\0');
+    EXPECT_EQ(data.substr(100, 16), std::string("kim@example.org") + '\0');
+    EXPECT_EQ(data.substr(200, 15), std::string("192.168.10.200") + '\0');
+    EXPECT_EQ(data.substr(216, 16), std::string(15, 'C') + '\0');
+    EXPECT_EQ(data.substr(232, 16), std::string("\1\0\0\0\1\0\0\0\1\0\0\0\x11\0\0\0", 16));
+
+    // Fields without a terminator are read up to their end and no further.
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 1u);
+    std::memset(persons[0].ip, '9', sizeof persons[0].ip);
+    EXPECT_EQ(persons[0].GetIP(), CString(16, '9'));
+    EXPECT_EQ(persons[0].GetComputer(), CString(15, 'C'));
+
+    ADDRMEMBER member = Member(CString(60, 'm'), 7);
+    EXPECT_EQ(member.GetName(), CString(51, 'm'));
+}
+
+TEST_F(AddressBookFilesTest, DeletingAPersonRenumbersTheMembersOfEveryGroup)
+{
+    GivenBook({Person("P", "10.0.0.1"), Person("Q", "10.0.0.2"), Person("R", "10.0.0.3")},
+              {{"G", {Member("P", 0), Member("R", 2)}}, {"H", {Member("Q", 1), Member("P", 0)}}});
+
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    book.DeletePerson(0);
+    ASSERT_TRUE(book.Save());
+
+    CAddressBookFiles reread;
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(Names(reread.m_persons), (std::vector<std::string>{"Q", "R"}));
+    ASSERT_EQ(reread.m_groups.size(), 2u);
+    EXPECT_EQ(reread.m_groups[0].name, "G");
+    ASSERT_EQ(reread.m_groups[0].members.size(), 1u);
+    EXPECT_EQ(reread.m_groups[0].members[0].GetName(), "R");
+    EXPECT_EQ(reread.m_groups[0].members[0].personIndex, 1);
+    ASSERT_EQ(reread.m_groups[1].members.size(), 1u);
+    EXPECT_EQ(reread.m_groups[1].members[0].personIndex, 0);
+    EXPECT_EQ(reread.GetMemberPerson(reread.m_groups[1].members[0])->GetName(), "Q");
+
+    // A group that loses every member stays, empty.
+    reread.DeletePerson(0);
+    ASSERT_TRUE(reread.Save());
+    CAddressBookFiles last;
+    ASSERT_TRUE(last.Load());
+    ASSERT_EQ(last.m_groups.size(), 2u);
+    EXPECT_TRUE(last.m_groups[1].members.empty());
+    EXPECT_EQ(last.m_groups[0].members[0].personIndex, 0);
+}
+
+TEST_F(AddressBookFilesTest, PersonAppendedWhileTheBookIsClosedComesLast)
+{
+    GivenBook({Person("A", "10.0.0.1"), Person("B", "10.0.0.2")}, {{"Team", {Member("B", 1)}}});
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson("Buddy", "10.0.0.9")));
+
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    EXPECT_EQ(Names(book.m_persons), (std::vector<std::string>{"A", "B", "Buddy"}));
+    ASSERT_EQ(book.m_groups.size(), 1u);
+    EXPECT_EQ(book.GetMemberPerson(book.m_groups[0].members[0])->GetName(), "B");
+}
+
+TEST_F(AddressBookFilesTest, AppendedPersonsFollowTheirWritersRules)
+{
+    struct Case
+    {
+        const char* what;
+        ADDRPERSON person;
+        const char* name;
+        const char* computer;
+        int checkComputer, checkIP, sendKind;
+    };
+    const Case cases[] = {
+        {"buddy", CAddressBookFiles::MakeBuddyPerson("Lee", "10.1.1.1"), "Lee", "", 0, 1, kSendByIP},
+        {"named sender", CAddressBookFiles::MakeSenderPerson("Kim", "KIMPC", "10.1.1.2"), "Kim", "KIMPC", 1,
+         1, kSendByIP},
+        {"unnamed sender", CAddressBookFiles::MakeSenderPerson("", "ANONPC", "10.1.1.3"), "Unknown", "ANONPC",
+         1, 0, kSendByComputer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.person.GetName(), c.name);
+        EXPECT_EQ(c.person.GetComputer(), c.computer);
+        EXPECT_EQ(c.person.GetNickname(), "");
+        EXPECT_EQ(c.person.GetEmail(), "");
+        EXPECT_FALSE(c.person.GetIP().IsEmpty());
+        EXPECT_EQ(c.person.checkComputer, c.checkComputer);
+        EXPECT_EQ(c.person.checkIP, c.checkIP);
+        EXPECT_EQ(c.person.checkEmail, 0);
+        EXPECT_EQ(c.person.sendKind, c.sendKind);
+    }
+}
+
+TEST_F(AddressBookFilesTest, LookupByNameFindsTheAddressOfTheDefaultWay)
+{
+    GivenBook(
+        {
+            Person("Kim", "10.0.0.1", "KIMPC", "kim@example.org", kSendByIP),
+            Person("Lee", "10.0.0.2", "LEEPC", "lee@example.org", kSendByEmail),
+            Person("Park", "10.0.0.3", "PARKPC", "", kSendByComputer),
+            Person("Choi", "10.0.0.4", "CHOIPC", "", 0), // any other kind means computer name
+            Person("Park", "10.0.0.5", "PARK2", "", kSendByIP),
+        },
+        {});
+    int chooserCalls = 0;
+    const auto neverAsked = [&](const std::vector<CString>&, const std::vector<CString>&) {
+        ++chooserCalls;
+        return 0;
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* result;
+    };
+    for (const Case& c : {Case{"Kim", "10.0.0.1"}, Case{"Lee", "lee@example.org"}, Case{"Choi", "CHOIPC"},
+                          Case{"kim", "{[<NOT FOUND>]}"}, Case{"KIM", "{[<NOT FOUND>]}"},
+                          Case{"Nobody", "{[<NOT FOUND>]}"}, Case{"", "{[<NOT FOUND>]}"}}) {
+        EXPECT_EQ(CAddressBookFiles::LookupName(c.typed, neverAsked), c.result) << c.typed;
+    }
+    EXPECT_EQ(chooserCalls, 0);
+
+    std::vector<CString> shownNames;
+    std::vector<CString> shownAddresses;
+    const auto choose = [&](int row) {
+        return [&, row](const std::vector<CString>& names, const std::vector<CString>& addresses) {
+            shownNames = names;
+            shownAddresses = addresses;
+            return row;
+        };
+    };
+    EXPECT_EQ(CAddressBookFiles::LookupName("Park", choose(1)), "10.0.0.5");
+    EXPECT_EQ(shownNames, (std::vector<CString>{"Park", "Park"}));
+    EXPECT_EQ(shownAddresses, (std::vector<CString>{"PARKPC", "10.0.0.5"}));
+    EXPECT_EQ(CAddressBookFiles::LookupName("Park", choose(0)), "PARKPC");
+    EXPECT_EQ(CAddressBookFiles::LookupName("Park", choose(-1)), "{[<CANCLED>]}");
+    EXPECT_EQ(CAddressBookFiles::LookupName("Park", nullptr), "{[<CANCLED>]}");
+}
+
+TEST_F(AddressBookFilesTest, SavingDeletesRemovedGroupsAndRewritesTheRest)
+{
+    GivenBook({Person("A", "10.0.0.1"), Person("B", "10.0.0.2")},
+              {{"Old", {Member("A", 0)}}, {"Kept", {Member("A", 0)}}, {"Again", {Member("A", 0)}}});
+    const CString folder = CAddressBookFiles::GetFolder();
+    ASSERT_TRUE(Exists(folder + "/Old.grp"));
+
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    ASSERT_EQ(book.m_groups.size(), 3u);
+    EXPECT_EQ(book.m_groups[0].name, "Again"); // listed in name order
+    book.RemoveGroup(2);                       // Old
+    book.RemoveGroup(0);                       // Again, given back below with other members
+    book.m_groups.push_back({"Again", {Member("B", 1)}});
+    book.m_groups.push_back({"New", {Member("B", 1), Member("A", 0)}});
+    ASSERT_TRUE(book.Save());
+
+    EXPECT_FALSE(Exists(folder + "/Old.grp"));
+    EXPECT_EQ(CAddressBookFiles::ListGroups(), (std::vector<CString>{"Again", "Kept", "New"}));
+    std::vector<ADDRMEMBER> members;
+    ASSERT_TRUE(CAddressBookFiles::ReadGroup("Again", members));
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].GetName(), "B");
+    ASSERT_TRUE(CAddressBookFiles::ReadGroup("New", members));
+    EXPECT_EQ(members.size(), 2u);
+}
+
+TEST_F(AddressBookFilesTest, GroupNamesNeverLeaveTheAddressBookFolder)
+{
+    for (const char* name : {"", ".", "..", "../escape", "a/b", "/abs"})
+        EXPECT_EQ(CAddressBookFiles::GetGroupPath(name), "") << name;
+    EXPECT_EQ(CAddressBookFiles::GetGroupPath(CString("a\0b", 3)), "");
+    EXPECT_EQ(CAddressBookFiles::GetGroupPath("..."), CAddressBookFiles::GetFolder() + "/....grp");
+    EXPECT_EQ(CAddressBookFiles::GetGroupPath("친구"), CAddressBookFiles::GetFolder() + "/친구.grp");
+
+    CAddressBookFiles book;
+    book.m_persons = {Person("A", "10.0.0.1")};
+    book.m_groups = {{"Fine", {Member("A", 0)}}, {"../escape", {Member("A", 0)}}};
+    MessageBoxCapture boxes;
+    EXPECT_FALSE(book.Save());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].Find("../escape"), -1);
+    // Nothing at all was written.
+    EXPECT_FALSE(Exists(CAddressBookFiles::GetPersonPath()));
+    EXPECT_FALSE(Exists(CAddressBookFiles::GetFolder() + "/Fine.grp"));
+    EXPECT_FALSE(Exists(m_dir / "escape.grp"));
+    std::vector<ADDRMEMBER> members;
+    EXPECT_FALSE(CAddressBookFiles::ReadGroup("..", members));
+}
+
+TEST_F(AddressBookFilesTest, ListingTakesOnlyGroupFiles)
+{
+    const CString folder = CAddressBookFiles::GetFolder();
+    std::filesystem::create_directories((folder + "/Folder.grp").c_str());
+    for (const char* file : {"/.grp", "/notes.txt", "/Upper.GRP", "/Friends.grp"})
+        std::ofstream((folder + file).c_str()) << "";
+    EXPECT_EQ(CAddressBookFiles::ListGroups(), (std::vector<CString>{"Friends"}));
+}
+
+TEST_F(AddressBookFilesTest, MissingBookIsCreatedEmpty)
+{
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    EXPECT_TRUE(book.m_persons.empty());
+    EXPECT_TRUE(book.m_groups.empty());
+    EXPECT_TRUE(Exists(CAddressBookFiles::GetPersonPath()));
+    EXPECT_EQ(CAddressBookFiles::LookupName("Anyone", nullptr), "{[<NOT FOUND>]}");
+}

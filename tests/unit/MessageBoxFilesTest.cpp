@@ -1,0 +1,206 @@
+#include "TempDir.h"
+
+#include "app/MessageBoxFiles.h"
+#include "core/ProgramDirectory.h"
+#include "core/WspDB.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A program directory of the test's own, which is also the current directory
+// (record files compact through a file under the current directory).
+class MessageBoxFilesTest : public ::testing::Test
+{
+protected:
+    MessageBoxFilesTest() : m_config("TANDEMWISP_CONFIG", m_dir.Path().c_str()), m_cwd(m_dir.Path())
+    {
+        SetProgramDirectory(m_dir.Path());
+    }
+    ~MessageBoxFilesTest() override { SetProgramDirectory(""); }
+
+    // Stores messages first to first + count - 1 as "t<n>" / "b<n>".
+    void StoreMessages(CMessageBoxFiles& box, int first, int count, int capacity = 50)
+    {
+        for (int n = first; n < first + count; ++n)
+            ASSERT_TRUE(box.Store(StringFormat("w%d", n), StringFormat("t%d", n), "date",
+                                  StringFormat("b%d", n), capacity));
+    }
+    // Every message as "title:body", oldest first; the two files must agree in length.
+    std::vector<std::string> Messages(const CMessageBoxFiles& box)
+    {
+        std::vector<BOXRECORD> records;
+        EXPECT_TRUE(box.ReadIndex(records));
+        EXPECT_EQ(CountRecords(box.GetTextPath()), static_cast<int>(records.size()));
+        std::vector<std::string> messages;
+        for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+            BOXRECORD record;
+            CString body;
+            EXPECT_TRUE(box.ReadMessage(i, record, body));
+            EXPECT_EQ(record.GetTitle(), records[i].GetTitle());
+            messages.push_back(record.GetTitle() + ":" + body);
+        }
+        return messages;
+    }
+    static int CountRecords(const CString& path)
+    {
+        CWspDB file;
+        EXPECT_TRUE(file.Open(path, CWspDB::modeOpenOrCreate, -1));
+        const int count = file.GetCount();
+        file.Close();
+        return count;
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_config;
+    ScopedCurrentDir m_cwd;
+};
+
+} // namespace
+
+TEST_F(MessageBoxFilesTest, BoxesLiveInTheirFilesUnderTheProgramDirectory)
+{
+    EXPECT_EQ(CMessageBoxFiles(CMessageBoxFiles::sentBox).GetIndexPath(), m_dir / "SendBox.wsd");
+    EXPECT_EQ(CMessageBoxFiles(CMessageBoxFiles::sentBox).GetTextPath(), m_dir / "SendText.wsd");
+    EXPECT_EQ(CMessageBoxFiles(CMessageBoxFiles::receivedBox).GetIndexPath(), m_dir / "ReceiveBox.wsd");
+    EXPECT_EQ(CMessageBoxFiles(CMessageBoxFiles::receivedBox).GetTextPath(), m_dir / "ReceiveText.wsd");
+}
+
+TEST_F(MessageBoxFilesTest, FiftyFirstMessageDropsTheOldestFromBothFiles)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    StoreMessages(box, 0, 50);
+    ASSERT_EQ(Messages(box).size(), 50u);
+
+    StoreMessages(box, 50, 1);
+    const auto messages = Messages(box);
+    ASSERT_EQ(messages.size(), 50u);
+    EXPECT_EQ(messages.front(), "t1:b1");
+    EXPECT_EQ(messages.back(), "t50:b50");
+    EXPECT_EQ(messages[24], "t25:b25");
+    // The received box is a pair of its own.
+    EXPECT_TRUE(Messages(CMessageBoxFiles(CMessageBoxFiles::receivedBox)).empty());
+}
+
+TEST_F(MessageBoxFilesTest, TextsAreCutToTheirFieldsLeavingTheTerminator)
+{
+    CString korean;
+    for (int i = 0; i < 12; ++i)
+        korean += "가"; // three bytes each: 36 bytes
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    ASSERT_TRUE(box.Store(CString(40, 'w'), CString(60, 't'), korean, "body", 50));
+
+    BOXRECORD record;
+    CString body;
+    ASSERT_TRUE(box.ReadMessage(0, record, body));
+    EXPECT_EQ(record.GetWho(), CString(29, 'w'));
+    EXPECT_EQ(record.GetTitle(), CString(59, 't'));
+    EXPECT_EQ(record.GetDate(), korean.Left(27)); // nine whole characters
+    EXPECT_EQ(record.who[29], '\0');
+    EXPECT_EQ(record.title[59], '\0');
+
+    // The index record on disk is exactly the 120-byte layout.
+    CWspDB index;
+    ASSERT_TRUE(index.Open(box.GetIndexPath(), CWspDB::modeOpenExisting, -1));
+    std::string data;
+    ASSERT_TRUE(index.GetRecord(0, data));
+    index.Close();
+    ASSERT_EQ(data.size(), 120u);
+    EXPECT_EQ(data.substr(0, 30), std::string(29, 'w') + '\0');
+    EXPECT_EQ(data.substr(30, 60), std::string(59, 't') + '\0');
+    EXPECT_EQ(data.substr(90, 27), korean.Left(27));
+}
+
+TEST_F(MessageBoxFilesTest, BodyIsStoredWithoutTerminatorAndMayBeEmpty)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    ASSERT_TRUE(box.Store("w", "t", "d", "", 50));
+    ASSERT_TRUE(box.Store("w", "t", "d", "안녕", 50));
+
+    CWspDB text;
+    ASSERT_TRUE(text.Open(box.GetTextPath(), CWspDB::modeOpenExisting, -1));
+    EXPECT_EQ(text.GetCount(), 2);
+    EXPECT_EQ(text.GetRecordLength(0), 0u);
+    EXPECT_EQ(text.GetRecordLength(1), 6u);
+    text.Close();
+
+    BOXRECORD record;
+    CString body = "stale";
+    ASSERT_TRUE(box.ReadMessage(0, record, body));
+    EXPECT_EQ(body, "");
+    ASSERT_TRUE(box.ReadMessage(1, record, body));
+    EXPECT_EQ(body, "안녕");
+    EXPECT_FALSE(box.ReadMessage(2, record, body));
+}
+
+TEST_F(MessageBoxFilesTest, CapacityBelowOneIsTakenAsTheDefault)
+{
+    for (const int capacity : {0, -3}) {
+        SCOPED_TRACE(capacity);
+        std::filesystem::remove((m_dir / "ReceiveBox.wsd").c_str());
+        std::filesystem::remove((m_dir / "ReceiveText.wsd").c_str());
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        StoreMessages(box, 0, 3, capacity);
+        EXPECT_EQ(Messages(box).size(), 3u);
+        ASSERT_TRUE(box.ApplyCapacity(capacity));
+        EXPECT_EQ(Messages(box).size(), 3u);
+
+        CWspDB index;
+        ASSERT_TRUE(index.Open(box.GetIndexPath(), CWspDB::modeOpenExisting, -1));
+        EXPECT_EQ(index.GetCapacity(), 50);
+        index.Close();
+    }
+}
+
+TEST_F(MessageBoxFilesTest, SmallerCapacityDropsTheOldestMessagesOfBothFiles)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    StoreMessages(box, 0, 5);
+    ASSERT_TRUE(box.ApplyCapacity(2));
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t3:b3", "t4:b4"}));
+    StoreMessages(box, 5, 1, 2);
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t4:b4", "t5:b5"}));
+}
+
+TEST_F(MessageBoxFilesTest, DeletingAMessageRemovesItFromBothFiles)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    StoreMessages(box, 0, 3);
+    ASSERT_TRUE(box.DeleteMessage(1));
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t2:b2"}));
+    EXPECT_FALSE(box.DeleteMessage(2));
+    EXPECT_FALSE(box.DeleteMessage(-1));
+    ASSERT_TRUE(box.DeleteMessage(0));
+    ASSERT_TRUE(box.DeleteMessage(0));
+    EXPECT_TRUE(Messages(box).empty());
+    // The deletes compacted both files; the next message brings the capacity back.
+    StoreMessages(box, 7, 1);
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t7:b7"}));
+}
+
+TEST_F(MessageBoxFilesTest, FilesThatDisagreeAreAlignedOnTheirNewestMessages)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    StoreMessages(box, 0, 3);
+    // The bodies of the two oldest messages went missing.
+    {
+        CWspDB text;
+        ASSERT_TRUE(text.Open(box.GetTextPath(), CWspDB::modeOpenExisting, -1));
+        ASSERT_TRUE(text.RemoveRecord(0));
+        ASSERT_TRUE(text.RemoveRecord(0));
+        text.Close();
+    }
+    StoreMessages(box, 3, 1);
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t2:b2", "t3:b3"}));
+}
+
+TEST_F(MessageBoxFilesTest, SentDateIsWeekdayDayMonthAndTime)
+{
+    ScopedEnv tz("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(CMessageBoxFiles::FormatSentDate(CTime(1449565925)), "Tue,08 Dec 09:12:05");
+}

@@ -1,0 +1,3 @@
+tw_add_test(mailbox_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MessageBoxFilesTest.cpp
+    LIBS tw_unit_main tw_appcore)
