@@ -1,0 +1,143 @@
+#include "controls/NewButton.h"
+
+#include "platform/ui/QtString.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CNewButton::CNewButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    setMouseTracking(true);
+}
+
+CNewButton::CNewButton(const CString& caption, QWidget* parent) : CNewButton(parent)
+{
+    setText(ToQString(caption));
+}
+
+CNewButton::~CNewButton() = default;
+
+void CNewButton::SetSkin(const CString& dir, const CString& up, const CString& down, const CString& disabled,
+                         const CString& hover, int cx, int cy, int nUp, int nDown, int nDisabled, int nHover)
+{
+    m_strDir = dir;
+    m_names[Up] = up;
+    m_names[Down] = down;
+    m_names[Disabled] = disabled;
+    m_names[Hover] = hover.IsEmpty() ? up : hover;
+    m_cx = cx;
+    m_cy = cy;
+    m_index[Up] = nUp;
+    m_index[Down] = nDown < 1 ? nUp : nDown;
+    m_index[Disabled] = nDisabled < 1 ? nUp : nDisabled;
+    m_index[Hover] = nHover < 1 ? nUp : nHover;
+    for (auto& picture : m_preloaded)
+        picture = nullptr;
+    m_loaded.clear();
+    m_bHover = true;
+    updateGeometry();
+    update();
+}
+
+void CNewButton::SetSkin(const CString& dir, const CString& up, const CString& down, const CString& disabled,
+                         int cx, int cy, int nUp, int nDown, int nDisabled)
+{
+    SetSkin(dir, up, down, disabled, CString(), cx, cy, nUp, nDown, nDisabled, 0);
+    m_bHover = false;
+    SetHovering(false);
+}
+
+void CNewButton::SetImages(const CDib* up, const CDib* down, const CDib* disabled, const CDib* hover, int cx,
+                           int cy, int nUp, int nDown, int nDisabled, int nHover)
+{
+    m_preloaded[Up] = up;
+    m_preloaded[Down] = down;
+    m_preloaded[Disabled] = disabled;
+    m_preloaded[Hover] = hover ? hover : up;
+    m_cx = cx;
+    m_cy = cy;
+    m_index[Up] = nUp;
+    m_index[Down] = nDown;
+    m_index[Disabled] = nDisabled;
+    m_index[Hover] = nHover;
+    updateGeometry();
+    update();
+}
+
+QSize CNewButton::sizeHint() const
+{
+    return m_cx > 0 && m_cy > 0 ? QSize(m_cx, m_cy) : QPushButton::sizeHint();
+}
+
+const CDib* CNewButton::Picture(State state)
+{
+    if (m_preloaded[state])
+        return m_preloaded[state];
+    const CString& name = m_names[state];
+    if (name.IsEmpty())
+        return nullptr;
+    auto& loaded = m_loaded[name];
+    if (!loaded) {
+        // The folder may be written with a trailing "\" or "/", or none.
+        CString path = m_strDir;
+        if (!path.IsEmpty() && (path.back() == '\\' || path.back() == '/'))
+            path.pop_back();
+        if (path.IsEmpty())
+            path = name;
+        else
+            path += "/" + name;
+        loaded = std::make_unique<CDib>(path);
+    }
+    return loaded->IsLoaded() ? loaded.get() : nullptr;
+}
+
+void CNewButton::paintEvent(QPaintEvent*)
+{
+    State state = Up;
+    if (!isEnabled())
+        state = Disabled;
+    else if (isDown())
+        state = Down;
+    else if (m_hovering)
+        state = Hover;
+    // A missing picture draws nothing for its state.
+    if (const CDib* picture = Picture(state)) {
+        QPainter painter(this);
+        picture->DrawFrame(0, 0, m_index[state], m_cx, m_cy, painter);
+    }
+}
+
+void CNewButton::SetHovering(bool hovering)
+{
+    if (m_hovering == hovering)
+        return;
+    m_hovering = hovering;
+    update();
+}
+
+void CNewButton::enterEvent(QEnterEvent* event)
+{
+    QPushButton::enterEvent(event);
+    if (m_bHover)
+        SetHovering(true);
+}
+
+void CNewButton::mouseMoveEvent(QMouseEvent* event)
+{
+    QPushButton::mouseMoveEvent(event);
+    if (m_bHover)
+        SetHovering(rect().contains(event->position().toPoint()));
+}
+
+void CNewButton::leaveEvent(QEvent* event)
+{
+    QPushButton::leaveEvent(event);
+    SetHovering(false);
+}
+
+void CNewButton::hideEvent(QHideEvent* event)
+{
+    QPushButton::hideEvent(event);
+    SetHovering(false);
+}

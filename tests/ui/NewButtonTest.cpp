@@ -1,0 +1,186 @@
+#include "Artifacts.h"
+#include "SkinFixture.h"
+
+#include "controls/NewButton.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Frame i of each strip has its own colour, so a pixel tells state and frame.
+const QColor kUp[] = {QColor(200, 0, 0), QColor(220, 40, 40), QColor(240, 80, 80)};
+const QColor kDown[] = {QColor(0, 120, 0), QColor(0, 160, 0), QColor(0, 200, 0)};
+const QColor kDisabled[] = {QColor(90, 90, 90), QColor(120, 120, 120), QColor(150, 150, 150)};
+const QColor kHover[] = {QColor(0, 0, 150), QColor(0, 0, 200), QColor(60, 60, 250)};
+const QColor kBackground(255, 255, 255);
+constexpr int kW = 24;
+constexpr int kH = 12;
+
+class NewButtonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        Save("Button1U.img", kUp);
+        Save("Button1D.img", kDown);
+        Save("Button1X.img", kDisabled);
+        Save("Button1H.img", kHover);
+        m_window.setAutoFillBackground(true);
+        QPalette palette = m_window.palette();
+        palette.setColor(QPalette::Window, kBackground);
+        m_window.setPalette(palette);
+        m_window.resize(100, 40);
+    }
+
+    void Save(const char* name, const QColor (&colours)[3])
+    {
+        ASSERT_TRUE(
+            SaveStrip(m_dir.filePath(QString::fromUtf8(name)), {colours[0], colours[1], colours[2]}, kW, kH));
+    }
+
+    CString Dir() const { return CString(m_dir.path().toStdString()) + "/"; }
+
+    CNewButton* AddButton(int x, int nUp, int nDown, int nDisabled, int nHover)
+    {
+        auto* button = new CNewButton("Send", &m_window);
+        button->SetSkin(Dir(), "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", kW, kH, nUp,
+                        nDown, nDisabled, nHover);
+        button->setGeometry(x, 10, kW, kH);
+        return button;
+    }
+
+    void ShowWindow()
+    {
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        // The pointer may still stand where an earlier test left it.
+        QTest::mouseMove(&m_window, QPoint(95, 38));
+    }
+
+    // The colour the button shows, saved as this state's artifact.
+    QColor Shown(CNewButton& button, const char* artifact)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = SaveArtifact(m_window, QString::fromUtf8(artifact));
+        return image.pixelColor(button.geometry().center());
+    }
+
+    QTemporaryDir m_dir;
+    QWidget m_window;
+};
+
+} // namespace
+
+TEST_F(NewButtonTest, ShowsUpDownHoverAndDisabledFrames)
+{
+    CNewButton* button = AddButton(10, 1, 2, 1, 2);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    ShowWindow();
+    EXPECT_EQ(Shown(*button, "new-button-up"), kUp[1]);
+
+    QTest::mouseMove(button, QPoint(5, 5));
+    EXPECT_TRUE(button->IsHovering());
+    EXPECT_EQ(Shown(*button, "new-button-hover"), kHover[2]);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Shown(*button, "new-button-down"), kDown[2]);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(Shown(*button, "new-button-hover-after-click"), kHover[2]);
+
+    QTest::mouseMove(&m_window, QPoint(95, 38));
+    EXPECT_FALSE(button->IsHovering());
+    EXPECT_EQ(Shown(*button, "new-button-left"), kUp[1]);
+
+    button->setEnabled(false);
+    EXPECT_EQ(Shown(*button, "new-button-disabled"), kDisabled[1]);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(NewButtonTest, IndexesBelowOneFallBackToTheUpFrame)
+{
+    CNewButton* button = AddButton(10, 2, 0, -1, 0);
+    ShowWindow();
+    QTest::mouseMove(button, QPoint(5, 5));
+    EXPECT_EQ(Shown(*button, "new-button-hover-index-defaulted"), kHover[2]);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Shown(*button, "new-button-down-index-defaulted"), kDown[2]);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    button->setEnabled(false);
+    EXPECT_EQ(Shown(*button, "new-button-disabled-index-defaulted"), kDisabled[2]);
+}
+
+TEST_F(NewButtonTest, DestroyingAHoveredButtonLeavesHoverWorkingForTheOthers)
+{
+    CNewButton* first = AddButton(10, 0, 0, 0, 0);
+    CNewButton* second = AddButton(50, 0, 0, 0, 0);
+    ShowWindow();
+    QTest::mouseMove(first, QPoint(5, 5));
+    ASSERT_TRUE(first->IsHovering());
+    delete first;
+    QTest::mouseMove(second, QPoint(5, 5));
+    EXPECT_TRUE(second->IsHovering());
+    EXPECT_EQ(Shown(*second, "new-button-hover-after-other-destroyed"), kHover[0]);
+}
+
+TEST_F(NewButtonTest, MovingStraightOntoAnotherButtonMovesTheHover)
+{
+    CNewButton* first = AddButton(10, 0, 0, 0, 0);
+    CNewButton* second = AddButton(10 + kW, 0, 0, 0, 0);
+    ShowWindow();
+    QTest::mouseMove(first, QPoint(kW - 1, 5));
+    QTest::mouseMove(second, QPoint(0, 5));
+    EXPECT_FALSE(first->IsHovering());
+    EXPECT_TRUE(second->IsHovering());
+    EXPECT_EQ(Shown(*first, "new-button-pair-hover-second"), kUp[0]);
+    EXPECT_EQ(Shown(*second, "new-button-pair-hover-second"), kHover[0]);
+}
+
+TEST_F(NewButtonTest, SkinWithoutHoverPictureKeepsTheUpFrameUnderThePointer)
+{
+    auto* button = new CNewButton("Ok", &m_window);
+    button->SetSkin(Dir(), "Button1U.img", "Button1D.img", "Button1X.img", kW, kH, 1, 0, 0);
+    button->setGeometry(10, 10, kW, kH);
+    ShowWindow();
+    QTest::mouseMove(button, QPoint(5, 5));
+    EXPECT_FALSE(button->IsHovering());
+    EXPECT_EQ(Shown(*button, "new-button-no-hover-skin"), kUp[1]);
+}
+
+TEST_F(NewButtonTest, MissingPictureAndNoPictureIndexDrawNothing)
+{
+    auto* missing = new CNewButton("Ok", &m_window);
+    missing->SetSkin(Dir(), "Missing.img", "Button1D.img", "Button1X.img", "", kW, kH, 0, 0, 0, 0);
+    missing->setGeometry(10, 10, kW, kH);
+    const CDib up(Dir() + "Button1U.img");
+    auto* none = new CNewButton("Ok", &m_window);
+    none->SetImages(&up, &up, &up, nullptr, kW, kH, -1, 5, -1, -1);
+    none->setGeometry(50, 10, kW, kH);
+    ShowWindow();
+    EXPECT_EQ(Shown(*missing, "new-button-missing-picture"), kBackground);
+    EXPECT_EQ(Shown(*none, "new-button-no-picture-index"), kBackground);
+    QTest::mousePress(none, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Shown(*none, "new-button-index-beyond-strip"), kBackground);
+    QTest::mouseRelease(none, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+TEST_F(NewButtonTest, PreloadedPicturesWithNullHoverUseTheUpPicture)
+{
+    const CDib up(Dir() + "Button1U.img");
+    const CDib down(Dir() + "Button1D.img");
+    const CDib disabled(Dir() + "Button1X.img");
+    auto* button = new CNewButton("Ok", &m_window);
+    button->SetImages(&up, &down, &disabled, nullptr, kW, kH, 0, 1, 2, 2);
+    button->setGeometry(10, 10, kW, kH);
+    ShowWindow();
+    EXPECT_EQ(Shown(*button, "new-button-preloaded-up"), kUp[0]);
+    QTest::mouseMove(button, QPoint(5, 5));
+    EXPECT_EQ(Shown(*button, "new-button-preloaded-hover"), kUp[2]);
+}

@@ -1,0 +1,7 @@
+# Skinned controls, offscreen, with simulated input and pixel checks.
+tw_add_test(dib_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DibTest.cpp
+    LIBS tw_ui_test_main tw_controls)
+tw_add_test(new_button_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/NewButtonTest.cpp
+    LIBS tw_ui_test_main tw_controls)
