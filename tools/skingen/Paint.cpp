@@ -1,0 +1,130 @@
+#include "SkinGen.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace skin {
+
+void Fail(const QString& message)
+{
+    std::fprintf(stderr, "tw_skingen: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+const std::vector<FrameTint>& FrameTints()
+{
+    static const std::vector<FrameTint> tints = {
+        {QColor(181, 214, 231), QColor(107, 165, 198)},
+        {QColor(181, 239, 206), QColor(99, 190, 146)},
+        {QColor(255, 247, 156), QColor(222, 196, 60)},
+    };
+    return tints;
+}
+
+QImage NewImage(int width, int height, const QColor& fill)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    return image;
+}
+
+QImage Crop(const QImage& background, int x, int y, int width, int height)
+{
+    return background.copy(x, y, width, height).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage Strip(const std::vector<QImage>& cells)
+{
+    if (cells.empty())
+        Fail("empty strip");
+    const int w = cells.front().width();
+    const int h = cells.front().height();
+    QImage strip = NewImage(w * static_cast<int>(cells.size()), h);
+    QPainter painter(&strip);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].size() != QSize(w, h))
+            Fail("cells of unequal size");
+        painter.drawImage(static_cast<int>(i) * w, 0, cells[i]);
+    }
+    return strip;
+}
+
+QFont UiFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont FittingFont(const QString& text, int width, int pixelSize, bool bold)
+{
+    for (int size = pixelSize; size > 7; --size) {
+        const QFont font = UiFont(size, bold);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+            return font;
+    }
+    return UiFont(7, bold);
+}
+
+void Antialias(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+QPainterPath RoundedRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void DrawShadow(QPainter& painter, const QRectF& rect, qreal radius, int depth, int alpha)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int i = depth; i >= 1; --i) {
+        QColor shade(20, 40, 70, alpha / (i + 1));
+        painter.setBrush(shade);
+        painter.drawPath(RoundedRect(rect.adjusted(-i + 1, -i + 2, i - 1, i), radius + i));
+    }
+    painter.restore();
+}
+
+void DrawMark(QPainter& painter, const QRectF& rect, const QColor& first, const QColor& second)
+{
+    painter.save();
+    Antialias(painter);
+    const qreal w = rect.width();
+    const qreal h = rect.height();
+    auto wisp = [&](qreal phase, const QColor& color) {
+        QPainterPath path;
+        path.moveTo(rect.left(), rect.top() + h * (0.5 + phase * 0.25));
+        path.cubicTo(rect.left() + w * 0.35, rect.top() + h * (0.5 - phase * 0.55), rect.left() + w * 0.65,
+                     rect.top() + h * (0.5 + phase * 0.55), rect.right(),
+                     rect.top() + h * (0.5 - phase * 0.25));
+        QPen pen(color, std::max<qreal>(1.6, h / 7));
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    };
+    wisp(1, first);
+    wisp(-1, second);
+    painter.restore();
+}
+
+void SaveBitmap(const QImage& image, const QString& path)
+{
+    if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"))
+        Fail("cannot write " + path);
+}
+
+} // namespace skin
