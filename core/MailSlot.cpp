@@ -1,0 +1,315 @@
+#include "core/MailSlot.h"
+
+#include "core/UserMessages.h"
+#include "platform/base/Network.h"
+#include "platform/base/TextField.h"
+#include "platform/mailslot/MailslotWriter.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::chrono::milliseconds kReadWait{200};
+// How long a closing mailslot still tries to write what it was handed.
+constexpr std::chrono::seconds kDeliveryGrace{2};
+// The body carries T in two bytes, and one byte of name length.
+constexpr std::size_t kMaxTextLength = 0xFFFF;
+constexpr std::size_t kMaxNameLength = 0xFF;
+
+} // namespace
+
+CMailSlot::CMailSlot(CMessageTarget* owner)
+    : m_owner(owner), m_computerName(GetComputerName()), m_random(std::random_device{}()),
+      m_lastQueued(Clock::now())
+{
+    CreateSlot();
+    m_deliverer = std::thread([this] { DeliveryLoop(); });
+}
+
+CMailSlot::~CMailSlot()
+{
+    m_stopReading = true;
+    if (m_reader.joinable())
+        m_reader.join();
+    m_slot.Close();
+    {
+        std::lock_guard lock(m_deliveryLock);
+        m_stopDelivering = true;
+    }
+    m_deliveryChanged.notify_all();
+    m_deliverer.join();
+}
+
+BOOL CMailSlot::CreateSlot()
+{
+    if (m_slot.IsOpen())
+        return TRUE;
+    if (!m_slot.Create())
+        return FALSE;
+    m_stopReading = false;
+    m_reader = std::thread([this] { ReadLoop(); });
+    return TRUE;
+}
+
+// Sending
+
+int CMailSlot::BuildPackets(const CString& text)
+{
+    std::uint8_t id = 0;
+    do {
+        id = static_cast<std::uint8_t>(m_random() & 0xFF);
+    } while (id == 0 || id == m_lastId);
+    m_lastId = id;
+
+    const CString name = CutUtf8(m_computerName, kMaxNameLength);
+    const CString body = CutUtf8(text, kMaxTextLength);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(3 + name.size() + body.size());
+    bytes.push_back(static_cast<std::uint8_t>(name.size()));
+    bytes.push_back(static_cast<std::uint8_t>(body.size() & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), body.begin(), body.end());
+
+    const std::size_t count = (bytes.size() + kChunkSize - 1) / kChunkSize;
+    m_packets.clear();
+    for (std::size_t index = 1; index <= count; ++index) {
+        const std::size_t start = (index - 1) * kChunkSize;
+        const std::size_t length = std::min<std::size_t>(kChunkSize, bytes.size() - start);
+        std::vector<std::uint8_t> packet{id, static_cast<std::uint8_t>(count),
+                                         static_cast<std::uint8_t>(index)};
+        packet.insert(packet.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(start + length));
+        m_packets.push_back(std::move(packet));
+    }
+    return static_cast<int>(count);
+}
+
+BOOL CMailSlot::SendTo(CString computer, CString text)
+{
+    computer.Trim();
+    if (computer.IsEmpty())
+        return FALSE;
+    BuildPackets(text);
+    return Enqueue(Delivery{{computer}, m_packets});
+}
+
+BOOL CMailSlot::SendToList(CStringList* computers, CString text)
+{
+    BuildPackets(text);
+    Delivery delivery{{}, m_packets};
+    while (computers && !computers->IsEmpty()) {
+        CString computer = computers->RemoveHead();
+        computer.Trim();
+        if (!computer.IsEmpty())
+            delivery.computers.push_back(computer);
+    }
+    if (!delivery.computers.empty())
+        Enqueue(std::move(delivery));
+    return TRUE;
+}
+
+BOOL CMailSlot::Enqueue(Delivery delivery)
+{
+    {
+        std::lock_guard lock(m_deliveryLock);
+        m_deliveries.push_back(std::move(delivery));
+    }
+    m_deliveryChanged.notify_all();
+    return TRUE;
+}
+
+bool CMailSlot::WaitForDeliveries(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_deliveryLock);
+    return m_deliveryChanged.wait_for(lock, timeout,
+                                      [this] { return m_deliveries.empty() && !m_delivering; });
+}
+
+void CMailSlot::DeliveryLoop()
+{
+    std::unique_lock lock(m_deliveryLock);
+    Clock::time_point giveUp = Clock::time_point::max();
+    for (;;) {
+        m_deliveryChanged.wait(lock, [this] { return m_stopDelivering || !m_deliveries.empty(); });
+        if (m_stopDelivering && giveUp == Clock::time_point::max())
+            giveUp = Clock::now() + kDeliveryGrace;
+        if (m_deliveries.empty() || Clock::now() >= giveUp)
+            break;
+        Delivery delivery = std::move(m_deliveries.front());
+        m_deliveries.pop_front();
+        m_delivering = true;
+        lock.unlock();
+        for (const CString& computer : delivery.computers) {
+            CMailslotWriter writer;
+            if (!writer.Open(computer))
+                continue;
+            for (const auto& packet : delivery.packets)
+                writer.Write(packet.data(), packet.size());
+        }
+        lock.lock();
+        m_delivering = false;
+        m_deliveryChanged.notify_all();
+    }
+    m_deliveries.clear();
+    m_deliveryChanged.notify_all();
+}
+
+// Receiving
+
+void CMailSlot::ReadLoop()
+{
+    while (!m_stopReading) {
+        if (auto datagram = m_slot.Read(kReadWait))
+            OnPacket(datagram->data, datagram->senderAddress);
+        ExpireAssemblies(Clock::now());
+    }
+}
+
+void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender)
+{
+    // A packet carries at least one body byte and at most one chunk.
+    if (packet.size() <= static_cast<std::size_t>(kHeaderSize) ||
+        packet.size() > static_cast<std::size_t>(kPacketSize))
+        return;
+    const std::uint8_t id = packet[0];
+    const std::uint8_t count = packet[1];
+    const std::uint8_t index = packet[2];
+    if (id == 0 || count == 0 || index == 0 || index > count)
+        return;
+    const std::uint8_t* chunk = packet.data() + kHeaderSize;
+    const std::size_t chunkSize = packet.size() - kHeaderSize;
+    if (index < count && chunkSize != static_cast<std::size_t>(kChunkSize))
+        return;
+
+    const Clock::time_point now = Clock::now();
+    const AssemblyKey key{sender, id};
+    auto found = m_assemblies.find(key);
+
+    if (index == 1) {
+        if (found != m_assemblies.end() && found->second.count == count)
+            return; // the first packet again, while its message is still coming
+        if (chunkSize < 3)
+            return;
+        const std::size_t nameLength = chunk[0];
+        const std::size_t textLength = chunk[1] | (static_cast<std::size_t>(chunk[2]) << 8);
+        const std::size_t bodySize = 3 + nameLength + textLength;
+        if (3 + nameLength > chunkSize)
+            return; // the name would run past the packet
+        if ((bodySize + kChunkSize - 1) / kChunkSize != count)
+            return; // the lengths disagree with the packet count
+        if (count == 1 && chunkSize != bodySize)
+            return;
+        Assembly assembly;
+        assembly.count = count;
+        assembly.nextIndex = 2;
+        assembly.bodySize = bodySize;
+        assembly.textLength = textLength;
+        assembly.name.assign(reinterpret_cast<const char*>(chunk + 3), nameLength);
+        assembly.text.assign(reinterpret_cast<const char*>(chunk + 3 + nameLength),
+                             chunkSize - 3 - nameLength);
+        assembly.lastPacket = now;
+        if (count == 1) {
+            Complete(id, assembly);
+            return;
+        }
+        if (found != m_assemblies.end()) {
+            // Same sender and id but another count: the old message is over.
+            Complete(id, found->second);
+            m_assemblies.erase(found);
+        }
+        if (m_assemblies.size() >= kMaxAssemblies) {
+            auto oldest =
+                std::min_element(m_assemblies.begin(), m_assemblies.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastPacket < b.second.lastPacket;
+                });
+            Complete(oldest->first.second, oldest->second);
+            m_assemblies.erase(oldest);
+        }
+        m_assemblies.emplace(key, std::move(assembly));
+        return;
+    }
+
+    if (found == m_assemblies.end() || found->second.count != count)
+        return; // no message of this id is being put together
+    Assembly& assembly = found->second;
+    if (index < assembly.nextIndex)
+        return; // a repeat of a packet already taken
+    const std::size_t expected = index < count ? static_cast<std::size_t>(kChunkSize)
+                                               : assembly.bodySize - std::size_t{kChunkSize} * (count - 1);
+    if (chunkSize != expected)
+        return;
+    if (index > assembly.nextIndex) {
+        // A packet went missing: queue what came before it and drop the rest.
+        Complete(id, assembly);
+        m_assemblies.erase(found);
+        return;
+    }
+    assembly.text.append(reinterpret_cast<const char*>(chunk), chunkSize);
+    assembly.nextIndex = static_cast<std::uint8_t>(index + 1);
+    assembly.lastPacket = now;
+    if (index == count) {
+        Complete(id, assembly);
+        m_assemblies.erase(found);
+    }
+}
+
+void CMailSlot::ExpireAssemblies(Clock::time_point now)
+{
+    for (auto it = m_assemblies.begin(); it != m_assemblies.end();) {
+        if (now - it->second.lastPacket >= kReassemblyTimeout) {
+            Complete(it->first.second, it->second);
+            it = m_assemblies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
+{
+    CString text = assembly.text.substr(0, assembly.textLength);
+    // The text is read as a C string: it ends at its first zero byte.
+    if (const std::size_t zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+
+    const bool repeat =
+        m_havePrevious && id == m_previousId && assembly.name == m_previousName && text == m_previousText;
+    m_havePrevious = true;
+    m_previousId = id;
+    m_previousName = assembly.name;
+    m_previousText = text;
+    if (repeat || assembly.name == m_computerName)
+        return;
+    QueueMessage(text);
+}
+
+void CMailSlot::QueueMessage(const CString& text)
+{
+    {
+        std::lock_guard lock(m_queueLock);
+        const Clock::time_point now = Clock::now();
+        if (m_queue.Find(text) >= 0) {
+            // The same text still waiting is queued again only after a while:
+            // when the minutes part of the time since the last queuing is over 13.
+            const auto minutes =
+                std::chrono::duration_cast<std::chrono::minutes>(now - m_lastQueued).count() % 60;
+            if (minutes <= 13)
+                return;
+        }
+        if (static_cast<std::size_t>(m_queue.GetCount()) >= kMaxQueued)
+            return;
+        m_queue.AddTail(text);
+        m_lastQueued = now;
+    }
+    if (m_owner)
+        m_owner->PostUserMessage(CUserMessage{WM_MAILSLOT_MESSAGE, 0, 0, nullptr});
+}
+
+CString CMailSlot::GetNextMessage()
+{
+    std::lock_guard lock(m_queueLock);
+    if (m_queue.IsEmpty())
+        return kNoMessage;
+    return m_queue.RemoveHead();
+}

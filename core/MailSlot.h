@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/base/MessageTarget.h"
+#include "platform/base/String.h"
+#include "platform/base/StringList.h"
+#include "platform/base/Types.h"
+#include "platform/mailslot/MailslotServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Pop-up texts by computer name, through mailslots.
+//
+// A text goes as a body {name length L (1 byte), text length T (2 bytes,
+// little-endian), L bytes of this computer's name, T bytes of text} cut into
+// chunks of 350 bytes; each chunk travels as one mailslot write behind a
+// 3-byte header {message id (1-255, never the previous one), packet count N,
+// packet index 1..N}.
+//
+// Receiving needs no window: a reader thread of its own takes the slot's
+// datagrams as they arrive, reassembles messages (several senders at once,
+// each message given up after kReassemblyTimeout without a new packet and
+// then queued as far as it got), drops repeats of the previous message and
+// the messages this computer sent itself, queues the texts and posts
+// WM_MAILSLOT_MESSAGE to the owner for each. Datagrams that break the layout
+// are dropped without being read past their end.
+//
+// Sending never blocks the caller either: SendTo and SendToList build the
+// packets at once and hand them to a delivery thread, which resolves each name
+// (LAN name service, then the system resolver) and writes the packets in order.
+class CMailSlot
+{
+public:
+    static constexpr int kChunkSize = 350;
+    static constexpr int kHeaderSize = 3;
+    static constexpr int kPacketSize = kHeaderSize + kChunkSize;
+    static constexpr std::size_t kMaxQueued = 1000;
+    static constexpr std::size_t kMaxAssemblies = 64;
+    static constexpr std::chrono::milliseconds kReassemblyTimeout{2000};
+    static constexpr const char* kNoMessage = "<{[NONE]}>";
+
+    // owner may be null: texts are then only queued.
+    explicit CMailSlot(CMessageTarget* owner);
+    ~CMailSlot();
+    CMailSlot(const CMailSlot&) = delete;
+    CMailSlot& operator=(const CMailSlot&) = delete;
+
+    // Opens this computer's slot and starts reading it. FALSE when the slot
+    // cannot be opened; the program then receives nothing by mailslot but can
+    // still send.
+    BOOL CreateSlot();
+    BOOL IsSlotOpen() const { return m_slot.IsOpen(); }
+
+    // Hands the text to the delivery thread for one computer (or workgroup).
+    // FALSE only for an empty name; an unreachable computer is not reported.
+    BOOL SendTo(CString computer, CString text);
+    // The same for every name of the list, which ends empty; returns TRUE.
+    BOOL SendToList(CStringList* computers, CString text);
+    // Waits until everything handed over has been written (or given up).
+    bool WaitForDeliveries(std::chrono::milliseconds timeout);
+
+    // The oldest queued text, or "<{[NONE]}>" when none is waiting.
+    CString GetNextMessage();
+
+    // Lays out the text's packets (see above) with a new message id; returns
+    // their count. GetPackets gives them as they go on the wire.
+    int BuildPackets(const CString& text);
+    const std::vector<std::vector<std::uint8_t>>& GetPackets() const { return m_packets; }
+
+    const CString& ComputerName() const { return m_computerName; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using Packets = std::vector<std::vector<std::uint8_t>>;
+
+    // A message being put together from its packets.
+    struct Assembly
+    {
+        std::uint8_t count = 0;
+        std::uint8_t nextIndex = 0;
+        std::size_t bodySize = 0;
+        std::size_t textLength = 0;
+        CString name;
+        CString text;
+        Clock::time_point lastPacket;
+    };
+    // Sender address and message id.
+    using AssemblyKey = std::pair<CString, std::uint8_t>;
+
+    struct Delivery
+    {
+        std::vector<CString> computers;
+        Packets packets;
+    };
+
+    void ReadLoop();
+    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender);
+    void ExpireAssemblies(Clock::time_point now);
+    void Complete(std::uint8_t id, const Assembly& assembly);
+    void QueueMessage(const CString& text);
+    void DeliveryLoop();
+    BOOL Enqueue(Delivery delivery);
+
+    CMessageTarget* const m_owner;
+    const CString m_computerName;
+    CMailslotServer m_slot;
+
+    // Outgoing packets: built on the caller's thread.
+    std::uint8_t m_lastId = 0;
+    std::mt19937 m_random;
+    Packets m_packets;
+
+    // Incoming state: touched only by the reader thread.
+    std::map<AssemblyKey, Assembly> m_assemblies;
+    bool m_havePrevious = false;
+    std::uint8_t m_previousId = 0;
+    CString m_previousName;
+    CString m_previousText;
+
+    // The queue of received texts.
+    std::mutex m_queueLock;
+    CStringList m_queue{10};
+    Clock::time_point m_lastQueued;
+
+    std::thread m_reader;
+    std::atomic<bool> m_stopReading{false};
+
+    std::mutex m_deliveryLock;
+    std::condition_variable m_deliveryChanged;
+    std::deque<Delivery> m_deliveries;
+    bool m_delivering = false;
+    bool m_stopDelivering = false;
+    std::thread m_deliverer;
+};

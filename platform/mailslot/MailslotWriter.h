@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/mailslot/MailslotPorts.h"
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CNameService;
+
+// The mailslot of another computer, opened by name for writing. Each Write
+// sends the message as one UDP datagram to every address the name stands for.
+class CMailslotWriter
+{
+public:
+    static constexpr std::chrono::milliseconds kNameServiceWait{500};
+    static constexpr std::chrono::milliseconds kResolverWait{1000};
+
+    CMailslotWriter();
+    ~CMailslotWriter();
+    CMailslotWriter(const CMailslotWriter&) = delete;
+    CMailslotWriter& operator=(const CMailslotWriter&) = delete;
+
+    // Resolves name (see ResolveMailslotName) with the shared name service and
+    // opens a socket on the own address. FALSE when the name stands for no
+    // address or no socket can be opened.
+    bool Open(const CString& name, unsigned short port = kMailslotPort);
+    // Opens for the given addresses, skipping resolution.
+    bool OpenAddresses(const std::vector<CString>& addresses, unsigned short port = kMailslotPort);
+    // One datagram to each address; TRUE when at least one was sent whole.
+    bool Write(const void* data, std::size_t size);
+    void Close();
+    bool IsOpen() const;
+    const std::vector<asio::ip::udp::endpoint>& Targets() const { return m_targets; }
+
+private:
+    asio::io_context m_io;
+    asio::ip::udp::socket m_socket;
+    std::vector<asio::ip::udp::endpoint> m_targets;
+};
+
+// The IPv4 addresses a mailslot name stands for: a dotted address itself;
+// else the computer or workgroup of that name as the name service knows it or
+// learns it within nameWait; else the system resolver's answer within
+// resolverWait. Empty when none.
+std::vector<CString> ResolveMailslotName(const CString& name, CNameService* names,
+                                         std::chrono::milliseconds nameWait,
+                                         std::chrono::milliseconds resolverWait);
+
+// The system resolver's IPv4 addresses for a host name, given up after wait
+// (a lookup that hangs is left to finish on its own thread).
+std::vector<CString> ResolveHostName(const CString& name, std::chrono::milliseconds wait);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/mailslot/LanPeer.h"
+#include "platform/mailslot/NameServiceConfig.h"
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+// The LAN name service: how copies of the program find each other by computer
+// name and workgroup.
+//
+// Every copy listens on its port and answers each well-formed query with one
+// answer, sent to the querier only, naming its computer, workgroup and
+// address. A copy asks by broadcast on its local networks and by unicast to
+// the configured peers, and remembers who answered (a bounded number of
+// copies). Answers are taken only for queries this copy sent in the last few
+// seconds, and answers are rate-limited, so the service can neither be filled
+// with unasked-for names nor be made to flood anyone.
+//
+// Its own I/O thread does all socket work; every public function may be
+// called from any thread.
+class CNameService
+{
+public:
+    static constexpr std::chrono::seconds kFreshFor{60};     // a remembered address is used without asking
+    static constexpr std::chrono::seconds kQueryLifetime{5}; // answers to a query are taken this long
+    static constexpr int kAnswersPerSecond = 64;
+
+    explicit CNameService(CNameServiceConfig config);
+    ~CNameService();
+    CNameService(const CNameService&) = delete;
+    CNameService& operator=(const CNameService&) = delete;
+
+    // The copy configured from the environment, shared by everyone who holds
+    // it; started by the first holder, stopped when the last lets go.
+    static std::shared_ptr<CNameService> Shared();
+
+    // TRUE when bound to the service port, so that others can ask this copy.
+    // When the port is taken, the copy can still ask others (from a port of
+    // its own choosing) but does not answer.
+    bool IsAnswering() const { return m_answering; }
+    const CNameServiceConfig& Config() const { return m_config; }
+
+    // Sends one query: wanted empty asks every copy, else the copy of that
+    // computer name and the copies of that workgroup.
+    void Query(const CString& wanted = {});
+
+    // The addresses that name stands for: the copy of that computer name, else
+    // the copies of that workgroup. Uses a fresh remembered answer at once;
+    // otherwise asks and waits up to wait (the whole wait for a workgroup,
+    // whose members answer one by one). Empty when nobody answered and
+    // nothing is remembered.
+    std::vector<CString> Resolve(const CString& name, std::chrono::milliseconds wait);
+
+    // Asks every copy, waits, and gives everyone remembered.
+    std::vector<CLanPeer> Browse(std::chrono::milliseconds wait);
+
+    std::vector<CLanPeer> KnownPeers() const;
+
+private:
+    using udp = asio::ip::udp;
+
+    bool BindMain();
+    void BindBroadcastReceiver();
+    void Receive(udp::socket& socket, std::vector<std::uint8_t>& buffer, udp::endpoint& from);
+    void OnDatagram(const std::uint8_t* data, std::size_t size, const udp::endpoint& from);
+    void OnQuery(const CString& wanted, std::uint32_t nonce, const udp::endpoint& from);
+    void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce,
+                  const udp::endpoint& from);
+    bool TakeAnswerToken();
+    CString OwnAddress() const;
+    // Called with m_lock held.
+    const CLanPeer* FindComputer(const CString& name) const;
+    std::vector<CString> WorkgroupAddresses(const CString& workgroup) const;
+
+    const CNameServiceConfig m_config;
+    bool m_answering = false;
+
+    asio::io_context m_io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
+    udp::socket m_socket;
+    udp::socket m_broadcastSocket; // receives broadcast queries when bound to one address
+    std::vector<std::uint8_t> m_buffer;
+    std::vector<std::uint8_t> m_broadcastBuffer;
+    udp::endpoint m_from;
+    udp::endpoint m_broadcastFrom;
+    std::thread m_thread;
+
+    // Owned by the I/O thread.
+    std::chrono::steady_clock::time_point m_bucketTime;
+    double m_bucket = kAnswersPerSecond;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_answered;
+    std::vector<CLanPeer> m_peers;
+    std::deque<std::pair<std::uint32_t, std::chrono::steady_clock::time_point>> m_openQueries;
+    std::mt19937 m_random;
+};

@@ -1,0 +1,309 @@
+#include "TempDir.h"
+
+#include "core/MailSlot.h"
+#include "core/UserMessages.h"
+#include "platform/base/MessageQueue.h"
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <poll.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+Bytes Header(std::uint8_t id, std::uint8_t count, std::uint8_t index)
+{
+    return {id, count, index};
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Text(const CString& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// The packets of one message, laid out here independently of CMailSlot.
+std::vector<Bytes> Packets(std::uint8_t id, const CString& name, const CString& text)
+{
+    Bytes body{static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(text.size() & 0xFF),
+               static_cast<std::uint8_t>(text.size() >> 8)};
+    body = body + Text(name) + Text(text);
+    const std::size_t count = (body.size() + 349) / 350;
+    std::vector<Bytes> packets;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t end = std::min(body.size(), (i + 1) * 350);
+        packets.push_back(Header(id, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(i + 1)) +
+                          Bytes(body.begin() + static_cast<std::ptrdiff_t>(i * 350),
+                                body.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    return packets;
+}
+
+// One datagram, or an empty one when none arrives within ten seconds.
+Bytes ReceiveWithin(asio::ip::udp::socket& socket, asio::ip::udp::endpoint& from)
+{
+    pollfd wait{socket.native_handle(), POLLIN, 0};
+    if (::poll(&wait, 1, 10000) != 1)
+        return {};
+    Bytes got(1024);
+    got.resize(socket.receive_from(asio::buffer(got), from));
+    return got;
+}
+
+CString Sized(std::size_t length, char first = 'a')
+{
+    CString text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>(first + i % 26);
+    return text;
+}
+
+} // namespace
+
+TEST(MailSlotPacketTest, BodiesAreCutIntoPacketsOfAtMost353Bytes)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.20");
+    ScopedEnv name("TANDEMWISP_COMPUTERNAME", "SENDER7");
+    CMailSlot slot(nullptr);
+    struct Case
+    {
+        std::size_t textLength; // body = 3 + 7 + text
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {340, {353}},      // body of 350 bytes: one full packet
+        {341, {353, 4}},   // body of 351: the second packet carries 1 byte
+        {690, {353, 353}}, // body of 700: two full packets
+        {0, {13}},
+    };
+    for (const Case& c : cases) {
+        const CString text = Sized(c.textLength);
+        ASSERT_EQ(slot.BuildPackets(text), static_cast<int>(c.sizes.size())) << c.textLength;
+        const auto& packets = slot.GetPackets();
+        ASSERT_EQ(packets.size(), c.sizes.size());
+        const std::uint8_t id = packets[0][0];
+        EXPECT_NE(id, 0);
+        const std::vector<Bytes> expected = Packets(id, "SENDER7", text);
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_EQ(packets[i].size(), c.sizes[i]) << c.textLength << " packet " << i + 1;
+            EXPECT_EQ(packets[i], expected[i]) << c.textLength << " packet " << i + 1;
+        }
+    }
+    // Spelled out for the body of 351 bytes: lengths, name, text, and one byte left over.
+    const CString text = Sized(341);
+    slot.BuildPackets(text);
+    const auto& packets = slot.GetPackets();
+    const std::uint8_t id = packets[0][0];
+    EXPECT_EQ(Bytes(packets[0].begin(), packets[0].begin() + 13),
+              (Bytes{id, 2, 1, 7, 0x55, 0x01, 'S', 'E', 'N', 'D', 'E', 'R', '7'}));
+    EXPECT_EQ(packets[0].back(), static_cast<std::uint8_t>(text[339]));
+    EXPECT_EQ(packets[1], (Bytes{id, 2, 2, static_cast<std::uint8_t>(text[340])}));
+}
+
+TEST(MailSlotPacketTest, EveryMessageGetsANewNonZeroId)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.20");
+    CMailSlot slot(nullptr);
+    std::uint8_t previous = 0;
+    for (int i = 0; i < 500; ++i) {
+        slot.BuildPackets("same text");
+        const std::uint8_t id = slot.GetPackets()[0][0];
+        EXPECT_NE(id, 0);
+        EXPECT_NE(id, previous);
+        previous = id;
+    }
+}
+
+// A mailslot on 127.0.0.21 named RECEIVER, fed by a plain socket on 127.0.0.22.
+class MailSlotReceiveTest : public ::testing::Test
+{
+protected:
+    MailSlotReceiveTest()
+        : m_socket(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.22"), 0))
+    {
+        EXPECT_TRUE(m_slot.IsSlotOpen());
+    }
+
+    void Send(const Bytes& datagram) { m_socket.send_to(asio::buffer(datagram), m_target); }
+    void Send(const std::vector<Bytes>& packets)
+    {
+        for (const Bytes& packet : packets)
+            Send(packet);
+    }
+    // Waits for the next announcement and takes the text it announces.
+    CString NextText()
+    {
+        auto message = m_owner.Wait(10s);
+        if (!message)
+            return "(nothing announced)";
+        EXPECT_EQ(message->message, WM_USER + 122u);
+        EXPECT_EQ(message->wParam, 0u);
+        EXPECT_EQ(message->lParam, 0);
+        return m_slot.GetNextMessage();
+    }
+
+    ScopedEnv m_address{"TANDEMWISP_ADDRESS", "127.0.0.21"};
+    ScopedEnv m_name{"TANDEMWISP_COMPUTERNAME", "RECEIVER"};
+    ScopedEnv m_peers{"TANDEMWISP_PEERS", nullptr};
+    CMessageQueue m_owner;
+    CMailSlot m_slot{&m_owner};
+    asio::io_context m_io;
+    asio::ip::udp::socket m_socket;
+    asio::ip::udp::endpoint m_target{asio::ip::make_address_v4("127.0.0.21"), 7885};
+};
+
+TEST_F(MailSlotReceiveTest, MessageOfSeveralPacketsIsReassembledAndAnnounced)
+{
+    EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
+    const CString text = Sized(1000);
+    const auto packets = Packets(17, "OTHER", text);
+    ASSERT_EQ(packets.size(), 3u);
+    Send(packets);
+    EXPECT_EQ(NextText(), text);
+    EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
+}
+
+TEST_F(MailSlotReceiveTest, RepeatedMessageIsQueuedOnce)
+{
+    const auto packets = Packets(5, "OTHER", Sized(500));
+    Send(packets);
+    Send(packets);
+    Send(Packets(6, "OTHER", "after"));
+    EXPECT_EQ(NextText(), Sized(500));
+    EXPECT_EQ(NextText(), "after");
+    EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
+}
+
+TEST_F(MailSlotReceiveTest, TextStillWaitingIsNotQueuedAgain)
+{
+    Send(Packets(5, "OTHER", "hello"));
+    Send(Packets(6, "OTHER", "hello"));
+    Send(Packets(7, "OTHER", "after"));
+    ASSERT_TRUE(m_owner.Wait(10s));
+    ASSERT_TRUE(m_owner.Wait(10s));
+    EXPECT_EQ(m_slot.GetNextMessage(), "hello");
+    EXPECT_EQ(m_slot.GetNextMessage(), "after");
+    // Once taken, the same text is new again.
+    Send(Packets(8, "OTHER", "hello"));
+    EXPECT_EQ(NextText(), "hello");
+}
+
+TEST_F(MailSlotReceiveTest, DifferentMessagesOfTheSameSizeAreBothQueued)
+{
+    Send(Packets(9, "OTHER", "first"));
+    Send(Packets(10, "OTHER", "other"));
+    EXPECT_EQ(NextText(), "first");
+    EXPECT_EQ(NextText(), "other");
+}
+
+TEST_F(MailSlotReceiveTest, OwnComputersMessagesAreDropped)
+{
+    Send(Packets(11, "RECEIVER", "from myself"));
+    // Also through the real sending road, to the own address.
+    ASSERT_TRUE(m_slot.SendTo("127.0.0.21", "sent to myself"));
+    ASSERT_TRUE(m_slot.WaitForDeliveries(10s));
+    Send(Packets(12, "OTHER", "from another"));
+    EXPECT_EQ(NextText(), "from another");
+    EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
+}
+
+TEST_F(MailSlotReceiveTest, LostPacketQueuesTheTextReceivedSoFar)
+{
+    const CString text = Sized(900);
+    const auto packets = Packets(13, "OTHER", text);
+    Send(packets[0]);
+    Send(packets[2]);
+    EXPECT_EQ(NextText(), text.Left(350 - 3 - 5));
+}
+
+TEST_F(MailSlotReceiveTest, MalformedDatagramsAreDropped)
+{
+    const auto good = Packets(30, "OTHER", Sized(400));
+    struct Case
+    {
+        const char* what;
+        Bytes datagram;
+    } cases[] = {
+        {"empty", {}},
+        {"header only", Header(20, 1, 1)},
+        {"longer than a packet", Header(21, 1, 1) + Bytes{5, 0x5B, 0x01} + Text("OTHER") + Text(Sized(347))},
+        {"id 0", Header(0, 1, 1) + Bytes{5, 1, 0} + Text("OTHERx")},
+        {"count 0", Header(22, 0, 1) + Bytes{5, 1, 0} + Text("OTHERx")},
+        {"index 0", Header(22, 1, 0) + Bytes{5, 1, 0} + Text("OTHERx")},
+        {"index past count", Header(22, 1, 2) + Bytes{5, 1, 0} + Text("OTHERx")},
+        {"name runs past the datagram", Header(23, 1, 1) + Bytes{200, 1, 0} + Text("OTHERx")},
+        {"lengths longer than the count allows", Header(24, 1, 1) + Bytes{5, 0xE8, 0x03} + Text("OTHERxyz")},
+        {"body shorter than its lengths", Header(25, 1, 1) + Bytes{5, 10, 0} + Text("OTHERxyz")},
+        {"body longer than its lengths", Header(25, 1, 1) + Bytes{5, 1, 0} + Text("OTHERxyz")},
+        {"lengths cut short", Header(26, 1, 1) + Bytes{5}},
+        {"later packet without a first", Header(27, 2, 2) + Text("xyz")},
+        {"short packet before the last",
+         Header(28, 3, 1) + Bytes{5, 0x20, 0x03} + Text("OTHER") + Text(Sized(100))},
+        // A message under way is not disturbed by a broken packet of its own id.
+        {"first packet of a message", good[0]},
+        {"its second packet, too short", Header(30, 2, 2) + Text("x")},
+        {"its second packet, too long", Header(30, 2, 2) + Text(Sized(200))},
+        {"its second packet with a wrong count",
+         Header(30, 3, 2) + Bytes(good[1].begin() + 3, good[1].end())},
+    };
+    int sentinel = 0;
+    for (const Case& c : cases) {
+        Send(c.datagram);
+        const CString after = StringFormat("after %d", ++sentinel);
+        Send(Packets(static_cast<std::uint8_t>(100 + sentinel), "OTHER", after));
+        EXPECT_EQ(NextText(), after) << c.what;
+    }
+    Send(good[1]);
+    EXPECT_EQ(NextText(), Sized(400));
+    EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
+}
+
+TEST(MailSlotSendTest, SendToListLeavesTheListEmptyEvenWhenNobodyIsReached)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.23");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    CMailSlot slot(nullptr);
+    CStringList computers;
+    computers.AddTail("127.0.0.24");
+    computers.AddTail("no-such-computer.invalid");
+    computers.AddTail("");
+    EXPECT_TRUE(slot.SendToList(&computers, "hello"));
+    EXPECT_TRUE(computers.IsEmpty());
+    EXPECT_FALSE(slot.SendTo("", "hello"));
+    EXPECT_TRUE(slot.WaitForDeliveries(30s));
+}
+
+TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.23");
+    ScopedEnv name("TANDEMWISP_COMPUTERNAME", "LISTSENDER");
+    asio::io_context io;
+    std::vector<std::unique_ptr<asio::ip::udp::socket>> receivers;
+    CStringList computers;
+    for (const char* to : {"127.0.0.24", "127.0.0.25"}) {
+        receivers.push_back(std::make_unique<asio::ip::udp::socket>(
+            io, asio::ip::udp::endpoint(asio::ip::make_address_v4(to), 7885)));
+        computers.AddTail(to);
+    }
+    CMailSlot slot(nullptr);
+    const CString text = Sized(800);
+    slot.SendToList(&computers, text);
+    const std::vector<Bytes> expected = slot.GetPackets();
+    ASSERT_EQ(expected.size(), 3u);
+    for (auto& receiver : receivers) {
+        for (const Bytes& packet : expected) {
+            asio::ip::udp::endpoint from;
+            EXPECT_EQ(ReceiveWithin(*receiver, from), packet);
+            EXPECT_EQ(from.address().to_string(), "127.0.0.23");
+        }
+    }
+}
