@@ -5,3 +5,6 @@ tw_add_test(dib_test
 tw_add_test(new_button_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/NewButtonTest.cpp
     LIBS tw_ui_test_main tw_controls)
+tw_add_test(gradient_progress_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/GradientProgressCtrlTest.cpp
+    LIBS tw_ui_test_main tw_controls)
