@@ -8,3 +8,6 @@ tw_add_test(new_button_test
 tw_add_test(gradient_progress_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/GradientProgressCtrlTest.cpp
     LIBS tw_ui_test_main tw_controls)
+tw_add_test(resizing_dlg_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResizingDlgTest.cpp
+    LIBS tw_ui_test_main tw_controls)
