@@ -1,0 +1,55 @@
+#include "controls/XPropertyPage.h"
+
+#include "controls/XPageSheet.h"
+#include "platform/ui/StringTable.h"
+
+#include <QKeyEvent>
+
+CXPropertyPage::CXPropertyPage(UINT templateId, QWidget* sheet)
+    : QDialog(sheet), m_nTemplateId(templateId), m_strTitle(LoadString(templateId)),
+      m_pSheet(dynamic_cast<CXPageSheet*>(sheet))
+{
+}
+
+BOOL CXPropertyPage::CreateInSheet(CXPageSheet* sheet)
+{
+    if (!sheet)
+        return FALSE;
+    m_pSheet = sheet;
+    // A child of the sheet without a frame of its own.
+    setParent(sheet, Qt::Widget);
+    // A page paints its own dialog background over the sheet.
+    setAutoFillBackground(true);
+    setGeometry(sheet->GetPageRect().ToQRect());
+    hide();
+    m_bCreated = true;
+    if (!OnInitDialog()) {
+        m_bCreated = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CXPropertyPage::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // A page never closes on these keys, nor does the window around it.
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CXPropertyPage::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_bCreated && m_pSheet) {
+        const QRect page = m_pSheet->GetPageRect().ToQRect();
+        if (geometry() != page)
+            setGeometry(page);
+    }
+}
