@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+
+#include <QMenu>
+
+#include <functional>
+#include <memory>
+
+// Menus by resource number. A window registers how to build each of its
+// menus once; code that pops a menu up loads a fresh copy by number, as the
+// program's menus were loaded from resources. A loaded menu holds its pop-ups
+// as submenus; items carry their command ids.
+
+using MenuFactory = std::function<std::unique_ptr<QMenu>()>;
+
+void RegisterMenu(UINT id, MenuFactory factory);
+// A new copy of menu id; null when none is registered.
+std::unique_ptr<QMenu> LoadMenu(UINT id);
+
+// The pop-up at position of a loaded menu; null when there is none.
+QMenu* GetSubMenu(const QMenu* menu, int position);
+
+// Appends an item that carries a command id.
+QAction* AppendMenuItem(QMenu* menu, UINT commandId, const CString& text);
+// The command id of an item; 0 for separators, pop-ups and foreign actions.
+UINT GetMenuItemID(const QAction* action);
+// The item of a menu (or of its pop-ups) with that command id; null when none.
+QAction* FindMenuItem(const QMenu* menu, UINT commandId);
