@@ -28,10 +28,11 @@ CMailSlot::CMailSlot(CMessageTarget* owner)
 
 CMailSlot::~CMailSlot()
 {
+    // Closing the slot wakes a reader waiting for a datagram.
     m_stopReading = true;
+    m_slot.Close();
     if (m_reader.joinable())
         m_reader.join();
-    m_slot.Close();
     {
         std::lock_guard lock(m_deliveryLock);
         m_stopDelivering = true;
@@ -90,14 +91,19 @@ BOOL CMailSlot::SendTo(CString computer, CString text)
     computer.Trim();
     if (computer.IsEmpty())
         return FALSE;
+    std::unique_lock lock(m_sendLock);
     BuildPackets(text);
-    return Enqueue(Delivery{{computer}, m_packets});
+    Delivery delivery{{computer}, m_packets};
+    lock.unlock();
+    return Enqueue(std::move(delivery));
 }
 
 BOOL CMailSlot::SendToList(CStringList* computers, CString text)
 {
+    std::unique_lock lock(m_sendLock);
     BuildPackets(text);
     Delivery delivery{{}, m_packets};
+    lock.unlock();
     while (computers && !computers->IsEmpty()) {
         CString computer = computers->RemoveHead();
         computer.Trim();

@@ -72,7 +72,8 @@ public:
     CString GetNextMessage();
 
     // Lays out the text's packets (see above) with a new message id; returns
-    // their count. GetPackets gives them as they go on the wire.
+    // their count. GetPackets gives them as they go on the wire. For one
+    // thread at a time; SendTo and SendToList may be called from any thread.
     int BuildPackets(const CString& text);
     const std::vector<std::vector<std::uint8_t>>& GetPackets() const { return m_packets; }
 
@@ -114,7 +115,8 @@ private:
     const CString m_computerName;
     CMailslotServer m_slot;
 
-    // Outgoing packets: built on the caller's thread.
+    // Outgoing packets: built on the caller's thread, one sender at a time.
+    std::mutex m_sendLock;
     std::uint8_t m_lastId = 0;
     std::mt19937 m_random;
     Packets m_packets;

@@ -86,6 +86,11 @@ void CMailslotServer::Receive()
         asio::buffer(m_buffer), m_from, [this](const asio::error_code& error, std::size_t size) {
             if (error == asio::error::operation_aborted)
                 return;
+            if (error && error != asio::error::connection_refused && error != asio::error::message_size) {
+                std::fprintf(stderr, "Tandemwisp: the mailslot stopped receiving: %s\n",
+                             error.message().c_str());
+                return;
+            }
             if (!error) {
                 CMailslotDatagram datagram;
                 datagram.data.assign(m_buffer.begin(), m_buffer.begin() + size);

@@ -116,6 +116,11 @@ void CNameService::Receive(udp::socket& socket, std::vector<std::uint8_t>& buffe
         [this, &socket, &buffer, &from](const asio::error_code& error, std::size_t size) {
             if (error == asio::error::operation_aborted || !socket.is_open())
                 return;
+            if (error && error != asio::error::connection_refused && error != asio::error::message_size) {
+                std::fprintf(stderr, "Tandemwisp: the name service stopped receiving: %s\n",
+                             error.message().c_str());
+                return;
+            }
             if (!error)
                 OnDatagram(buffer.data(), size, from);
             Receive(socket, buffer, from);

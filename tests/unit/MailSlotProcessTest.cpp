@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -103,12 +106,13 @@ private:
     std::string m_buffer;
 };
 
-} // namespace
-
-TEST(MailSlotProcessTest, TextsTravelByComputerNameBetweenTwoProcesses)
+// Two copies exchange a text of three packets and its echo, each naming the
+// other by computer name only.
+void ExchangeByName(const CString& addressA, const CString& addressB, const CString& peersA,
+                    const CString& peersB)
 {
     Peer receiver(
-        {"TANDEMWISP_ADDRESS=127.0.0.3", "TANDEMWISP_COMPUTERNAME=PEER-B", "TANDEMWISP_PEERS=127.0.0.2"},
+        {"TANDEMWISP_ADDRESS=" + addressB, "TANDEMWISP_COMPUTERNAME=PEER-B", "TANDEMWISP_PEERS=" + peersB},
         {"echo", "peer-a"});
     ASSERT_EQ(receiver.ReadLine(), "READY");
 
@@ -116,7 +120,7 @@ TEST(MailSlotProcessTest, TextsTravelByComputerNameBetweenTwoProcesses)
     for (int i = 0; i < 900; ++i)
         text += static_cast<char>('a' + i % 26);
     Peer sender(
-        {"TANDEMWISP_ADDRESS=127.0.0.2", "TANDEMWISP_COMPUTERNAME=PEER-A", "TANDEMWISP_PEERS=127.0.0.3"},
+        {"TANDEMWISP_ADDRESS=" + addressA, "TANDEMWISP_COMPUTERNAME=PEER-A", "TANDEMWISP_PEERS=" + peersA},
         {"send", "peer-b", text});
     ASSERT_EQ(sender.ReadLine(), "READY");
 
@@ -124,4 +128,50 @@ TEST(MailSlotProcessTest, TextsTravelByComputerNameBetweenTwoProcesses)
     EXPECT_EQ(sender.ReadLine(), "GOT echo:" + text);
     EXPECT_EQ(receiver.Wait(), 0);
     EXPECT_EQ(sender.Wait(), 0);
+}
+
+int RunProgram(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(MailSlotProcessTest, TextsTravelByComputerNameThroughThePeerList)
+{
+    ExchangeByName("127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.2");
+}
+
+// Without a peer list the copies find each other by broadcast, which loopback
+// lacks: the test runs itself again inside a network namespace of its own
+// whose one link holds both addresses. Skipped where namespaces are not allowed.
+TEST(MailSlotProcessTest, TextsTravelByComputerNameThroughBroadcast)
+{
+    if (std::getenv("TW_BROADCAST_NAMESPACE")) {
+        ExchangeByName("10.9.0.1", "10.9.0.2", "", "");
+        return;
+    }
+    if (RunProgram({"unshare", "-rn", "true"}) != 0)
+        GTEST_SKIP() << "network namespaces are not available here";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string script =
+        "ip link add tw0 type veth peer name tw1 && ip addr add 10.9.0.1/24 brd + dev tw0 && "
+        "ip addr add 10.9.0.2/24 brd + dev tw0 && ip link set tw0 up && ip link set tw1 up && ip link set lo "
+        "up "
+        "|| exit 77; TW_BROADCAST_NAMESPACE=1 exec \"$0\" "
+        "--gtest_filter=MailSlotProcessTest.TextsTravelByComputerNameThroughBroadcast";
+    const int code = RunProgram({"unshare", "-rn", "sh", "-c", script, self});
+    if (code == 77)
+        GTEST_SKIP() << "no virtual link could be made in the namespace";
+    EXPECT_EQ(code, 0);
 }

@@ -19,3 +19,8 @@ tw_add_test(mailslot_process_test
 target_compile_definitions(mailslot_process_test PRIVATE MAILSLOT_PEER="$<TARGET_FILE:mailslot_peer>")
 add_dependencies(mailslot_process_test mailslot_peer)
 set_tests_properties(mailslot_process_test PROPERTIES RESOURCE_LOCK mailslot_ports)
+
+# Runs itself again inside a network namespace of its own, where broadcast works.
+tw_add_test(nameservice_broadcast_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/NameServiceBroadcastTest.cpp
+    LIBS tw_unit_main tw_mailslot)
