@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/base/StringList.h"
+#include "platform/base/Types.h"
+
+#include <QTextEdit>
+
+class CUserMessageTarget;
+
+// Sent (synchronously) to the parent after files were dropped on the editor;
+// the parent reads them with GetFileList.
+inline constexpr UINT WM_EDIT_FILES_DROPPED = WM_USER + 120;
+// Posted to the parent when the user chose Print in the editor's menu.
+inline constexpr UINT WM_EDIT_PRINT = WM_USER + 121;
+
+// The editor of a message's title or body. A right click opens its own menu
+// (Cut, Copy, Paste, Print; Print is the parent's job), and files dropped on
+// it are collected and handed to the parent. The parent is the nearest
+// enclosing widget that receives user messages, unless a target is set.
+class CNewRichEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    // Commands of the context menu.
+    static constexpr int ID_EDIT_CUT = 32829;
+    static constexpr int ID_EDIT_COPY = 32830;
+    static constexpr int ID_EDIT_PASTE = 32831;
+    static constexpr int ID_EDIT_PRINT = 32860;
+
+    explicit CNewRichEdit(QWidget* parent = nullptr);
+
+    // The full paths of the files of the last drop.
+    const CStringList& GetFileList() const { return m_listDropped; }
+
+    // Takes a drop of these paths as the drop handler does: folders are
+    // refused (alone: with a message and nothing for the parent), other
+    // items that cannot be read are skipped, the files go to the parent.
+    void DropFiles(const QStringList& paths);
+    // Runs one command of the context menu.
+    void OnMenuCommand(int command);
+
+    // One line without wrapping (a title), or wrapped lines (a body).
+    void SetMultiLine(bool multiLine);
+    // At most this many characters; 0 for no limit.
+    void LimitText(int maxChars);
+    void SetNotifyTarget(CUserMessageTarget* target) { m_pTarget = target; }
+
+protected:
+    // Shows the context menu and returns the chosen command, 0 for none.
+    virtual int TrackContextMenu(const QPoint& globalPos);
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CUserMessageTarget* Target() const;
+    void EnforceLimit();
+
+    CStringList m_listDropped;
+    CUserMessageTarget* m_pTarget = nullptr;
+    bool m_bMultiLine = true;
+    int m_nLimit = 0;
+};
