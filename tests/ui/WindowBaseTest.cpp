@@ -189,3 +189,62 @@ TEST(SkinnedDialogTest, ModalRunEndsWithTheValueGivenToEndDialog)
     QTimer::singleShot(0, &window, [&] { window.reject(); });
     EXPECT_EQ(window.DoModal(), IDCANCEL) << "Escape and the close box cancel";
 }
+
+namespace {
+
+// The box around the dark pixels of an image.
+QRect Ink(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage Text(const CString& text, UINT format)
+{
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    DrawText(painter, text, CRect(0, 0, 80, 40), format);
+    return image;
+}
+
+} // namespace
+
+TEST(GdiTest, DrawTextPlacesTextByItsFlags)
+{
+    const QRect centred =
+        Ink(SaveArtifact(Text("MM", DT_CENTER | DT_VCENTER | DT_SINGLELINE), "gdi-text-centred"));
+    ASSERT_FALSE(centred.isEmpty());
+    EXPECT_NEAR(centred.center().x(), 40, 3);
+    EXPECT_NEAR(centred.center().y(), 20, 4);
+    const QRect right = Ink(Text("MM", DT_RIGHT | DT_BOTTOM | DT_SINGLELINE));
+    EXPECT_GT(right.right(), 70);
+    EXPECT_GT(right.bottom(), 30);
+    const QRect topLeft = Ink(Text("MM", DT_LEFT | DT_TOP));
+    EXPECT_LT(topLeft.left(), 5);
+    EXPECT_LT(topLeft.top(), 10);
+    const QRect twoLines = Ink(Text("M\r\nM", DT_LEFT | DT_TOP));
+    EXPECT_GT(twoLines.height(), topLeft.height() * 3 / 2) << "\\r\\n breaks the line";
+    EXPECT_EQ(Ink(Text("M\r\nM", DT_LEFT | DT_TOP | DT_SINGLELINE)).height(), topLeft.height());
+}
+
+TEST(GdiTest, ThreeDRectHasLightTopLeftAndDarkBottomRight)
+{
+    QImage image(10, 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Draw3dRect(painter, CRect(0, 0, 10, 8), RGB(255, 0, 0), RGB(0, 0, 255));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(0, 6), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(8, 0), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(9, 0), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(9, 7), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(0, 7), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(5, 4), QColor(255, 255, 255));
+}
