@@ -2,6 +2,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
+#include "platform/mailslot/MailslotDatagram.h"
 #include "platform/mailslot/MailslotPorts.h"
 
 #include <asio.hpp>
@@ -17,14 +18,6 @@
 #include <vector>
 
 class CNameService;
-
-// One message of a mailslot: the datagram as it arrived and who sent it.
-struct CMailslotDatagram
-{
-    std::vector<std::uint8_t> data;
-    CString senderAddress;
-    unsigned short senderPort = 0;
-};
 
 // This computer's mailslot: a UDP socket whose datagrams wait in a queue, one
 // message per datagram, until they are read. Its own I/O thread receives; the

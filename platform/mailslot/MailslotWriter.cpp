@@ -75,8 +75,12 @@ CMailslotWriter::~CMailslotWriter()
 bool CMailslotWriter::Open(const CString& name, unsigned short port)
 {
     Close();
+    CString trimmed = name;
+    trimmed.Trim();
+    if (IsDottedAddress(trimmed))
+        return OpenAddresses({trimmed}, port);
     std::shared_ptr<CNameService> names = CNameService::Shared();
-    return OpenAddresses(ResolveMailslotName(name, names.get(), kNameServiceWait, kResolverWait), port);
+    return OpenAddresses(ResolveMailslotName(trimmed, names.get(), kNameServiceWait, kResolverWait), port);
 }
 
 bool CMailslotWriter::OpenAddresses(const std::vector<CString>& addresses, unsigned short port)
