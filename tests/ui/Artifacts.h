@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +16,21 @@ inline QImage SaveArtifact(const QImage& image, const QString& name)
     return image;
 }
 
+// A shaped window is saved with the pixels outside its shape transparent;
+// the image returned keeps every pixel for checks.
 inline QImage SaveArtifact(QWidget& widget, const QString& name)
 {
-    return SaveArtifact(widget.grab().toImage().convertToFormat(QImage::Format_RGB32), name);
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRegion shape = widget.mask();
+    if (shape.isEmpty()) {
+        SaveArtifact(image, name);
+        return image;
+    }
+    QImage shaped = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shaped.height(); ++y)
+        for (int x = 0; x < shaped.width(); ++x)
+            if (!shape.contains(QPoint(x, y)))
+                shaped.setPixel(x, y, qRgba(0, 0, 0, 0));
+    SaveArtifact(shaped, name);
+    return image;
 }
