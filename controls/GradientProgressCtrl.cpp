@@ -14,6 +14,8 @@ CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent)
     QProgressBar::setRange(m_nLower, m_nUpper);
     QProgressBar::setValue(m_nPos);
     setTextVisible(false);
+    // Every paint covers the whole bar, so Qt need not erase it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CGradientProgressCtrl::SetRange(int lower, int upper)
