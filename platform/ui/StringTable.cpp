@@ -127,6 +127,7 @@ constexpr StringEntry kStrings[] = {
     {1201, "\n\nAdd to address-book?"},
     {1203, "Address"},
     {1204, "Select item"},
+    {1205, "Same items exist in address-book.\n\n Choose your recipient."},
     {1209, "File receiving failed!"},
     {1213, "Stop receiving files?"},
     {1214, "Attached files exist.\n\n Remove all files?"},
