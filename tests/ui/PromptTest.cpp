@@ -1,4 +1,6 @@
 #include "platform/ui/Prompt.h"
+#include "Artifacts.h"
+
 #include "platform/ui/DialogPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 
@@ -131,6 +133,7 @@ TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
             return;
         shownText = box->text();
         shownTitle = box->windowTitle();
+        SaveArtifact(*box, QStringLiteral("prompt-real-message-box"));
         box->button(QMessageBox::No)->click();
     });
     poll.start(10);
