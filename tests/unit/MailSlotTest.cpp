@@ -183,6 +183,33 @@ TEST_F(MailSlotReceiveTest, RepeatedMessageIsQueuedOnce)
     EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
 }
 
+TEST_F(MailSlotReceiveTest, DuplicatedPacketsAreTakenOnce)
+{
+    const auto packets = Packets(14, "OTHER", Sized(1000));
+    for (const Bytes& packet : packets) {
+        Send(packet);
+        Send(packet);
+    }
+    Send(Packets(15, "OTHER", "after"));
+    EXPECT_EQ(NextText(), Sized(1000));
+    EXPECT_EQ(NextText(), "after");
+}
+
+TEST_F(MailSlotReceiveTest, InterleavedMessagesOfTwoSendersAreBothReassembled)
+{
+    asio::ip::udp::socket second(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.24"), 0));
+    const auto mine = Packets(16, "OTHER", Sized(800, 'a'));
+    const auto theirs = Packets(16, "THIRD", Sized(800, 'b'));
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        Send(mine[i]);
+        second.send_to(asio::buffer(theirs[i]), m_target);
+    }
+    const CString first = NextText();
+    const CString other = NextText();
+    EXPECT_EQ(std::min(first, other), Sized(800, 'a'));
+    EXPECT_EQ(std::max(first, other), Sized(800, 'b'));
+}
+
 TEST_F(MailSlotReceiveTest, TextStillWaitingIsNotQueuedAgain)
 {
     Send(Packets(5, "OTHER", "hello"));
