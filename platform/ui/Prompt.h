@@ -55,16 +55,3 @@ CPrompt* SetPrompt(CPrompt* prompt);
 // Routes AfxMessageBox of the layers below the windows through GetPrompt();
 // returns the handler it replaces.
 MessageBoxHandler InstallPromptMessageBoxHandler();
-
-// Installs a prompt for one scope, as tests do.
-class CScopedPrompt
-{
-public:
-    explicit CScopedPrompt(CPrompt& prompt) : m_previous(SetPrompt(&prompt)) {}
-    ~CScopedPrompt() { SetPrompt(m_previous); }
-    CScopedPrompt(const CScopedPrompt&) = delete;
-    CScopedPrompt& operator=(const CScopedPrompt&) = delete;
-
-private:
-    CPrompt* m_previous;
-};

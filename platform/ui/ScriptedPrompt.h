@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Prompt.h"
+#include "platform/ui/ScopedPrompt.h"
 
 #include <deque>
 #include <vector>

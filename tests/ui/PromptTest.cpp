@@ -2,6 +2,7 @@
 #include "Artifacts.h"
 
 #include "platform/ui/DialogPrompt.h"
+#include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 
 #include "platform/base/MessageBox.h"
