@@ -137,18 +137,18 @@ TEST(NewRichEditTest, RightClickOpensTheMenuAndPrintGoesToTheParent)
 {
     EditorFixture f;
     f.editor->answer = CNewRichEdit::ID_EDIT_PRINT;
-    QTest::mouseClick(f.editor->viewport(), Qt::RightButton, {}, QPoint(30, 30));
-    if (f.editor->menus == 0) {
-        // Platforms that open menus on release only: deliver the request as they would.
-        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(30, 30),
-                                  f.editor->viewport()->mapToGlobal(QPoint(30, 30)));
-        QApplication::sendEvent(f.editor->viewport(), &request);
-    }
+    // A right click as the window system delivers it, so Qt makes the menu request itself.
+    const QPoint inWindow = f.editor->viewport()->mapTo(&f.parent, QPoint(30, 30));
+    QTest::mouseClick(f.parent.windowHandle(), Qt::RightButton, {}, inWindow);
     EXPECT_EQ(f.editor->menus, 1);
-    EXPECT_EQ(f.parent.prints, 0) << "print is posted, not sent";
-    QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.parent.prints, 1);
+    // Print is posted: the parent handles it once control returns to the event loop.
+    f.editor->OnMenuCommand(CNewRichEdit::ID_EDIT_PRINT);
+    EXPECT_EQ(f.parent.prints, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.parent.prints, 2);
+    SaveArtifact(f.parent, "new_rich_edit_after_menu");
 
     // Cut, copy and paste work on the selection through the clipboard.
     QTest::keyClicks(f.editor, "hello world");
@@ -161,7 +161,8 @@ TEST(NewRichEditTest, RightClickOpensTheMenuAndPrintGoesToTheParent)
     f.editor->OnMenuCommand(CNewRichEdit::ID_EDIT_PASTE);
     EXPECT_EQ(f.editor->toPlainText(), "hello worldhello world");
     f.editor->OnMenuCommand(0);
-    EXPECT_EQ(f.parent.prints, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.parent.prints, 2);
 }
 
 TEST(NewRichEditTest, TheTitleLineKeepsOneLineWithinItsLimitAndShowsKoreanText)
