@@ -171,10 +171,16 @@ TEST(DefaultSkinTest, ButtonsBlendIntoTheBackgroundWhereTheyStand)
         int x;
         int y;
     };
+    // Every button of the send window and the received-message window, at its place.
+    const CDib link(Path("Skin/Default/LinkButton.bmp"));
     const Place places[] = {
-        {&up, 0, 20, 20, &send, 291, 8},        {&up, 4, 20, 20, &send, 377, 8},
-        {&up, 5, 20, 20, &receive, 294, 8},     {&up, 8, 20, 20, &receive, 381, 6},
-        {&up, 9, 20, 20, &send, 272, 164},      {&stamp, 0, 64, 65, &send, 335, 35},
+        {&up, 0, 20, 20, &send, 291, 8},        {&up, 1, 20, 20, &send, 311, 8},
+        {&up, 2, 20, 20, &send, 331, 8},        {&up, 3, 20, 20, &send, 351, 8},
+        {&up, 4, 20, 20, &send, 377, 8},        {&up, 9, 20, 20, &send, 272, 164},
+        {&up, 10, 20, 20, &send, 220, 8},       {&up, 11, 20, 20, &send, 240, 8},
+        {&stamp, 0, 64, 65, &send, 335, 35},    {&link, 0, 100, 30, &send, 224, 44},
+        {&up, 5, 20, 20, &receive, 294, 8},     {&up, 6, 20, 20, &receive, 314, 8},
+        {&up, 7, 20, 20, &receive, 361, 6},     {&up, 8, 20, 20, &receive, 381, 6},
         {&stamp, 2, 64, 65, &receive, 335, 35},
     };
     QImage sendWindow = send.GetImage().convertToFormat(QImage::Format_RGB32);
@@ -188,6 +194,9 @@ TEST(DefaultSkinTest, ButtonsBlendIntoTheBackgroundWhereTheyStand)
         QPainter painter(p.background == &send ? &sendWindow : &receiveWindow);
         p.strip->DrawFrame(p.x, p.y, p.cell, p.w, p.h, painter);
     }
+    CAnimationClip bell;
+    ASSERT_TRUE(bell.Load(Path("Skin/Default/Bell.mmc")));
+    QPainter(&receiveWindow).drawImage(227, 7, bell.GetFrame(0));
     SaveArtifact(sendWindow, "skin_composed_send_window");
     SaveArtifact(receiveWindow, "skin_composed_receive_window");
 }
