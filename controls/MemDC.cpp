@@ -24,13 +24,12 @@ CMemDC::CMemDC(QPainter& target, const CRect& rect) : m_target(target), m_rect(r
 void CMemDC::Begin()
 {
     const qreal ratio = m_target.device() ? m_target.device()->devicePixelRatioF() : 1.0;
-    const QSize size(qMax(0, m_rect.Width()), qMax(0, m_rect.Height()));
+    // An empty rectangle still gets a picture to draw into; nothing of it is copied.
+    const QSize size(qMax(1, m_rect.Width()), qMax(1, m_rect.Height()));
     m_image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
     m_image.setDevicePixelRatio(ratio);
     // What is not drawn leaves the target as it was.
     m_image.fill(Qt::transparent);
-    if (m_image.isNull())
-        return;
     m_painter.emplace(&m_image);
     m_painter->setFont(m_target.font());
     m_painter->translate(-m_rect.left, -m_rect.top);
@@ -41,5 +40,6 @@ CMemDC::~CMemDC()
     if (!m_offScreen || !m_painter)
         return;
     m_painter->end();
-    m_target.drawImage(QPoint(m_rect.left, m_rect.top), m_image);
+    if (!m_rect.IsRectEmpty())
+        m_target.drawImage(QPoint(m_rect.left, m_rect.top), m_image);
 }

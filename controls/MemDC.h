@@ -22,7 +22,7 @@ public:
     CMemDC(const CMemDC&) = delete;
     CMemDC& operator=(const CMemDC&) = delete;
 
-    QPainter& Painter() { return m_offScreen ? *m_painter : m_target; }
+    QPainter& Painter() { return m_painter ? *m_painter : m_target; }
     QPainter* operator->() { return &Painter(); }
     bool IsOffScreen() const { return m_offScreen; }
     const CRect& GetRect() const { return m_rect; }

@@ -250,8 +250,10 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM id, LPARAM mouseMessage)
         // The menu runs without a nested loop; a chosen item becomes a command.
         connect(popup, &QMenu::triggered, this,
                 [this](QAction* action) { SendCommand(GetMenuItemID(action)); });
-        connect(popup, &QMenu::aboutToHide, this, [this] {
-            if (m_pOpenMenu)
+        // Only the menu still open is let go; one replaced by a later right
+        // click is already being deleted.
+        connect(popup, &QMenu::aboutToHide, this, [this, root = menu.get()] {
+            if (m_pOpenMenu.get() == root)
                 m_pOpenMenu.release()->deleteLater();
         });
         m_pOpenMenu = std::move(menu);

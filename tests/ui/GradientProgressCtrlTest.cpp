@@ -166,6 +166,22 @@ TEST(MemDCTest, DrawsInTargetCoordinatesAndCopiesOnlyItsRectangle)
     SaveArtifact(target, QStringLiteral("memdc-rect"));
 }
 
+TEST(MemDCTest, EmptyRectangleDrawsNothing)
+{
+    QImage target(10, 10, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        CMemDC memDC(painter, CRect(5, 5, 5, 9));
+        memDC->fillRect(0, 0, 10, 10, Qt::red);
+    }
+    EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));
+    CGradientProgressCtrl bar;
+    bar.resize(0, 10);
+    bar.SetPos(50);
+    bar.repaint();
+}
+
 TEST(MemDCTest, CoversTheClipBoxAndDrawsStraightToAPrinter)
 {
     QImage target(40, 40, QImage::Format_RGB32);

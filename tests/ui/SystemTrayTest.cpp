@@ -178,6 +178,23 @@ TEST_F(SystemTrayTest, RightClickPopsUpTheMenuWithChecksAndItsChoiceBecomesAComm
     EXPECT_EQ(m_tray.GetOpenMenu(), nullptr);
 }
 
+TEST_F(SystemTrayTest, SecondRightClickReplacesTheOpenMenu)
+{
+    ASSERT_EQ(m_tray.Create(nullptr, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
+    m_tray.OnTrayNotification(kTrayId, WM_RBUTTONUP);
+    QMenu* first = m_tray.GetOpenMenu();
+    m_tray.OnTrayNotification(kTrayId, WM_RBUTTONUP);
+    QMenu* second = m_tray.GetOpenMenu();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(m_tray.GetOpenMenu(), second) << "the new menu stays open";
+    QMenu* popup = GetSubMenu(second, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    FindMenuItem(popup, 32771)->trigger();
+    EXPECT_EQ(m_commands, (std::vector<UINT>{32771}));
+}
+
 TEST_F(SystemTrayTest, ClicksGoToTheParentTargetWhenOneIsGiven)
 {
     CUserMessageTarget frame;
