@@ -76,6 +76,7 @@ BOOL CXTabCtrl::Create(DWORD style, const CRect& rect, QWidget* parent, UINT id)
     m_nID = id;
     setParent(parent);
     setGeometry(rect.ToQRect());
+    setCursor(Qt::ArrowCursor);
     m_font = FontFromDescription(QString::fromLatin1(kTabFontDescription));
     setFont(m_font);
     show();

@@ -18,7 +18,7 @@ const QColor kLightGrey(192, 192, 192);
 const QColor kGrey(128, 128, 128);
 const QColor kSelectedBottomTab(156, 191, 209);
 
-// Lines as the tab frame is specified: from the current point to an end
+// Lines as the tab frame is drawn with them: from the current point to an end
 // point, the end point itself not drawn.
 class CLinePen
 {
