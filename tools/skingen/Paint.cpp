@@ -100,24 +100,24 @@ void DrawShadow(QPainter& painter, const QRectF& rect, qreal radius, int depth, 
 
 void DrawMark(QPainter& painter, const QRectF& rect, const QColor& first, const QColor& second)
 {
+    // Two wisps riding one behind the other: a wave and its echo, offset.
     painter.save();
     Antialias(painter);
     const qreal w = rect.width();
     const qreal h = rect.height();
-    auto wisp = [&](qreal phase, const QColor& color) {
+    auto wisp = [&](qreal y, qreal shift, const QColor& color) {
         QPainterPath path;
-        path.moveTo(rect.left(), rect.top() + h * (0.5 + phase * 0.25));
-        path.cubicTo(rect.left() + w * 0.35, rect.top() + h * (0.5 - phase * 0.55), rect.left() + w * 0.65,
-                     rect.top() + h * (0.5 + phase * 0.55), rect.right(),
-                     rect.top() + h * (0.5 - phase * 0.25));
-        QPen pen(color, std::max<qreal>(1.6, h / 7));
+        path.moveTo(rect.left() + shift, y);
+        path.cubicTo(rect.left() + shift + w * 0.3, y - h * 0.45, rect.left() + shift + w * 0.45,
+                     y + h * 0.45, rect.left() + shift + w * 0.8, y - h * 0.1);
+        QPen pen(color, std::max<qreal>(1.7, h / 6));
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     };
-    wisp(1, first);
-    wisp(-1, second);
+    wisp(rect.top() + h * 0.38, 0, first);
+    wisp(rect.top() + h * 0.72, w * 0.2, second);
     painter.restore();
 }
 
