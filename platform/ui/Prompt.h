@@ -9,9 +9,6 @@
 class QPrinter;
 class QWidget;
 
-// The second button of a box is its default (Enter) answer.
-inline constexpr UINT MB_DEFBUTTON2 = 0x100;
-
 // What a file dialog is asked for. The filter is written the way the program
 // has always written it: pairs of a description and its patterns separated by
 // "|", ending with "||" ("wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||").
