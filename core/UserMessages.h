@@ -7,3 +7,14 @@
 
 // Mailslot reader: a received text is queued; the owner calls GetNextMessage.
 inline constexpr UINT WM_MAILSLOT_MESSAGE = WM_USER + 122;
+
+// UDP channels: one datagram each, its text (up to its first zero
+// byte) in a CString payload.
+// Pop-up receiver, to the send window: a datagram beginning "<{[TAG]}>".
+inline constexpr UINT WM_UDP_CONTROL_TAG = WM_USER + 135;
+// Pop-up receiver, to the send window: any other datagram (a pop-up message).
+inline constexpr UINT WM_UDP_POPUP_MESSAGE = WM_USER + 136;
+// Buddy receiver, to the buddy window: a presence datagram.
+inline constexpr UINT WM_UDP_BUDDY_MESSAGE = WM_USER + 137;
+// Private-chat receiver, to the private-chat window: one chat line.
+inline constexpr UINT WM_UDP_PRIVATE_CHAT_MESSAGE = WM_USER + 138;

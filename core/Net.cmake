@@ -1,0 +1,12 @@
+# The six UDP channels over the network component (platform/net).
+# Never links Qt.
+add_library(tw_core_net STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/UdpPort.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UdpChannel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReceiveUDPMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SendUDPMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReceiveBuddyMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SendBuddyMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReceivePrivateChatMessage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SendPrivateChatMessage.cpp)
+target_link_libraries(tw_core_net PUBLIC tw_core tw_net)

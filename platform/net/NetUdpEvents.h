@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/base/Types.h"
+
+// The events of a UDP port object (kind 13), in the component's slot order.
+// They are called on the component's I/O thread, one at a time; pointers are
+// valid only during the call. The library ignores the values they return (the
+// program's handlers answer 0 or 1, as the component's callers always did).
+class CNetUdpEvents
+{
+public:
+    virtual ~CNetUdpEvents() = default;
+
+    // A datagram arrived: its bytes (length may be 0) and where it came from.
+    virtual int OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD sourcePort) = 0;
+    // Something failed after the call that caused it had returned: a name that
+    // did not resolve, a receive error. code is one of NetError.h.
+    virtual int OnError(int code, const char* description) = 0;
+    // The port's socket is open (bound) and ready to send.
+    virtual int OnReadyToSend() = 0;
+};

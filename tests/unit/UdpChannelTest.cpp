@@ -1,0 +1,277 @@
+#include "MessageBoxCapture.h"
+#include "TempDir.h"
+
+#include "core/ReceiveBuddyMessage.h"
+#include "core/ReceivePrivateChatMessage.h"
+#include "core/ReceiveUDPMessage.h"
+#include "core/SendBuddyMessage.h"
+#include "core/SendPrivateChatMessage.h"
+#include "core/SendUDPMessage.h"
+#include "core/UserMessages.h"
+#include "platform/base/MessageQueue.h"
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+// The six UDP channels on their fixed ports, on the own address
+// 127.0.0.48 (the test takes the udp_ports lock).
+namespace {
+
+using namespace std::chrono_literals;
+using asio::ip::udp;
+
+constexpr const char* kOwn = "127.0.0.48";
+constexpr const char* kOther = "127.0.0.49";
+
+class UdpChannelTest : public ::testing::Test
+{
+protected:
+    std::optional<CUserMessage> Next(std::chrono::milliseconds timeout = 5s) { return m_owner.Wait(timeout); }
+
+    ScopedEnv m_own{"TANDEMWISP_ADDRESS", kOwn};
+    CMessageQueue m_owner;
+};
+
+int SendText(CUdpPort& sender, WORD port, const std::string& text, const char* host = kOwn)
+{
+    // The order every window keeps: remote port, remote host, data.
+    sender.SetRemotePort(port);
+    sender.SetRemoteHost(host);
+    return sender.SendData(text.data(), static_cast<int>(text.size()));
+}
+
+struct PopupCase
+{
+    const char* name;
+    std::string datagram;
+    UINT message;
+    std::string text; // what the owner sees
+};
+
+std::string Letters(std::size_t size)
+{
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+const PopupCase kPopupCases[] = {
+    {"ControlTag", "<{[TAG]}>PE:127.0.0.2", WM_USER + 135, "<{[TAG]}>PE:127.0.0.2"},
+    {"BareTag", "<{[TAG]}>", WM_USER + 135, "<{[TAG]}>"},
+    {"TagWithoutItsClosing", "<{[TAG]PE:127.0.0.2", WM_USER + 136, "<{[TAG]PE:127.0.0.2"},
+    {"TagNotAtTheStart", " <{[TAG]}>PE:x", WM_USER + 136, " <{[TAG]}>PE:x"},
+    {"LowerCaseTag", "<{[tag]}>PE:x", WM_USER + 136, "<{[tag]}>PE:x"},
+    {"PlainMessage", "hello there", WM_USER + 136, "hello there"},
+    {"EmptyDatagram", "", WM_USER + 136, ""},
+    {"ZeroByteEndsTheText", std::string("abc\0def", 7), WM_USER + 136, "abc"},
+    {"ZeroByteAfterTheTag", std::string("<{[TAG]}>PE\0junk", 16), WM_USER + 135, "<{[TAG]}>PE"},
+    {"ZeroByteInsideTheTag", std::string("<{[TA\0G]}>", 10), WM_USER + 136, "<{[TA"},
+    {"ZeroByteFirst", std::string("\0abc", 4), WM_USER + 136, ""},
+    {"Utf8Text", "안녕하세요 <{[TAG]}>", WM_USER + 136, "안녕하세요 <{[TAG]}>"},
+    {"BufferSize6144", Letters(6144), WM_USER + 136, Letters(6144)},
+    {"Beyond6144", Letters(6145), WM_USER + 136, Letters(6145)},
+    {"LargestDatagram", Letters(65507), WM_USER + 136, Letters(65507)},
+    {"LargestControlTag", "<{[TAG]}>" + Letters(65507 - 9), WM_USER + 135, "<{[TAG]}>" + Letters(65507 - 9)},
+};
+
+class PopupReceiverTest : public UdpChannelTest, public ::testing::WithParamInterface<PopupCase>
+{
+};
+
+TEST_P(PopupReceiverTest, PostsTheDatagramsTextUnderItsMessageNumber)
+{
+    const PopupCase& c = GetParam();
+    CReceiveUDPMessage receiver(&m_owner);
+    CSendUDPMessage sender(&m_owner);
+
+    ASSERT_EQ(SendText(sender, kPopupReceivePort, c.datagram), 0);
+
+    const auto got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->message, c.message);
+    EXPECT_EQ(got->wParam, 0u);
+    EXPECT_EQ(got->lParam, 0);
+    const CString* text = got->Payload<CString>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, c.text);
+    EXPECT_FALSE(Next(50ms).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Datagrams, PopupReceiverTest, ::testing::ValuesIn(kPopupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UdpChannelTest, MessageNumbersAreThoseOfThePart)
+{
+    EXPECT_EQ(WM_UDP_CONTROL_TAG, 0x487u);
+    EXPECT_EQ(WM_UDP_POPUP_MESSAGE, 0x488u);
+    EXPECT_EQ(WM_UDP_BUDDY_MESSAGE, 0x489u);
+    EXPECT_EQ(WM_UDP_PRIVATE_CHAT_MESSAGE, 0x48Au);
+}
+
+TEST_F(UdpChannelTest, EachPairSendsFromItsOwnPortToThePeersReceivingPort)
+{
+    struct Pair
+    {
+        std::unique_ptr<CUdpChannel> sender;
+        WORD from;
+        WORD to;
+    };
+    Pair pairs[] = {
+        {std::make_unique<CSendUDPMessage>(&m_owner), 7871, 7872},
+        {std::make_unique<CSendBuddyMessage>(&m_owner), 7891, 7892},
+        {std::make_unique<CSendPrivateChatMessage>(&m_owner), 7893, 7894},
+    };
+    asio::io_context io;
+    for (Pair& pair : pairs) {
+        udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(kOther), pair.to));
+        ASSERT_EQ(SendText(*pair.sender, pair.to, "to the peer", kOther), 0);
+        char buffer[64];
+        udp::endpoint from;
+        const std::size_t length = peer.receive_from(asio::buffer(buffer), from);
+        EXPECT_EQ(std::string(buffer, length), "to the peer");
+        EXPECT_EQ(from.address().to_string(), kOwn);
+        EXPECT_EQ(from.port(), pair.from);
+    }
+}
+
+TEST_F(UdpChannelTest, BuddyAndPrivateChatReceiversPostTheirOwnMessages)
+{
+    CReceiveBuddyMessage buddyReceiver(&m_owner);
+    CSendBuddyMessage buddySender(&m_owner);
+    CReceivePrivateChatMessage chatReceiver(&m_owner);
+    CSendPrivateChatMessage chatSender(&m_owner);
+
+    ASSERT_EQ(SendText(buddySender, kBuddyReceivePort, "<{[TAG]}>presence"), 0);
+    auto got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->message, WM_USER + 137);
+    EXPECT_EQ(*got->Payload<CString>(), "<{[TAG]}>presence");
+
+    ASSERT_EQ(SendText(chatSender, kPrivateChatReceivePort, std::string("line\0rest", 9)), 0);
+    got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->message, WM_USER + 138);
+    EXPECT_EQ(*got->Payload<CString>(), "line");
+
+    ASSERT_EQ(SendText(chatSender, kPrivateChatReceivePort, ""), 0);
+    got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->message, WM_USER + 138);
+    EXPECT_EQ(*got->Payload<CString>(), "");
+}
+
+TEST_F(UdpChannelTest, SendingChannelsPostNothing)
+{
+    CSendUDPMessage popup(&m_owner);
+    CSendBuddyMessage buddy(&m_owner);
+    CSendPrivateChatMessage chat(&m_owner);
+    CReceiveUDPMessage receiver(&m_owner);
+
+    asio::io_context io;
+    udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(kOther), 0));
+    for (WORD port : {kPopupSendPort, kBuddySendPort, kPrivateChatSendPort})
+        peer.send_to(asio::buffer("ignored", 7), udp::endpoint(asio::ip::make_address_v4(kOwn), port));
+    // A last datagram to the receiver: when it is posted, the others have
+    // been read (and dropped) before it.
+    peer.send_to(asio::buffer("marker", 6),
+                 udp::endpoint(asio::ip::make_address_v4(kOwn), kPopupReceivePort));
+
+    const auto got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got->Payload<CString>(), "marker");
+    EXPECT_FALSE(Next(100ms).has_value());
+}
+
+TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
+{
+    CReceiveUDPMessage receiver(&m_owner);
+    CSendUDPMessage sender(&m_owner);
+    sender.SetRemotePort(kPopupReceivePort);
+    sender.SetRemoteHost(kOwn);
+    std::thread sending([&] {
+        for (int i = 0; i < 100; ++i) {
+            const std::string text = "m" + std::to_string(i);
+            EXPECT_EQ(sender.SendData(text.data(), static_cast<int>(text.size())), 0);
+            std::this_thread::sleep_for(100us); // a default receive buffer, kept from overflowing
+        }
+    });
+    sending.join();
+    for (int i = 0; i < 100; ++i) {
+        const auto got = Next();
+        ASSERT_TRUE(got.has_value()) << i;
+        EXPECT_EQ(*got->Payload<CString>(), "m" + std::to_string(i));
+    }
+}
+
+TEST_F(UdpChannelTest, ReceiverThatCannotBindSaysSoOnceAndTheProgramGoesOn)
+{
+    asio::io_context io;
+    udp::socket holder(io, udp::endpoint(asio::ip::make_address_v4(kOwn), kPopupReceivePort));
+    MessageBoxCapture boxes;
+    {
+        CReceiveUDPMessage receiver(&m_owner);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].Find("7872"), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find(kOwn), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find("in use"), -1) << boxes.texts[0];
+
+        // The program goes on: its sender still sends, and whoever holds the
+        // port gets the datagram.
+        CSendUDPMessage sender(&m_owner);
+        ASSERT_EQ(SendText(sender, kPopupReceivePort, "still sending"), 0);
+        char buffer[64];
+        const std::size_t length = holder.receive(asio::buffer(buffer));
+        EXPECT_EQ(std::string(buffer, length), "still sending");
+    }
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_FALSE(Next(50ms).has_value());
+}
+
+TEST_F(UdpChannelTest, SenderThatCannotBindSendsFromAnotherPortWithoutABox)
+{
+    asio::io_context io;
+    udp::socket holder(io, udp::endpoint(asio::ip::make_address_v4(kOwn), kPopupSendPort));
+    MessageBoxCapture boxes;
+    CReceiveUDPMessage receiver(&m_owner);
+    CSendUDPMessage sender(&m_owner);
+    EXPECT_TRUE(boxes.texts.empty());
+
+    ASSERT_EQ(SendText(sender, kPopupReceivePort, "from elsewhere"), 0);
+    const auto got = Next();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got->Payload<CString>(), "from elsewhere");
+}
+
+TEST_F(UdpChannelTest, PortsAreFreeAgainOnceTheChannelsAreGone)
+{
+    {
+        CReceiveUDPMessage receiver(&m_owner);
+        CSendUDPMessage sender(&m_owner);
+        CReceiveBuddyMessage buddy(&m_owner);
+        CReceivePrivateChatMessage chat(&m_owner);
+    }
+    asio::io_context io;
+    for (WORD port : {kPopupReceivePort, kPopupSendPort, kBuddyReceivePort, kPrivateChatReceivePort}) {
+        udp::socket socket(io, udp::v4());
+        asio::error_code error;
+        socket.bind(udp::endpoint(asio::ip::make_address_v4(kOwn), port), error);
+        EXPECT_FALSE(error) << port << ": " << error.message();
+    }
+}
+
+TEST_F(UdpChannelTest, NothingIsPostedAfterTheReceiverIsGone)
+{
+    auto receiver = std::make_unique<CReceiveUDPMessage>(&m_owner);
+    receiver.reset();
+    asio::io_context io;
+    udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(kOther), 0));
+    peer.send_to(asio::buffer("late", 4), udp::endpoint(asio::ip::make_address_v4(kOwn), kPopupReceivePort));
+    EXPECT_FALSE(Next(100ms).has_value());
+}
+
+} // namespace
