@@ -1,3 +1,5 @@
+#include "BroadcastNamespace.h"
+
 #include "platform/base/String.h"
 
 #include <gtest/gtest.h>
@@ -130,21 +132,6 @@ void ExchangeByName(const CString& addressA, const CString& addressB, const CStr
     EXPECT_EQ(sender.Wait(), 0);
 }
 
-int RunProgram(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 } // namespace
 
 TEST(MailSlotProcessTest, TextsTravelByComputerNameThroughThePeerList)
@@ -161,17 +148,5 @@ TEST(MailSlotProcessTest, TextsTravelByComputerNameThroughBroadcast)
         ExchangeByName("10.9.0.1", "10.9.0.2", "", "");
         return;
     }
-    if (RunProgram({"unshare", "-rn", "true"}) != 0)
-        GTEST_SKIP() << "network namespaces are not available here";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string script =
-        "ip link add tw0 type veth peer name tw1 && ip addr add 10.9.0.1/24 brd + dev tw0 && "
-        "ip addr add 10.9.0.2/24 brd + dev tw0 && ip link set tw0 up && ip link set tw1 up && ip link set lo "
-        "up "
-        "|| exit 77; TW_BROADCAST_NAMESPACE=1 exec \"$0\" "
-        "--gtest_filter=MailSlotProcessTest.TextsTravelByComputerNameThroughBroadcast";
-    const int code = RunProgram({"unshare", "-rn", "sh", "-c", script, self});
-    if (code == 77)
-        GTEST_SKIP() << "no virtual link could be made in the namespace";
-    EXPECT_EQ(code, 0);
+    RunSelfInBroadcastNamespace("MailSlotProcessTest.TextsTravelByComputerNameThroughBroadcast");
 }
