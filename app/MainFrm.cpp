@@ -1,0 +1,157 @@
+#include "app/MainFrm.h"
+
+#include "app/ProgramIcon.h"
+#include "app/WspDlg.h"
+#include "app/WspSettings.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/Profile.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StringTable.h"
+
+#include <QMenu>
+
+CMainFrm::CMainFrm(CWspDlg* sendWindow) : m_pSendWindow(sendWindow) {}
+
+CMainFrm::~CMainFrm()
+{
+    OnClose();
+}
+
+void CMainFrm::RegisterTrayMenu()
+{
+    RegisterMenu(IDR_TRAYMENU, [] {
+        auto root = std::make_unique<QMenu>();
+        QMenu* popup = root->addMenu(QStringLiteral("Tray"));
+        AppendMenuItem(popup, ID_APP_ABOUT, "A&bout...");
+        popup->addSeparator();
+        AppendMenuItem(popup, ID_SHOW, "&Show");
+        QMenu* onTop = popup->addMenu(QStringLiteral("&Always on top"));
+        AppendMenuItem(onTop, CWspDlg::ID_SEND_ONTOP, "Send Window");
+        AppendMenuItem(onTop, CWspDlg::ID_BUDDY_ONTOP, "Buddy Window");
+        AppendMenuItem(onTop, CWspDlg::ID_CONFIRM_ONTOP, "Confirm Window");
+        AppendMenuItem(onTop, CWspDlg::ID_CHAT_ONTOP, "Chat Window");
+        AppendMenuItem(popup, ID_OPTION, "&Option...");
+        popup->addSeparator();
+        AppendMenuItem(popup, ID_APP_EXIT, "&Close");
+        return root;
+    });
+}
+
+BOOL CMainFrm::LoadFrame()
+{
+    RegisterTrayMenu();
+    // The tray icon receives its own clicks; this answer is all the frame does.
+    OnMessage(WM_TRAY_NOTIFY, [](const CUserMessage&) { return LRESULT(1); });
+    m_pSendWindow->SetMainFrame(this);
+    m_tray.SetCommandHandler([this](UINT commandId) { OnCommand(commandId); });
+    if (!m_tray.Create(nullptr, WM_TRAY_NOTIFY, LoadString(128), LoadProgramIcon(), IDR_TRAYMENU)) {
+        // No tray on this desktop: the program runs without the icon, and
+        // its send window shows, since nothing else could bring it up.
+        m_pSendWindow->ShowSendWindow(TRUE);
+        return TRUE;
+    }
+    m_tray.SetMainWindow(m_pSendWindow);
+    m_tray.SetMenuDefaultItem(CWspDlg::ID_SEND_VISIBLE, FALSE);
+    CheckTrayMenuItem(CWspDlg::ID_SEND_ONTOP, m_pSendWindow->IsSendOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_BUDDY_ONTOP, m_pSendWindow->IsBuddyOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_ONTOP, m_pSendWindow->IsConfirmOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_CHAT_ONTOP, m_pSendWindow->IsChatOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, m_pSendWindow->IsSendVisible());
+    CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, m_pSendWindow->IsBuddyVisible());
+    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, m_pSendWindow->IsConfirmVisible());
+    return TRUE;
+}
+
+void CMainFrm::CheckTrayMenuItem(UINT commandId, BOOL check)
+{
+    m_tray.SetMenuCheck(commandId, check);
+}
+
+void CMainFrm::OnCommand(UINT commandId)
+{
+    CWspDlg& send = *m_pSendWindow;
+    switch (commandId) {
+    case ID_APP_EXIT:
+        OnAppExit();
+        break;
+    case ID_APP_ABOUT:
+        if (m_onAbout)
+            m_onAbout();
+        break;
+    case ID_SHOW:
+        send.ShowSendWindow(TRUE);
+        break;
+    case ID_OPTION:
+        send.OnOption();
+        break;
+    case CWspDlg::ID_SEND_VISIBLE:
+        send.ShowSendWindow(!send.IsSendVisible());
+        break;
+    case CWspDlg::ID_BUDDY_VISIBLE:
+        send.ShowBuddyWindow(!send.IsBuddyVisible());
+        break;
+    case CWspDlg::ID_CONFIRM_VISIBLE:
+        send.ShowConfirmWindow(!send.IsConfirmVisible());
+        break;
+    case CWspDlg::ID_SEND_ONTOP:
+        send.SetSendOnTop(!send.IsSendOnTop());
+        break;
+    case CWspDlg::ID_BUDDY_ONTOP:
+        send.SetBuddyOnTop(!send.IsBuddyOnTop());
+        break;
+    case CWspDlg::ID_CONFIRM_ONTOP:
+        send.SetConfirmOnTop(!send.IsConfirmOnTop());
+        break;
+    case CWspDlg::ID_CHAT_ONTOP:
+        send.SetChatOnTop(!send.IsChatOnTop());
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrm::OnAppExit()
+{
+    const CRect send = m_pSendWindow->GetSendRect();
+    const CRect buddy = m_pSendWindow->GetBuddyRect();
+    const CRect confirm = m_pSendWindow->GetConfirmRect();
+    const CString file = CWspSettings::kFileName;
+    bool written = true;
+    const auto write = [&](const char* section, const char* key, int value) {
+        written = WritePrivateProfileString(section, key, StringFormat("%d", value), file) && written;
+    };
+    // The send window's height is always stored as 200, its size without
+    // the attachment list.
+    write("SendPos", "Left", send.left);
+    write("SendPos", "Right", send.right);
+    write("SendPos", "Top", send.top);
+    write("SendPos", "Bottom", send.top + CWspDlg::kHeight);
+    write("BuddyPos", "Left", buddy.left);
+    write("BuddyPos", "Right", buddy.right);
+    write("BuddyPos", "Top", buddy.top);
+    write("BuddyPos", "Bottom", buddy.bottom);
+    write("ConfirmDlgPos", "Left", confirm.left);
+    write("ConfirmDlgPos", "Right", confirm.right);
+    write("ConfirmDlgPos", "Top", confirm.top);
+    write("ConfirmDlgPos", "Bottom", confirm.bottom);
+    write("AlwaysOnTop", "Send", m_pSendWindow->IsSendOnTop() ? 1 : 0);
+    write("AlwaysOnTop", "Buddy", m_pSendWindow->IsBuddyOnTop() ? 1 : 0);
+    write("AlwaysOnTop", "Confirm", m_pSendWindow->IsConfirmOnTop() ? 1 : 0);
+    write("AlwaysOnTop", "Chat", m_pSendWindow->IsChatOnTop() ? 1 : 0);
+    write("Visible", "Send", m_pSendWindow->IsSendVisible() ? 1 : 0);
+    write("Visible", "Buddy", m_pSendWindow->IsBuddyVisible() ? 1 : 0);
+    write("Visible", "Confirm", m_pSendWindow->IsConfirmVisible() ? 1 : 0);
+    if (!written)
+        AfxMessageBox("The window positions could not be saved in " + CWspSettings::GetSettingsPath() + ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+    OnClose();
+    m_pSendWindow->EndDialog(IDCANCEL);
+}
+
+void CMainFrm::OnClose()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    m_tray.RemoveIcon();
+}

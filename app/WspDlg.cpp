@@ -1,0 +1,872 @@
+#include "app/WspDlg.h"
+
+#include "app/MainFrm.h"
+#include "app/OpeningTransition.h"
+#include "app/ProgramIcon.h"
+#include "contacts/AddressBookFiles.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/NewButton.h"
+#include "controls/NewComboBox.h"
+#include "controls/NewRichEdit.h"
+#include "core/FileExceptionText.h"
+#include "core/MailSlot.h"
+#include "core/ProgramDirectory.h"
+#include "core/ReceiveUDPMessage.h"
+#include "core/SendUDPMessage.h"
+#include "platform/base/Color.h"
+#include "platform/base/Directories.h"
+#include "platform/base/File.h"
+#include "platform/base/FileException.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/Network.h"
+#include "platform/base/TextField.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/StringTable.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSkinFileLimit = 1 << 20;
+constexpr std::size_t kOSNameLength = 24;
+
+} // namespace
+
+// Which pictures a skinned button takes: the toolbar strips (up, down, down
+// again for disabled, hover), the link strip or the stamp strip.
+struct CWspDlg::ButtonSpec
+{
+    enum Images
+    {
+        Toolbar,
+        Link,
+        Stamp
+    };
+    int id;
+    const char* caption;
+    CRect rect;
+    Images images;
+    int up;
+    int down;
+    int disabled;
+    int hover;
+    UINT tip; // 0: none
+};
+
+CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
+{
+    setWindowIcon(LoadProgramIcon());
+    setFixedSize(kWidth, kHeight);
+    InitProgramDirectory();
+    m_settings.LoadSettings();
+    m_bSendOnTop = m_settings.m_nSendAlwaysOnTop != 0;
+    m_bBuddyOnTop = m_settings.m_nBuddyAlwaysOnTop != 0;
+    m_bConfirmOnTop = m_settings.m_nConfirmAlwaysOnTop != 0;
+    m_bChatOnTop = m_settings.m_nChatAlwaysOnTop != 0;
+    m_bBuddyVisible = m_settings.m_nBuddyVisible != 0;
+    m_bConfirmVisible = m_settings.m_nConfirmVisible != 0;
+    // The system name is kept for the peers that ask; no system here needs
+    // the 3-D border switched off.
+    m_strOSName = GetOSName();
+    m_bStartHidden = m_settings.m_nMinimizeCheck != 0;
+    ReadLinkData();
+    LoadSkinButtons();
+    m_autoReply.SetTitle("test title");
+    m_autoReply.SetText("test text");
+
+    OnMessage(WM_WSP_ARE_YOU_RUNNING, [](const CUserMessage&) { return kRunningAnswer; });
+    OnMessage(WM_WSP_BRING_TO_FRONT, [this](const CUserMessage&) {
+        BringToFront();
+        return LRESULT(0);
+    });
+}
+
+CWspDlg::~CWspDlg()
+{
+    FinishTransition();
+    m_settings.SaveAddressSetting();
+    m_buddySel.clear();
+    // The frame goes with the send window: it removes the tray icon.
+    CloseFrame();
+    m_pSendUDP.reset();
+    m_pReceiveUDP.reset();
+    m_pMailSlot.reset();
+    m_listReceived.clear();
+}
+
+int CWspDlg::DoModal()
+{
+    m_bEnded = false;
+    if (!CreateModeless())
+        return -1;
+    if (m_bEnded)
+        return result();
+    QEventLoop loop;
+    m_pLoop = &loop;
+    const int code = loop.exec();
+    m_pLoop = nullptr;
+    return code;
+}
+
+void CWspDlg::done(int code)
+{
+    FinishTransition();
+    CSkinnedDialog::done(code);
+    m_bEnded = true;
+    if (m_pLoop)
+        m_pLoop->exit(code);
+    CloseFrame();
+}
+
+void CWspDlg::OnCancel()
+{
+    // The window was closed another way than by the tray menu: the program ends.
+    if (m_pStampAnimation)
+        m_pStampAnimation->Close();
+    EndDialog(IDCANCEL);
+}
+
+void CWspDlg::OnDestroy()
+{
+    FinishTransition();
+}
+
+bool CWspDlg::SetPersonalInfo(const CString& name, const CString& company, const CString& email,
+                              const CString& smtp)
+{
+    const bool written = m_settings.SetPersonalInfo(name, company, email, smtp);
+    if (m_pName)
+        m_pName->setText(ToQString(m_settings.m_strFullName));
+    return written;
+}
+
+void CWspDlg::SetMainFrame(CMainFrm* frame)
+{
+    m_pMainFrame = frame;
+}
+
+bool CWspDlg::HasTray() const
+{
+    return m_pMainFrame && m_pMainFrame->HasTray();
+}
+
+void CWspDlg::CheckTrayMenuItem(UINT id, BOOL check)
+{
+    if (m_pMainFrame)
+        m_pMainFrame->CheckTrayMenuItem(id, check);
+}
+
+void CWspDlg::CloseFrame()
+{
+    if (m_pMainFrame)
+        m_pMainFrame->OnClose();
+}
+
+// Creation
+
+int CWspDlg::OnCreate()
+{
+    m_pTitle = new CNewRichEdit(this);
+    SetDlgCtrlID(m_pTitle, IDC_TITLE);
+    m_pTitle->setGeometry(15, 15, 190, 20);
+    m_pTitle->SetMultiLine(false);
+    m_pTitle->LimitText(60);
+    m_pTitle->setFrameShape(QFrame::NoFrame);
+    m_pTitle->document()->setDocumentMargin(2);
+    m_pTitle->installEventFilter(this);
+
+    m_pBody = new CNewRichEdit(this);
+    SetDlgCtrlID(m_pBody, IDC_BODY);
+    m_pBody->setGeometry(15, 35, 190, 150);
+    m_pBody->SetMultiLine(true);
+    m_pBody->LimitText(1800);
+    m_pBody->setFrameShape(QFrame::NoFrame);
+    m_pBody->setAcceptDrops(true);
+
+    m_pRecipient = new CNewComboBox(this);
+    SetDlgCtrlID(m_pRecipient, IDC_RECIPIENT);
+    m_pRecipient->setGeometry(295, 160, 100, 18);
+    m_pRecipient->lineEdit()->setMaxLength(15);
+    m_pRecipient->installEventFilter(this);
+    m_pRecipient->lineEdit()->installEventFilter(this);
+    // Editing or picking the recipient forgets where the old one came from.
+    connect(m_pRecipient->lineEdit(), &QLineEdit::textEdited, this, [this] { ClearRecipientFlags(); });
+    connect(m_pRecipient, &QComboBox::activated, this, [this] { ClearRecipientFlags(); });
+
+    m_pName = new QLineEdit(this);
+    SetDlgCtrlID(m_pName, IDC_NAME);
+    m_pName->setGeometry(295, 138, 100, 18);
+    m_pName->setAlignment(Qt::AlignCenter);
+    m_pName->setMaxLength(15);
+    m_pName->setFrame(false);
+    m_pName->installEventFilter(this);
+
+    m_strComputerName = ::GetComputerName();
+    if (m_settings.m_nQuickStart == 0)
+        GetLocalIP(m_strOwnIP);
+    else
+        m_strOwnIP = m_settings.m_strLocalIP;
+
+    // The file-transfer server comes first here once file transfer exists.
+    m_pSendUDP = std::make_unique<CSendUDPMessage>(this);
+    m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(this);
+    m_pMailSlot = std::make_unique<CMailSlot>(this);
+    // The e-mail sender follows here once e-mail sending exists.
+
+    FillRecipientHistory();
+    CreateDirectory(m_settings.m_strDownFolder);
+    return 0;
+}
+
+BOOL CWspDlg::OnInitDialog()
+{
+    MoveWindow(m_settings.m_rcSend.left, m_settings.m_rcSend.top, kWidth, kHeight);
+
+    // The dialog's own font for the title, body and name; the recipient box
+    // takes a font of its own, as it always has.
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(12);
+    m_pTitle->setFont(dialogFont);
+    m_pBody->setFont(dialogFont);
+    m_pName->setFont(dialogFont);
+    m_font = QFont(QStringLiteral("MS Sans Serif"));
+    m_font.setPixelSize(12);
+    m_pRecipient->setFont(m_font);
+
+    CreateButtons();
+    CreateAnimations();
+    SetHotRects();
+
+    SetWindowText(this, "Tandemwisp");
+    ApplyColors();
+    m_pName->setText(ToQString(m_settings.m_strFullName));
+
+    // The buddy and confirm windows are created here once they exist; their
+    // flags are kept and handed to the tray menu meanwhile.
+    SetSendOnTop(m_bSendOnTop);
+    SetBuddyOnTop(m_bBuddyOnTop);
+    SetConfirmOnTop(m_bConfirmOnTop);
+    SetChatOnTop(m_bChatOnTop);
+    ShowBuddyWindow(m_bBuddyVisible);
+    ShowConfirmWindow(m_bConfirmVisible);
+
+    m_pTitle->setFocus();
+    m_bReady = TRUE;
+    return TRUE;
+}
+
+void CWspDlg::CreateButtons()
+{
+    const CRect link = m_rcLink;
+    const ButtonSpec specs[] = {
+        {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonSpec::Toolbar, 9, 10, -1, 9, 1093},
+        {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonSpec::Toolbar, 4, 5, -1, 4, 1080},
+        {IDC_MAILBOX, "Mailbox", {331, 8, 351, 28}, ButtonSpec::Toolbar, 2, 2, -1, 2, 1088},
+        {IDC_AUTOWRITE, "AutoWrite", {311, 8, 331, 28}, ButtonSpec::Toolbar, 1, 1, -1, 1, 1090},
+        {IDC_LINK, "Link", link, ButtonSpec::Link, 0, 2, -1, 1, 0},
+        {IDC_USERSTATE, "UserState", {291, 8, 311, 28}, ButtonSpec::Toolbar, 0, 0, -1, 0, 1091},
+        {IDC_SENDSTAMP, "SendStamp", {335, 35, 399, 100}, ButtonSpec::Stamp, 0, 1, -1, 0, 1092},
+        {IDC_CHAT, "Chat", {351, 8, 371, 28}, ButtonSpec::Toolbar, 3, 3, 4, 3, 1089},
+        {IDC_LOCK, "Lock", {240, 8, 260, 28}, ButtonSpec::Toolbar, 11, 12, -1, 11, 1142},
+        {IDC_FILETRANSFER, "FileTransfer", {220, 8, 240, 28}, ButtonSpec::Toolbar, 10, 11, -1, 10, 1141},
+    };
+    for (const ButtonSpec& spec : specs) {
+        auto* button = new CNewButton(spec.caption, this);
+        SetDlgCtrlID(button, spec.id);
+        button->setGeometry(spec.rect.ToQRect());
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        if (spec.tip != 0)
+            button->setToolTip(ToQString(LoadString(spec.tip)));
+        SkinButton(button, spec);
+        m_buttons.push_back(button);
+    }
+    // The commands of the other buttons come with the send window's menus.
+    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_HIDE)), &QPushButton::clicked, this,
+            [this] { ShowSendWindow(FALSE); });
+    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)), &QPushButton::clicked, this,
+            [this] { OnSend(); });
+}
+
+void CWspDlg::SkinButton(CNewButton* button, const ButtonSpec& spec)
+{
+    switch (spec.images) {
+    case ButtonSpec::Toolbar:
+        button->SetImages(m_pButtonU.get(), m_pButtonD.get(), m_pButtonD.get(), m_pButtonH.get(), 20, 20,
+                          spec.up, spec.down, spec.disabled, spec.hover);
+        break;
+    case ButtonSpec::Link: {
+        const CDib* link = m_pLinkButton.get();
+        button->SetImages(link, link, link, link, m_rcLink.Width(), m_rcLink.Height(), spec.up, spec.down,
+                          spec.disabled, spec.hover);
+        break;
+    }
+    case ButtonSpec::Stamp: {
+        const CDib* stamp = m_pStampButton.get();
+        button->SetImages(stamp, stamp, stamp, stamp, 64, 65, spec.up, spec.down, spec.disabled, spec.hover);
+        break;
+    }
+    }
+    button->update();
+}
+
+void CWspDlg::CreateAnimations()
+{
+    m_pStampAnimation = new CAnimateCtrl(this);
+    SetDlgCtrlID(m_pStampAnimation, IDC_STAMP_ANIMATION);
+    m_pStampAnimation->setGeometry(m_rcStamp.ToQRect());
+    m_pStampAnimation->SetAutoPlay(true);
+    m_pStampAnimation->Open(m_settings.m_strSendStampPath);
+    m_pStampAnimation->show();
+
+    m_pUserStateAnimation = new CAnimateCtrl(this);
+    SetDlgCtrlID(m_pUserStateAnimation, IDC_USERSTATE_ANIMATION);
+    m_pUserStateAnimation->setGeometry(m_rcUserState.ToQRect());
+    m_pUserStateAnimation->Open(m_settings.m_strSkinDirectory + "AutoReply.mmc");
+    PlayUserStateAnimation(m_nReceiveMode != 1);
+}
+
+void CWspDlg::PlayUserStateAnimation(bool play)
+{
+    if (!m_pUserStateAnimation)
+        return;
+    // While it stands still the user-state button beneath it shows instead.
+    if (play) {
+        m_pUserStateAnimation->Play();
+        m_pUserStateAnimation->show();
+    } else {
+        m_pUserStateAnimation->Stop();
+        m_pUserStateAnimation->hide();
+    }
+}
+
+void CWspDlg::SetHotRects()
+{
+    m_rcStampScreen = m_rcStamp;
+    m_rcStampScreen.OffsetRect(m_settings.m_rcSend.left, m_settings.m_rcSend.top);
+    m_rcUserStateScreen = m_rcUserState;
+    m_rcUserStateScreen.OffsetRect(m_settings.m_rcSend.left, m_settings.m_rcSend.top);
+}
+
+void CWspDlg::FillRecipientHistory()
+{
+    for (const CString& entry : m_settings.m_listRecent)
+        m_pRecipient->addItem(ToQString(entry));
+    m_pRecipient->setCurrentIndex(-1);
+    m_pRecipient->setEditText(QString());
+}
+
+BOOL CWspDlg::GetLocalIP(CString& ip)
+{
+    const CString address = GetOwnIPAddress();
+    if (address.IsEmpty()) {
+        AfxMessageBox(LoadString(1077));
+        return FALSE;
+    }
+    ip = address;
+    return TRUE;
+}
+
+// Skin
+
+void CWspDlg::LoadSkinButtons()
+{
+    const CString& dir = m_settings.m_strSkinDirectory;
+    struct Picture
+    {
+        std::unique_ptr<CDib>& dib;
+        CString path;
+    };
+    Picture pictures[] = {
+        {m_pButtonU, dir + "ButtonU.bmp"},       {m_pButtonD, dir + "ButtonD.bmp"},
+        {m_pButtonH, dir + "ButtonH.bmp"},       {m_pStampButton, dir + "StampButton.bmp"},
+        {m_pLinkButton, dir + "LinkButton.bmp"}, {m_pSendBackground, m_settings.m_strSendBmpPath},
+    };
+    CString missing;
+    for (Picture& picture : pictures) {
+        picture.dib = std::make_unique<CDib>(picture.path);
+        if (!picture.dib->IsLoaded())
+            missing += "\n" + picture.path;
+    }
+    // A skin without its pictures still works; the user is told once which
+    // pictures are missing instead of seeing blank buttons without a reason.
+    if (!missing.IsEmpty())
+        AfxMessageBox("These pictures of the skin cannot be read:" + missing, MB_OK | MB_ICONEXCLAMATION);
+
+    for (CNewButton* button : m_buttons) {
+        const int id = GetDlgCtrlID(button);
+        if (id == IDC_LINK) {
+            button->setGeometry(m_rcLink.ToQRect());
+            SkinButton(button, {id, "Link", m_rcLink, ButtonSpec::Link, 0, 2, -1, 1, 0});
+        } else if (id == IDC_SENDSTAMP) {
+            SkinButton(button, {id, "SendStamp", m_rcStamp, ButtonSpec::Stamp, 0, 1, -1, 0, 0});
+        }
+    }
+    // The toolbar buttons keep their cells; only their pictures change.
+    const std::pair<int, std::array<int, 4>> toolbar[] = {
+        {IDC_ADDRESS, {9, 10, -1, 9}},  {IDC_HIDE, {4, 5, -1, 4}},
+        {IDC_MAILBOX, {2, 2, -1, 2}},   {IDC_AUTOWRITE, {1, 1, -1, 1}},
+        {IDC_USERSTATE, {0, 0, -1, 0}}, {IDC_CHAT, {3, 3, 4, 3}},
+        {IDC_LOCK, {11, 12, -1, 11}},   {IDC_FILETRANSFER, {10, 11, -1, 10}},
+    };
+    for (const auto& [id, cells] : toolbar) {
+        if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, id)))
+            SkinButton(button, {id, "", {}, ButtonSpec::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
+    }
+    update();
+}
+
+QImage CWspDlg::SendBackground() const
+{
+    if (m_pSendBackground && m_pSendBackground->IsLoaded())
+        return m_pSendBackground->GetImage().convertToFormat(QImage::Format_RGB32);
+    QImage plain(kWidth, kHeight, QImage::Format_RGB32);
+    plain.fill(palette().color(QPalette::Window));
+    return plain;
+}
+
+void CWspDlg::ReadLinkData()
+{
+    m_rcLink = CRect(340, 105, 391, 150);
+    CFile file;
+    CFileException error;
+    if (!file.Open(m_settings.m_strSkinFileName, CFile::modeRead, &error)) {
+        ReportFileException(error);
+        return;
+    }
+    std::string text;
+    try {
+        char buffer[4096];
+        UINT read = 0;
+        while ((read = file.Read(buffer, sizeof buffer)) > 0 && text.size() < kSkinFileLimit)
+            text.append(buffer, read);
+    } catch (const CFileException& readError) {
+        ReportFileException(readError);
+        return;
+    }
+    std::vector<CString> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        CString line(text.substr(start, end - start));
+        if (!line.IsEmpty() && line.Right(1) == "\r")
+            line = line.Left(line.GetLength() - 1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == "[LinkPos]") {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            // A rectangle that does not read whole, or is empty, keeps the default place.
+            if (std::sscanf(lines[i + 1].c_str(), "%3d %3d %3d %3d", &left, &top, &right, &bottom) == 4 &&
+                right > left && bottom > top)
+                m_rcLink = CRect(left, top, right, bottom);
+            ++i;
+        } else if (lines[i] == "[LinkURL]") {
+            m_strLinkURL = lines[i + 1];
+            ++i;
+        }
+    }
+}
+
+void CWspDlg::ApplyColors()
+{
+    const auto apply = [](CNewRichEdit* edit, const CString& background, const CString& text) {
+        if (!edit)
+            return;
+        const QColor textColor = ToQColor(ColorFromText(text));
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, ToQColor(ColorFromText(background)));
+        palette.setColor(QPalette::Text, textColor);
+        edit->setPalette(palette);
+        QTextCharFormat format;
+        format.setForeground(textColor);
+        format.setFontWeight(QFont::Normal);
+        format.setFontUnderline(false);
+        QTextCursor all(edit->document());
+        all.select(QTextCursor::Document);
+        all.mergeCharFormat(format);
+        edit->mergeCurrentCharFormat(format);
+    };
+    apply(m_pTitle, m_settings.m_strSendTitleBkg, m_settings.m_strSendTitleFont);
+    apply(m_pBody, m_settings.m_strSendTextBkg, m_settings.m_strSendTextFont);
+}
+
+COLORREF CWspDlg::GetChatTextColor() const
+{
+    return ColorFromText(m_settings.m_strChatFont);
+}
+
+COLORREF CWspDlg::GetChatBackgroundColor() const
+{
+    return ColorFromText(m_settings.m_strChatBackground);
+}
+
+// Showing and the opening transition
+
+void CWspDlg::setVisible(bool visible)
+{
+    const bool first = visible && IsWindow() && !m_bFirstPaintDone;
+    if (first) {
+        if (!OnFirstShow())
+            return;
+        // What the screen shows where the window opens is the transition's old picture.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            m_screenBefore = screen->grabWindow(0, x() - area.x(), y() - area.y(), kWidth, kHeight).toImage();
+        }
+    }
+    CSkinnedDialog::setVisible(visible);
+    if (first && m_settings.m_nOpenType != 4)
+        PlayTransition(this, 1, m_settings.m_nOpenType, TRUE);
+}
+
+bool CWspDlg::OnFirstShow()
+{
+    m_bFirstPaintDone = TRUE;
+    if (m_settings.m_nSendCheck != 0)
+        PlayWaveAsync(m_settings.m_strSendPath);
+    if (m_bStartHidden) {
+        // Started minimised: only the tray icon shows.
+        ShowSendWindow(FALSE);
+        ShowBuddyWindow(FALSE);
+        return false;
+    }
+    return true;
+}
+
+void CWspDlg::PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
+                             std::function<void()> done)
+{
+    FinishTransition();
+    QImage picture;
+    if (sendImage) {
+        picture = SendBackground();
+    } else {
+        picture = CDib(m_settings.m_strReceiveBmpPath).GetImage();
+        if (picture.isNull())
+            picture = SendBackground();
+    }
+    const QImage before = window == this ? m_screenBefore : QImage();
+    // A speed outside 1 to 10 would make the steps never reach the edge.
+    const int speed = std::clamp(m_settings.m_nOpenSpeed, 1, 10);
+    m_pTransition = std::make_unique<COpeningTransition>(before, picture, effect, speed);
+    m_pTransition->Start(window, pauseMs, [window, done = std::move(done)] {
+        window->update();
+        if (done)
+            done();
+    });
+}
+
+bool CWspDlg::IsTransitionRunning() const
+{
+    return m_pTransition && m_pTransition->IsRunning();
+}
+
+void CWspDlg::FinishTransition()
+{
+    if (m_pTransition && m_pTransition->IsRunning())
+        m_pTransition->Finish();
+}
+
+void CWspDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_pSendBackground && m_pSendBackground->IsLoaded())
+        m_pSendBackground->Draw(painter, 0, 0);
+    else
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+// Window flags
+
+void CWspDlg::SetSendOnTop(BOOL onTop)
+{
+    m_bSendOnTop = onTop;
+    CheckTrayMenuItem(ID_SEND_ONTOP, onTop);
+    ApplyTopMost();
+}
+
+void CWspDlg::SetBuddyOnTop(BOOL onTop)
+{
+    m_bBuddyOnTop = onTop;
+    CheckTrayMenuItem(ID_BUDDY_ONTOP, onTop);
+    ApplyTopMost();
+}
+
+void CWspDlg::SetConfirmOnTop(BOOL onTop)
+{
+    m_bConfirmOnTop = onTop;
+    CheckTrayMenuItem(ID_CONFIRM_ONTOP, onTop);
+    ApplyTopMost();
+}
+
+void CWspDlg::SetChatOnTop(BOOL onTop)
+{
+    m_bChatOnTop = onTop;
+    CheckTrayMenuItem(ID_CHAT_ONTOP, onTop);
+    ApplyTopMost();
+}
+
+void CWspDlg::ApplyTopMost()
+{
+    // The buddy, confirm and chat windows join here as they come.
+    if (IsWindow())
+        SetTopMost(m_bSendOnTop != FALSE);
+}
+
+void CWspDlg::ShowSendWindow(BOOL show)
+{
+    m_bSendVisible = show;
+    CheckTrayMenuItem(ID_SEND_VISIBLE, show);
+    if (show) {
+        m_bStartHidden = FALSE;
+        if (IsWindow()) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+        if (m_settings.m_nConfirmCheck != 0)
+            ShowConfirmWindow(TRUE);
+    } else {
+        if (IsWindow()) {
+            // Without a tray icon a hidden window could not be brought back:
+            // it goes to the task bar instead.
+            if (m_pMainFrame && !m_pMainFrame->HasTray())
+                showMinimized();
+            else
+                hide();
+        }
+        ShowConfirmWindow(FALSE);
+    }
+}
+
+void CWspDlg::ShowBuddyWindow(BOOL show)
+{
+    m_bBuddyVisible = show;
+    CheckTrayMenuItem(ID_BUDDY_VISIBLE, show);
+}
+
+void CWspDlg::ShowConfirmWindow(BOOL show)
+{
+    m_bConfirmVisible = show;
+    CheckTrayMenuItem(ID_CONFIRM_VISIBLE, show);
+}
+
+void CWspDlg::BringToFront()
+{
+    if (!IsWindow())
+        return;
+    if (!isVisible() || isMinimized()) {
+        showNormal();
+        // The window shows now, so the tray's toggle must hide it next.
+        m_bSendVisible = TRUE;
+        CheckTrayMenuItem(ID_SEND_VISIBLE, TRUE);
+    }
+    raise();
+    activateWindow();
+}
+
+CRect CWspDlg::GetSendRect() const
+{
+    const CWspSettings::WindowRect& r = m_settings.m_rcSend;
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+CRect CWspDlg::GetBuddyRect() const
+{
+    const CWspSettings::WindowRect& r = m_settings.m_rcBuddy;
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+CRect CWspDlg::GetConfirmRect() const
+{
+    const CWspSettings::WindowRect& r = m_settings.m_rcConfirm;
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+
+// Moving, mouse and keys
+
+void CWspDlg::moveEvent(QMoveEvent* event)
+{
+    CSkinnedDialog::moveEvent(event);
+    if (!m_bReady)
+        return;
+    const int x = event->pos().x();
+    const int y = event->pos().y();
+    // Docked buddy and confirm windows follow by the same distance once they exist.
+    m_rcStampScreen = m_rcStamp;
+    m_rcStampScreen.OffsetRect(x, y);
+    m_rcUserStateScreen = m_rcUserState;
+    m_rcUserStateScreen.OffsetRect(x, y);
+    m_settings.m_rcSend = {x, y, x + kWidth, y + kHeight};
+}
+
+void CWspDlg::StartDockDrag()
+{
+    const QPoint at = pos();
+    m_settings.m_rcSend = {at.x(), at.y(), at.x() + kWidth, at.y() + kHeight};
+}
+
+void CWspDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        CSkinnedDialog::mousePressEvent(event);
+        return;
+    }
+    const CPoint at(event->position().toPoint().x(), event->position().toPoint().y());
+    if (m_rcStamp.PtInRect(at)) {
+        OnSend();
+        return;
+    }
+    if (m_rcUserState.PtInRect(at))
+        return; // the user-state menu comes with the send window's menus
+    // Anywhere else on the body the window is dragged.
+    StartDockDrag();
+    m_bDragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CWspDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    CSkinnedDialog::mouseMoveEvent(event);
+}
+
+void CWspDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bDragging && event->button() == Qt::LeftButton) {
+        m_bDragging = false;
+        return;
+    }
+    CSkinnedDialog::mouseReleaseEvent(event);
+}
+
+void CWspDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape never closes the window; Return never presses a button.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        CSkinnedDialog::keyPressEvent(event);
+    }
+}
+
+bool CWspDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape)
+            return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Return in the recipient field sends; in the body it starts a
+            // new line; anywhere else it does nothing.
+            if (m_pRecipient && (watched == m_pRecipient || watched == m_pRecipient->lineEdit()))
+                OnSend();
+            return true;
+        }
+    }
+    return CSkinnedDialog::eventFilter(watched, event);
+}
+
+// Recipient
+
+void CWspDlg::ClearRecipientFlags()
+{
+    m_bAddressBookSel = FALSE;
+    m_bBuddySel = FALSE;
+    m_bNetworkSel = FALSE;
+    m_bReplySel = FALSE;
+    UpdateRecipientColor();
+}
+
+void CWspDlg::UpdateRecipientColor()
+{
+    if (!m_pRecipient)
+        return;
+    // Blue for a recipient picked from the address book, the buddy window or
+    // a reply; red for one picked by browsing the network; black when typed.
+    COLORREF color = RGB(0, 0, 0);
+    if (m_bAddressBookSel || m_bBuddySel || m_bReplySel)
+        color = RGB(0, 0, 255);
+    else if (m_bNetworkSel)
+        color = RGB(255, 0, 0);
+    QPalette palette = m_pRecipient->lineEdit()->palette();
+    palette.setColor(QPalette::Text, ToQColor(color));
+    palette.setColor(QPalette::Base, Qt::white);
+    m_pRecipient->lineEdit()->setPalette(palette);
+}
+
+// Services for the other windows
+
+void CWspDlg::AddPersonToAddressBook(const CString& name, const CString& ip)
+{
+    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson(name, ip));
+}
+
+void CWspDlg::SendToBuddy(const CString& name, const CString& ip)
+{
+    // Only whether the name is known matters here: with several persons of
+    // that name the book knows it already, so no one is asked to choose.
+    const CString address = CAddressBookFiles::LookupName(
+        name, [](const std::vector<CString>&, const std::vector<CString>&) { return 0; });
+    if (address == CAddressBookFiles::kNotFound)
+        AddPersonToAddressBook(name, ip);
+    NETRECIPIENT recipient;
+    recipient.SetName(name);
+    recipient.SetIP(ip);
+    m_buddySel.assign(1, recipient);
+    m_bBuddySel = TRUE;
+    if (m_pRecipient)
+        m_pRecipient->setEditText(ToQString(name));
+    UpdateRecipientColor();
+    BringToFront();
+}
+
+CString CWspDlg::GetOSName()
+{
+    utsname names{};
+    if (uname(&names) != 0)
+        return CString();
+    // The release up to its second dot: "6.1.0-18-amd64" gives "6.1".
+    CString release(names.release);
+    const int firstDot = release.Find('.');
+    if (firstDot >= 0) {
+        int end = firstDot + 1;
+        while (end < release.GetLength() && release[end] >= '0' && release[end] <= '9')
+            ++end;
+        release = release.Left(end);
+    }
+    return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
+}
+
+void CWspDlg::OnSend() {}
+
+void CWspDlg::OnOption() {}

@@ -1,0 +1,297 @@
+#pragma once
+
+#include "app/NetRecipient.h"
+#include "app/WspSettings.h"
+#include "controls/Dib.h"
+#include "core/WSPMessageData.h"
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/SkinnedDialog.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAnimateCtrl;
+class CMailSlot;
+class CMainFrm;
+class CNewButton;
+class CNewComboBox;
+class CNewRichEdit;
+class COpeningTransition;
+class CReceiveUDPMessage;
+class CSendUDPMessage;
+class QEventLoop;
+class QLineEdit;
+
+// A second copy asks whether a copy runs already; the answer is kRunningAnswer.
+inline constexpr UINT WM_WSP_ARE_YOU_RUNNING = WM_USER + 108;
+inline constexpr LRESULT kRunningAnswer = 0x4557CCCC;
+// A second copy asks the running one to come to the front.
+inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
+
+// The send window: the skinned 410 x 200 window in which the user writes a
+// pop-up message, and the program's central object. It owns the settings, the
+// transports and (as they come) every other window of the program. Start-up
+// runs it with DoModal; the hidden frame owns the tray icon and reads and
+// changes the window flags kept here.
+class CWspDlg : public CSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 410;
+    static constexpr int kHeight = 200;
+
+    // Control ids.
+    static constexpr int IDC_TITLE = 110;
+    static constexpr int IDC_BODY = 1003;
+    static constexpr int IDC_RECIPIENT = 1005;
+    static constexpr int IDC_NAME = 109;
+    static constexpr int IDC_ADDRESS = 101;
+    static constexpr int IDC_HIDE = 245;
+    static constexpr int IDC_MAILBOX = 122;
+    static constexpr int IDC_AUTOWRITE = 170;
+    static constexpr int IDC_LINK = 199;
+    static constexpr int IDC_USERSTATE = 195;
+    static constexpr int IDC_SENDSTAMP = 196;
+    static constexpr int IDC_CHAT = 242;
+    static constexpr int IDC_LOCK = 211;
+    static constexpr int IDC_FILETRANSFER = 193;
+    static constexpr int IDC_STAMP_ANIMATION = 123;
+    static constexpr int IDC_USERSTATE_ANIMATION = 171;
+
+    // Tray-menu commands whose check marks follow the window flags.
+    static constexpr UINT ID_SEND_ONTOP = 32835;
+    static constexpr UINT ID_BUDDY_ONTOP = 32836;
+    static constexpr UINT ID_CONFIRM_ONTOP = 32837;
+    static constexpr UINT ID_CHAT_ONTOP = 32838;
+    static constexpr UINT ID_SEND_VISIBLE = 32864;
+    static constexpr UINT ID_BUDDY_VISIBLE = 32865;
+    static constexpr UINT ID_CONFIRM_VISIBLE = 32866;
+
+    // Takes the program directory from the current directory, loads the
+    // settings and the skin pictures. The window itself is built by DoModal
+    // or CreateModeless.
+    explicit CWspDlg(QWidget* parent = nullptr);
+    ~CWspDlg() override;
+
+    // Runs the program: builds and shows the window and returns when it ends
+    // (EndDialog, or the frame's "&Close"). Unlike a dialog's modal run,
+    // hiding the window (its Hide button, the tray) does not end it.
+    int DoModal();
+
+    CWspSettings& GetSettings() { return m_settings; }
+    // Stores the personal information and writes it to the settings file.
+    bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
+                         const CString& smtp);
+
+    // The hidden frame that carries the tray icon (set by the frame itself).
+    void SetMainFrame(CMainFrm* frame);
+    CMainFrm* GetMainFrame() const { return m_pMainFrame; }
+
+    // Window flags: which windows stay on top and which are shown.
+    BOOL IsSendOnTop() const { return m_bSendOnTop; }
+    BOOL IsBuddyOnTop() const { return m_bBuddyOnTop; }
+    BOOL IsConfirmOnTop() const { return m_bConfirmOnTop; }
+    BOOL IsChatOnTop() const { return m_bChatOnTop; }
+    BOOL IsSendVisible() const { return m_bSendVisible; }
+    BOOL IsBuddyVisible() const { return m_bBuddyVisible; }
+    BOOL IsConfirmVisible() const { return m_bConfirmVisible; }
+    void SetSendOnTop(BOOL onTop);
+    void SetBuddyOnTop(BOOL onTop);
+    void SetConfirmOnTop(BOOL onTop);
+    void SetChatOnTop(BOOL onTop);
+    void ShowSendWindow(BOOL show);
+    void ShowBuddyWindow(BOOL show);
+    void ShowConfirmWindow(BOOL show);
+    // Gives every window the z-order its flag asks for.
+    void ApplyTopMost();
+    // Shows the send window in front of the others (a second start asks for it).
+    void BringToFront();
+
+    // Where the send window stands: left and top follow its moves; its height
+    // is always the 200 pixels of the window without the attachment list.
+    CRect GetSendRect() const;
+    // The buddy and confirm windows' places as recorded last.
+    CRect GetBuddyRect() const;
+    CRect GetConfirmRect() const;
+
+    // Services for the other windows.
+    void AddPersonToAddressBook(const CString& name, const CString& ip);
+    void SendToBuddy(const CString& name, const CString& ip);
+    // "Linux 6.1": the system's name and release, at most 24 characters.
+    static CString GetOSName();
+    CString GetOwnIP() const { return m_strOwnIP; }
+    BOOL Get3DBorder() const { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
+    int GetReceiveMode() const { return m_nReceiveMode; }
+    CString GetFullName() const { return m_settings.m_strFullName; }
+    CString GetComputerName() const { return m_strComputerName; }
+    COLORREF GetChatTextColor() const;
+    COLORREF GetChatBackgroundColor() const;
+    void SetCheckColor(COLORREF color) { m_clrCheck = color; }
+    void SetTimeColor(COLORREF color) { m_clrTime = color; }
+    void SetFromColor(COLORREF color) { m_clrFrom = color; }
+    void SetToColor(COLORREF color) { m_clrTo = color; }
+    const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_buddySel; }
+    BOOL IsBuddySelected() const { return m_bBuddySel; }
+
+    // Skin.
+    // The link button's place and address, from the skin file.
+    void ReadLinkData();
+    CRect GetLinkRect() const { return m_rcLink; }
+    CString GetLinkURL() const { return m_strLinkURL; }
+    // Reloads the skin pictures and gives the buttons their images again.
+    void LoadSkinButtons();
+    // The text colours and backgrounds of the title and the body.
+    void ApplyColors();
+    // Plays the opening transition over window (the send window, or the
+    // received-message window with sendImage FALSE), then calls done. The
+    // speed comes from the settings, taken as 1 to 10.
+    void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
+                        std::function<void()> done = {});
+    bool IsTransitionRunning() const;
+    // Ends a running transition at once (tests and the window's end).
+    void FinishTransition();
+
+    // The send command; sending itself comes with the sending road.
+    void OnSend();
+    // The options command; the options sheet comes with its own issue.
+    void OnOption();
+
+    // The screen rectangles of the stamp and user-state buttons.
+    CRect GetStampScreenRect() const { return m_rcStampScreen; }
+    CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
+
+    // Public so that a test sees the window as a user does.
+    void setVisible(bool visible) override;
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    void OnDestroy() override;
+    void done(int result) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ButtonSpec;
+
+    void CreateButtons();
+    void SkinButton(CNewButton* button, const ButtonSpec& spec);
+    void CreateAnimations();
+    // What the first showing does: the opening sound, then either the start
+    // hidden (only the tray icon shows) or the opening transition. False when
+    // the window stays hidden.
+    bool OnFirstShow();
+    void StartDockDrag();
+    void SetHotRects();
+    void PlayUserStateAnimation(bool play);
+    void FillRecipientHistory();
+    void ClearRecipientFlags();
+    void UpdateRecipientColor();
+    BOOL GetLocalIP(CString& ip);
+    void CheckTrayMenuItem(UINT id, BOOL check);
+    bool HasTray() const;
+    void CloseFrame();
+    // The send background, or a plain picture when the skin has none.
+    QImage SendBackground() const;
+
+    CWspSettings m_settings;
+    int m_nReceiveMode = 1;
+
+    // Window flags.
+    BOOL m_bSendOnTop = FALSE;
+    BOOL m_bBuddyOnTop = FALSE;
+    BOOL m_bConfirmOnTop = FALSE;
+    BOOL m_bChatOnTop = FALSE;
+    BOOL m_bSendVisible = TRUE;
+    BOOL m_bBuddyVisible = TRUE;
+    BOOL m_bConfirmVisible = TRUE;
+
+    // State flags.
+    BOOL m_bFirstPaintDone = FALSE;
+    BOOL m_bStartHidden = FALSE;
+    BOOL m_bReady = FALSE;
+
+    // Where the recipient text came from; it colours the text.
+    BOOL m_bAddressBookSel = FALSE;
+    BOOL m_bBuddySel = FALSE;
+    BOOL m_bNetworkSel = FALSE;
+    BOOL m_bReplySel = FALSE;
+    std::vector<NETRECIPIENT> m_buddySel;
+
+    // Controls (children of the window).
+    CNewRichEdit* m_pTitle = nullptr;
+    CNewRichEdit* m_pBody = nullptr;
+    CNewComboBox* m_pRecipient = nullptr;
+    QLineEdit* m_pName = nullptr;
+    std::vector<CNewButton*> m_buttons;
+    CAnimateCtrl* m_pStampAnimation = nullptr;
+    CAnimateCtrl* m_pUserStateAnimation = nullptr;
+    QFont m_font;
+
+    // Skin.
+    CRect m_rcLink{340, 105, 391, 150};
+    CString m_strLinkURL;
+    std::unique_ptr<CDib> m_pButtonU;
+    std::unique_ptr<CDib> m_pButtonD;
+    std::unique_ptr<CDib> m_pButtonH;
+    std::unique_ptr<CDib> m_pStampButton;
+    std::unique_ptr<CDib> m_pLinkButton;
+    std::unique_ptr<CDib> m_pSendBackground;
+    COLORREF m_clrCheck = 0;
+    COLORREF m_clrTime = 0;
+    COLORREF m_clrFrom = 0;
+    COLORREF m_clrTo = 0;
+    std::unique_ptr<COpeningTransition> m_pTransition;
+    // What was on the screen where the window opens, for the transition.
+    QImage m_screenBefore;
+
+    // Identity.
+    CString m_strOSName;
+    CString m_strComputerName;
+    CString m_strOwnIP;
+
+    // The stamp and user-state buttons in client and in screen coordinates.
+    CRect m_rcStamp{335, 35, 399, 100};
+    CRect m_rcUserState{291, 8, 311, 28};
+    CRect m_rcStampScreen;
+    CRect m_rcUserStateScreen;
+
+    // The message being written and the automatic reply.
+    CWSPMessageData m_message;
+    CWSPMessageData m_autoReply;
+    // Received messages, oldest first.
+    std::vector<std::unique_ptr<CWSPMessageData>> m_listReceived;
+
+    // Transports, created with the window in this order. The file-transfer
+    // server and the e-mail sender join them with file transfer and e-mail.
+    std::unique_ptr<CSendUDPMessage> m_pSendUDP;
+    std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
+    std::unique_ptr<CMailSlot> m_pMailSlot;
+
+    QPointer<CMainFrm> m_pMainFrame;
+
+    // Dragging the window by its body.
+    bool m_bDragging = false;
+    QPoint m_dragOffset;
+    // The modal run of DoModal, while it lasts.
+    QEventLoop* m_pLoop = nullptr;
+    bool m_bEnded = false;
+};
