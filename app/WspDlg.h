@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainFrm.h"
 #include "app/NetRecipient.h"
 #include "app/WspSettings.h"
 #include "controls/Dib.h"
@@ -21,7 +22,6 @@
 
 class CAnimateCtrl;
 class CMailSlot;
-class CMainFrm;
 class CNewButton;
 class CNewComboBox;
 class CNewRichEdit;
@@ -162,7 +162,7 @@ public:
     void FinishTransition();
 
     // The send command; sending itself comes with the sending road.
-    void OnSend();
+    virtual void OnSend();
     // The options command; the options sheet comes with its own issue.
     void OnOption();
 

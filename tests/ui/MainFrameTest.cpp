@@ -1,0 +1,204 @@
+#include "SendWindowFixture.h"
+
+#include "app/MainFrm.h"
+#include "controls/SystemTray.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtString.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr UINT kClose = 32771;
+
+class MainFrameTest : public SendWindowFixture
+{
+protected:
+    MainFrameTest() { CSystemTray::SetTrayAvailableForTesting(true); }
+    ~MainFrameTest() override { CSystemTray::SetTrayAvailableForTesting(std::nullopt); }
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
+{
+    {
+        CTestWspDlg dlg;
+        CMainFrm frame(&dlg);
+        ASSERT_TRUE(frame.LoadFrame());
+        ASSERT_TRUE(frame.HasTray());
+        EXPECT_EQ(frame.GetTray().GetTooltipText(), "Tandemwisp");
+        ASSERT_TRUE(dlg.CreateModeless());
+        dlg.FinishTransition();
+        dlg.move(300, 220);
+        ASSERT_TRUE(WaitFor([&] { return dlg.GetSendRect().left == 300 && dlg.GetSendRect().top == 220; }));
+        // Taller than 200 (as with the attachment list): the height stored is still 200.
+        dlg.GetSettings().m_rcSend.bottom = 220 + 260;
+        frame.OnCommand(32835); // send window on top
+        frame.OnCommand(32836); // buddy window: on by default, now off
+        frame.OnCommand(32838); // chat windows on top
+        frame.OnCommand(32866); // confirm window hidden
+
+        frame.OnCommand(kClose);
+        EXPECT_FALSE(frame.HasTray()) << "the tray icon is gone";
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), IDCANCEL);
+    }
+    struct Key
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Key keys[] = {
+        {"SendPos", "Left", "300"},        {"SendPos", "Right", "710"},    {"SendPos", "Top", "220"},
+        {"SendPos", "Bottom", "420"},      {"BuddyPos", "Left", "100"},    {"BuddyPos", "Right", "240"},
+        {"BuddyPos", "Top", "100"},        {"BuddyPos", "Bottom", "300"},  {"ConFirmDlgPos", "Left", "240"},
+        {"ConfirmDlgPos", "Right", "650"}, {"ConfirmDlgPos", "Top", "50"}, {"ConfirmDlgPos", "Bottom", "100"},
+        {"AlwaysOnTop", "Send", "1"},      {"AlwaysOnTop", "Buddy", "0"},  {"AlwaysOnTop", "Confirm", "0"},
+        {"AlwaysOnTop", "Chat", "1"},      {"Visible", "Send", "1"},       {"Visible", "Buddy", "1"},
+        {"Visible", "Confirm", "0"},
+    };
+    for (const Key& k : keys)
+        EXPECT_EQ(ReadSetting(k.section, k.key), k.value) << k.section << " " << k.key;
+
+    CTestWspDlg again;
+    CMainFrm frame(&again);
+    ASSERT_TRUE(frame.LoadFrame());
+    ASSERT_TRUE(again.CreateModeless());
+    again.FinishTransition();
+    EXPECT_EQ(again.pos(), QPoint(300, 220));
+    EXPECT_TRUE(again.IsSendOnTop());
+    EXPECT_FALSE(again.IsBuddyOnTop());
+    EXPECT_TRUE(again.IsChatOnTop());
+    EXPECT_FALSE(again.IsConfirmVisible());
+    EXPECT_TRUE(again.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32835));
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32836));
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32866));
+}
+
+TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
+{
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame());
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    struct Toggle
+    {
+        UINT command;
+        BOOL (CWspDlg::*flag)() const;
+    };
+    const Toggle toggles[] = {
+        {32835, &CWspDlg::IsSendOnTop},
+        {32836, &CWspDlg::IsBuddyOnTop},
+        {32837, &CWspDlg::IsConfirmOnTop},
+        {32838, &CWspDlg::IsChatOnTop},
+    };
+    for (const Toggle& t : toggles) {
+        const BOOL first = (dlg.*t.flag)();
+        EXPECT_EQ(frame.GetTray().GetMenuCheck(t.command), first) << t.command;
+        for (int i = 1; i <= 2; ++i) {
+            frame.OnCommand(t.command);
+            const BOOL now = (dlg.*t.flag)();
+            EXPECT_EQ(now, i == 1 ? !first : first) << t.command;
+            EXPECT_EQ(frame.GetTray().GetMenuCheck(t.command), now) << t.command;
+        }
+    }
+    frame.OnCommand(32835);
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(dlg.isVisible()) << "changing the z-order keeps the window shown";
+    frame.OnCommand(32835);
+    EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The menu the icon pops up shows the same marks, and its items carry the commands.
+    frame.GetTray().OnTrayNotification(115, WM_RBUTTONUP);
+    QMenu* open = frame.GetTray().GetOpenMenu();
+    ASSERT_NE(open, nullptr);
+    QMenu* popup = GetSubMenu(open, 0);
+    ASSERT_NE(popup, nullptr);
+    std::vector<CString> texts;
+    for (QAction* action : popup->actions())
+        texts.push_back(FromQString(action->text()));
+    EXPECT_EQ(texts,
+              (std::vector<CString>{"A&bout...", "", "&Show", "&Always on top", "&Option...", "", "&Close"}));
+    EXPECT_EQ(FindMenuItem(popup, 32836)->isChecked(), dlg.IsBuddyOnTop() != FALSE);
+    EXPECT_EQ(FindMenuItem(popup, 32835)->isChecked(), false);
+    popup->hide();
+}
+
+TEST_F(MainFrameTest, LeftClickOnTheIconTogglesTheSendWindow)
+{
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame());
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32864));
+    frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32864));
+    frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32864));
+    // "&Show" shows it too.
+    dlg.ShowSendWindow(FALSE);
+    frame.OnCommand(32772);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(MainFrameTest, ClosingTheSendWindowAnotherWayRemovesTheTrayIcon)
+{
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame());
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    ASSERT_TRUE(frame.GetTray().IsVisible());
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(frame.IsClosed());
+    EXPECT_FALSE(frame.GetTray().IsEnabled());
+}
+
+TEST_F(MainFrameTest, DoModalRunsUntilCloseAndHidingDoesNotEndIt)
+{
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame());
+    bool stillRunningWhenHidden = false;
+    QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton); });
+    QTimer::singleShot(50, &dlg, [&] {
+        stillRunningWhenHidden = !dlg.isVisible() && dlg.IsWindow();
+        frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
+    });
+    QTimer::singleShot(100, &dlg, [&] { frame.OnCommand(kClose); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stillRunningWhenHidden);
+    EXPECT_EQ(ReadSetting("Visible", "Send"), "1");
+}
+
+TEST_F(MainFrameTest, WithoutATrayTheSendWindowShowsEvenWhenStartedMinimised)
+{
+    CSystemTray::SetTrayAvailableForTesting(false);
+    WriteSettings({{{"Misc", "MinimizeCheck"}, "1"}});
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame()) << "the program runs on";
+    EXPECT_FALSE(frame.HasTray());
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsSendVisible());
+    // Hidden without a tray, the window goes to the task bar, where the user finds it again.
+    QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isMinimized());
+    dlg.BringToFront();
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(dlg.isVisible());
+    frame.OnCommand(kClose);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+}

@@ -1,0 +1,395 @@
+#include "Artifacts.h"
+#include "SendWindowFixture.h"
+
+#include "app/OpeningTransition.h"
+#include "contacts/AddressBookFiles.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/Dib.h"
+#include "controls/NewButton.h"
+#include "controls/NewComboBox.h"
+#include "controls/NewRichEdit.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+const QString kSkin = QStringLiteral(TW_DEFAULT_SKIN_DIR "/Skin/Default/");
+
+QImage Cell(const CDib& dib, int index, int w, int h)
+{
+    QImage cell(w, h, QImage::Format_RGB32);
+    cell.fill(Qt::magenta);
+    QPainter painter(&cell);
+    dib.DrawFrame(0, 0, index, w, h, painter);
+    return cell;
+}
+
+QImage Grab(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class SendWindowTest : public SendWindowFixture
+{
+};
+
+TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    EXPECT_EQ(GetWindowText(&dlg), "Tandemwisp");
+    EXPECT_EQ(dlg.size(), QSize(410, 200));
+    EXPECT_EQ(dlg.pos(), QPoint(240, 100)) << "the stored place of a first run";
+
+    struct Place
+    {
+        int id;
+        QRect rect;
+        const char* tip;
+    };
+    const Place places[] = {
+        {110, {15, 15, 190, 20}, ""},
+        {1003, {15, 35, 190, 150}, ""},
+        {1005, {295, 160, 100, 18}, ""},
+        {109, {295, 138, 100, 18}, ""},
+        {101, {272, 164, 20, 20}, "Find users"},
+        {245, {377, 8, 20, 20}, "Close"},
+        {122, {331, 8, 20, 20}, "Message box"},
+        {170, {311, 8, 20, 20}, "Auto write"},
+        {199, {224, 44, 100, 30}, ""}, // the default skin's [LinkPos]
+        {195, {291, 8, 20, 20}, "Status"},
+        {196, {335, 35, 64, 65}, "Send message"},
+        {242, {351, 8, 20, 20}, "Chat"},
+        {211, {240, 8, 20, 20}, "Message style"},
+        {193, {220, 8, 20, 20}, "Attach"},
+        {123, {335, 35, 64, 65}, ""},
+        {171, {291, 8, 20, 20}, ""},
+    };
+    for (const Place& p : places) {
+        QWidget* control = GetDlgItem(&dlg, p.id);
+        ASSERT_NE(control, nullptr) << p.id;
+        EXPECT_EQ(control->geometry(), p.rect) << p.id;
+        EXPECT_EQ(control->toolTip().toStdString(), p.tip) << p.id;
+    }
+    EXPECT_NE(dynamic_cast<CNewRichEdit*>(GetDlgItem(&dlg, 110)), nullptr);
+    EXPECT_NE(dynamic_cast<CNewRichEdit*>(GetDlgItem(&dlg, 1003)), nullptr);
+    auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
+    ASSERT_NE(recipient, nullptr);
+    EXPECT_EQ(recipient->count(), 10) << "the ten recent recipients, empty ones included";
+    EXPECT_EQ(recipient->lineEdit()->maxLength(), 15);
+    auto* name = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, 109));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Noname");
+    EXPECT_EQ(name->maxLength(), 15);
+    EXPECT_EQ(dlg.GetLinkURL(), "https://example.org/tandemwisp/");
+
+    // Each button shows its up cell of its strip.
+    const CDib up(FromQString(kSkin + "ButtonU.bmp"));
+    const CDib stamp(FromQString(kSkin + "StampButton.bmp"));
+    const CDib link(FromQString(kSkin + "LinkButton.bmp"));
+    struct Cells
+    {
+        int id;
+        const CDib* strip;
+        int cell;
+        int w;
+        int h;
+    };
+    const Cells cells[] = {
+        {101, &up, 9, 20, 20},    {245, &up, 4, 20, 20},    {122, &up, 2, 20, 20},  {170, &up, 1, 20, 20},
+        {195, &up, 0, 20, 20},    {242, &up, 3, 20, 20},    {211, &up, 11, 20, 20}, {193, &up, 10, 20, 20},
+        {196, &stamp, 0, 64, 65}, {199, &link, 0, 100, 30},
+    };
+    for (const Cells& c : cells)
+        EXPECT_EQ(Grab(GetDlgItem(&dlg, c.id)), Cell(*c.strip, c.cell, c.w, c.h)) << c.id;
+    // The disabled chat button takes cell 4 of the down strip.
+    const CDib down(FromQString(kSkin + "ButtonD.bmp"));
+    QWidget* chat = GetDlgItem(&dlg, 242);
+    chat->setEnabled(false);
+    EXPECT_EQ(Grab(chat), Cell(down, 4, 20, 20));
+    chat->setEnabled(true);
+
+    auto* stampClip = dynamic_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 123));
+    auto* stateClip = dynamic_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 171));
+    ASSERT_TRUE(stampClip && stateClip);
+    EXPECT_TRUE(stampClip->IsOpen() && stampClip->IsPlaying());
+    EXPECT_TRUE(stateClip->IsOpen());
+    EXPECT_FALSE(stateClip->IsPlaying()) << "the user state plays only away from the normal mode";
+    EXPECT_FALSE(stateClip->isVisible()) << "the user-state button shows while the clip stands";
+    const int before = stampClip->GetCurrentFrame();
+    EXPECT_TRUE(WaitFor([&] { return stampClip->GetCurrentFrame() != before; }));
+
+    // The background shows where no control stands.
+    const QImage window = SaveArtifact(dlg, "send_window");
+    const QImage background =
+        CDib(FromQString(kSkin + "Send.bmp")).GetImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint at : {QPoint(2, 2), QPoint(260, 120), QPoint(408, 198), QPoint(230, 190)})
+        EXPECT_EQ(window.pixel(at), background.pixel(at)) << at.x() << "," << at.y();
+    // The title and body take the colours of the settings.
+    EXPECT_EQ(QColor(window.pixel(100, 25)), QColor(217, 229, 252));
+    EXPECT_EQ(QColor(window.pixel(100, 100)), QColor(255, 255, 255));
+}
+
+TEST_F(SendWindowTest, ReturnSendsOnlyFromTheRecipientFieldAndEscapeIsDropped)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    auto* title = dynamic_cast<CNewRichEdit*>(GetDlgItem(&dlg, 110));
+    auto* body = dynamic_cast<CNewRichEdit*>(GetDlgItem(&dlg, 1003));
+    auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
+    auto* name = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, 109));
+    ASSERT_TRUE(title && body && recipient && name);
+
+    QTest::keyClicks(title, "Lunch");
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(dlg.m_sends, 0);
+    EXPECT_EQ(title->toPlainText(), "Lunch") << "the title stays one line";
+
+    QTest::keyClicks(body, "one");
+    QTest::keyClick(body, Qt::Key_Return);
+    QTest::keyClicks(body, "two");
+    EXPECT_EQ(dlg.m_sends, 0);
+    EXPECT_EQ(body->toPlainText(), "one\ntwo");
+
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dlg.m_sends, 0);
+
+    QTest::keyClicks(recipient->lineEdit(), "10.0.0.7");
+    QTest::keyClick(recipient->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.m_sends, 1);
+    QTest::keyClick(recipient->lineEdit(), Qt::Key_Enter);
+    EXPECT_EQ(dlg.m_sends, 2);
+    EXPECT_EQ(recipient->count(), 10) << "Return does not add the text to the history";
+
+    for (QWidget* field : {static_cast<QWidget*>(title), static_cast<QWidget*>(body),
+                           static_cast<QWidget*>(recipient->lineEdit()), static_cast<QWidget*>(name)})
+        QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible()) << "Escape does not close the send window";
+    EXPECT_TRUE(dlg.IsWindow());
+}
+
+TEST_F(SendWindowTest, AnswersARunningCopysQuestionAndComesToTheFront)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    EXPECT_EQ(dlg.SendUserMessage(WM_USER + 108), 0x4557CCCC);
+
+    QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible()) << "the Hide button hides the window";
+    EXPECT_FALSE(dlg.IsSendVisible());
+    dlg.PostUserMessage(WM_USER + 112);
+    EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
+    EXPECT_TRUE(dlg.IsSendVisible());
+}
+
+TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
+{
+    WriteSettings({{{"Misc", "MinimizeCheck"}, "1"}});
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(dlg.IsSendVisible());
+    EXPECT_FALSE(dlg.IsBuddyVisible());
+    EXPECT_FALSE(dlg.IsTransitionRunning());
+    ASSERT_EQ(m_sounds.size(), 1u);
+    EXPECT_EQ(m_sounds[0], m_homeDir.Path() + "/Send.wav");
+
+    // Shown later (the tray icon), it comes up at once, without the
+    // transition and without the sound again.
+    dlg.ShowSendWindow(TRUE);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.IsTransitionRunning());
+    EXPECT_EQ(m_sounds.size(), 1u);
+    dlg.ShowSendWindow(FALSE);
+    dlg.ShowSendWindow(TRUE);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(SendWindowTest, OpeningSoundFollowsItsSetting)
+{
+    WriteSettings({{{"Sound", "SendCheck"}, "0"}});
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(m_sounds.empty());
+}
+
+TEST_F(SendWindowTest, OpeningTransitionEndsForEveryTypeAndSpeed)
+{
+    const QImage background =
+        CDib(FromQString(kSkin + "Send.bmp")).GetImage().convertToFormat(QImage::Format_RGB32);
+    for (int type : {0, 1, 2, 3, 4, 9, -1}) {
+        for (int speed : {-7, 0, 1, 10, 11, 5000}) {
+            WriteSettings({{{"Open", "Type"}, StringFormat("%d", type)},
+                           {{"Open", "Speed"}, StringFormat("%d", speed)}});
+            CTestWspDlg dlg;
+            ASSERT_TRUE(dlg.CreateModeless());
+            EXPECT_EQ(dlg.IsTransitionRunning(), type >= 0 && type <= 3) << type << "/" << speed;
+            ASSERT_TRUE(WaitFor([&] { return !dlg.IsTransitionRunning(); })) << type << "/" << speed;
+            // Afterwards the window shows its background and its controls.
+            EXPECT_EQ(Grab(&dlg).pixel(260, 120), background.pixel(260, 120)) << type << "/" << speed;
+            EXPECT_TRUE(GetDlgItem(&dlg, 110)->isVisible());
+        }
+    }
+}
+
+TEST(OpeningTransitionTest, EveryEffectBringsInTheWholeNewPicture)
+{
+    QImage oldPicture(410, 200, QImage::Format_RGB32);
+    oldPicture.fill(Qt::black);
+    QImage newPicture(410, 200, QImage::Format_RGB32);
+    for (int x = 0; x < 410; ++x)
+        for (int y = 0; y < 200; ++y)
+            newPicture.setPixel(x, y, qRgb(x % 256, y, (x * 7 + y) % 256));
+    struct Case
+    {
+        int effect;
+        int step;
+        int frames;
+        int rowsLeftOld; // rows at the bottom that no band reaches
+    };
+    const Case cases[] = {
+        {0, 1, 205, 0},  {1, 1, 205, 0}, {2, 1, 205, 0},  {3, 1, 205, 2}, {0, 10, 21, -1},
+        {1, 10, 21, -1}, {2, 5, 41, 0},  {4, 10, 0, 200}, {0, 0, 205, 0}, {1, -3, 205, 0},
+    };
+    for (const Case& c : cases) {
+        COpeningTransition transition(oldPicture, newPicture, c.effect, c.step);
+        EXPECT_EQ(transition.GetFrameCount(), c.frames) << c.effect << "/" << c.step;
+        int drawn = 0;
+        while (transition.Step())
+            ++drawn;
+        EXPECT_EQ(drawn, c.frames);
+        EXPECT_TRUE(transition.IsDone());
+        if (c.rowsLeftOld < 0)
+            continue; // a step that does not divide the width overshoots; the window then draws the picture
+        const QImage frame = transition.GetFrame();
+        const int newRows = 200 - c.rowsLeftOld;
+        EXPECT_EQ(frame.copy(0, 0, 410, newRows), newPicture.copy(0, 0, 410, newRows))
+            << c.effect << "/" << c.step;
+        EXPECT_EQ(frame.copy(0, newRows, 410, c.rowsLeftOld),
+                  oldPicture.copy(0, newRows, 410, c.rowsLeftOld));
+    }
+}
+
+TEST_F(SendWindowTest, LinkButtonTakesItsPlaceFromTheSkinFile)
+{
+    CTestWspDlg dlg;
+    struct Case
+    {
+        const char* what;
+        const char* text; // null: no file
+        CRect rect;
+        const char* url; // a file without [LinkURL] keeps the address before
+    };
+    const Case cases[] = {
+        {"place and address",
+         "x\r\n[LinkPos]\r\n 10  20 110  50\r\n[LinkURL]\r\nhttps://a.example/\r\n",
+         {10, 20, 110, 50},
+         "https://a.example/"},
+        {"no [LinkPos]",
+         "[Version]\r\n3.0\r\n[LinkURL]\r\nhttps://b.example/\r\n",
+         {340, 105, 391, 150},
+         "https://b.example/"},
+        {"later tag wins, LF only",
+         "[LinkPos]\n1 2 3 4\n[LinkPos]\n5 6 70 80\n",
+         {5, 6, 70, 80},
+         "https://b.example/"},
+        {"unreadable place", "[LinkPos]\r\nleft top\r\n", {340, 105, 391, 150}, "https://b.example/"},
+        {"empty place", "[LinkPos]\r\n50 50 50 60\r\n", {340, 105, 391, 150}, "https://b.example/"},
+        {"tag as the last line", "[LinkPos]", {340, 105, 391, 150}, "https://b.example/"},
+        {"no file", nullptr, {340, 105, 391, 150}, ""},
+    };
+    for (const Case& c : cases) {
+        const CString path = m_homeDir / "Test.skn";
+        QFile::remove(ToQString(path));
+        if (c.text) {
+            QFile file(ToQString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        dlg.GetSettings().m_strSkinFileName = path;
+        std::vector<CString> boxes;
+        const MessageBoxHandler previous = SetMessageBoxHandler([&](const CString& text, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        dlg.ReadLinkData();
+        SetMessageBoxHandler(previous);
+        EXPECT_EQ(dlg.GetLinkRect(), c.rect) << c.what;
+        if (c.text) {
+            EXPECT_EQ(dlg.GetLinkURL(), c.url) << c.what;
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        } else {
+            EXPECT_EQ(boxes.size(), 1u) << "a missing skin file is reported";
+        }
+    }
+}
+
+TEST_F(SendWindowTest, DraggingTheBodyMovesTheWindowAndItsStoredPlace)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    const QPoint start = dlg.pos();
+    QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(250, 120));
+    QTest::mouseMove(&dlg, QPoint(290, 150));
+    QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(290, 150));
+    ASSERT_TRUE(WaitFor([&] { return dlg.pos() == start + QPoint(40, 30); }))
+        << dlg.pos().x() << "," << dlg.pos().y();
+    const QPoint at = dlg.pos();
+    EXPECT_EQ(dlg.GetSendRect(), CRect(at.x(), at.y(), at.x() + 410, at.y() + 200));
+    EXPECT_EQ(dlg.GetStampScreenRect(), CRect(at.x() + 335, at.y() + 35, at.x() + 399, at.y() + 100));
+
+    // Pressing in a text field selects text, it does not move the window.
+    QWidget* body = static_cast<CNewRichEdit*>(GetDlgItem(&dlg, 1003))->viewport();
+    QTest::mousePress(body, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(body, QPoint(80, 60));
+    QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(80, 60));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.pos(), at);
+}
+
+TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    dlg.SendToBuddy("Mina", "10.1.2.3");
+    dlg.SendToBuddy("Mina", "10.1.2.3");
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 1u);
+    EXPECT_EQ(persons[0].GetName(), "Mina");
+    EXPECT_EQ(persons[0].GetIP(), "10.1.2.3");
+    EXPECT_EQ(persons[0].sendKind, kSendByIP);
+    EXPECT_EQ(persons[0].checkIP, 1);
+    ASSERT_EQ(dlg.GetBuddySelection().size(), 1u);
+    EXPECT_EQ(dlg.GetBuddySelection()[0].GetIP(), "10.1.2.3");
+    EXPECT_TRUE(dlg.IsBuddySelected());
+    auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
+    EXPECT_EQ(recipient->currentText(), "Mina");
+    EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 255));
+    // Typing a recipient forgets where the old one came from.
+    QTest::keyClick(recipient->lineEdit(), Qt::Key_Backspace);
+    EXPECT_FALSE(dlg.IsBuddySelected());
+    EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+TEST(OSNameTest, NamesTheSystemAndItsRelease)
+{
+    const CString name = CWspDlg::GetOSName();
+    EXPECT_EQ(name.Left(6), "Linux ");
+    EXPECT_LE(name.GetLength(), 24);
+    EXPECT_GT(name.GetLength(), 6);
+}
