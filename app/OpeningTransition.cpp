@@ -115,7 +115,9 @@ void COpeningTransition::Start(QWidget* window, int pauseMs, std::function<void(
     overlay->raise();
     overlay->show();
     m_overlay = overlay;
-    m_timer.start(std::max(pauseMs, 0));
+    // Only the split from the centre pauses between frames; the others run
+    // as fast as the window repaints.
+    m_timer.start(m_nEffect == 0 ? std::max(pauseMs, 0) : 0);
 }
 
 void COpeningTransition::OnTick()

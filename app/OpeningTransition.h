@@ -44,8 +44,8 @@ public:
     // The picture after the last frame drawn.
     const QImage& GetFrame() const { return m_screen; }
 
-    // Plays over window, one frame per tick of pauseMs (0: as fast as the
-    // window repaints), then calls done.
+    // Plays over window, then calls done. Effect 0 pauses pauseMs between
+    // frames; the others draw their frames as fast as the window repaints.
     void Start(QWidget* window, int pauseMs, std::function<void()> done);
     bool IsRunning() const { return m_timer.isActive(); }
     // Draws every frame left at once and ends as Start would.

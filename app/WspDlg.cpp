@@ -19,6 +19,7 @@
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
+#include "platform/base/Profile.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -411,15 +412,9 @@ void CWspDlg::LoadSkinButtons()
     if (!missing.IsEmpty())
         AfxMessageBox("These pictures of the skin cannot be read:" + missing, MB_OK | MB_ICONEXCLAMATION);
 
-    for (CNewButton* button : m_buttons) {
-        const int id = GetDlgCtrlID(button);
-        if (id == IDC_LINK) {
-            button->setGeometry(m_rcLink.ToQRect());
-            SkinButton(button, {id, "Link", m_rcLink, ButtonSpec::Link, 0, 2, -1, 1, 0});
-        } else if (id == IDC_SENDSTAMP) {
-            SkinButton(button, {id, "SendStamp", m_rcStamp, ButtonSpec::Stamp, 0, 1, -1, 0, 0});
-        }
-    }
+    SkinLinkButton();
+    if (auto* stampButton = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)))
+        SkinButton(stampButton, {IDC_SENDSTAMP, "SendStamp", m_rcStamp, ButtonSpec::Stamp, 0, 1, -1, 0, 0});
     // The toolbar buttons keep their cells; only their pictures change.
     const std::pair<int, std::array<int, 4>> toolbar[] = {
         {IDC_ADDRESS, {9, 10, -1, 9}},  {IDC_HIDE, {4, 5, -1, 4}},
@@ -431,6 +426,56 @@ void CWspDlg::LoadSkinButtons()
         if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, id)))
             SkinButton(button, {id, "", {}, ButtonSpec::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
     }
+    update();
+}
+
+void CWspDlg::SkinLinkButton()
+{
+    if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_LINK))) {
+        button->setGeometry(m_rcLink.ToQRect());
+        SkinButton(button, {IDC_LINK, "Link", m_rcLink, ButtonSpec::Link, 0, 2, -1, 1, 0});
+    }
+}
+
+void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
+{
+    CWspSettings& s = m_settings;
+    s.m_strSkinFileName = skinFile;
+    // Skins live in the program directory's "Skin" folder, spelt as the
+    // default skin is installed (file names are case-sensitive here).
+    s.m_strSkinDirectory = GetProgramDirectory() + "/Skin/" + info.directory;
+    if (s.m_strSkinDirectory.Right(1) != "/")
+        s.m_strSkinDirectory += "/";
+    s.m_strSkinVersion = "3.0";
+    s.m_strSendBmpPath = s.m_strSkinDirectory + "Send.bmp";
+    s.m_strReceiveBmpPath = s.m_strSkinDirectory + "Receive.bmp";
+    s.m_strNetworkBmpPath = s.m_strSkinDirectory + "Network.bmp";
+    s.m_strSendStampPath = s.m_strSkinDirectory + "SendStamp.mmc";
+    s.m_strReceiveStampPath = s.m_strSkinDirectory + "ReceiveStamp.mmc";
+    s.m_strBellMmcPath = s.m_strSkinDirectory + "Bell.mmc";
+    SetCheckColor(info.check);
+    SetTimeColor(info.time);
+    SetFromColor(info.from);
+    SetToColor(info.to);
+
+    const CString file = CWspSettings::kFileName;
+    const bool written = WritePrivateProfileString("Skin", "Version", "3.0", file) &&
+                         WritePrivateProfileString("Skin", "Directory", s.m_strSkinDirectory, file) &&
+                         WritePrivateProfileString("Skin", "FileName", s.m_strSkinFileName, file);
+    if (!written)
+        AfxMessageBox("The skin chosen could not be stored in " + CWspSettings::GetSettingsPath() +
+                          "; the next start shows the skin before.",
+                      MB_OK | MB_ICONEXCLAMATION);
+
+    LoadSkinButtons();
+    if (m_pStampAnimation)
+        m_pStampAnimation->Open(s.m_strSendStampPath);
+    if (m_pUserStateAnimation) {
+        m_pUserStateAnimation->Open(s.m_strSkinDirectory + "AutoReply.mmc");
+        PlayUserStateAnimation(m_nReceiveMode != 1);
+    }
+    ReadLinkData();
+    SkinLinkButton();
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "app/NetRecipient.h"
+#include "app/SkinInfo.h"
 #include "app/WspSettings.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
@@ -150,6 +151,13 @@ public:
     CString GetLinkURL() const { return m_strLinkURL; }
     // Reloads the skin pictures and gives the buttons their images again.
     void LoadSkinButtons();
+    // Applies a skin chosen in the skin chooser: its pictures, clips, link
+    // button and colours, and stores the choice in the settings file.
+    void ChangeSkin(const CString& skinFile, const SKININFO& info);
+    COLORREF GetCheckColor() const { return m_clrCheck; }
+    COLORREF GetTimeColor() const { return m_clrTime; }
+    COLORREF GetFromColor() const { return m_clrFrom; }
+    COLORREF GetToColor() const { return m_clrTo; }
     // The text colours and backgrounds of the title and the body.
     void ApplyColors();
     // Plays the opening transition over window (the send window, or the
@@ -194,6 +202,8 @@ private:
 
     void CreateButtons();
     void SkinButton(CNewButton* button, const ButtonSpec& spec);
+    // Puts the link button at the skin's link rectangle with its pictures.
+    void SkinLinkButton();
     void CreateAnimations();
     // What the first showing does: the opening sound, then either the start
     // hidden (only the tray icon shows) or the opening transition. False when

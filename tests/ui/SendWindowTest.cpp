@@ -393,3 +393,71 @@ TEST(OSNameTest, NamesTheSystemAndItsRelease)
     EXPECT_LE(name.GetLength(), 24);
     EXPECT_GT(name.GetLength(), 6);
 }
+
+TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
+{
+    // A second skin: the default one in red, its link button elsewhere.
+    const std::filesystem::path skinRoot = std::filesystem::path(m_homeDir.Path().c_str()) / "Skin";
+    std::filesystem::copy(skinRoot / "Default", skinRoot / "Red", std::filesystem::copy_options::recursive);
+    QImage red(410, 200, QImage::Format_RGB32);
+    red.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(red.save(QString::fromStdString((skinRoot / "Red" / "Send.bmp").string()), "BMP"));
+    const CString skinFile = m_homeDir / "Skin/Red.skn";
+    QFile description(ToQString(skinFile));
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write("[Title  ]\r\nRed\r\n[Directory]\r\nRed/\r\n[LinkPos]\r\n230  80 330 110\r\n");
+    description.close();
+
+    {
+        CTestWspDlg dlg;
+        ASSERT_TRUE(dlg.CreateModeless());
+        dlg.FinishTransition();
+        SKININFO info;
+        info.title = "Red";
+        info.directory = "Red/";
+        info.check = RGB(1, 2, 3);
+        dlg.ChangeSkin(skinFile, info);
+
+        EXPECT_EQ(GetDlgItem(&dlg, 199)->geometry(), QRect(230, 80, 100, 30));
+        EXPECT_EQ(dlg.GetCheckColor(), RGB(1, 2, 3));
+        EXPECT_EQ(QColor(Grab(&dlg).pixel(260, 150)), QColor(200, 30, 30));
+        EXPECT_TRUE(static_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 123))->IsPlaying());
+        EXPECT_EQ(ReadSetting("Skin", "Version"), "3.0");
+        EXPECT_EQ(ReadSetting("Skin", "Directory"), m_homeDir.Path() + "/Skin/Red/");
+        EXPECT_EQ(ReadSetting("Skin", "FileName"), skinFile);
+    }
+    // The next start comes up in the chosen skin.
+    CTestWspDlg next;
+    ASSERT_TRUE(next.CreateModeless());
+    next.FinishTransition();
+    EXPECT_EQ(QColor(Grab(&next).pixel(260, 150)), QColor(200, 30, 30));
+    EXPECT_EQ(GetDlgItem(&next, 199)->geometry(), QRect(230, 80, 100, 30));
+}
+
+TEST(OpeningTransitionTest, MidwayFramesShowBothPictures)
+{
+    const QImage newPicture =
+        CDib(FromQString(kSkin + "Send.bmp")).GetImage().convertToFormat(QImage::Format_RGB32);
+    QImage oldPicture(410, 200, QImage::Format_RGB32);
+    oldPicture.fill(QColor(40, 40, 40));
+    QImage sheet(410, 4 * 200, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    for (int effect = 0; effect < 4; ++effect) {
+        COpeningTransition transition(oldPicture, newPicture, effect, 5);
+        for (int i = 0; i < transition.GetFrameCount() / 2; ++i)
+            transition.Step();
+        const QImage frame = transition.GetFrame();
+        painter.drawImage(0, effect * 200, frame);
+        // The old picture still shows in part; the rest is new (in place or on its way).
+        int oldPixels = 0;
+        int changed = 0;
+        for (int y = 0; y < 200; y += 4)
+            for (int x = 0; x < 410; x += 4) {
+                oldPixels += frame.pixel(x, y) == oldPicture.pixel(x, y) ? 1 : 0;
+                changed += frame.pixel(x, y) != oldPicture.pixel(x, y) ? 1 : 0;
+            }
+        EXPECT_GT(oldPixels, 1000) << effect;
+        EXPECT_GT(changed, 1000) << effect;
+    }
+    SaveArtifact(sheet, "send_window_transitions_midway");
+}
