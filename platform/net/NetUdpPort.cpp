@@ -11,9 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -28,8 +28,31 @@ constexpr int kSendWaitMs = 1000;
 // After a failed receive the port waits this long before the next one, so a
 // lasting error cannot spin the I/O thread.
 constexpr auto kReceiveRetry = std::chrono::milliseconds(20);
-// Datagrams read in one go before the I/O thread turns to other objects.
-constexpr int kDrainBatch = 64;
+// Datagrams are read straight from the socket, kSlots per system call
+// (recvmmsg) and at most kRounds calls in a row before the I/O thread turns to
+// other objects: a burst is read at the speed of the kernel alone, which keeps
+// the kernel's buffer from overflowing. Every slot takes the largest datagram
+// whole; the slots' memory is only touched as far as datagrams fill it.
+constexpr int kSlots = 8;
+constexpr std::size_t kSlotSize = 65536;
+constexpr int kRounds = 8;
+
+// "a.b.c.d" of an address in network order, without the printf machinery
+// inet_ntop goes through: this runs once per datagram.
+void FormatAddress(const in_addr& address, char (&text)[INET_ADDRSTRLEN])
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&address.s_addr);
+    char* out = text;
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = bytes[i];
+        if (value >= 100)
+            *out++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *out++ = static_cast<char>('0' + value / 10 % 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        *out++ = i < 3 ? '.' : '\0';
+    }
+}
 
 } // namespace
 
@@ -37,15 +60,15 @@ struct CNetUdpPort::Impl : std::enable_shared_from_this<Impl>
 {
     explicit Impl(CNetUdpEvents* sink)
         : service(CNetService::Instance()), gate(sink), socket(service.Context()),
-          resolver(service.Context()), retry(service.Context()), buffer(65536)
+          resolver(service.Context()), retry(service.Context()), slots(new char[kSlots * kSlotSize])
     {
     }
 
     int Open(const asio::ip::address_v4& address, WORD port);
     void Close();
     void Receive(unsigned gen);
-    void OnReceived(unsigned gen, const asio::error_code& error, std::size_t length);
-    void Deliver(std::size_t length);
+    void OnReadable(unsigned gen, const asio::error_code& error);
+    void Deliver(const char* data, std::size_t length, const sockaddr_in& from);
     void ResolveAndSend(const CString& name, WORD port, std::string data);
     int SendTo(const asio::ip::address_v4& address, WORD port, const char* data, std::size_t length);
     void FireError(int code);
@@ -74,9 +97,8 @@ struct CNetUdpPort::Impl : std::enable_shared_from_this<Impl>
     udp::socket socket;
     udp::resolver resolver;
     asio::steady_timer retry;
-    std::vector<char> buffer;
-    udp::endpoint source;
-    unsigned generation = 0; // changes whenever the socket closes or opens
+    std::unique_ptr<char[]> slots; // kSlots datagrams of up to kSlotSize bytes
+    unsigned generation = 0;       // changes whenever the socket closes or opens
 
     // The socket's descriptor for sends from any thread, -1 while closed.
     // Held during a send, so that the socket cannot close under it.
@@ -93,7 +115,7 @@ int CNetUdpPort::Impl::Open(const asio::ip::address_v4& address, WORD port)
         return NetErrorCode(error);
     asio::error_code ignored;
     socket.set_option(asio::socket_base::broadcast(true), ignored);
-    socket.non_blocking(true, ignored); // the batch reads must not wait
+    socket.non_blocking(true, ignored);
     socket.bind(udp::endpoint(address, port), error);
     if (error) {
         socket.close(ignored);
@@ -134,56 +156,77 @@ void CNetUdpPort::Impl::Close()
 
 void CNetUdpPort::Impl::Receive(unsigned gen)
 {
-    socket.async_receive_from(
-        asio::buffer(buffer), source,
-        [self = shared_from_this(), gen](const asio::error_code& error, std::size_t length) {
-            self->OnReceived(gen, error, length);
-        });
+    socket.async_wait(
+        udp::socket::wait_read,
+        [self = shared_from_this(), gen](const asio::error_code& error) { self->OnReadable(gen, error); });
 }
 
-void CNetUdpPort::Impl::OnReceived(unsigned gen, const asio::error_code& error, std::size_t length)
+void CNetUdpPort::Impl::OnReadable(unsigned gen, const asio::error_code& error)
 {
     if (gen != generation || error == asio::error::operation_aborted)
         return;
-    if (error) {
-        FireError(NetErrorCode(error));
-        if (gen != generation)
-            return;
-        retry.expires_after(kReceiveRetry);
-        retry.async_wait([self = shared_from_this(), gen](const asio::error_code& waited) {
-            if (!waited && gen == self->generation)
-                self->Receive(gen);
-        });
+    int failed = NetErrorCode(error);
+    bool more = false; // the round limit came before the socket was empty
+    mmsghdr messages[kSlots];
+    iovec pieces[kSlots];
+    sockaddr_in from[kSlots];
+    for (int round = 0; !failed && gen == generation; ++round) {
+        if (round == kRounds) {
+            more = true;
+            break;
+        }
+        for (int i = 0; i < kSlots; ++i) {
+            pieces[i] = {slots.get() + i * kSlotSize, kSlotSize};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+            messages[i].msg_hdr.msg_iov = &pieces[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int count = ::recvmmsg(socket.native_handle(), messages, kSlots, MSG_DONTWAIT, nullptr);
+        if (count < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                failed = NetErrorCode(asio::error_code(errno, asio::system_category()));
+            break;
+        }
+        // A handler may close or move the port; what is left of the batch
+        // then goes with the old socket.
+        for (int i = 0; i < count && gen == generation; ++i)
+            Deliver(slots.get() + i * kSlotSize, messages[i].msg_len, from[i]);
+        if (count < kSlots)
+            break; // the socket is empty
+    }
+    if (gen != generation)
+        return; // a reopened socket receives on its own
+    if (more) {
+        // Other objects' turn, then on with this socket. Not by waiting for it
+        // to become readable: the reactor reports new arrivals only, and the
+        // datagrams already waiting would wait for the next one.
+        asio::post(service.Context(), [self = shared_from_this(), gen] { self->OnReadable(gen, {}); });
         return;
     }
-    Deliver(length);
-    // Take what else is waiting straight from the socket, a batch at a time,
-    // before going back through the reactor: a burst is read at the speed of
-    // the system calls alone, and the kernel's buffer empties sooner.
-    for (int taken = 0; taken < kDrainBatch && gen == generation; ++taken) {
-        asio::error_code drained;
-        length = socket.receive_from(asio::buffer(buffer), source, 0, drained);
-        if (drained)
-            break; // nothing more (would block), or an error the next receive reports
-        Deliver(length);
-    }
-    // A handler may have closed or moved the port; a reopened socket receives
-    // on its own.
-    if (gen == generation)
+    if (!failed) {
         Receive(gen);
+        return;
+    }
+    FireError(failed);
+    if (gen != generation)
+        return;
+    retry.expires_after(kReceiveRetry);
+    retry.async_wait([self = shared_from_this(), gen](const asio::error_code& waited) {
+        if (!waited && gen == self->generation)
+            self->Receive(gen);
+    });
 }
 
-void CNetUdpPort::Impl::Deliver(std::size_t length)
+void CNetUdpPort::Impl::Deliver(const char* data, std::size_t length, const sockaddr_in& from)
 {
     if (!acceptData)
         return;
-    char from[INET_ADDRSTRLEN] = {};
-    const auto address = source.address().to_v4().to_bytes();
-    ::inet_ntop(AF_INET, address.data(), from, sizeof from);
-    const WORD fromPort = source.port();
-    gate.Fire([&](CNetUdpEvents& sink) {
-        sink.OnDataIn(buffer.data(), static_cast<WORD>(length), from, fromPort);
-    });
+    char address[INET_ADDRSTRLEN];
+    FormatAddress(from.sin_addr, address);
+    const WORD port = ntohs(from.sin_port);
+    gate.Fire([&](CNetUdpEvents& sink) { sink.OnDataIn(data, static_cast<WORD>(length), address, port); });
 }
 
 void CNetUdpPort::Impl::FireError(int code)
@@ -372,8 +415,8 @@ int CNetUdpPort::Send(const char* data, int length)
         return kNetErrMessageTooLong;
     Impl& port = *m_impl;
     CString name;
+    CString localHost;
     asio::ip::address_v4 address;
-    asio::ip::address_v4 bindAddress;
     WORD remotePort = 0;
     {
         std::lock_guard lock(port.settingsLock);
@@ -388,8 +431,7 @@ int CNetUdpPort::Send(const char* data, int length)
             address = port.resolvedAddress;
         else
             name = port.remoteHost;
-        if (const int code = NetBindAddress(port.localHost, bindAddress))
-            return code;
+        localHost = port.localHost;
     }
     bool open = false;
     {
@@ -399,8 +441,10 @@ int CNetUdpPort::Send(const char* data, int length)
     if (!open) {
         // Not bound (no local port, or its bind failed): send from a port the
         // system picks on the own address.
-        const int code =
-            port.service.Run([&] { return port.socket.is_open() ? 0 : port.Open(bindAddress, 0); });
+        asio::ip::address_v4 bindAddress;
+        int code = NetBindAddress(localHost, bindAddress);
+        if (!code)
+            code = port.service.Run([&] { return port.socket.is_open() ? 0 : port.Open(bindAddress, 0); });
         if (code)
             return code;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <thread>
@@ -245,6 +246,51 @@ TEST_F(NetUdpPortTest, AcceptDataOffDropsWhatArrives)
     ASSERT_TRUE(bEvents.log.WaitForCount("data", 1));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(bEvents.log.Stream(), "taken");
+}
+
+// Holds the I/O thread in its first data event until released, so that what
+// is sent meanwhile waits in the kernel and is read afterwards in one go.
+class HoldingEvents : public RecordingUdpEvents
+{
+public:
+    int OnDataIn(const char* data, WORD length, const char* from, WORD port) override
+    {
+        RecordingUdpEvents::OnDataIn(data, length, from, port);
+        std::unique_lock lock(m_lock);
+        m_released.wait(lock, [this] { return m_release; });
+        return 1;
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_lock);
+        m_release = true;
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_release = false;
+};
+
+TEST_F(NetUdpPortTest, ABacklogOfManyDatagramsIsReadWhole)
+{
+    RecordingUdpEvents aEvents;
+    auto a = BoundPort(&aEvents, "127.0.0.40");
+    HoldingEvents bEvents;
+    auto b = BoundPort(&bEvents, "127.0.0.41");
+    b->SetInBufferSize(4 << 20);
+
+    ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), "first"), 0);
+    ASSERT_TRUE(bEvents.log.WaitForCount("data", 1));
+    constexpr int kBacklog = 500; // several reading turns' worth
+    for (int i = 0; i < kBacklog; ++i)
+        ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), std::to_string(i)), 0);
+    std::this_thread::sleep_for(50ms); // every one of them in the socket
+    bEvents.Release();
+
+    EXPECT_TRUE(bEvents.log.WaitForCount("data", 1 + kBacklog));
+    b->SetActive(false);
 }
 
 // A sink that deletes its own port from inside the data event, as a window
