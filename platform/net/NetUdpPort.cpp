@@ -3,7 +3,6 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetService.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -115,7 +114,6 @@ int CNetUdpPort::Impl::Open(const asio::ip::address_v4& address, WORD port)
         return NetErrorCode(error);
     asio::error_code ignored;
     socket.set_option(asio::socket_base::broadcast(true), ignored);
-    socket.non_blocking(true, ignored);
     socket.bind(udp::endpoint(address, port), error);
     if (error) {
         socket.close(ignored);
