@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -641,6 +642,14 @@ void CWspDlg::paintEvent(QPaintEvent*)
         m_pSendBackground->Draw(painter, 0, 0);
     else
         painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void CWspDlg::showEvent(QShowEvent* event)
+{
+    CSkinnedDialog::showEvent(event);
+    // Each time the window shows, the user writes the title first.
+    if (m_pTitle && !event->spontaneous())
+        m_pTitle->setFocus();
 }
 
 // Window flags

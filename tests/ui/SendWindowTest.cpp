@@ -8,6 +8,7 @@
 #include "controls/NewButton.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
+#include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 
@@ -214,6 +215,36 @@ TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
     dlg.ShowSendWindow(FALSE);
     dlg.ShowSendWindow(TRUE);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
+{
+    WriteSettings({{{"Misc", "MinimizeCheck"}, "1"}});
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    ASSERT_FALSE(dlg.isVisible());
+    dlg.PostUserMessage(WM_USER + 112);
+    EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
+    EXPECT_TRUE(dlg.IsSendVisible()) << "the tray's toggle hides it next";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg.isVisible()) << "it stays up";
+}
+
+TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStart)
+{
+    {
+        WriteSettings({{{"Misc", "QuickStart"}, "1"}, {{"Misc", "LocalIP"}, "10.9.8.7"}});
+        CTestWspDlg dlg;
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(dlg.GetOwnIP(), "10.9.8.7");
+    }
+    {
+        WriteSettings({{{"Misc", "QuickStart"}, "0"}, {{"Misc", "LocalIP"}, "10.9.8.7"}});
+        CTestWspDlg dlg;
+        ASSERT_TRUE(dlg.CreateModeless());
+        EXPECT_EQ(dlg.GetOwnIP(), GetOwnIPAddress()) << "looked up at the start";
+        EXPECT_NE(dlg.GetOwnIP(), "10.9.8.7");
+    }
 }
 
 TEST_F(SendWindowTest, OpeningSoundFollowsItsSetting)
