@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StringTable.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 
 CMainFrm::CMainFrm(CWspDlg* sendWindow) : m_pSendWindow(sendWindow) {}
@@ -40,6 +41,9 @@ void CMainFrm::RegisterTrayMenu()
 BOOL CMainFrm::LoadFrame()
 {
     RegisterTrayMenu();
+    // The program ends by "&Close" or with its send window, never because
+    // the last window shown was closed while the send window sits in the tray.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // The tray icon receives its own clicks; this answer is all the frame does.
     OnMessage(WM_TRAY_NOTIFY, [](const CUserMessage&) { return LRESULT(1); });
     m_pSendWindow->SetMainFrame(this);

@@ -6,6 +6,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -165,13 +166,20 @@ TEST_F(MainFrameTest, ClosingTheSendWindowAnotherWayRemovesTheTrayIcon)
     EXPECT_FALSE(frame.GetTray().IsEnabled());
 }
 
-TEST_F(MainFrameTest, DoModalRunsUntilCloseAndHidingDoesNotEndIt)
+TEST_F(MainFrameTest, DoModalRunsUntilCloseNotWhenHiddenOrAnotherWindowCloses)
 {
     CTestWspDlg dlg;
     CMainFrm frame(&dlg);
     ASSERT_TRUE(frame.LoadFrame());
     bool stillRunningWhenHidden = false;
     QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton); });
+    // Another window closing while the send window sits in the tray does not end the program.
+    QTimer::singleShot(20, &dlg, [&] {
+        auto* other = new QDialog;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->show();
+        other->close();
+    });
     QTimer::singleShot(50, &dlg, [&] {
         stillRunningWhenHidden = !dlg.isVisible() && dlg.IsWindow();
         frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
