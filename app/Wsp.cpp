@@ -258,6 +258,9 @@ void AnswerFirstRun(CInitPersonalInfoDlg& dialog, const CString& answers)
     for (std::size_t i = 0; i < std::size(ids) && i < fields.size(); ++i)
         GetDlgItemAs<QLineEdit>(&dialog, ids[i])->setText(ToQString(fields[i]));
     GetDlgItemAs<QPushButton>(&dialog, CInitPersonalInfoDlg::IDC_OK)->click();
+    // Without a name the dialog stays open: the answers end the first run then.
+    if (dialog.isVisible())
+        GetDlgItemAs<QPushButton>(&dialog, CInitPersonalInfoDlg::IDC_CANCEL)->click();
 }
 
 // The generated default skin: beside the build when run from it, else where

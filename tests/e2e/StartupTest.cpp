@@ -130,17 +130,26 @@ TEST_F(StartupTest, FirstRunStoresThePersonalInformationAndEmptiesTheBoxes)
 
 TEST_F(StartupTest, CancelledFirstRunEndsWithoutWritingSettings)
 {
-    for (const char* box : kBoxes)
-        WriteFile(fs::path(Home().c_str()) / box, "left over");
-    auto env = Environment("127.0.0.41");
-    env["TANDEMWISP_TEST_ANSWERS"] = "cancel";
-    auto program = Start(env);
-    EXPECT_EQ(program->WaitForExit(), 0) << program->Transcript();
-    EXPECT_EQ(program->CountLines("tandemwisp: first run cancelled"), 1) << program->Transcript();
-    EXPECT_EQ(program->CountLines("tandemwisp: ready"), 0);
-    EXPECT_FALSE(fs::exists(IniPath().c_str()));
-    for (const char* box : kBoxes)
-        EXPECT_EQ(ReadFile(fs::path(Home().c_str()) / box), "left over") << box;
+    const struct
+    {
+        const char* answers;
+        int inputNameBoxes;
+    } cases[] = {{"cancel", 0}, {"|Q7|kim@example.org|", 1}}; // OK without a name, then Cancel
+    for (const auto& c : cases) {
+        for (const char* box : kBoxes)
+            WriteFile(fs::path(Home().c_str()) / box, "left over");
+        auto env = Environment("127.0.0.41");
+        env["TANDEMWISP_TEST_ANSWERS"] = c.answers;
+        auto program = Start(env);
+        EXPECT_EQ(program->WaitForExit(), 0) << program->Transcript();
+        EXPECT_EQ(program->CountLines("tandemwisp: first run cancelled"), 1) << program->Transcript();
+        EXPECT_EQ(program->CountLines("tandemwisp: box Input name."), c.inputNameBoxes)
+            << program->Transcript();
+        EXPECT_EQ(program->CountLines("tandemwisp: ready"), 0);
+        EXPECT_FALSE(fs::exists(IniPath().c_str()));
+        for (const char* box : kBoxes)
+            EXPECT_EQ(ReadFile(fs::path(Home().c_str()) / box), "left over") << box;
+    }
 }
 
 TEST_F(StartupTest, SettingsThatCannotBeWrittenAreReportedAndTheBoxesKept)
