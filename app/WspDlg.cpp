@@ -206,6 +206,7 @@ int CWspDlg::OnCreate()
     SetDlgCtrlID(m_pRecipient, IDC_RECIPIENT);
     m_pRecipient->setGeometry(295, 160, 100, 18);
     m_pRecipient->lineEdit()->setMaxLength(15);
+    m_pRecipient->setFrame(false);
     m_pRecipient->installEventFilter(this);
     m_pRecipient->lineEdit()->installEventFilter(this);
     // Editing or picking the recipient forgets where the old one came from.

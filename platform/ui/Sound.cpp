@@ -5,11 +5,35 @@
 #include <canberra.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
+
+// Whether the machine has a sound server or a sound card at all. Without
+// either the sound system is never opened, so nothing complains on the
+// terminal about missing devices.
+bool HasSoundOutput()
+{
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server)
+        return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::error_code error;
+        const std::filesystem::path dir(runtime);
+        if (std::filesystem::exists(dir / "pulse" / "native", error) ||
+            std::filesystem::exists(dir / "pipewire-0", error))
+            return true;
+    }
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return cards && std::getline(cards, first) && !first.empty() &&
+           first.find("no soundcards") == std::string::npos;
+}
 
 // One player thread for the whole program: it opens the sound system on the
 // first request, and plays each request as it comes. A sound system that
@@ -58,7 +82,8 @@ private:
                 m_queue.pop_front();
             }
             if (!context && !failed) {
-                failed = ca_context_create(&context) != CA_SUCCESS || ca_context_open(context) != CA_SUCCESS;
+                failed = !HasSoundOutput() || ca_context_create(&context) != CA_SUCCESS ||
+                         ca_context_open(context) != CA_SUCCESS;
                 if (failed && context) {
                     ca_context_destroy(context);
                     context = nullptr;
