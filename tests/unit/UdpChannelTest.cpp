@@ -13,6 +13,8 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <memory>
 #include <optional>
 #include <thread>
@@ -42,6 +44,23 @@ int SendText(CUdpPort& sender, WORD port, const std::string& text, const char* h
     sender.SetRemotePort(port);
     sender.SetRemoteHost(host);
     return sender.SendData(text.data(), static_cast<int>(text.size()));
+}
+
+// What arrives on a plain socket within five seconds: the text and where it
+// came from; an empty text and port 0 when nothing came.
+std::pair<std::string, udp::endpoint> ReceivePlain(udp::socket& socket)
+{
+    timeval wait{5, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[256];
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t length = ::recvfrom(socket.native_handle(), buffer, sizeof buffer, 0,
+                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (length < 0)
+        return {};
+    return {std::string(buffer, static_cast<std::size_t>(length)),
+            udp::endpoint(asio::ip::address_v4(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port))};
 }
 
 struct PopupCase
@@ -130,10 +149,8 @@ TEST_F(UdpChannelTest, EachPairSendsFromItsOwnPortToThePeersReceivingPort)
     for (Pair& pair : pairs) {
         udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(kOther), pair.to));
         ASSERT_EQ(SendText(*pair.sender, pair.to, "to the peer", kOther), 0);
-        char buffer[64];
-        udp::endpoint from;
-        const std::size_t length = peer.receive_from(asio::buffer(buffer), from);
-        EXPECT_EQ(std::string(buffer, length), "to the peer");
+        const auto [text, from] = ReceivePlain(peer);
+        EXPECT_EQ(text, "to the peer");
         EXPECT_EQ(from.address().to_string(), kOwn);
         EXPECT_EQ(from.port(), pair.from);
     }
@@ -224,9 +241,7 @@ TEST_F(UdpChannelTest, ReceiverThatCannotBindSaysSoOnceAndTheProgramGoesOn)
         // port gets the datagram.
         CSendUDPMessage sender(&m_owner);
         ASSERT_EQ(SendText(sender, kPopupReceivePort, "still sending"), 0);
-        char buffer[64];
-        const std::size_t length = holder.receive(asio::buffer(buffer));
-        EXPECT_EQ(std::string(buffer, length), "still sending");
+        EXPECT_EQ(ReceivePlain(holder).first, "still sending");
     }
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_FALSE(Next(50ms).has_value());
