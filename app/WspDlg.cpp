@@ -53,7 +53,7 @@ constexpr std::size_t kOSNameLength = 24;
 
 // Which pictures a skinned button takes: the toolbar strips (up, down, down
 // again for disabled, hover), the link strip or the stamp strip.
-struct CWspDlg::ButtonSpec
+struct CWspDlg::ButtonLayout
 {
     enum Images
     {
@@ -278,28 +278,28 @@ BOOL CWspDlg::OnInitDialog()
 void CWspDlg::CreateButtons()
 {
     const CRect link = m_rcLink;
-    const ButtonSpec specs[] = {
-        {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonSpec::Toolbar, 9, 10, -1, 9, 1093},
-        {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonSpec::Toolbar, 4, 5, -1, 4, 1080},
-        {IDC_MAILBOX, "Mailbox", {331, 8, 351, 28}, ButtonSpec::Toolbar, 2, 2, -1, 2, 1088},
-        {IDC_AUTOWRITE, "AutoWrite", {311, 8, 331, 28}, ButtonSpec::Toolbar, 1, 1, -1, 1, 1090},
-        {IDC_LINK, "Link", link, ButtonSpec::Link, 0, 2, -1, 1, 0},
-        {IDC_USERSTATE, "UserState", {291, 8, 311, 28}, ButtonSpec::Toolbar, 0, 0, -1, 0, 1091},
-        {IDC_SENDSTAMP, "SendStamp", {335, 35, 399, 100}, ButtonSpec::Stamp, 0, 1, -1, 0, 1092},
-        {IDC_CHAT, "Chat", {351, 8, 371, 28}, ButtonSpec::Toolbar, 3, 3, 4, 3, 1089},
-        {IDC_LOCK, "Lock", {240, 8, 260, 28}, ButtonSpec::Toolbar, 11, 12, -1, 11, 1142},
-        {IDC_FILETRANSFER, "FileTransfer", {220, 8, 240, 28}, ButtonSpec::Toolbar, 10, 11, -1, 10, 1141},
+    const ButtonLayout layouts[] = {
+        {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonLayout::Toolbar, 9, 10, -1, 9, 1093},
+        {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonLayout::Toolbar, 4, 5, -1, 4, 1080},
+        {IDC_MAILBOX, "Mailbox", {331, 8, 351, 28}, ButtonLayout::Toolbar, 2, 2, -1, 2, 1088},
+        {IDC_AUTOWRITE, "AutoWrite", {311, 8, 331, 28}, ButtonLayout::Toolbar, 1, 1, -1, 1, 1090},
+        {IDC_LINK, "Link", link, ButtonLayout::Link, 0, 2, -1, 1, 0},
+        {IDC_USERSTATE, "UserState", {291, 8, 311, 28}, ButtonLayout::Toolbar, 0, 0, -1, 0, 1091},
+        {IDC_SENDSTAMP, "SendStamp", {335, 35, 399, 100}, ButtonLayout::Stamp, 0, 1, -1, 0, 1092},
+        {IDC_CHAT, "Chat", {351, 8, 371, 28}, ButtonLayout::Toolbar, 3, 3, 4, 3, 1089},
+        {IDC_LOCK, "Lock", {240, 8, 260, 28}, ButtonLayout::Toolbar, 11, 12, -1, 11, 1142},
+        {IDC_FILETRANSFER, "FileTransfer", {220, 8, 240, 28}, ButtonLayout::Toolbar, 10, 11, -1, 10, 1141},
     };
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new CNewButton(spec.caption, this);
-        SetDlgCtrlID(button, spec.id);
-        button->setGeometry(spec.rect.ToQRect());
+    for (const ButtonLayout& layout : layouts) {
+        auto* button = new CNewButton(layout.caption, this);
+        SetDlgCtrlID(button, layout.id);
+        button->setGeometry(layout.rect.ToQRect());
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setFocusPolicy(Qt::TabFocus);
-        if (spec.tip != 0)
-            button->setToolTip(ToQString(LoadString(spec.tip)));
-        SkinButton(button, spec);
+        if (layout.tip != 0)
+            button->setToolTip(ToQString(LoadString(layout.tip)));
+        SkinButton(button, layout);
         m_buttons.push_back(button);
     }
     // The commands of the other buttons come with the send window's menus.
@@ -309,22 +309,23 @@ void CWspDlg::CreateButtons()
             [this] { OnSend(); });
 }
 
-void CWspDlg::SkinButton(CNewButton* button, const ButtonSpec& spec)
+void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)
 {
-    switch (spec.images) {
-    case ButtonSpec::Toolbar:
+    switch (layout.images) {
+    case ButtonLayout::Toolbar:
         button->SetImages(m_pButtonU.get(), m_pButtonD.get(), m_pButtonD.get(), m_pButtonH.get(), 20, 20,
-                          spec.up, spec.down, spec.disabled, spec.hover);
+                          layout.up, layout.down, layout.disabled, layout.hover);
         break;
-    case ButtonSpec::Link: {
+    case ButtonLayout::Link: {
         const CDib* link = m_pLinkButton.get();
-        button->SetImages(link, link, link, link, m_rcLink.Width(), m_rcLink.Height(), spec.up, spec.down,
-                          spec.disabled, spec.hover);
+        button->SetImages(link, link, link, link, m_rcLink.Width(), m_rcLink.Height(), layout.up, layout.down,
+                          layout.disabled, layout.hover);
         break;
     }
-    case ButtonSpec::Stamp: {
+    case ButtonLayout::Stamp: {
         const CDib* stamp = m_pStampButton.get();
-        button->SetImages(stamp, stamp, stamp, stamp, 64, 65, spec.up, spec.down, spec.disabled, spec.hover);
+        button->SetImages(stamp, stamp, stamp, stamp, 64, 65, layout.up, layout.down, layout.disabled,
+                          layout.hover);
         break;
     }
     }
@@ -416,7 +417,7 @@ void CWspDlg::LoadSkinButtons()
 
     SkinLinkButton();
     if (auto* stampButton = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)))
-        SkinButton(stampButton, {IDC_SENDSTAMP, "SendStamp", m_rcStamp, ButtonSpec::Stamp, 0, 1, -1, 0, 0});
+        SkinButton(stampButton, {IDC_SENDSTAMP, "SendStamp", m_rcStamp, ButtonLayout::Stamp, 0, 1, -1, 0, 0});
     // The toolbar buttons keep their cells; only their pictures change.
     const std::pair<int, std::array<int, 4>> toolbar[] = {
         {IDC_ADDRESS, {9, 10, -1, 9}},  {IDC_HIDE, {4, 5, -1, 4}},
@@ -426,7 +427,8 @@ void CWspDlg::LoadSkinButtons()
     };
     for (const auto& [id, cells] : toolbar) {
         if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, id)))
-            SkinButton(button, {id, "", {}, ButtonSpec::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
+            SkinButton(button,
+                       {id, "", {}, ButtonLayout::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
     }
     update();
 }
@@ -435,7 +437,7 @@ void CWspDlg::SkinLinkButton()
 {
     if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_LINK))) {
         button->setGeometry(m_rcLink.ToQRect());
-        SkinButton(button, {IDC_LINK, "Link", m_rcLink, ButtonSpec::Link, 0, 2, -1, 1, 0});
+        SkinButton(button, {IDC_LINK, "Link", m_rcLink, ButtonLayout::Link, 0, 2, -1, 1, 0});
     }
 }
 

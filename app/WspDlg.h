@@ -169,16 +169,18 @@ public:
     // Ends a running transition at once (tests and the window's end).
     void FinishTransition();
 
-    // The send command; sending itself comes with the sending road.
+    // The send command (the stamp, Return in the recipient field); it does
+    // nothing until sending is built.
     virtual void OnSend();
-    // The options command; the options sheet comes with its own issue.
+    // The options command; it does nothing until the options sheet is built.
     void OnOption();
 
     // The screen rectangles of the stamp and user-state buttons.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }
     CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
 
-    // Public so that a test sees the window as a user does.
+    // The first showing plays the opening sound and the opening transition,
+    // or leaves the window hidden when it starts minimised.
     void setVisible(bool visible) override;
 
 protected:
@@ -199,10 +201,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ButtonSpec;
+    struct ButtonLayout;
 
     void CreateButtons();
-    void SkinButton(CNewButton* button, const ButtonSpec& spec);
+    void SkinButton(CNewButton* button, const ButtonLayout& layout);
     // Puts the link button at the skin's link rectangle with its pictures.
     void SkinLinkButton();
     void CreateAnimations();
