@@ -492,3 +492,17 @@ TEST(OpeningTransitionTest, MidwayFramesShowBothPictures)
     }
     SaveArtifact(sheet, "send_window_transitions_midway");
 }
+
+TEST_F(SendWindowTest, AClickOnTheAnimatedStampReachesTheStampButton)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    // Through the window system, as a user's click comes: the playing clip
+    // lies over the stamp and lets the click through.
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, QPoint(367, 67));
+    EXPECT_EQ(dlg.m_sends, 1);
+    QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, QPoint(387, 18));
+    EXPECT_FALSE(dlg.isVisible()) << "the Hide button";
+}
