@@ -315,15 +315,19 @@ bool FileExists(const CString& path)
 
 } // namespace
 
-bool CWspApp::ChooseDisplay()
+bool CWspApp::ChooseDisplay(int argc, char** argv, bool& askForXcb)
 {
+    askForXcb = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true; // the user's choice
     const CString platform = Env("QT_QPA_PLATFORM");
     if (!platform.IsEmpty())
         return platform.Left(3) != "xcb" || !Env("DISPLAY").IsEmpty();
     if (!Env("DISPLAY").IsEmpty()) {
         // Absolute window positions, shaped windows and windows that move
         // themselves need X11; on a Wayland desktop XWayland provides it.
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        askForXcb = true;
         return true;
     }
     // A Wayland desktop without X11: Qt takes what it has.
@@ -404,12 +408,24 @@ void CWspApp::ReportSettingsNotWritable(const CString& reason)
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-int CWspApp::Run(int& argc, char** argv)
+int CWspApp::Run(int argc, char** argv)
 {
-    if (!ChooseDisplay()) {
+    bool askForXcb = false;
+    if (!ChooseDisplay(argc, argv, askForXcb)) {
         std::fprintf(stderr, "%s\n", kNoDisplay);
         return kExitNoDisplay;
     }
+    // Asked for on the command line rather than in the environment, so that
+    // programs started from here (a browser for a link) choose for themselves.
+    static char platformOption[] = "-platform";
+    static char xcb[] = "xcb";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (askForXcb) {
+        arguments.push_back(platformOption);
+        arguments.push_back(xcb);
+    }
+    int argumentCount = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
 
     // A running copy is brought to the front and this one ends, before it
     // opens any window.
@@ -419,8 +435,9 @@ int CWspApp::Run(int& argc, char** argv)
         return kExitOk;
     }
 
-    QApplication application(argc, argv);
+    QApplication application(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Tandemwisp"));
+    Report("platform " + FromQString(QGuiApplication::platformName()));
     // Hiding the send window into the tray must not end the program: the send
     // window's run does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -30,12 +30,13 @@ public:
 
     // Runs the whole program and gives its exit code: kExitOk also when the
     // first run was cancelled or a running copy took over.
-    int Run(int& argc, char** argv);
+    int Run(int argc, char** argv);
 
 private:
-    // Asks for the xcb platform unless the user chose one; false when there
+    // Whether to ask for the xcb platform: yes unless the user chose one
+    // (QT_QPA_PLATFORM, -platform) or there is no X display. False when there
     // is no desktop to show on.
-    static bool ChooseDisplay();
+    static bool ChooseDisplay(int argc, char** argv, bool& askForXcb);
     // Creates the program folder when missing, installs the default skin and
     // sounds that it lacks and makes it the current directory.
     static bool PrepareProgramDirectory();
