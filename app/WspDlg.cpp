@@ -49,6 +49,14 @@ namespace {
 constexpr int kSkinFileLimit = 1 << 20;
 constexpr std::size_t kOSNameLength = 24;
 
+// The file error's sentence, naming the skin file it happened to.
+void ReportSkinFileError(const CFileException& error, const CString& path)
+{
+    const char* text = GetFileExceptionText(error.m_cause);
+    AfxMessageBox(CString(text ? text : GetFileExceptionText(CFileException::genericException)) + "\n" + path,
+                  MB_OK);
+}
+
 } // namespace
 
 // Which pictures a skinned button takes: the toolbar strips (up, down, down
@@ -498,7 +506,7 @@ void CWspDlg::ReadLinkData()
     CFile file;
     CFileException error;
     if (!file.Open(m_settings.m_strSkinFileName, CFile::modeRead, &error)) {
-        ReportFileException(error);
+        ReportSkinFileError(error, m_settings.m_strSkinFileName);
         return;
     }
     std::string text;
@@ -508,7 +516,7 @@ void CWspDlg::ReadLinkData()
         while ((read = file.Read(buffer, sizeof buffer)) > 0 && text.size() < kSkinFileLimit)
             text.append(buffer, read);
     } catch (const CFileException& readError) {
-        ReportFileException(readError);
+        ReportSkinFileError(readError, m_settings.m_strSkinFileName);
         return;
     }
     std::vector<CString> lines;

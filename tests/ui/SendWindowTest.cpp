@@ -362,7 +362,8 @@ TEST_F(SendWindowTest, LinkButtonTakesItsPlaceFromTheSkinFile)
             EXPECT_EQ(dlg.GetLinkURL(), c.url) << c.what;
             EXPECT_TRUE(boxes.empty()) << c.what;
         } else {
-            EXPECT_EQ(boxes.size(), 1u) << "a missing skin file is reported";
+            ASSERT_EQ(boxes.size(), 1u) << "a missing skin file is reported";
+            EXPECT_NE(boxes[0].Find(path), -1) << "by name";
         }
     }
 }
