@@ -161,8 +161,13 @@ void CInitPersonalInfoDlg::keyPressEvent(QKeyEvent* event)
         CSkinnedDialog::keyPressEvent(event);
         return;
     }
-    // Enter in the form presses OK, but never a disabled one.
     event->accept();
+    // Enter presses the button that has the focus, as a dialog's default
+    // button follows the focus; in the form it presses OK, never a disabled one.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isEnabled()) {
+        focused->click();
+        return;
+    }
     if (m_pOK->isEnabled())
         OnOK();
 }

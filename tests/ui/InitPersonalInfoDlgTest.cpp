@@ -164,17 +164,27 @@ TEST_F(FirstRunDialogTest, EditsTakeNoMoreThanTheirLimits)
     EXPECT_EQ(m_dialog->GetCompany().GetLength(), 30);
 }
 
-TEST_F(FirstRunDialogTest, CancelAndEscapeKeepNothing)
+TEST_F(FirstRunDialogTest, CancelEscapeAndEnterOnCancelKeepNothing)
 {
-    for (const bool escape : {false, true}) {
+    enum How
+    {
+        Click,
+        Escape,
+        EnterOnCancel
+    };
+    for (const How how : {Click, Escape, EnterOnCancel}) {
         SetUp();
         QTest::keyClicks(Edit(Dlg::IDC_NAME), "Kim");
-        if (escape)
+        if (how == Escape) {
             QTest::keyClick(Edit(Dlg::IDC_NAME), Qt::Key_Escape);
-        else
+        } else if (how == Click) {
             QTest::mouseClick(Button(Dlg::IDC_CANCEL), Qt::LeftButton);
-        EXPECT_EQ(m_dialog->result(), IDCANCEL) << escape;
-        EXPECT_FALSE(m_dialog->isVisible());
+        } else {
+            Button(Dlg::IDC_CANCEL)->setFocus();
+            QTest::keyClick(Button(Dlg::IDC_CANCEL), Qt::Key_Return);
+        }
+        EXPECT_EQ(m_dialog->result(), IDCANCEL) << how;
+        EXPECT_FALSE(m_dialog->isVisible()) << how;
         EXPECT_TRUE(m_dialog->GetName().IsEmpty());
     }
 }
