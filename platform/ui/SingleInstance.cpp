@@ -291,9 +291,19 @@ private:
         m_acceptor.async_accept(connection->socket, [this, connection](const std::error_code& ec) {
             if (ec == asio::error::operation_aborted)
                 return;
-            if (!ec && FromOwnUser(connection->socket))
-                Read(connection);
-            Accept();
+            if (!ec) {
+                if (FromOwnUser(connection->socket))
+                    Read(connection);
+                Accept();
+                return;
+            }
+            // Out of descriptors, for instance: try again a little later
+            // rather than spin.
+            m_retry.expires_after(std::chrono::milliseconds(100));
+            m_retry.async_wait([this](const std::error_code& waitError) {
+                if (!waitError)
+                    Accept();
+            });
         });
     }
 
@@ -351,6 +361,7 @@ private:
     // Declared first among the asio objects, destroyed after them.
     asio::io_context m_io;
     stream_protocol::acceptor m_acceptor{m_io};
+    asio::steady_timer m_retry{m_io};
     std::unique_ptr<QObject> m_uiContext;
     std::thread m_thread;
     CString m_path;
