@@ -1,26 +1,24 @@
 # The network component (platform/net) and the UDP channels (core/Net.cmake).
 # net_test binds only ports the system picks, on 127.0.0.40-47. The channel
 # tests bind the fixed ports 7871/7872, 7891/7892 and 7893/7894 (on 127.0.0.48,
-# and 127.0.0.2 and 127.0.0.3 between processes), so they take the udp_ports
-# lock that every test binding those ports takes.
+# and 127.0.0.2 and 127.0.0.3 between processes), so they run one at a time
+# with every other test that binds fixed ports (FIXED_PORTS).
 tw_add_test(net_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/NetUdpPortTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TcpClientServerTest.cpp
     LIBS tw_unit_main tw_net tw_asio)
 
-tw_add_test(udp_channel_test
+tw_add_test(udp_channel_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpChannelTest.cpp
     LIBS tw_unit_main tw_core_net tw_asio)
-set_tests_properties(udp_channel_test PROPERTIES RESOURCE_LOCK udp_ports)
 
 # Two real processes, on 127.0.0.2 and 127.0.0.3, over all three port pairs.
 add_executable(udp_peer ${CMAKE_CURRENT_LIST_DIR}/UdpPeer.cpp)
 target_link_libraries(udp_peer PRIVATE tw_core_net)
 
-tw_add_test(udp_process_test
+tw_add_test(udp_process_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpProcessTest.cpp
     LIBS tw_unit_main)
 target_compile_definitions(udp_process_test PRIVATE UDP_PEER="$<TARGET_FILE:udp_peer>")
 add_dependencies(udp_process_test udp_peer)
-set_tests_properties(udp_process_test PROPERTIES RESOURCE_LOCK udp_ports)
