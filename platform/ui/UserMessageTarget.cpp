@@ -6,23 +6,15 @@
 
 namespace {
 
-const QEvent::Type kUserMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-class UserMessageEvent : public QEvent
-{
-public:
-    explicit UserMessageEvent(CUserMessage message) : QEvent(kUserMessageEvent), m_message(std::move(message))
-    {
-    }
-    const CUserMessage& Message() const { return m_message; }
-
-private:
-    CUserMessage m_message;
-};
+// How many queued messages one wake-up delivers before it yields to the rest of
+// the event loop.
+constexpr int kMessagesPerWake = 256;
 
 } // namespace
 
-// Lives on the creating thread; Qt queues posted events per receiver, in order.
+// Lives on the creating thread, where the wake-up events reach it.
 class CUserMessageTarget::Receiver : public QObject
 {
 public:
@@ -30,9 +22,9 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != kUserMessageEvent)
+        if (e->type() != kWakeEvent)
             return QObject::event(e);
-        m_owner.Dispatch(static_cast<UserMessageEvent*>(e)->Message());
+        m_owner.DeliverQueued();
         return true;
     }
 
@@ -51,7 +43,42 @@ void CUserMessageTarget::OnMessage(UINT message, Handler handler)
 
 void CUserMessageTarget::PostUserMessage(CUserMessage message)
 {
-    QCoreApplication::postEvent(m_receiver.get(), new UserMessageEvent(std::move(message)));
+    {
+        std::lock_guard lock(m_queueLock);
+        m_queue.push_back(std::move(message));
+        if (m_wakePending)
+            return;
+        m_wakePending = true;
+    }
+    QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
+}
+
+void CUserMessageTarget::DeliverQueued()
+{
+    {
+        std::lock_guard lock(m_queueLock);
+        // Messages posted from here on need a wake-up of their own: a handler
+        // may run a nested event loop (a modal box), which then delivers them.
+        m_wakePending = false;
+    }
+    for (int delivered = 0;; ++delivered) {
+        CUserMessage message;
+        {
+            std::lock_guard lock(m_queueLock);
+            if (m_queue.empty())
+                return;
+            if (delivered == kMessagesPerWake) {
+                if (!m_wakePending) {
+                    m_wakePending = true;
+                    QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
+                }
+                return;
+            }
+            message = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        Dispatch(message);
+    }
 }
 
 void CUserMessageTarget::PostUserMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,9 +2,11 @@
 
 #include "platform/base/MessageTarget.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QObject;
 
@@ -15,9 +17,12 @@ class QObject;
 //
 //     OnMessage(WM_USER + 136, [this](const CUserMessage& m) { return OnPopupText(m); });
 //
-// Messages still queued when the target is destroyed are dropped with their
-// payloads. Whoever posts must stop before the target is destroyed (transports
-// are owned by their window and deleted first).
+// Posted messages wait in the target's own queue; the event loop is woken once
+// for a burst of them rather than once per message, so a network thread that
+// posts thousands of datagrams a second costs the user-interface thread one
+// wake-up per burst. Messages still queued when the target is destroyed are
+// dropped with their payloads. Whoever posts must stop before the target is
+// destroyed (transports are owned by their window and deleted first).
 class CUserMessageTarget : public CMessageTarget
 {
 public:
@@ -40,7 +45,13 @@ public:
 private:
     class Receiver;
     LRESULT Dispatch(const CUserMessage& message);
+    // Hands queued messages to their handlers, oldest first, a bounded number
+    // per wake-up so that painting and input are never starved.
+    void DeliverQueued();
 
     std::map<UINT, Handler> m_handlers;
     std::unique_ptr<QObject> m_receiver;
+    std::mutex m_queueLock;
+    std::deque<CUserMessage> m_queue;
+    bool m_wakePending = false; // a wake-up event is on its way to the receiver
 };

@@ -57,3 +57,33 @@ TEST(UserMessageTargetTest, PendingMessagesDieWithTheTarget)
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 0);
 }
+
+TEST(UserMessageTargetTest, AHandlerRunningANestedLoopKeepsTheOrderAndDeliversEachOnce)
+{
+    // A handler that shows a modal box runs a nested event loop; messages
+    // queued behind it must still arrive once each, in the order posted.
+    CUserMessageTarget target;
+    std::vector<int> seen;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage& m) {
+        const int n = static_cast<int>(m.wParam);
+        seen.push_back(n);
+        if (n == 10 || n == 600) {
+            target.PostUserMessage(WM_USER + 1, 1000 + n); // posted from inside the handler
+            QCoreApplication::processEvents();
+        }
+        return 0;
+    });
+    for (int i = 0; i < 1000; ++i)
+        target.PostUserMessage(WM_USER + 1, i);
+    QElapsedTimer clock;
+    clock.start();
+    while (seen.size() < 1002 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 1002u);
+    std::vector<int> expected;
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(i);
+    expected.push_back(1010);
+    expected.push_back(1600);
+    EXPECT_EQ(seen, expected);
+}
