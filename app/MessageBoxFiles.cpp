@@ -87,17 +87,24 @@ BOOL CMessageBoxFiles::Store(const CString& who, const CString& title, const CSt
     return Store(record, body, capacity);
 }
 
-BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int capacity)
+BOOL CMessageBoxFiles::OpenBoth(CWspDB& index, CWspDB& text, int capacity) const
 {
-    capacity = ValidCapacity(capacity);
-    CWspDB index;
-    CWspDB text;
     if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, capacity))
         return FALSE;
     if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, capacity)) {
         index.Close();
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int capacity)
+{
+    capacity = ValidCapacity(capacity);
+    CWspDB index;
+    CWspDB text;
+    if (!OpenBoth(index, text, capacity))
+        return FALSE;
     index.SetCapacity(capacity);
     text.SetCapacity(capacity);
     AlignOldestEnd(index, text);
@@ -141,12 +148,8 @@ BOOL CMessageBoxFiles::ReadMessage(int number, BOXRECORD& record, CString& body)
 {
     CWspDB index;
     CWspDB text;
-    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+    if (!OpenBoth(index, text, -1))
         return FALSE;
-    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, -1)) {
-        index.Close();
-        return FALSE;
-    }
     std::string indexData;
     std::string textData;
     const BOOL ok = index.GetRecord(number, indexData) && text.GetRecord(number, textData);
@@ -163,12 +166,8 @@ BOOL CMessageBoxFiles::DeleteMessage(int number)
 {
     CWspDB index;
     CWspDB text;
-    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+    if (!OpenBoth(index, text, -1))
         return FALSE;
-    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, -1)) {
-        index.Close();
-        return FALSE;
-    }
     BOOL ok = FALSE;
     // Both files must hold the message, or neither is changed.
     if (number >= 0 && number < index.GetCount() && number < text.GetCount())

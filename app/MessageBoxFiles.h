@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+class CWspDB;
+
 // One message's line in a box's index file: who, title and date, each a
 // zero-terminated text in its fixed field. The layout is the file's, so it
 // must stay 120 bytes without padding.
@@ -73,5 +75,8 @@ public:
     BOOL ApplyCapacity(int capacity);
 
 private:
+    // Opens the index and the text file of the box; neither stays open on failure.
+    BOOL OpenBoth(CWspDB& index, CWspDB& text, int capacity) const;
+
     Box m_box;
 };

@@ -215,15 +215,7 @@ public:
         CString line = text;
         line.Replace("\n", " ");
         Report("box " + line);
-        switch (type & 0x0F) {
-        case MB_OKCANCEL:
-        case MB_YESNOCANCEL:
-            return IDCANCEL;
-        case MB_YESNO:
-            return IDNO;
-        default:
-            return IDOK;
-        }
+        return CautiousAnswer(type);
     }
     bool ChooseFiles(QWidget*, const CFileDialogRequest&, CStringList&) override { return false; }
     bool ChooseFolder(QWidget*, const CString&, const CString&, CString&) override { return false; }

@@ -8,6 +8,19 @@ CPrompt* g_installed = nullptr;
 
 } // namespace
 
+int CautiousAnswer(UINT type)
+{
+    switch (type & 0x0F) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
 CPrompt& GetPrompt()
 {
     static CDialogPrompt dialogs;

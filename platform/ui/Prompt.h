@@ -22,6 +22,10 @@ struct CFileDialogRequest
     bool multiple = false;
 };
 
+// The answer that changes nothing, for a box nobody answers: Cancel where the
+// box has it, else No, else OK.
+int CautiousAnswer(UINT type);
+
 // Every question the program asks the user goes through one prompt object:
 // message boxes, yes/no questions, and the file, folder, colour and print
 // dialogs. The real one shows Qt dialogs; tests install one that answers from

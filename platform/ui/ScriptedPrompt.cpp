@@ -24,15 +24,7 @@ int CScriptedPrompt::MessageBox(QWidget*, const CString& text, const CString& ca
     if (Take(m_boxes, answer))
         return answer;
     ++m_unanswered;
-    switch (type & 0x0F) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
-    }
+    return CautiousAnswer(type);
 }
 
 bool CScriptedPrompt::ChooseFiles(QWidget*, const CFileDialogRequest& request, CStringList& paths)
