@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
+#include "app/MessageBoxFiles.h"
 #include "app/NetRecipient.h"
+#include "app/PopupPacket.h"
+#include "app/ReceiveMessageDlg.h"
 #include "app/SkinInfo.h"
 #include "app/WspSettings.h"
+#include "contacts/AddressRecord.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
+#include "platform/base/StringList.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/SkinnedDialog.h"
@@ -29,6 +35,7 @@ class CNewRichEdit;
 class COpeningTransition;
 class CReceiveUDPMessage;
 class CSendUDPMessage;
+class CTestControl;
 class QEventLoop;
 class QLineEdit;
 
@@ -142,6 +149,18 @@ public:
     void SetFromColor(COLORREF color) { m_clrFrom = color; }
     void SetToColor(COLORREF color) { m_clrTo = color; }
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_buddySel; }
+    // The received messages, oldest first, and the received window's counters:
+    // the 1-based number of the message it shows and the number of messages.
+    std::vector<std::unique_ptr<CWSPMessageData>>& GetReceivedList() { return m_listReceived; }
+    int GetReceivedIndex() const { return m_nReceivedIndex; }
+    void SetReceivedIndex(int index) { m_nReceivedIndex = index; }
+    int GetReceivedCount() const { return m_nReceivedCount; }
+    void SetReceivedCount(int count) { m_nReceivedCount = count; }
+    // The skin's button pictures, shared with the received window (owned here).
+    const CDib* GetButtonUpImage() const { return m_pButtonU.get(); }
+    const CDib* GetButtonDownImage() const { return m_pButtonD.get(); }
+    const CDib* GetButtonHoverImage() const { return m_pButtonH.get(); }
+    const CDib* GetStampButtonImage() const { return m_pStampButton.get(); }
     BOOL IsBuddySelected() const { return m_bBuddySel; }
 
     // Skin.
@@ -169,9 +188,67 @@ public:
     // Ends a running transition at once (tests and the window's end).
     void FinishTransition();
 
-    // The send command (the stamp, Return in the recipient field); it does
-    // nothing until sending is built.
+    // Sending a pop-up message.
+    // The send command (the stamp, Return in the recipient field).
     virtual void OnSend();
+    // 3 an IP address, 17 an e-mail address, 24 a name to look up.
+    static int GetAddressKind(const CString& text);
+    // Delivers the message being sent to one recipient typed as text.
+    void SendToTypedRecipient(const CString& text);
+    // The address-book address of a name; CAddressBookFiles::kNotFound, or
+    // kCancelled when the name was found more than once and the user cancelled
+    // the choice.
+    CString LookupAddress(const CString& name);
+    // The packet (header and body) of msg, with the id of this send.
+    CString BuildPacket(CWSPMessageData& msg);
+    void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
+    void SendMessageByName(const CString& computer, CWSPMessageData& msg);
+    // Every computer of the list; the list ends empty.
+    void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
+    // Any text (a packet or a control tag) to UDP port 7872 of a host.
+    void SendUdpString(const CString& ip, const CString& text);
+    // The received window's Reply: the next send goes to this address.
+    void SetReplyTarget(const CString& ip);
+    // The private-message lock and its password.
+    void SetPrivateMessage(BOOL on, const CString& password = CString());
+    BOOL IsPrivateMessage() const { return m_bPrivate; }
+    // Recipients picked in the address book ("-(GROUP)-" for more than one)
+    // and in the network browser ("-<GROUP>-" for more than one).
+    void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons);
+    void SetNetworkRecipients(const CStringList& computers);
+    // The id of the message sent last: its file offer names it.
+    CString GetMessageId() const { return m_strMessageId; }
+    // The e-mail recipients of the last send, kept for the e-mail sender.
+    const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
+
+    // Receiving.
+    // A packet from the UDP receiver or the mailslot.
+    void OnPopupMessage(const CString& packet);
+    // Appends msg to the received list and shows it in the received window.
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg);
+    void SendAutoReply(const CString& ip, CWSPMessageData& reply);
+    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    void SetReceiveMode(int mode);
+    void SetAutoReplyMessage(const CString& title, const CString& text);
+    CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
+    CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
+
+    // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments.
+    void DispatchTag(const CString& text);
+    // CF: a recipient got the message sent last.
+    void OnTagConfirm(const CString& name);
+    // The file and private-chat tags; their handlers come with file transfer
+    // and private chat.
+    void OnTagFileReceiver(const CString& name, const CString& ip);
+    void OnTagStartFiles(const CString& messageId);
+    void OnTagStopFiles(const CString& ip);
+    void OnTagFilesFailed(const CString& ip);
+    void OnTagFilesRefused(const CString& ip);
+    void OnTagChatRequest(const CString& name, const CString& ip);
+    void OnTagChatAccepted(const CString& name, const CString& ip);
+    void OnTagChatCancelled(const CString& name);
+    void OnTagChatRejected(const CString& name);
+    void OnTagChatEnded(const CString& name);
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
 
@@ -292,6 +369,8 @@ private:
     CWSPMessageData m_autoReply;
     // Received messages, oldest first.
     std::vector<std::unique_ptr<CWSPMessageData>> m_listReceived;
+    int m_nReceivedIndex = 1;
+    int m_nReceivedCount = 0;
 
     // Transports, created with the window in this order. The file-transfer
     // server and the e-mail sender join them with file transfer and e-mail.
@@ -300,6 +379,37 @@ private:
     std::unique_ptr<CMailSlot> m_pMailSlot;
 
     QPointer<CMainFrm> m_pMainFrame;
+
+    // Sending.
+    friend class CTestControl;
+    PopupPacket::Sender MakeSender() const;
+    void PlayStamp();
+    void DeliverToAddressBookSelection();
+    void StoreInSentBox(const BOXRECORD& record, const CString& body);
+    void MoveToHistoryTop(const CString& recipient);
+    // The id and time text of the message being sent: one per send, shared
+    // by all its recipients and kept for the file offer that follows.
+    CString m_strMessageId;
+    CString m_strMessageTime;
+    CString m_strRecipient;
+    CString m_strLastRecipient;
+    BOOL m_bPrivate = FALSE;
+    CString m_strPassword;
+    CStringList m_listAttach;
+    std::vector<ADDRPERSON> m_addressBookSel;
+    std::unique_ptr<CStringList> m_pNetworkSel;
+    BOOL m_bReplyMode = FALSE;
+    CString m_strReplyIP;
+    int m_nSendCount = 0;
+    int m_nMailCount = 0;
+    BOOL m_bSentToSelf = FALSE;
+    CStringList m_listMailRecipients;
+
+    // Receiving.
+    void RegisterReceiveHandlers();
+    void OnMailslotMessage();
+    QPointer<CReceiveMessageDlg> m_pReceiveDlg;
+    QPointer<CConfirmDlg> m_pConfirmDlg;
 
     // Dragging the window by its body.
     bool m_bDragging = false;

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "controls/Dib.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/SkinnedDialog.h"
+
+#include <QFont>
+
+#include <memory>
+
+class CAnimateCtrl;
+class CNewButton;
+class CNewRichEdit;
+class CSwitcherWnd;
+class CWSPMessageData;
+class CWspDlg;
+class QLabel;
+
+// The strip asks the received window to show the message of a 0-based index
+// (wParam).
+inline constexpr UINT WM_SELECT_MESSAGE = WM_USER + 139;
+// The received window tells its owner that it has destroyed itself (its last
+// message was deleted or stored). The window object deletes itself once
+// control is back in the event loop; the owner only forgets its pointer.
+inline constexpr UINT WM_RECEIVE_WINDOW_CLOSED = WM_USER + 160;
+
+// The skinned window in which received pop-up messages are read, one at a
+// time, with a counter, a strip of numbered buttons and arrows. It shows the
+// records of the send window's received list and removes a record from that
+// list when the user deletes or stores it. There is at most one; the send
+// window creates it for the first message and calls ShowLatest for the others.
+class CReceiveMessageDlg : public CSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    // Control ids.
+    static constexpr int IDC_TITLE = 110;
+    static constexpr int IDC_BODY = 1003;
+    static constexpr int IDC_COUNTER = 121;
+    static constexpr int IDC_TIME = 117;
+    static constexpr int IDC_FROM = 109;
+    static constexpr int IDC_TO = 1005;
+    static constexpr int IDC_PREVIOUS = 118;
+    static constexpr int IDC_NEXT = 120;
+    static constexpr int IDC_STORE = 126;
+    static constexpr int IDC_DELETE = 116;
+    static constexpr int IDC_REPLY = 197;
+    static constexpr int IDC_STAMP_ANIMATION = 124;
+    static constexpr int IDC_NEW_ANIMATION = 186;
+
+    // Context-menu commands.
+    static constexpr UINT ID_REPLY = 32786;
+    static constexpr UINT ID_STORE = 32787;
+    static constexpr UINT ID_DELETE = 32788;
+    static constexpr UINT ID_PRINT = 32861;
+    static constexpr UINT ID_PASSWORD = 32805;
+    static constexpr UINT ID_ADD_TO_ADDRESSBOOK = 32806;
+
+    // Where the window first stands, and its size when the skin has no
+    // "Receive.bmp".
+    static constexpr int kLeft = 200;
+    static constexpr int kTop = 200;
+    static constexpr int kDefaultWidth = 410;
+    static constexpr int kDefaultHeight = 200;
+
+    explicit CReceiveMessageDlg(CWspDlg* owner);
+    ~CReceiveMessageDlg() override;
+
+    // Builds and shows the window on the oldest received message. The window
+    // owns itself from then on.
+    BOOL Create();
+    // A message was appended to the received list: show the newest, add its
+    // strip button, sound the bell and play the new-message animation.
+    void ShowLatest();
+    // The send window changed its skin: take the button pictures and clips again.
+    void ApplySkin();
+
+    // Commands (buttons, context menu, keys).
+    void OnPrevious();
+    void OnNext();
+    void OnDelete();
+    void OnStore();
+    void OnReply();
+    void OnPrint();
+    void OnShowPrivate();
+    void OnAddToAddressBook();
+    // Shows the message of a 0-based index (a strip button was clicked).
+    void OnSelectMessage(int index);
+
+    // What the window shows.
+    CWSPMessageData* GetMessage() const { return m_pMessage; }
+    CString GetCounterText() const { return m_strCounter; }
+    CSwitcherWnd* GetSwitcher() const { return m_pSwitcher; }
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The index of the record shown in the received list; -1 when none.
+    int CurrentPosition() const;
+    void LoadColorFile();
+    void LoadDefaultColors();
+    void ShowCurrent();
+    void ShowMessageAt();
+    void ShowRecord(int position, bool applyColors, bool isNew);
+    void RemoveCurrent();
+    void UpdateCounter(BOOL bNew);
+    void ShowTime();
+    void ShowSender();
+    void CreateButtons();
+    void SkinButtons();
+    void OpenAnimations();
+    // Stores the message shown in the received box; false when it failed.
+    bool StoreInBox();
+    // Adds the sender to the address book when the settings ask for it.
+    void AddSenderAutomatically();
+    int FindInAddressBook(const CString& value, int kind) const;
+    int FindSamePerson(const CString& name, const CString& ip) const;
+    void AppendSenderToAddressBook();
+    // The sender as the window names it: user name, else computer name.
+    static CString SenderName(const CWSPMessageData& message);
+
+    CWspDlg* m_pOwner = nullptr;
+    CSwitcherWnd* m_pSwitcher = nullptr;
+    CNewButton* m_pPrevious = nullptr;
+    CNewButton* m_pNext = nullptr;
+    CNewButton* m_pDelete = nullptr;
+    CNewButton* m_pStore = nullptr;
+    CNewButton* m_pReply = nullptr;
+    CAnimateCtrl* m_pStampAnimation = nullptr;
+    CAnimateCtrl* m_pNewAnimation = nullptr;
+    CNewRichEdit* m_pTitle = nullptr;
+    CNewRichEdit* m_pBody = nullptr;
+    QLabel* m_pCounter = nullptr;
+    QLabel* m_pTime = nullptr;
+    QLabel* m_pTo = nullptr;
+    QLabel* m_pFrom = nullptr;
+    QFont m_font;
+
+    // The skin's background and its size W x H.
+    std::unique_ptr<CDib> m_pBackground;
+    int m_nWidth = kDefaultWidth;
+    int m_nHeight = kDefaultHeight;
+
+    BOOL m_bPainted = FALSE;
+    BOOL m_bStampBusy = FALSE;
+    BOOL m_bRaise = TRUE;
+    CString m_strCounter;
+    CString m_strText;
+    CString m_strTo;
+    CString m_strFrom;
+    CString m_strTitle;
+    CString m_strTime;
+    // The record shown; it belongs to the send window's received list.
+    CWSPMessageData* m_pMessage = nullptr;
+    // The stamp in client coordinates: clicks there reply, elsewhere drag.
+    CRect m_rcStamp{335, 35, 399, 100};
+    bool m_bDragging = false;
+    QPoint m_dragOffset;
+};
