@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include "app/OpeningTransition.h"
 #include "app/ProgramIcon.h"
+#include "app/TestControl.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -106,11 +107,15 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
         BringToFront();
         return LRESULT(0);
     });
+    RegisterReceiveHandlers();
 }
 
 CWspDlg::~CWspDlg()
 {
     FinishTransition();
+    // The windows this one owns go before the transports that feed them.
+    delete m_pReceiveDlg.data();
+    delete m_pConfirmDlg.data();
     m_settings.SaveAddressSetting();
     m_buddySel.clear();
     // The frame goes with the send window: it removes the tray icon.
@@ -269,8 +274,12 @@ BOOL CWspDlg::OnInitDialog()
     ApplyColors();
     m_pName->setText(ToQString(m_settings.m_strFullName));
 
-    // The buddy and confirm windows are created here once they exist; their
-    // flags are kept and handed to the tray menu meanwhile.
+    // The confirm window lists the receipts of the message sent last. The
+    // buddy window is created here once it exists; its flags are kept and
+    // handed to the tray menu meanwhile.
+    m_pConfirmDlg = new CConfirmDlg(this);
+    m_pConfirmDlg->SetFrameRect(GetConfirmRect(), FALSE);
+    m_pConfirmDlg->Create();
     SetSendOnTop(m_bSendOnTop);
     SetBuddyOnTop(m_bBuddyOnTop);
     SetConfirmOnTop(m_bConfirmOnTop);
@@ -280,6 +289,7 @@ BOOL CWspDlg::OnInitDialog()
 
     m_pTitle->setFocus();
     m_bReady = TRUE;
+    CTestControl::StartIfEnabled(this);
     return TRUE;
 }
 
@@ -736,6 +746,8 @@ void CWspDlg::ShowConfirmWindow(BOOL show)
 {
     m_bConfirmVisible = show;
     CheckTrayMenuItem(ID_CONFIRM_VISIBLE, show);
+    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow())
+        m_pConfirmDlg->setVisible(show != FALSE);
 }
 
 void CWspDlg::BringToFront()
@@ -931,7 +943,5 @@ CString CWspDlg::GetOSName()
     }
     return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
 }
-
-void CWspDlg::OnSend() {}
 
 void CWspDlg::OnOption() {}

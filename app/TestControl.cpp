@@ -1,0 +1,235 @@
+#include "app/TestControl.h"
+
+#include "app/ConfirmDlg.h"
+#include "app/ReceiveMessageDlg.h"
+#include "app/WspDlg.h"
+#include "controls/NewComboBox.h"
+#include "controls/NewRichEdit.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSocketNotifier>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void Print(const CString& line)
+{
+    std::printf("tandemwisp: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// One line per value: new lines are written as "\n".
+CString OneLine(CString text)
+{
+    text.Replace("\\", "\\\\");
+    text.Replace("\n", "\\n");
+    return text;
+}
+
+CString FromOneLine(const CString& text)
+{
+    CString result;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.GetLength()) {
+            result += text[i + 1] == 'n' ? '\n' : text[i + 1];
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// The monotonic clock, shared with the benchmark that reads these events.
+long long MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+CString ColorText(const QColor& color)
+{
+    return StringFormat("%d %d %d", color.red(), color.green(), color.blue());
+}
+
+// The text and the colours an edit shows: its palette and the format of its first character.
+CString DescribeEdit(const QWidget* parent, int id)
+{
+    const auto* edit = GetDlgItemAs<QTextEdit>(parent, id);
+    if (!edit)
+        return "none";
+    QTextCursor start(edit->document());
+    start.movePosition(QTextCursor::Start);
+    start.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = start.charFormat();
+    const QColor text = format.hasProperty(QTextFormat::ForegroundBrush)
+                            ? format.foreground().color()
+                            : edit->palette().color(QPalette::Text);
+    return OneLine(FromQString(edit->toPlainText())) + "|text=" + ColorText(text) +
+           "|background=" + ColorText(edit->palette().color(QPalette::Base));
+}
+
+QDialog* ActiveDialog()
+{
+    return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
+
+} // namespace
+
+void CTestControl::StartIfEnabled(CWspDlg* window)
+{
+    const char* path = std::getenv("TANDEMWISP_TEST_CONTROL");
+    if (!path || !*path)
+        return;
+    // Read and write, so that the FIFO never reads as ended between two writers.
+    const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "tandemwisp: the test control %s cannot be opened\n", path);
+        return;
+    }
+    new CTestControl(window, fd);
+    Print("control ready");
+}
+
+CTestControl::CTestControl(CWspDlg* window, int fd) : QObject(window), m_pWindow(window), m_fd(fd)
+{
+    m_pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    // Each receipt line as it lands, with the time, for the round-trip benchmark.
+    if (CConfirmDlg* confirm = window->GetConfirmDlg(); confirm && confirm->GetList())
+        connect(confirm->GetList()->model(), &QAbstractItemModel::rowsInserted, this,
+                [] { Print(StringFormat("event confirm %lld", MonotonicNanoseconds())); });
+}
+
+CTestControl::~CTestControl()
+{
+    ::close(m_fd);
+}
+
+void CTestControl::OnReadable()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        m_partial += CString(std::string(buffer, static_cast<std::size_t>(got)));
+    }
+    for (int end = m_partial.Find('\n'); end >= 0; end = m_partial.Find('\n')) {
+        const CString line = m_partial.Left(end);
+        m_partial = m_partial.Mid(end + 1);
+        // From the event loop: a command that opens a dialog must not hold up the next.
+        QTimer::singleShot(0, this, [this, line] { Run(line); });
+    }
+}
+
+void CTestControl::Run(const CString& line)
+{
+    const int blank = line.Find(' ');
+    const CString command = blank < 0 ? line : line.Left(blank);
+    const CString argument = blank < 0 ? CString() : FromOneLine(line.Mid(blank + 1));
+    CWspDlg& w = *m_pWindow;
+    if (command == "title") {
+        w.m_pTitle->setPlainText(ToQString(argument));
+        w.ApplyColors();
+    } else if (command == "body") {
+        w.m_pBody->setPlainText(ToQString(argument));
+        w.ApplyColors();
+    } else if (command == "recipient") {
+        w.m_pRecipient->setEditText(ToQString(argument));
+        w.ClearRecipientFlags();
+    } else if (command == "private") {
+        w.SetPrivateMessage(argument.IsEmpty() ? FALSE : TRUE, argument);
+    } else if (command == "mode") {
+        w.SetReceiveMode(std::atoi(argument.c_str()));
+    } else if (command == "autoreply") {
+        const int bar = argument.Find('|');
+        w.SetAutoReplyMessage(argument.Left(bar), argument.Mid(bar + 1));
+    } else if (command == "send") {
+        Print(StringFormat("event send %lld", MonotonicNanoseconds()));
+        if (auto* stamp = GetDlgItemAs<QAbstractButton>(&w, CWspDlg::IDC_SENDSTAMP))
+            stamp->click();
+    } else if (command == "return") {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.m_pRecipient->lineEdit(), &press);
+    } else if (command == "modal") {
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* edit = dialog->findChild<QLineEdit*>())
+                edit->setText(ToQString(argument));
+    } else if (command == "modal-row") {
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* list = dialog->findChild<QListWidget*>())
+                list->setCurrentRow(std::atoi(argument.c_str()));
+    } else if (command == "modal-ok" || command == "modal-cancel") {
+        QDialog* dialog = ActiveDialog();
+        if (!dialog)
+            return;
+        const QString wanted = command == "modal-ok" ? QStringLiteral("ok") : QStringLiteral("cancel");
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->text().remove('&').compare(wanted, Qt::CaseInsensitive) == 0) {
+                button->click();
+                return;
+            }
+        }
+        if (command == "modal-ok")
+            dialog->accept();
+        else
+            dialog->reject();
+    } else if (command == "reveal") {
+        if (w.m_pReceiveDlg)
+            w.m_pReceiveDlg->OnShowPrivate();
+    } else if (command == "store") {
+        if (w.m_pReceiveDlg)
+            w.m_pReceiveDlg->OnStore();
+    } else if (command == "dump") {
+        Dump();
+    } else {
+        Print("control unknown " + line);
+    }
+}
+
+void CTestControl::Dump()
+{
+    CWspDlg& w = *m_pWindow;
+    Print("dump begin");
+    Print(StringFormat("mode %d", w.m_nReceiveMode));
+    Print("messageid " + w.m_strMessageId);
+    Print(StringFormat("received %d", static_cast<int>(w.m_listReceived.size())));
+    for (const auto& record : w.m_listReceived) {
+        Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +
+              "|from=" + record->GetUserName() + "|computer=" + record->GetComputerName() +
+              "|ip=" + record->GetSenderIP() + "|id=" + record->GetMessageId() +
+              StringFormat("|locked=%d|files=%d", record->IsLocked() ? 1 : 0, record->HasFiles() ? 1 : 0) +
+              "|tf=" + record->GetTF() + "|tb=" + record->GetTB() + "|xf=" + record->GetXF() +
+              "|xb=" + record->GetXB() + "|auto=" + (record->GetHeader().Find("AR:") >= 0 ? "1" : "0"));
+    }
+    if (CReceiveMessageDlg* dialog = w.m_pReceiveDlg) {
+        Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
+        Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
+        Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
+    }
+    if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
+        for (int row = 0; row < confirm->GetItemCount(); ++row)
+            Print("confirm " + confirm->GetItemText(row));
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        Print(CString("modal ") + modal->metaObject()->className());
+    Print("dump end");
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/base/String.h"
+
+#include <QObject>
+
+#include <deque>
+
+class CWspDlg;
+class QSocketNotifier;
+
+// Test-only remote control of a running copy, for the end-to-end tests and
+// the benchmarks; it exists only when TANDEMWISP_TEST_CONTROL names a FIFO.
+// The test writes one command per line into the FIFO; the copy answers on
+// standard output with lines beginning "tandemwisp: ". Commands:
+//
+//   title TEXT, body TEXT, recipient TEXT   fill the send window ("\n" is a new line)
+//   private PASSWORD, private               lock the next message, or unlock it
+//   mode N, autoreply TITLE|TEXT            receive mode (1-4) and auto-reply message
+//   send                                    click the stamp
+//   return                                  press Return in the recipient field
+//   modal TEXT, modal-row N, modal-ok, modal-cancel
+//                                           fill, pick in, confirm or cancel the dialog shown
+//   reveal, store                           the received window's password and Store
+//   dump                                    print the state between "dump begin" and "dump end"
+//
+// Besides, "event send NS" as the stamp is clicked and "event confirm NS" as
+// each receipt line lands, NS on the monotonic clock in nanoseconds.
+//
+// Each command runs from the event loop, so a command that opens a dialog
+// leaves the following ones free to answer it.
+class CTestControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Starts the control of window when the variable is set; otherwise nothing.
+    static void StartIfEnabled(CWspDlg* window);
+
+private:
+    CTestControl(CWspDlg* window, int fd);
+    ~CTestControl() override;
+
+    void OnReadable();
+    void Run(const CString& line);
+    void Dump();
+
+    CWspDlg* m_pWindow;
+    int m_fd;
+    QSocketNotifier* m_pNotifier = nullptr;
+    CString m_partial;
+};

@@ -1,0 +1,114 @@
+// The send window as the receiver of every pop-up message: texts from the
+// UDP receiver and the mailslot, the answers that the receive mode and the
+// header ask for, and the received-message window.
+#include "app/WspDlg.h"
+
+#include "app/PopupPacket.h"
+#include "app/ReceiveMessageDlg.h"
+#include "core/MailSlot.h"
+#include "core/UserMessages.h"
+
+namespace {
+
+bool IsTag(const CString& text)
+{
+    return text.Left(9) == PopupPacket::kTagMarker;
+}
+
+} // namespace
+
+void CWspDlg::RegisterReceiveHandlers()
+{
+    OnMessage(WM_UDP_CONTROL_TAG, [this](const CUserMessage& message) {
+        if (const CString* text = message.Payload<CString>())
+            DispatchTag(*text);
+        return LRESULT(0);
+    });
+    OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
+        if (const CString* text = message.Payload<CString>())
+            OnPopupMessage(*text);
+        return LRESULT(0);
+    });
+    OnMessage(WM_MAILSLOT_MESSAGE, [this](const CUserMessage&) {
+        OnMailslotMessage();
+        return LRESULT(0);
+    });
+    OnMessage(WM_RECEIVE_WINDOW_CLOSED, [this](const CUserMessage&) {
+        // The window deletes itself; only the pointer is forgotten here.
+        m_pReceiveDlg = nullptr;
+        return LRESULT(0);
+    });
+}
+
+void CWspDlg::OnMailslotMessage()
+{
+    if (!m_pMailSlot)
+        return;
+    // Every text waiting is taken, so that none waits for a notice of its own.
+    for (CString text = m_pMailSlot->GetNextMessage(); text != CMailSlot::kNoMessage;
+         text = m_pMailSlot->GetNextMessage()) {
+        if (IsTag(text))
+            DispatchTag(text);
+        else
+            OnPopupMessage(text);
+    }
+}
+
+void CWspDlg::OnPopupMessage(const CString& packet)
+{
+    if (m_nReceiveMode == PopupPacket::kDeny)
+        return;
+    PopupPacket::Received received = PopupPacket::ParsePacket(packet);
+    const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
+    const CString replyIP = received.record->GetSenderIP();
+    const CString& fullName = m_settings.m_strFullName;
+    if (answers.receipt)
+        SendUdpString(replyIP, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
+    if (answers.fileReceiver)
+        SendUdpString(replyIP, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
+    if (answers.show)
+        ShowReceivedMessage(std::move(received.record));
+    if (answers.autoReply)
+        SendAutoReply(replyIP, m_autoReply);
+}
+
+void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
+{
+    m_listReceived.push_back(std::move(msg));
+    ++m_nReceivedCount;
+    m_nReceivedIndex = 1;
+    if (!m_pReceiveDlg) {
+        m_pReceiveDlg = new CReceiveMessageDlg(this);
+        if (!m_pReceiveDlg->Create()) {
+            delete m_pReceiveDlg.data();
+            m_pReceiveDlg = nullptr;
+            return;
+        }
+    } else {
+        m_pReceiveDlg->show();
+        m_pReceiveDlg->ShowLatest();
+    }
+    // In front of every window, without staying on top of them.
+    m_pReceiveDlg->raise();
+    m_pReceiveDlg->activateWindow();
+}
+
+void CWspDlg::SendAutoReply(const CString& ip, CWSPMessageData& reply)
+{
+    // The reply has an id of its own; the id of the message sent last stays
+    // for the file offer that names it.
+    const CString id = PopupPacket::MakeMessageId(m_strOwnIP, PopupPacket::MakeTimeText());
+    SendUdpString(ip, PopupPacket::BuildAutoReplyPacket(MakeSender(), id, reply));
+}
+
+void CWspDlg::SetReceiveMode(int mode)
+{
+    m_nReceiveMode = mode;
+    PlayUserStateAnimation(mode != PopupPacket::kNormal);
+}
+
+void CWspDlg::SetAutoReplyMessage(const CString& title, const CString& text)
+{
+    m_autoReply.SetTitle(title);
+    m_autoReply.SetText(text);
+}

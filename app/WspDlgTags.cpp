@@ -1,0 +1,66 @@
+// The control tags between copies: the dispatcher and the receipt handler.
+#include "app/WspDlg.h"
+
+#include "app/ConfirmDlg.h"
+#include "app/PopupPacket.h"
+#include "platform/base/Time.h"
+#include "platform/ui/StringTable.h"
+
+void CWspDlg::DispatchTag(const CString& text)
+{
+    const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
+    const CString& code = tag.code;
+    CString first;
+    CString second;
+    if (code == "CF") {
+        OnTagConfirm(tag.arguments);
+    } else if (code == "CA") {
+        PopupPacket::SplitArguments(tag.arguments, first, second);
+        OnTagFileReceiver(first, second);
+    } else if (code == "SC") {
+        OnTagStartFiles(tag.arguments);
+    } else if (code == "SF") {
+        OnTagStopFiles(tag.arguments);
+    } else if (code == "EF") {
+        OnTagFilesFailed(tag.arguments);
+    } else if (code == "CT") {
+        OnTagFilesRefused(tag.arguments);
+    } else if (code == "PR") {
+        PopupPacket::SplitArguments(tag.arguments, first, second);
+        OnTagChatRequest(first, second);
+    } else if (code == "PA") {
+        PopupPacket::SplitArguments(tag.arguments, first, second);
+        OnTagChatAccepted(first, second);
+    } else if (code == "PC") {
+        OnTagChatCancelled(tag.arguments);
+    } else if (code == "PJ") {
+        OnTagChatRejected(tag.arguments);
+    } else if (code == "PE") {
+        OnTagChatEnded(tag.arguments);
+    }
+    // Any other code (PB, a busy peer, included) changes nothing.
+}
+
+void CWspDlg::OnTagConfirm(const CString& name)
+{
+    if (!m_pConfirmDlg)
+        return;
+    const CString line = name + LoadString(1156) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
+    m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
+}
+
+// File transfer: a recipient announces itself (CA), the sender starts (SC),
+// stops (SF) or failed (EF), a recipient dropped the offer (CT).
+void CWspDlg::OnTagFileReceiver(const CString&, const CString&) {}
+void CWspDlg::OnTagStartFiles(const CString&) {}
+void CWspDlg::OnTagStopFiles(const CString&) {}
+void CWspDlg::OnTagFilesFailed(const CString&) {}
+void CWspDlg::OnTagFilesRefused(const CString&) {}
+
+// Private chat: a request (PR), its acceptance (PA), the requester's stop
+// (PC), a rejection (PJ) and the end of a chat (PE).
+void CWspDlg::OnTagChatRequest(const CString&, const CString&) {}
+void CWspDlg::OnTagChatAccepted(const CString&, const CString&) {}
+void CWspDlg::OnTagChatCancelled(const CString&) {}
+void CWspDlg::OnTagChatRejected(const CString&) {}
+void CWspDlg::OnTagChatEnded(const CString&) {}
