@@ -46,8 +46,12 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Esc, Enter and Space do nothing in this window.
+    static bool IsSwallowedKey(int key);
+
     CWspDlg* m_pOwner = nullptr;
     QListWidget* m_pList = nullptr;
 };

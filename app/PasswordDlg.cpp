@@ -1,16 +1,103 @@
 #include "app/PasswordDlg.h"
 
-CPasswordDlg::CPasswordDlg(QWidget* parent) : CSkinnedDialog(parent) {}
+#include "controls/NewButton.h"
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr UINT IDS_ENTER_TITLE = 1107;
+constexpr UINT IDS_PASSWORD_LABEL = 1108;
+constexpr UINT IDS_ENTER_PASSWORD = 1109;
+constexpr UINT IDS_WRONG_PASSWORD = 1110;
+constexpr UINT IDS_RETYPE_TITLE = 1111;
+
+} // namespace
+
+CPasswordDlg::CPasswordDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
+
 CPasswordDlg::~CPasswordDlg() = default;
+
 int CPasswordDlg::OnCreate()
 {
+    // The re-type dialog stands visibly offset from the first one.
+    const int offset = m_nMode == 1 ? 50 : 60;
+    const QPoint origin = parentWidget() ? parentWidget()->window()->frameGeometry().topLeft() : QPoint(0, 0);
+    move(origin + QPoint(offset, offset));
+    setFixedSize(kWidth, kHeight);
+
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    m_pLabel = new QLabel(ToQString(LoadString(IDS_PASSWORD_LABEL)), this);
+    SetDlgCtrlID(m_pLabel, IDC_LABEL);
+    m_pLabel->setGeometry(10, 10, 80, 20);
+    m_pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_pEdit = new QLineEdit(this);
+    SetDlgCtrlID(m_pEdit, IDC_PASSWORD);
+    m_pEdit->setGeometry(100, 10, 80, 20);
+    m_pEdit->setEchoMode(QLineEdit::Password);
+
+    const CString dir = GetProgramDirectory() + "/";
+    struct Button
+    {
+        CNewButton*& button;
+        int id;
+        const char* caption;
+        int left;
+        int frame;
+    };
+    const Button buttons[] = {{m_pOk, IDOK, "Ok", 25, 0}, {m_pCancel, IDCANCEL, "Cancel", 95, 1}};
+    for (const Button& b : buttons) {
+        b.button = new CNewButton(b.caption, this);
+        SetDlgCtrlID(b.button, b.id);
+        b.button->setGeometry(b.left, 40, 59, 15);
+        b.button->setAutoDefault(false);
+        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", 59, 15,
+                          b.frame, b.frame, b.frame, b.frame);
+    }
+    m_pOk->setDefault(true);
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     return 0;
 }
+
 BOOL CPasswordDlg::OnInitDialog()
 {
+    SetWindowText(this, LoadString(m_nMode == 1 ? IDS_ENTER_TITLE : IDS_RETYPE_TITLE));
+    m_pEdit->setFont(font());
+    m_pLabel->setFont(font());
+    m_pEdit->setFocus();
     return TRUE;
 }
+
 void CPasswordDlg::OnOK()
 {
+    const QString entry = m_pEdit->text();
+    if (entry.size() > kMaxLength) {
+        GetPrompt().MessageBox(this, StringFormat("Enter no more than %d characters.", kMaxLength), "",
+                               MB_OK | MB_ICONEXCLAMATION);
+        m_pEdit->setFocus();
+        return;
+    }
+    m_strPassword = FromQString(entry);
+    if (m_strPassword.IsEmpty()) {
+        GetPrompt().MessageBox(this, LoadString(IDS_ENTER_PASSWORD), "", MB_OK);
+        return;
+    }
+    if (m_nMode == 2 && m_strPassword != m_strExpected) {
+        GetPrompt().MessageBox(this, LoadString(IDS_WRONG_PASSWORD), "", MB_OK);
+        return;
+    }
     EndDialog(IDOK);
 }

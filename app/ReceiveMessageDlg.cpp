@@ -1,70 +1,835 @@
 #include "app/ReceiveMessageDlg.h"
 
+#include "app/MessageBoxFiles.h"
+#include "app/OnceDisplayDlg.h"
+#include "app/PasswordDlg.h"
+#include "app/SwitcherWnd.h"
 #include "app/WspDlg.h"
+#include "app/WspSettings.h"
+#include "contacts/AddressBookFiles.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/NewButton.h"
+#include "controls/NewRichEdit.h"
+#include "core/FileExceptionText.h"
+#include "core/WSPMessageData.h"
+#include "platform/base/Color.h"
+#include "platform/base/File.h"
+#include "platform/base/FileException.h"
+#include "platform/base/Profile.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/Sound.h"
+#include "platform/ui/StringTable.h"
 
-CReceiveMessageDlg::CReceiveMessageDlg(CWspDlg* owner) : CSkinnedDialog(nullptr), m_pOwner(owner) {}
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Texts the window shows and the print layout uses.
+constexpr UINT IDS_DELETE_TIP = 1094;
+constexpr UINT IDS_STORE_TIP = 1095;
+constexpr UINT IDS_PREVIOUS_TIP = 1096;
+constexpr UINT IDS_NEXT_TIP = 1097;
+constexpr UINT IDS_REPLY_TIP = 1098;
+constexpr UINT IDS_PRIVATE_TITLE = 1224;
+constexpr UINT IDS_PRIVATE_TEXT = 1225;
+constexpr UINT IDS_CLEAR_CURRENT = 1215;
+constexpr UINT IDS_NO_PRINTER = 1266;
+constexpr UINT IDS_FROM = 1037;
+constexpr UINT IDS_TO = 1038;
+constexpr UINT IDS_TITLE = 1039;
+constexpr UINT IDS_WRONG_PASSWORD = 1176;
+constexpr UINT IDS_SAME_ITEMS = 1199;
+constexpr UINT IDS_SAME_IP = 1200;
+constexpr UINT IDS_ADD_TO_BOOK = 1201;
+constexpr UINT IDS_ADDED_NOTICE = 1233;
+
+// The name a sender without a user name gets in the address book.
+constexpr const char* kUnknownSender = "Unknown";
+
+// The record's colour strings; the send window's defaults when it has none.
+struct MessageColors
+{
+    CString titleBackground = "217 229 252";
+    CString bodyBackground = "255 255 255";
+    CString titleText = "0 0 0";
+    CString bodyText = "0 0 0";
+};
+
+void ColorEdit(CNewRichEdit* edit, const CString& background, const CString& text)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, ToQColor(ColorFromText(background)));
+    palette.setColor(QPalette::Text, ToQColor(ColorFromText(text)));
+    edit->setPalette(palette);
+    QTextCharFormat format;
+    format.setForeground(ToQColor(ColorFromText(text)));
+    format.setFontWeight(QFont::Normal);
+    format.setFontUnderline(false);
+    QTextCursor all(edit->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+    edit->mergeCurrentCharFormat(format);
+}
+
+QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& text)
+{
+    auto* label = new QLabel(ToQString(text), parent);
+    SetDlgCtrlID(label, id);
+    label->setGeometry(rect.ToQRect());
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+void SetLabelColor(QLabel* label, COLORREF color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+CReceiveMessageDlg::CReceiveMessageDlg(CWspDlg* owner) : CSkinnedDialog(nullptr), m_pOwner(owner)
+{
+    setWindowFlag(Qt::Tool, false);
+    OnMessage(WM_SELECT_MESSAGE, [this](const CUserMessage& m) {
+        OnSelectMessage(static_cast<int>(m.wParam));
+        return LRESULT(1);
+    });
+    OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
+        OnPrint();
+        return LRESULT(0);
+    });
+}
+
 CReceiveMessageDlg::~CReceiveMessageDlg() = default;
+
 BOOL CReceiveMessageDlg::Create()
 {
-    return FALSE;
+    SetDeleteOnDestroy(true);
+    return CreateModeless();
 }
-void CReceiveMessageDlg::ShowLatest() {}
-void CReceiveMessageDlg::ApplySkin() {}
-void CReceiveMessageDlg::OnPrevious() {}
-void CReceiveMessageDlg::OnNext() {}
-void CReceiveMessageDlg::OnDelete() {}
-void CReceiveMessageDlg::OnStore() {}
-void CReceiveMessageDlg::OnReply() {}
-void CReceiveMessageDlg::OnPrint() {}
-void CReceiveMessageDlg::OnShowPrivate() {}
-void CReceiveMessageDlg::OnAddToAddressBook() {}
-void CReceiveMessageDlg::OnSelectMessage(int) {}
+
+CString CReceiveMessageDlg::SenderName(const CWSPMessageData& message)
+{
+    return message.GetUserName().IsEmpty() ? message.GetComputerName() : message.GetUserName();
+}
+
+int CReceiveMessageDlg::CurrentPosition() const
+{
+    const auto& list = m_pOwner->GetReceivedList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == m_pMessage)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CReceiveMessageDlg::IsBareFileName(const CString& name)
+{
+    if (name.IsEmpty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+CString CReceiveMessageDlg::GetDownloadPath(const CString& folder, const CString& name)
+{
+    if (!IsBareFileName(name))
+        return {};
+    if (folder.IsEmpty() || folder.Right(1) == "/")
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// Creation
+
 int CReceiveMessageDlg::OnCreate()
 {
+    const auto& list = m_pOwner->GetReceivedList();
+    if (list.empty())
+        return -1;
+    m_font = font();
+    m_font.setFamily(QStringLiteral("Monospace"));
+    m_font.setStyleHint(QFont::TypeWriter);
+    m_font.setPixelSize(12);
+
+    m_pTitle = new CNewRichEdit(this);
+    SetDlgCtrlID(m_pTitle, IDC_TITLE);
+    m_pTitle->setGeometry(CRect(15, 15, 205, 35).ToQRect());
+    m_pTitle->SetMultiLine(false);
+    m_pBody = new CNewRichEdit(this);
+    SetDlgCtrlID(m_pBody, IDC_BODY);
+    m_pBody->setGeometry(CRect(15, 35, 205, 165).ToQRect());
+    m_pBody->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (CNewRichEdit* edit : {m_pTitle, m_pBody}) {
+        edit->setReadOnly(true);
+        edit->setFrameShape(QFrame::NoFrame);
+        edit->SetNotifyTarget(this);
+        edit->installEventFilter(this);
+    }
+
+    m_pMessage = list.front().get();
+    m_strTitle = m_pMessage->GetTitle();
+    m_strText = m_pMessage->GetText();
+    m_strFrom = SenderName(*m_pMessage);
+    m_strTo = m_pOwner->GetFullName();
+    m_strTime = m_pMessage->GetTime();
+    m_pTo = MakeStatic(this, IDC_TO, CRect(295, 170, 395, 188), m_strTo);
+    m_pFrom = MakeStatic(this, IDC_FROM, CRect(295, 143, 395, 161), m_strFrom);
+    m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
+    m_strCounter.Format("%d / %d", m_pOwner->GetReceivedIndex(), m_pOwner->GetReceivedCount());
+    m_pCounter = MakeStatic(this, IDC_COUNTER, CRect(261, 10, 292, 29), m_strCounter);
+
+    m_pSwitcher = new CSwitcherWnd(this, this);
+    m_pSwitcher->setGeometry(15, 165, 190, 20);
+    m_pSwitcher->AddButton("1");
+    m_pSwitcher->SetActiveButton(0);
+    m_pBody->setFocus();
     return 0;
 }
+
 BOOL CReceiveMessageDlg::OnInitDialog()
 {
+    SetWindowText(this, "RECEIVE MAIL");
+    m_bPainted = FALSE;
+    m_bRaise = TRUE;
+    LoadColorFile();
+
+    // A skin without its background still shows the message at the normal size.
+    const CWspSettings& settings = m_pOwner->GetSettings();
+    m_pBackground = std::make_unique<CDib>(settings.m_strReceiveBmpPath);
+    if (m_pBackground->IsLoaded() && m_pBackground->GetSize().cx > 0 && m_pBackground->GetSize().cy > 0) {
+        m_nWidth = m_pBackground->GetSize().cx;
+        m_nHeight = m_pBackground->GetSize().cy;
+    } else {
+        m_nWidth = kDefaultWidth;
+        m_nHeight = kDefaultHeight;
+    }
+    MoveWindow(kLeft, kTop, m_nWidth, m_nHeight);
+
+    CreateButtons();
+    OpenAnimations();
+
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_pTitle, m_pBody, m_pCounter, m_pTime, m_pFrom, m_pTo})
+        control->setFont(m_font);
+    SetLabelColor(m_pCounter, m_pOwner->GetCheckColor());
+    SetLabelColor(m_pTime, m_pOwner->GetTimeColor());
+    SetLabelColor(m_pFrom, m_pOwner->GetFromColor());
+    SetLabelColor(m_pTo, m_pOwner->GetToColor());
+    LoadDefaultColors();
+    ShowCurrent();
     return TRUE;
 }
-void CReceiveMessageDlg::OnDestroy() {}
-void CReceiveMessageDlg::paintEvent(QPaintEvent* event)
+
+void CReceiveMessageDlg::CreateButtons()
 {
-    CSkinnedDialog::paintEvent(event);
+    struct Layout
+    {
+        CNewButton*& button;
+        int id;
+        const char* caption;
+        CRect rect;
+        UINT tip;
+        void (CReceiveMessageDlg::*command)();
+    };
+    const Layout layouts[] = {
+        {m_pPrevious,
+         IDC_PREVIOUS,
+         "Left",
+         {294, 8, 314, 28},
+         IDS_PREVIOUS_TIP,
+         &CReceiveMessageDlg::OnPrevious},
+        {m_pNext, IDC_NEXT, "Right", {314, 8, 334, 28}, IDS_NEXT_TIP, &CReceiveMessageDlg::OnNext},
+        {m_pStore, IDC_STORE, "Right", {361, 6, 381, 26}, IDS_STORE_TIP, &CReceiveMessageDlg::OnStore},
+        {m_pDelete, IDC_DELETE, "Trash", {381, 6, 401, 26}, IDS_DELETE_TIP, &CReceiveMessageDlg::OnDelete},
+        {m_pReply, IDC_REPLY, "SendStamp", {335, 35, 399, 100}, IDS_REPLY_TIP, &CReceiveMessageDlg::OnReply},
+    };
+    for (const Layout& layout : layouts) {
+        layout.button = new CNewButton(layout.caption, this);
+        SetDlgCtrlID(layout.button, layout.id);
+        layout.button->setGeometry(layout.rect.ToQRect());
+        layout.button->setAutoDefault(false);
+        layout.button->setDefault(false);
+        layout.button->setFocusPolicy(Qt::NoFocus);
+        layout.button->setToolTip(ToQString(LoadString(layout.tip)));
+        connect(layout.button, &QPushButton::clicked, this,
+                [this, command = layout.command] { (this->*command)(); });
+    }
+    SkinButtons();
+
+    m_pStampAnimation = new CAnimateCtrl(this);
+    SetDlgCtrlID(m_pStampAnimation, IDC_STAMP_ANIMATION);
+    m_pStampAnimation->setGeometry(335, 35, 64, 65);
+    m_pNewAnimation = new CAnimateCtrl(this);
+    SetDlgCtrlID(m_pNewAnimation, IDC_NEW_ANIMATION);
+    m_pNewAnimation->setGeometry(227, 7, 30, 30);
 }
+
+void CReceiveMessageDlg::SkinButtons()
+{
+    const CDib* up = m_pOwner->GetButtonUpImage();
+    const CDib* down = m_pOwner->GetButtonDownImage();
+    const CDib* hover = m_pOwner->GetButtonHoverImage();
+    const CDib* stamp = m_pOwner->GetStampButtonImage();
+    m_pPrevious->SetImages(up, down, down, hover, 20, 20, 5, 6, -1, 5);
+    m_pNext->SetImages(up, down, down, hover, 20, 20, 6, 7, -1, 6);
+    m_pStore->SetImages(up, down, down, hover, 20, 20, 7, 8, -1, 7);
+    m_pDelete->SetImages(up, down, down, hover, 20, 20, 8, 9, -1, 8);
+    m_pReply->SetImages(stamp, stamp, stamp, stamp, 64, 65, 2, 3, -1, 2);
+    for (CNewButton* button : {m_pPrevious, m_pNext, m_pStore, m_pDelete, m_pReply})
+        button->update();
+}
+
+void CReceiveMessageDlg::OpenAnimations()
+{
+    const CWspSettings& settings = m_pOwner->GetSettings();
+    m_pStampAnimation->Close();
+    m_pStampAnimation->Open(settings.m_strReceiveStampPath);
+    m_pStampAnimation->Play();
+    m_pNewAnimation->Close();
+    m_pNewAnimation->Open(settings.m_strBellMmcPath);
+    m_pStampAnimation->raise();
+}
+
+void CReceiveMessageDlg::ApplySkin()
+{
+    m_bRaise = TRUE;
+    SkinButtons();
+    OpenAnimations();
+    update();
+}
+
+void CReceiveMessageDlg::LoadColorFile()
+{
+    m_pOwner->SetCheckColor(0);
+    m_pOwner->SetTimeColor(0);
+    m_pOwner->SetFromColor(0);
+    m_pOwner->SetToColor(0);
+    CFile file;
+    CFileException error;
+    if (!file.Open(m_pOwner->GetSettings().m_strSkinFileName, CFile::modeRead | CFile::shareDenyNone,
+                   &error)) {
+        ReportFileException(error);
+        return;
+    }
+    CString content;
+    try {
+        char buffer[4096];
+        for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;)
+            content.append(buffer, got);
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+    }
+    // A heading line names the colour given on the next line.
+    std::vector<CString> lines;
+    int start = 0;
+    while (start < content.GetLength()) {
+        int end = content.Find('\n', start);
+        if (end < 0)
+            end = content.GetLength();
+        CString line = content.Mid(start, end - start);
+        line.TrimRight();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const COLORREF color = ColorFromText(lines[i + 1]);
+        if (lines[i] == "[CheckColor]")
+            m_pOwner->SetCheckColor(color);
+        else if (lines[i] == "[TimeColor]")
+            m_pOwner->SetTimeColor(color);
+        else if (lines[i] == "[FromColor]")
+            m_pOwner->SetFromColor(color);
+        else if (lines[i] == "[ToColor]")
+            m_pOwner->SetToColor(color);
+        else
+            continue;
+        ++i;
+    }
+}
+
+// Showing a message
+
+void CReceiveMessageDlg::LoadDefaultColors()
+{
+    MessageColors colors;
+    if (!m_pMessage->GetTB().IsEmpty()) {
+        colors.titleBackground = m_pMessage->GetTB();
+        colors.bodyBackground = m_pMessage->GetXB();
+        colors.titleText = m_pMessage->GetTF();
+        colors.bodyText = m_pMessage->GetXF();
+    }
+    ColorEdit(m_pTitle, colors.titleBackground, colors.titleText);
+    ColorEdit(m_pBody, colors.bodyBackground, colors.bodyText);
+}
+
+void CReceiveMessageDlg::ShowCurrent()
+{
+    CString title = m_pMessage->GetTitle();
+    CString text = m_pMessage->GetText();
+    if (m_pMessage->IsLocked()) {
+        title = LoadString(IDS_PRIVATE_TITLE);
+        text = LoadString(IDS_PRIVATE_TEXT);
+    }
+    m_pTitle->setPlainText(ToQString(title));
+    m_pBody->setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The text colour goes with the text just set.
+    LoadDefaultColors();
+    // The file area of a message that offers files comes with file transfer;
+    // its band below the background is kept free for it.
+}
+
+void CReceiveMessageDlg::ShowRecord(int position, bool applyColors, bool isNew)
+{
+    auto& list = m_pOwner->GetReceivedList();
+    if (position < 0 || position >= static_cast<int>(list.size()))
+        return;
+    m_pMessage = list[static_cast<std::size_t>(position)].get();
+    m_pOwner->SetReceivedIndex(position + 1);
+    // Every text is taken from the record now shown, so Reply and the
+    // password reveal act on it and not on one shown before.
+    m_strTime = m_pMessage->GetTime();
+    m_strFrom = SenderName(*m_pMessage);
+    m_strTitle = m_pMessage->GetTitle();
+    m_strText = m_pMessage->GetText();
+    if (applyColors)
+        LoadDefaultColors();
+    ShowCurrent();
+    UpdateCounter(isNew ? TRUE : FALSE);
+    ShowTime();
+    ShowSender();
+}
+
+void CReceiveMessageDlg::ShowMessageAt()
+{
+    ShowRecord(CurrentPosition(), true, false);
+}
+
+void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
+{
+    m_pSwitcher->SetActiveButton(m_pOwner->GetReceivedIndex() - 1);
+    m_strCounter.Format("%d/%d", m_pOwner->GetReceivedIndex(), m_pOwner->GetReceivedCount());
+    m_pCounter->setText(ToQString(m_strCounter));
+    if (bNew) {
+        const CWspSettings& settings = m_pOwner->GetSettings();
+        if (settings.m_nBellCheck != 0)
+            PlayWaveAsync(settings.m_strBellPath);
+        m_pNewAnimation->Play(0, -1, 3);
+    }
+}
+
+void CReceiveMessageDlg::ShowTime()
+{
+    m_pTime->setText(ToQString(m_strTime));
+}
+
+void CReceiveMessageDlg::ShowSender()
+{
+    m_pFrom->setText(ToQString(SenderName(*m_pMessage)));
+}
+
+void CReceiveMessageDlg::ShowLatest()
+{
+    const int count = m_pOwner->GetReceivedCount();
+    // One strip button per message: a message that arrived while the window
+    // was being built already has its button.
+    while (m_pSwitcher->GetButtonCount() < count)
+        m_pSwitcher->AddButton(StringFormat("%d", m_pSwitcher->GetButtonCount() + 1));
+    ShowRecord(static_cast<int>(m_pOwner->GetReceivedList().size()) - 1, true, true);
+}
+
+// Navigation
+
+void CReceiveMessageDlg::OnPrevious()
+{
+    const int position = CurrentPosition();
+    if (position > 0)
+        ShowRecord(position - 1, true, false);
+}
+
+void CReceiveMessageDlg::OnNext()
+{
+    const int position = CurrentPosition();
+    if (position >= 0 && position + 1 < static_cast<int>(m_pOwner->GetReceivedList().size()))
+        ShowRecord(position + 1, true, false);
+}
+
+void CReceiveMessageDlg::OnSelectMessage(int index)
+{
+    ShowRecord(index, true, false);
+}
+
+void CReceiveMessageDlg::RemoveCurrent()
+{
+    auto& list = m_pOwner->GetReceivedList();
+    const int position = CurrentPosition();
+    if (position < 0)
+        return;
+    list.erase(list.begin() + position);
+    m_pMessage = nullptr;
+    m_pOwner->SetReceivedCount(m_pOwner->GetReceivedCount() - 1);
+    if (list.empty()) {
+        m_pOwner->SetReceivedIndex(1);
+        m_pOwner->SetReceivedCount(0);
+        CWspDlg* owner = m_pOwner;
+        DestroyWindow();
+        owner->SendUserMessage(WM_RECEIVE_WINDOW_CLOSED, 0, 0);
+        return;
+    }
+    // The message after the removed one is shown, or the one before when the
+    // removed one was the last.
+    const int shown = std::min(position, static_cast<int>(list.size()) - 1);
+    m_pOwner->SetReceivedIndex(shown + 1);
+    const int removeAt = std::min(shown + 1, m_pSwitcher->GetButtonCount() - 1);
+    m_pSwitcher->RemoveButton(removeAt);
+    for (int k = 0; k < m_pSwitcher->GetButtonCount(); ++k)
+        m_pSwitcher->SetButtonText(k, StringFormat("%d", k + 1));
+    m_pMessage = list[static_cast<std::size_t>(shown)].get();
+    ShowMessageAt();
+}
+
+// Commands on the message shown
+
+void CReceiveMessageDlg::OnDelete()
+{
+    if (!m_pMessage)
+        return;
+    AddSenderAutomatically();
+    RemoveCurrent();
+}
+
+bool CReceiveMessageDlg::StoreInBox()
+{
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    const int capacity = CWspSettings::ValidBoxCapacity(m_pOwner->GetSettings().m_nReceivedMessageNumber);
+    return box.Store(GetDlgItemText(this, IDC_FROM), GetDlgItemText(this, IDC_TITLE),
+                     GetDlgItemText(this, IDC_TIME), GetDlgItemText(this, IDC_BODY), capacity) != FALSE;
+}
+
+void CReceiveMessageDlg::OnStore()
+{
+    if (!m_pMessage)
+        return;
+    // A message that could not be stored stays, so it is not lost; the box
+    // files have told the user why.
+    if (!StoreInBox())
+        return;
+    AddSenderAutomatically();
+    RemoveCurrent();
+}
+
+void CReceiveMessageDlg::OnReply()
+{
+    if (!m_pMessage)
+        return;
+    const CString title = GetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE);
+    const CString body = GetDlgItemText(m_pOwner, CWspDlg::IDC_BODY);
+    if (!title.IsEmpty() || !body.IsEmpty()) {
+        if (GetPrompt().MessageBox(this, LoadString(IDS_CLEAR_CURRENT), "", MB_OKCANCEL | MB_ICONSTOP) !=
+            IDOK)
+            return;
+    }
+    const CWspSettings& settings = m_pOwner->GetSettings();
+    if (settings.m_nStampCheck != 0)
+        PlayWaveAsync(settings.m_strStampPath);
+    // The stamp is pressed for a moment while its animation restarts.
+    m_bStampBusy = TRUE;
+    m_pStampAnimation->Stop();
+    m_pReply->setDown(true);
+    QTimer::singleShot(100, this, [this] {
+        m_pReply->setDown(false);
+        m_pStampAnimation->Play();
+        m_bStampBusy = FALSE;
+    });
+
+    // The record shown now is the one replied to.
+    m_pOwner->SetReplyTarget(m_pMessage->GetSenderIP());
+    m_pOwner->ShowSendWindow(TRUE);
+    if (!m_pOwner->IsSendOnTop()) {
+        m_pOwner->raise();
+        m_pOwner->activateWindow();
+    }
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_NAME, m_pOwner->GetFullName());
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_RECIPIENT, SenderName(*m_pMessage));
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE, "Re:" + m_pMessage->GetTitle());
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_BODY, "");
+    if (QWidget* ownerBody = GetDlgItem(m_pOwner, CWspDlg::IDC_BODY))
+        ownerBody->setFocus();
+}
+
+void CReceiveMessageDlg::OnPrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("My message"));
+    if (!GetPrompt().ChoosePrinter(this, printer))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        GetPrompt().MessageBox(this, LoadString(IDS_NO_PRINTER), "", MB_OK);
+        return;
+    }
+    // Positions are in tenths of a millimetre from the page's top-left corner.
+    const double dotsPerTenth = printer.resolution() / 254.0;
+    auto at = [dotsPerTenth](int tenths) { return static_cast<int>(tenths * dotsPerTenth); };
+    QFont font = m_font;
+    font.setPointSize(10);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &printer);
+    auto line = [&](int top, const CString& text) {
+        painter.drawText(at(100), at(top) + metrics.ascent(), ToQString(text));
+    };
+    line(100, LoadString(IDS_FROM) + " : " + GetDlgItemText(this, IDC_FROM));
+    line(170, LoadString(IDS_TO) + " : " + GetDlgItemText(this, IDC_TO));
+    painter.drawText(QRect(at(100), at(240), at(1800), at(210)), Qt::AlignLeft | Qt::AlignTop,
+                     ToQString(LoadString(IDS_TITLE) + " : " + GetDlgItemText(this, IDC_TITLE)));
+    painter.drawText(QRect(at(100), at(450), at(1800), at(2450)), Qt::AlignLeft | Qt::AlignTop,
+                     ToQString(GetDlgItemText(this, IDC_BODY)));
+    painter.end();
+}
+
+void CReceiveMessageDlg::OnShowPrivate()
+{
+    if (!m_pMessage || !m_pMessage->IsLocked())
+        return;
+    CPasswordDlg dlg(this);
+    dlg.SetMode(1);
+    if (dlg.DoModal() != IDOK || !m_pMessage)
+        return;
+    if (dlg.GetEnteredPassword() == m_pMessage->GetPassword()) {
+        m_pMessage->ClearLocked();
+        ShowCurrent();
+    } else {
+        GetPrompt().MessageBox(this, LoadString(IDS_WRONG_PASSWORD), "", MB_OK);
+    }
+}
+
+// The address book
+
+void CReceiveMessageDlg::AddSenderAutomatically()
+{
+    CWspSettings& settings = m_pOwner->GetSettings();
+    if (settings.m_nAutoAddressStore == 0)
+        return;
+    if (settings.m_nAddressbookNotice != 0) {
+        COnceDisplayDlg notice(this);
+        notice.SetMessage(SenderName(*m_pMessage) + LoadString(IDS_ADDED_NOTICE));
+        if (notice.DoModal() == IDOK) {
+            settings.m_nAddressbookNotice = notice.GetCheck() ? 0 : 1;
+            WritePrivateProfileString("Misc", "AddressbookNotice",
+                                      StringFormat("%d", settings.m_nAddressbookNotice),
+                                      CWspSettings::kFileName);
+        }
+    }
+    OnAddToAddressBook();
+}
+
+int CReceiveMessageDlg::FindInAddressBook(const CString& value, int kind) const
+{
+    if (value.IsEmpty())
+        return -1;
+    std::vector<ADDRPERSON> persons;
+    if (!CAddressBookFiles::ReadPersons(persons))
+        return -1;
+    for (std::size_t i = 0; i < persons.size(); ++i) {
+        const CString field = kind == kSendByIP ? persons[i].GetIP() : persons[i].GetName();
+        if (field == value)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CReceiveMessageDlg::FindSamePerson(const CString& name, const CString& ip) const
+{
+    std::vector<ADDRPERSON> persons;
+    if (!CAddressBookFiles::ReadPersons(persons))
+        return -1;
+    for (std::size_t i = 0; i < persons.size(); ++i)
+        if (persons[i].GetName() == name && persons[i].GetIP() == ip)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CReceiveMessageDlg::OnAddToAddressBook()
+{
+    if (!m_pMessage)
+        return;
+    const CString userName = m_pMessage->GetUserName();
+    const CString ip = m_pMessage->GetSenderIP();
+    // A sender without a user name stands in the book as "Unknown" with its
+    // address, so that is what is looked for: otherwise every message of such
+    // a sender would add another "Unknown".
+    const bool unnamed = userName.IsEmpty();
+    const CString name = unnamed ? CString(kUnknownSender) : userName;
+    const int byName = FindInAddressBook(name, 16);
+    const int byIP = FindInAddressBook(ip, kSendByIP);
+    const int same = FindSamePerson(name, ip);
+    if (same >= 0 || (byName >= 0 && byIP >= 0 && byName == byIP))
+        return;
+    // "Unknown" is no one's name: another unnamed sender is not the same item.
+    if ((unnamed || byName < 0) && byIP < 0) {
+        AppendSenderToAddressBook();
+        return;
+    }
+    CString question;
+    if (unnamed || byName < 0)
+        question = LoadString(IDS_SAME_IP) + " - " + ip + LoadString(IDS_ADD_TO_BOOK);
+    else
+        question = LoadString(IDS_SAME_ITEMS) + " - " + userName + LoadString(IDS_ADD_TO_BOOK);
+    if (GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
+        AppendSenderToAddressBook();
+}
+
+void CReceiveMessageDlg::AppendSenderToAddressBook()
+{
+    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeSenderPerson(
+        m_pMessage->GetUserName(), m_pMessage->GetComputerName(), m_pMessage->GetSenderIP()));
+}
+
+// Window behaviour
+
+void CReceiveMessageDlg::OnDestroy()
+{
+    if (m_pStampAnimation)
+        m_pStampAnimation->Close();
+}
+
+void CReceiveMessageDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_pBackground && m_pBackground->IsLoaded())
+        m_pBackground->Draw(painter, 0, 0);
+    else
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
 void CReceiveMessageDlg::showEvent(QShowEvent* event)
 {
     CSkinnedDialog::showEvent(event);
+    const CWspSettings& settings = m_pOwner->GetSettings();
+    if (!m_bPainted) {
+        m_bPainted = TRUE;
+        if (settings.m_nReceiveCheck != 0)
+            PlayWaveAsync(settings.m_strReceivePath);
+        if (settings.m_nOpenType != 4)
+            m_pOwner->PlayTransition(this, 1, settings.m_nOpenType, FALSE);
+    } else if (m_bRaise) {
+        m_bRaise = FALSE;
+        raise();
+    }
 }
+
 void CReceiveMessageDlg::closeEvent(QCloseEvent* event)
 {
-    CSkinnedDialog::closeEvent(event);
+    // Closing only hides the window; its messages stay, and the next arrival
+    // shows it again.
+    if (m_pStampAnimation)
+        m_pStampAnimation->Stop();
+    event->ignore();
+    hide();
 }
+
 void CReceiveMessageDlg::moveEvent(QMoveEvent* event)
 {
     CSkinnedDialog::moveEvent(event);
 }
+
 void CReceiveMessageDlg::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton &&
+        !m_rcStamp.PtInRect(CPoint(event->position().toPoint().x(), event->position().toPoint().y()))) {
+        m_bDragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        return;
+    }
     CSkinnedDialog::mousePressEvent(event);
 }
+
 void CReceiveMessageDlg::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
     CSkinnedDialog::mouseMoveEvent(event);
 }
+
 void CReceiveMessageDlg::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_bDragging = false;
     CSkinnedDialog::mouseReleaseEvent(event);
 }
+
+bool CReceiveMessageDlg::HandleKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnReply();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CReceiveMessageDlg::keyPressEvent(QKeyEvent* event)
 {
-    CSkinnedDialog::keyPressEvent(event);
+    if (!HandleKey(event))
+        CSkinnedDialog::keyPressEvent(event);
 }
-void CReceiveMessageDlg::contextMenuEvent(QContextMenuEvent* event)
-{
-    CSkinnedDialog::contextMenuEvent(event);
-}
+
 bool CReceiveMessageDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == m_pTitle || watched == m_pBody))
+        return HandleKey(static_cast<QKeyEvent*>(event));
     return CSkinnedDialog::eventFilter(watched, event);
+}
+
+std::unique_ptr<QMenu> CReceiveMessageDlg::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    struct Item
+    {
+        const char* text;
+        void (CReceiveMessageDlg::*command)();
+        bool enabled;
+    };
+    const bool autoAdd = m_pOwner->GetSettings().m_nAutoAddressStore != 0;
+    const Item items[] = {
+        {"&Reply", &CReceiveMessageDlg::OnReply, true},
+        {"&Store", &CReceiveMessageDlg::OnStore, true},
+        {"&Delete", &CReceiveMessageDlg::OnDelete, true},
+        {"Print &message...", &CReceiveMessageDlg::OnPrint, true},
+        {"&Password...", &CReceiveMessageDlg::OnShowPrivate, m_pMessage && m_pMessage->IsLocked()},
+        {"&Add to address book", &CReceiveMessageDlg::OnAddToAddressBook, !autoAdd},
+    };
+    for (const Item& item : items) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this, [this, command = item.command] { (this->*command)(); });
+    }
+    return menu;
+}
+
+void CReceiveMessageDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu = CreateContextMenu();
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
+    menu->exec(at);
 }

@@ -16,7 +16,9 @@ class CNewRichEdit;
 class CSwitcherWnd;
 class CWSPMessageData;
 class CWspDlg;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 
 // The strip asks the received window to show the message of a 0-based index
 // (wParam).
@@ -90,10 +92,20 @@ public:
     // Shows the message of a 0-based index (a strip button was clicked).
     void OnSelectMessage(int index);
 
+    // A file name that a peer announced is only ever used as a bare name
+    // inside the download folder: not empty, not "." or "..", and without
+    // "/", a backslash or a zero byte, so removing "all files" of a message can never
+    // reach outside the folder.
+    static bool IsBareFileName(const CString& name);
+    // folder + "/" + name; empty when name is not a bare file name.
+    static CString GetDownloadPath(const CString& folder, const CString& name);
+
     // What the window shows.
     CWSPMessageData* GetMessage() const { return m_pMessage; }
     CString GetCounterText() const { return m_strCounter; }
     CSwitcherWnd* GetSwitcher() const { return m_pSwitcher; }
+    // The context menu, its items greyed as the message shown asks.
+    std::unique_ptr<QMenu> CreateContextMenu();
 
 protected:
     int OnCreate() override;
@@ -120,7 +132,10 @@ private:
     void LoadDefaultColors();
     void ShowCurrent();
     void ShowMessageAt();
+    // Shows the record at a 0-based position of the received list.
     void ShowRecord(int position, bool applyColors, bool isNew);
+    // Esc does nothing; Enter replies. True when the key was taken.
+    bool HandleKey(QKeyEvent* event);
     void RemoveCurrent();
     void UpdateCounter(BOOL bNew);
     void ShowTime();

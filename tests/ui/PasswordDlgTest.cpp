@@ -1,0 +1,164 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+
+#include "app/OnceDisplayDlg.h"
+#include "app/PasswordDlg.h"
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/ScopedPrompt.h"
+#include "platform/ui/ScriptedPrompt.h"
+#include "tests/unit/TempDir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Types text into the password field of the dialog shown and presses a button.
+void TypeAndPress(QWidget* modal, const char* text, int button)
+{
+    auto* edit = GetDlgItemAs<QLineEdit>(modal, CPasswordDlg::IDC_PASSWORD);
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QTest::mouseClick(GetDlgItem(modal, button), Qt::LeftButton);
+}
+
+} // namespace
+
+// The dialogs' buttons are skinned from the program directory.
+class PasswordDlgTest : public ::testing::Test
+{
+protected:
+    PasswordDlgTest() : m_home("TANDEMWISP_HOME", m_homeDir.Path().c_str())
+    {
+        std::filesystem::copy(TW_DEFAULT_SKIN_DIR, m_homeDir.Path().c_str(),
+                              std::filesystem::copy_options::recursive);
+        m_cwd = std::make_unique<ScopedCurrentDir>(m_homeDir.Path());
+        InitProgramDirectory();
+        m_parent.move(300, 200);
+        m_parent.resize(200, 100);
+        m_parent.show();
+    }
+
+    // Runs the dialog; each step acts on it once the previous one has been
+    // answered, and the last one should close it.
+    int Run(CPasswordDlg& dlg, std::vector<std::function<void(QWidget*)>> steps)
+    {
+        auto next = std::make_shared<std::function<void(std::size_t)>>();
+        *next = [this, steps, next](std::size_t i) {
+            if (i >= steps.size())
+                return;
+            OnNextModal([this, steps, next, i](QWidget* modal) {
+                const std::size_t asked = m_prompt.Questions().size();
+                steps[i](modal);
+                m_asked.push_back(m_prompt.Questions().size() > asked ? m_prompt.Questions().back().text
+                                                                      : "");
+                (*next)(i + 1);
+            });
+        };
+        (*next)(0);
+        const int result = dlg.DoModal();
+        *next = nullptr;
+        return result;
+    }
+
+    TempDir m_homeDir;
+    ScopedEnv m_home;
+    std::unique_ptr<ScopedCurrentDir> m_cwd;
+    CScriptedPrompt m_prompt;
+    CScopedPrompt m_scopedPrompt{m_prompt};
+    QWidget m_parent;
+    std::vector<CString> m_asked;
+};
+
+TEST_F(PasswordDlgTest, EnterModeTakesAnEntryOfAtMostTenCharacters)
+{
+    CPasswordDlg dlg(&m_parent);
+    dlg.SetMode(1);
+    QPoint at;
+    CString title;
+    const int result = Run(dlg, {[&](QWidget* modal) {
+                                     at = modal->pos();
+                                     title = GetWindowText(modal);
+                                     SaveArtifact(*modal, "password_dialog");
+                                     TypeAndPress(modal, "", IDOK);
+                                 },
+                                 [](QWidget* modal) { TypeAndPress(modal, "abcdefghijk", IDOK); },
+                                 [](QWidget* modal) { TypeAndPress(modal, "abcdefghij", IDOK); }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.GetEnteredPassword(), "abcdefghij");
+    EXPECT_EQ(title, "Enter password.");
+    EXPECT_EQ(at, m_parent.pos() + QPoint(50, 50));
+    EXPECT_EQ(dlg.size(), QSize(210, 95));
+    ASSERT_EQ(m_asked.size(), 3u);
+    EXPECT_EQ(m_asked[0], "Enter password.") << "an empty entry keeps the dialog open";
+    EXPECT_EQ(m_asked[1], "Enter no more than 10 characters.") << "eleven characters keep it open";
+    EXPECT_EQ(m_asked[2], "");
+}
+
+TEST_F(PasswordDlgTest, RetypeModeAcceptsOnlyTheSameSpelling)
+{
+    CPasswordDlg dlg(&m_parent);
+    dlg.SetMode(2);
+    dlg.SetPassword("Secret");
+    QPoint at;
+    CString title;
+    const int result = Run(dlg, {[&](QWidget* modal) {
+                                     at = modal->pos();
+                                     title = GetWindowText(modal);
+                                     TypeAndPress(modal, "secret", IDOK);
+                                 },
+                                 [](QWidget* modal) { TypeAndPress(modal, "Secrets", IDOK); },
+                                 [](QWidget* modal) { TypeAndPress(modal, "Secret", IDOK); }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(title, "Please re-type the password.");
+    EXPECT_EQ(at, m_parent.pos() + QPoint(60, 60)) << "the re-type dialog stands offset from the first";
+    EXPECT_EQ(m_asked, (std::vector<CString>{"Password is wrong.", "Password is wrong.", ""}));
+}
+
+TEST_F(PasswordDlgTest, CancelClosesWithoutAnyCheck)
+{
+    for (int mode : {1, 2}) {
+        CPasswordDlg dlg(&m_parent);
+        dlg.SetMode(mode);
+        dlg.SetPassword("x");
+        EXPECT_EQ(Run(dlg, {[](QWidget* modal) { TypeAndPress(modal, "", IDCANCEL); }}), IDCANCEL);
+    }
+    EXPECT_TRUE(m_prompt.Questions().empty());
+}
+
+TEST_F(PasswordDlgTest, NoticeShowsItsMessageInRedAndReturnsTheBox)
+{
+    for (bool tick : {false, true}) {
+        COnceDisplayDlg dlg(&m_parent);
+        dlg.SetMessage("bob's address is added to addressbook automatically.");
+        CString title;
+        CString boxText;
+        QColor colour;
+        OnNextModal([&](QWidget* modal) {
+            title = GetWindowText(modal);
+            auto* message = GetDlgItemAs<QLabel>(modal, COnceDisplayDlg::IDC_MESSAGE);
+            colour = message->palette().color(QPalette::WindowText);
+            EXPECT_EQ(message->text(), "bob's address is added to addressbook automatically.");
+            auto* box = GetDlgItemAs<QCheckBox>(modal, COnceDisplayDlg::IDC_CHECK);
+            boxText = GetWindowText(box);
+            if (tick)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 10));
+            SaveArtifact(*modal, "notice_dialog");
+            QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.GetCheck(), tick ? TRUE : FALSE);
+        EXPECT_EQ(title, "Notice");
+        EXPECT_EQ(boxText, "Don't show this message again.");
+        EXPECT_EQ(colour, QColor(Qt::red));
+        EXPECT_EQ(GetDlgItem(&dlg, IDOK)->geometry(),
+                  QRect(COnceDisplayDlg::kWidth / 2 - 29, COnceDisplayDlg::kHeight - 25, 59, 15));
+    }
+}

@@ -1,0 +1,540 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "app/MessageBoxFiles.h"
+#include "app/OnceDisplayDlg.h"
+#include "app/PasswordDlg.h"
+#include "app/ReceiveMessageDlg.h"
+#include "app/SwitcherButton.h"
+#include "app/SwitcherWnd.h"
+#include "contacts/AddressBookFiles.h"
+#include "controls/NewRichEdit.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+struct Message
+{
+    CString title = "";
+    CString text = "";
+    CString user = "alice";
+    CString computer = "ALICEPC";
+    CString ip = "127.0.0.90";
+    CString password = "";
+    bool locked = false;
+    CString time = "12/12 09:15:00";
+    CString tb = "";
+    CString tf = "";
+    CString xb = "";
+    CString xf = "";
+};
+
+std::unique_ptr<CWSPMessageData> MakeRecord(const Message& m)
+{
+    auto record = std::make_unique<CWSPMessageData>();
+    record->SetTitle(m.title);
+    record->SetText(m.text);
+    record->SetUserName(m.user);
+    record->SetComputerName(m.computer);
+    record->SetIp(m.ip);
+    record->SetTime(m.time);
+    record->SetTB(m.tb);
+    record->SetTF(m.tf);
+    record->SetXB(m.xb);
+    record->SetXF(m.xf);
+    if (m.locked)
+        record->SetPassword(m.password);
+    return record;
+}
+
+CString Text(QWidget* parent, int id)
+{
+    return GetDlgItemText(parent, id);
+}
+
+} // namespace
+
+// A send window as owner and the received window it hands messages to, as
+// the send window's receiving does: append, count, create or show the newest.
+class ReceiveWindowTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Tests that add senders switch it on themselves.
+        WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+    }
+    void TearDown() override
+    {
+        if (m_dlg)
+            m_dlg->DestroyWindow();
+        m_owner->FinishTransition();
+        m_owner.reset();
+    }
+
+    void Arrive(const Message& m)
+    {
+        m_owner->GetReceivedList().push_back(MakeRecord(m));
+        m_owner->SetReceivedCount(m_owner->GetReceivedCount() + 1);
+        m_owner->SetReceivedIndex(1);
+        if (!m_dlg) {
+            m_dlg = new CReceiveMessageDlg(m_owner.get());
+            ASSERT_TRUE(m_dlg->Create());
+        } else {
+            m_dlg->show();
+            m_dlg->ShowLatest();
+        }
+        m_owner->FinishTransition();
+    }
+
+    void ArriveTitles(std::initializer_list<const char*> titles)
+    {
+        for (const char* title : titles)
+            Arrive({.title = title, .text = CString("Body of ") + title});
+    }
+
+    void Click(int id)
+    {
+        QWidget* button = GetDlgItem(m_dlg, id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void ClickTab(int index)
+    {
+        CSwitcherButton* tab = m_dlg->GetSwitcher()->GetButton(index);
+        ASSERT_NE(tab, nullptr) << index;
+        QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    std::vector<CString> TabLabels() const
+    {
+        std::vector<CString> labels;
+        for (int i = 0; i < m_dlg->GetSwitcher()->GetButtonCount(); ++i)
+            labels.push_back(m_dlg->GetSwitcher()->GetButton(i)->GetText());
+        return labels;
+    }
+
+    bool WaitClosed()
+    {
+        return WaitFor([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return m_dlg.isNull();
+        });
+    }
+
+    std::unique_ptr<CTestWspDlg> m_owner;
+    QPointer<CReceiveMessageDlg> m_dlg;
+};
+
+TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
+{
+    Arrive({.title = "first", .text = "one"});
+    EXPECT_EQ(m_dlg->GetCounterText(), "1 / 1");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_COUNTER), "1 / 1");
+    EXPECT_EQ(m_dlg->pos(), QPoint(200, 200));
+    EXPECT_EQ(m_dlg->size(), QSize(410, 200));
+    EXPECT_EQ(GetWindowText(m_dlg), "RECEIVE MAIL");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "first");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY), "one");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_FROM), "alice");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TO), m_owner->GetFullName());
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TIME), "12/12 09:15:00");
+
+    ArriveTitles({"second", "third"});
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "third");
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetActiveButton(), 2);
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButton(2)->GetState(), CSwitcherButton::Active);
+    EXPECT_EQ(m_owner->GetReceivedIndex(), 3);
+    EXPECT_NE(std::count(m_sounds.begin(), m_sounds.end(), m_owner->GetSettings().m_strBellPath), 0)
+        << "the bell sounds for a further message";
+}
+
+TEST_F(ReceiveWindowTest, ArrowsAndStripBrowseAndStopAtTheEnds)
+{
+    ArriveTitles({"first", "second", "third"});
+    Click(CReceiveMessageDlg::IDC_NEXT);
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3") << "Next on the last changes nothing";
+    Click(CReceiveMessageDlg::IDC_PREVIOUS);
+    EXPECT_EQ(m_dlg->GetCounterText(), "2/3");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "second");
+    Click(CReceiveMessageDlg::IDC_PREVIOUS);
+    Click(CReceiveMessageDlg::IDC_PREVIOUS);
+    EXPECT_EQ(m_dlg->GetCounterText(), "1/3") << "Previous on the first changes nothing";
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "first");
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetActiveButton(), 0);
+
+    ClickTab(2);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "third");
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetActiveButton(), 2);
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButton(0)->GetState(), CSwitcherButton::Normal);
+}
+
+TEST_F(ReceiveWindowTest, DeletingShowsTheNextOrThePreviousMessage)
+{
+    struct Case
+    {
+        int deleteTab;
+        const char* counter;
+        const char* shown;
+    };
+    const Case cases[] = {{1, "2/2", "third"}, {2, "2/2", "second"}, {0, "1/2", "second"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleteTab);
+        ArriveTitles({"first", "second", "third"});
+        ClickTab(c.deleteTab);
+        Click(CReceiveMessageDlg::IDC_DELETE);
+        EXPECT_EQ(m_dlg->GetCounterText(), c.counter);
+        EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), c.shown);
+        EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2"}));
+        EXPECT_EQ(m_owner->GetReceivedCount(), 2);
+        EXPECT_EQ(m_owner->GetReceivedList().size(), 2u);
+        // Empty the list for the next case.
+        Click(CReceiveMessageDlg::IDC_DELETE);
+        Click(CReceiveMessageDlg::IDC_DELETE);
+        ASSERT_TRUE(WaitClosed());
+    }
+}
+
+TEST_F(ReceiveWindowTest, DeletingTheOnlyMessageClosesTheWindowAndTheNextOpensAnew)
+{
+    bool told = false;
+    m_owner->OnMessage(WM_RECEIVE_WINDOW_CLOSED, [&told](const CUserMessage&) {
+        told = true;
+        return LRESULT(0);
+    });
+    Arrive({.title = "only"});
+    m_dlg->move(500, 400);
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_TRUE(m_owner->GetReceivedList().empty());
+    EXPECT_EQ(m_owner->GetReceivedIndex(), 1);
+    EXPECT_EQ(m_owner->GetReceivedCount(), 0);
+
+    Arrive({.title = "again"});
+    EXPECT_EQ(m_dlg->pos(), QPoint(200, 200));
+    EXPECT_EQ(m_dlg->GetCounterText(), "1 / 1");
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1"}));
+}
+
+TEST_F(ReceiveWindowTest, StoreWritesTheReceivedBoxAsShown)
+{
+    Arrive({.title = "stored title", .text = "line one\nline two", .user = "", .computer = "BOBPC"});
+    Arrive({.title = "secret title", .text = "secret", .password = "pw", .locked = true});
+    ClickTab(0);
+    Click(CReceiveMessageDlg::IDC_STORE);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
+    Click(CReceiveMessageDlg::IDC_STORE);
+    ASSERT_TRUE(WaitClosed());
+
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    std::vector<BOXRECORD> records;
+    ASSERT_TRUE(box.ReadIndex(records));
+    ASSERT_EQ(records.size(), 2u);
+    BOXRECORD record;
+    CString body;
+    ASSERT_TRUE(box.ReadMessage(0, record, body));
+    EXPECT_EQ(record.GetWho(), "BOBPC") << "a sender without a user name is stored by computer name";
+    EXPECT_EQ(record.GetTitle(), "stored title");
+    EXPECT_EQ(record.GetDate(), "12/12 09:15:00");
+    EXPECT_EQ(body, "line one\nline two");
+    ASSERT_TRUE(box.ReadMessage(1, record, body));
+    EXPECT_EQ(record.GetWho(), "alice");
+    EXPECT_EQ(record.GetTitle(), "[Private message]") << "a locked message is stored as shown";
+}
+
+TEST_F(ReceiveWindowTest, MessageThatCannotBeStoredStays)
+{
+    const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    // A folder where the index file belongs: the box cannot be written.
+    std::filesystem::create_directory(ToQString(box.GetIndexPath()).toStdString());
+    Arrive({.title = "keep me", .text = "body"});
+    Click(CReceiveMessageDlg::IDC_STORE);
+    ASSERT_FALSE(m_dlg.isNull());
+    EXPECT_EQ(m_owner->GetReceivedList().size(), 1u);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "keep me");
+    EXPECT_FALSE(m_prompt.Questions().empty()) << "the failure was shown";
+    SetMessageBoxHandler(previous);
+}
+
+TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
+{
+    Arrive({.title = "from alice", .user = "alice", .ip = "127.0.0.91", .password = "alpha", .locked = true});
+    Arrive({.title = "from bob", .user = "bob", .ip = "127.0.0.92", .password = "bravo", .locked = true});
+    ClickTab(0);
+
+    // The first message's password opens the first message.
+    OnNextModal([](QWidget* modal) {
+        auto* edit = GetDlgItemAs<QLineEdit>(modal, CPasswordDlg::IDC_PASSWORD);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "alpha");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    m_dlg->OnShowPrivate();
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "from alice");
+    EXPECT_FALSE(m_owner->GetReceivedList()[0]->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList()[1]->IsLocked());
+
+    // A wrong password leaves the message locked.
+    Click(CReceiveMessageDlg::IDC_NEXT);
+    OnNextModal([](QWidget* modal) {
+        QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "Bravo");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    m_dlg->OnShowPrivate();
+    EXPECT_TRUE(m_owner->GetReceivedList()[1]->IsLocked());
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong!!");
+
+    // Reply goes to the first message's sender, with its real title.
+    ClickTab(0);
+    Click(CReceiveMessageDlg::IDC_REPLY);
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from alice");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "alice");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
+
+    // Reply to a locked message still takes its real title; a message being
+    // written is kept when the user cancels.
+    ClickTab(1);
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY, "draft");
+    m_prompt.AnswerBox(IDCANCEL);
+    QTest::keyClick(m_dlg, Qt::Key_Return);
+    EXPECT_EQ(m_prompt.Questions().back().text, "Current message will be cleared.\n\nContinue?");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "draft");
+    m_prompt.AnswerBox(IDOK);
+    QTest::keyClick(m_dlg, Qt::Key_Return);
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from bob");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "bob");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
+}
+
+TEST_F(ReceiveWindowTest, MessageShowsWithTheSendersColours)
+{
+    Arrive({.title = "coloured",
+            .text = "body",
+            .tb = "10 20 30",
+            .tf = "200 100 50",
+            .xb = "250 240 230",
+            .xf = "0 0 255"});
+    auto* title = GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_TITLE);
+    auto* body = GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_BODY);
+    EXPECT_EQ(title->palette().color(QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(body->palette().color(QPalette::Base), QColor(250, 240, 230));
+    EXPECT_EQ(title->textColor(), QColor(200, 100, 50));
+    QTextCursor cursor(body->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+
+    // A message without colours shows the send window's defaults.
+    Arrive({.title = "plain"});
+    EXPECT_EQ(title->palette().color(QPalette::Base), QColor(217, 229, 252));
+    EXPECT_EQ(body->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(ReceiveWindowTest, PrintsFromToTitleAndBodyToPdf)
+{
+    Arrive({.title = "printed title", .text = "first body line\nsecond body line", .user = "carol"});
+    const CString pdf = CString(m_homeDir.Path().c_str()) + "/out.pdf";
+    m_prompt.AnswerPrinter(pdf);
+    m_dlg->OnPrint();
+    ASSERT_TRUE(QFile::exists(ToQString(pdf)));
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", ToQString(pdf), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(20000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("From : carol")) << text.toStdString();
+    EXPECT_TRUE(text.contains("To : " + ToQString(m_owner->GetFullName()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Title : printed title")) << text.toStdString();
+    EXPECT_TRUE(text.contains("first body line")) << text.toStdString();
+    EXPECT_TRUE(text.contains("second body line")) << text.toStdString();
+
+    // A cancelled print dialog prints nothing and asks nothing more.
+    const std::size_t asked = m_prompt.Questions().size();
+    m_dlg->OnPrint();
+    EXPECT_EQ(m_prompt.Questions().size(), asked + 1);
+}
+
+TEST_F(ReceiveWindowTest, SenderWithoutUserNameIsAddedOnceAsUnknown)
+{
+    m_owner->GetSettings().m_nAutoAddressStore = 1;
+    m_owner->GetSettings().m_nAddressbookNotice = 0;
+    for (int i = 0; i < 3; ++i)
+        Arrive({.title = "anonymous", .user = "", .computer = "NONAME", .ip = "127.0.0.93"});
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    Click(CReceiveMessageDlg::IDC_STORE);
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    ASSERT_TRUE(WaitClosed());
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 1u);
+    EXPECT_EQ(persons[0].GetName(), "Unknown");
+    EXPECT_EQ(persons[0].GetComputer(), "NONAME");
+    EXPECT_EQ(persons[0].GetIP(), "127.0.0.93");
+    EXPECT_EQ(persons[0].sendKind, kSendByComputer);
+    EXPECT_EQ(persons[0].checkIP, 0);
+    EXPECT_EQ(m_prompt.Unanswered(), 0) << "nothing was asked";
+}
+
+TEST_F(ReceiveWindowTest, AddingASenderAsksWhenItsAddressIsKnownUnderAnotherName)
+{
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson("dave", "127.0.0.94")));
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson("erin", "127.0.0.95")));
+    Arrive({.title = "known", .user = "dave", .ip = "127.0.0.94"});
+    Arrive({.title = "moved", .user = "frank", .ip = "127.0.0.95"});
+    Arrive({.title = "new", .user = "gina", .ip = "127.0.0.96"});
+
+    ClickTab(0);
+    m_dlg->OnAddToAddressBook(); // same name and address: nothing
+    ClickTab(1);
+    m_prompt.AnswerBox(IDOK);
+    m_dlg->OnAddToAddressBook();
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text,
+              "Same IP address already exist.\n\n - 127.0.0.95\n\nAdd to address-book?");
+    ClickTab(2);
+    m_dlg->OnAddToAddressBook();
+    EXPECT_EQ(m_prompt.Questions().size(), 1u);
+
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 4u);
+    EXPECT_EQ(persons[2].GetName(), "frank");
+    EXPECT_EQ(persons[3].GetName(), "gina");
+    EXPECT_EQ(persons[3].sendKind, kSendByIP);
+    EXPECT_EQ(persons[3].checkIP, 1);
+
+    // The menu item is grey while senders are added automatically.
+    m_owner->GetSettings().m_nAutoAddressStore = 1;
+    const std::unique_ptr<QMenu> menu = m_dlg->CreateContextMenu();
+    ASSERT_EQ(menu->actions().size(), 6);
+    EXPECT_FALSE(menu->actions()[5]->isEnabled());
+    EXPECT_FALSE(menu->actions()[4]->isEnabled()) << "Password is grey for an open message";
+}
+
+TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
+{
+    m_owner->GetSettings().m_nAutoAddressStore = 1;
+    m_owner->GetSettings().m_nAddressbookNotice = 1;
+    ArriveTitles({"one", "two", "three"});
+    CString shown;
+    auto answer = [&shown](bool tick) {
+        OnNextModal([&shown, tick](QWidget* modal) {
+            shown = GetDlgItemText(modal, COnceDisplayDlg::IDC_MESSAGE);
+            if (tick)
+                QTest::mouseClick(GetDlgItem(modal, COnceDisplayDlg::IDC_CHECK), Qt::LeftButton, {},
+                                  QPoint(5, 10));
+            QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+        });
+    };
+    answer(false);
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    EXPECT_EQ(shown,
+              "alice's address is added to addressbook automatically. \n\n(Modifiable in [Option-Misc])");
+    EXPECT_EQ(ReadSetting("Misc", "AddressbookNotice"), "1");
+    answer(true);
+    shown.Empty();
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(ReadSetting("Misc", "AddressbookNotice"), "0");
+    // No notice now: the command runs straight through.
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    ASSERT_TRUE(WaitClosed());
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    EXPECT_EQ(persons.size(), 1u) << "the same sender is added once";
+}
+
+TEST_F(ReceiveWindowTest, WindowWithoutBackgroundPictureKeepsItsNormalSize)
+{
+    std::filesystem::remove(ToQString(m_owner->GetSettings().m_strReceiveBmpPath).toStdString());
+    Arrive({.title = "no picture", .text = "still readable"});
+    EXPECT_EQ(m_dlg->size(), QSize(410, 200));
+    QWidget* body = GetDlgItem(m_dlg, CReceiveMessageDlg::IDC_BODY);
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_EQ(body->geometry(), QRect(15, 35, 190, 130));
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY), "still readable");
+}
+
+TEST_F(ReceiveWindowTest, EscapeDoesNothingAndClosingOnlyHides)
+{
+    ArriveTitles({"one", "two"});
+    QTest::keyClick(m_dlg, Qt::Key_Escape);
+    EXPECT_TRUE(m_dlg->isVisible());
+    m_dlg->close();
+    EXPECT_FALSE(m_dlg->isVisible());
+    ASSERT_FALSE(m_dlg.isNull());
+    EXPECT_EQ(m_owner->GetReceivedList().size(), 2u);
+    Arrive({.title = "three"});
+    EXPECT_TRUE(m_dlg->isVisible());
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+}
+
+TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
+{
+    Arrive({.title = "Lunch at noon?",
+            .text = "The usual place, by the window.\nBring the slides if you have them.",
+            .user = "alice",
+            .time = "Sat,12 Dec 12:05:31",
+            .tb = "217 229 252",
+            .tf = "30 62 110",
+            .xb = "255 255 255",
+            .xf = "0 0 0"});
+    const QImage plain = SaveArtifact(*m_dlg, "receive_window_plain");
+    EXPECT_EQ(plain.size(), QSize(410, 200));
+    // Outside the controls the skin's background shows.
+    const QImage background(ToQString(m_owner->GetSettings().m_strReceiveBmpPath));
+    EXPECT_EQ(plain.pixelColor(212, 190), background.pixelColor(212, 190));
+
+    Arrive({.title = "salary",
+            .text = "numbers",
+            .user = "bob",
+            .password = "x",
+            .locked = true,
+            .time = "Sat,12 Dec 12:07:02"});
+    const QImage locked = SaveArtifact(*m_dlg, "receive_window_private");
+    EXPECT_NE(plain, locked);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY),
+              " Input password to show original message.\n Pop up menu and select 'Password'.");
+}
+
+TEST(DownloadNameTest, OnlyBareNamesStayInsideTheDownloadFolder)
+{
+    const struct
+    {
+        const char* name;
+        bool bare;
+    } cases[] = {
+        {"report.txt", true}, {"..hidden", true}, {"a b.c", true}, {"", false},
+        {".", false},         {"..", false},      {"../x", false}, {"/etc/passwd", false},
+        {"dir/file", false},  {"..\\x", false},   {"x\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CReceiveMessageDlg::IsBareFileName(c.name), c.bare) << c.name;
+    EXPECT_FALSE(CReceiveMessageDlg::IsBareFileName(CString("a\0b", 3)));
+    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down", "a.txt"), "/home/u/Down/a.txt");
+    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down/", "a.txt"), "/home/u/Down/a.txt");
+    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down", "../a.txt"), "");
+}
