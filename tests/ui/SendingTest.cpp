@@ -1,0 +1,221 @@
+#include "SendWindowFixture.h"
+
+#include "app/MessageBoxFiles.h"
+#include "tests/unit/MessageBoxCapture.h"
+#include "controls/NewComboBox.h"
+#include "controls/NewRichEdit.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <optional>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kOwnIP = "127.0.0.63";
+const char* const kPeerIP = "127.0.0.64";
+
+// A plain socket on port 7872 of the peer's address.
+class Peer
+{
+public:
+    Peer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(7872);
+        ::inet_pton(AF_INET, kPeerIP, &at.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~Peer() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+
+    std::optional<std::string> Receive(int timeoutMs = 5000)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return std::nullopt;
+        char buffer[65536];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+class SendingTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WriteSettings({{{"Misc", "LocalIP"}, kOwnIP},
+                       {{"Open", "Type"}, "4"},
+                       {{"PersonalInfo", "FullName"}, "Kim"},
+                       {{"Sound", "StampCheck"}, "0"}});
+    }
+
+    void Open()
+    {
+        m_dlg = std::make_unique<CWspDlg>();
+        ASSERT_TRUE(m_dlg->CreateModeless());
+        m_title = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_TITLE);
+        m_body = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_BODY);
+        m_recipient = GetDlgItemAs<CNewComboBox>(m_dlg.get(), CWspDlg::IDC_RECIPIENT);
+        ASSERT_TRUE(m_title && m_body && m_recipient);
+    }
+
+    void Send(const CString& recipient, const CString& title = "Hi", const CString& body = "Body")
+    {
+        m_title->setPlainText(ToQString(title));
+        m_body->setPlainText(ToQString(body));
+        m_recipient->setEditText(ToQString(recipient));
+        GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
+    }
+
+    std::vector<CString> History() const
+    {
+        std::vector<CString> items;
+        for (int i = 0; i < m_recipient->count(); ++i)
+            items.push_back(FromQString(m_recipient->itemText(i)));
+        return items;
+    }
+
+    std::vector<CString> Recent() const
+    {
+        return {m_dlg->GetSettings().m_listRecent.begin(), m_dlg->GetSettings().m_listRecent.end()};
+    }
+
+    int SentCount() const
+    {
+        std::vector<BOXRECORD> records;
+        CMessageBoxFiles(CMessageBoxFiles::sentBox).ReadIndex(records);
+        return static_cast<int>(records.size());
+    }
+
+    std::unique_ptr<CWspDlg> m_dlg;
+    CNewRichEdit* m_title = nullptr;
+    CNewRichEdit* m_body = nullptr;
+    CNewComboBox* m_recipient = nullptr;
+};
+
+} // namespace
+
+TEST_F(SendingTest, HistoryKeepsEachRecipientOnceNewestFirstAndNeverAGroup)
+{
+    Open();
+    Send("alpha");
+    Send("beta");
+    Send("alpha");
+    std::vector<CString> expected{"alpha", "beta", "", "", "", "", "", "", "", ""};
+    EXPECT_EQ(History(), expected);
+    EXPECT_EQ(Recent(), expected);
+
+    // Ten different ones push the oldest out.
+    for (int i = 0; i < 10; ++i)
+        Send(StringFormat("name%d", i));
+    expected = {"name9", "name8", "name7", "name6", "name5", "name4", "name3", "name2", "name1", "name0"};
+    EXPECT_EQ(History(), expected);
+    EXPECT_EQ(Recent(), expected);
+
+    // A group of the address book is sent to but never remembered.
+    ADDRPERSON a;
+    a.SetName("A");
+    a.SetIP(kPeerIP);
+    a.sendKind = kSendByIP;
+    ADDRPERSON b = a;
+    b.SetName("B");
+    m_dlg->SetAddressBookRecipients({a, b});
+    EXPECT_EQ(FromQString(m_recipient->currentText()), "-(GROUP)-");
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    Send("-(GROUP)-");
+    EXPECT_TRUE(peer.Receive());
+    EXPECT_TRUE(peer.Receive());
+    EXPECT_EQ(History(), expected);
+}
+
+TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
+{
+    Open();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+
+    // To its own address or computer name: neither sent nor stored.
+    Send(kOwnIP);
+    Send("sendingtest");
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_FALSE(peer.Receive(200));
+
+    Send(kPeerIP, "Title", "Text");
+    const auto packet = peer.Receive();
+    ASSERT_TRUE(packet);
+    const CString id = m_dlg->GetMessageId();
+    EXPECT_EQ(id.Left(11), "127.0.0.63@");
+    const std::string start = "[{<TI:" + id.Mid(11) + " PI:" + id + " CF: 0 IP:127.0.0.63 ";
+    EXPECT_EQ(packet->substr(0, start.size()), start);
+    EXPECT_EQ(SentCount(), 1);
+
+    // An automatic reply sent meanwhile has an id of its own.
+    CWSPMessageData reply;
+    reply.SetTitle("Away");
+    m_dlg->SendAutoReply(kPeerIP, reply);
+    ASSERT_TRUE(peer.Receive());
+    EXPECT_EQ(m_dlg->GetMessageId(), id);
+
+    // With the clear option the window is emptied; without it the texts stay.
+    EXPECT_TRUE(m_title->toPlainText().isEmpty());
+    EXPECT_TRUE(m_body->toPlainText().isEmpty());
+    EXPECT_TRUE(m_recipient->currentText().isEmpty());
+}
+
+TEST_F(SendingTest, TextsStayWithoutTheClearOption)
+{
+    WriteSettings({{{"Misc", "LocalIP"}, kOwnIP}, {{"Open", "Type"}, "4"}, {{"Misc", "ClearCheck"}, "0"}});
+    Open();
+    Send("someone", "Kept", "Still here");
+    EXPECT_EQ(m_title->toPlainText(), "Kept");
+    EXPECT_EQ(m_body->toPlainText(), "Still here");
+    EXPECT_TRUE(m_recipient->currentText().isEmpty());
+}
+
+TEST_F(SendingTest, EMailRecipientsAreKeptAndStoredButNotSentByUdp)
+{
+    Open();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    // Three dots and an "@": an e-mail address, not an IP address.
+    Send("k.l@mail.ex.kr");
+    ASSERT_EQ(m_dlg->GetMailRecipients().GetCount(), 1);
+    EXPECT_EQ(m_dlg->GetMailRecipients().GetHead(), "k.l@mail.ex.kr");
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_FALSE(peer.Receive(200));
+}
+
+TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
+{
+    Open();
+    MessageBoxCapture boxes;
+    Send("NOSUCHPC", "Long", CString(std::string(1301, 'x')));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], LoadString(1267));
+    EXPECT_EQ(SentCount(), 1);
+
+    Send("NOSUCHPC", "Short", CString(std::string(1300, 'x')));
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(SentCount(), 2);
+}
