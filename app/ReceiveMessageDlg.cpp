@@ -182,8 +182,6 @@ int CReceiveMessageDlg::OnCreate()
     }
 
     m_pMessage = list.front().get();
-    m_strTitle = m_pMessage->GetTitle();
-    m_strText = m_pMessage->GetText();
     m_strFrom = SenderName(*m_pMessage);
     m_strTo = m_pOwner->GetFullName();
     m_strTime = m_pMessage->GetTime();
@@ -230,7 +228,6 @@ BOOL CReceiveMessageDlg::OnInitDialog()
     SetLabelColor(m_pTime, m_pOwner->GetTimeColor());
     SetLabelColor(m_pFrom, m_pOwner->GetFromColor());
     SetLabelColor(m_pTo, m_pOwner->GetToColor());
-    LoadDefaultColors();
     ShowCurrent();
     return TRUE;
 }
@@ -393,7 +390,7 @@ void CReceiveMessageDlg::ShowCurrent()
     // its band below the background is kept free for it.
 }
 
-void CReceiveMessageDlg::ShowRecord(int position, bool applyColors, bool isNew)
+void CReceiveMessageDlg::ShowRecord(int position, bool isNew)
 {
     auto& list = m_pOwner->GetReceivedList();
     if (position < 0 || position >= static_cast<int>(list.size()))
@@ -404,10 +401,6 @@ void CReceiveMessageDlg::ShowRecord(int position, bool applyColors, bool isNew)
     // password reveal act on it and not on one shown before.
     m_strTime = m_pMessage->GetTime();
     m_strFrom = SenderName(*m_pMessage);
-    m_strTitle = m_pMessage->GetTitle();
-    m_strText = m_pMessage->GetText();
-    if (applyColors)
-        LoadDefaultColors();
     ShowCurrent();
     UpdateCounter(isNew ? TRUE : FALSE);
     ShowTime();
@@ -416,7 +409,7 @@ void CReceiveMessageDlg::ShowRecord(int position, bool applyColors, bool isNew)
 
 void CReceiveMessageDlg::ShowMessageAt()
 {
-    ShowRecord(CurrentPosition(), true, false);
+    ShowRecord(CurrentPosition(), false);
 }
 
 void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
@@ -449,7 +442,7 @@ void CReceiveMessageDlg::ShowLatest()
     // was being built already has its button.
     while (m_pSwitcher->GetButtonCount() < count)
         m_pSwitcher->AddButton(StringFormat("%d", m_pSwitcher->GetButtonCount() + 1));
-    ShowRecord(static_cast<int>(m_pOwner->GetReceivedList().size()) - 1, true, true);
+    ShowRecord(static_cast<int>(m_pOwner->GetReceivedList().size()) - 1, true);
 }
 
 // Navigation
@@ -458,19 +451,19 @@ void CReceiveMessageDlg::OnPrevious()
 {
     const int position = CurrentPosition();
     if (position > 0)
-        ShowRecord(position - 1, true, false);
+        ShowRecord(position - 1, false);
 }
 
 void CReceiveMessageDlg::OnNext()
 {
     const int position = CurrentPosition();
     if (position >= 0 && position + 1 < static_cast<int>(m_pOwner->GetReceivedList().size()))
-        ShowRecord(position + 1, true, false);
+        ShowRecord(position + 1, false);
 }
 
 void CReceiveMessageDlg::OnSelectMessage(int index)
 {
-    ShowRecord(index, true, false);
+    ShowRecord(index, false);
 }
 
 void CReceiveMessageDlg::RemoveCurrent()
@@ -547,13 +540,11 @@ void CReceiveMessageDlg::OnReply()
     if (settings.m_nStampCheck != 0)
         PlayWaveAsync(settings.m_strStampPath);
     // The stamp is pressed for a moment while its animation restarts.
-    m_bStampBusy = TRUE;
     m_pStampAnimation->Stop();
     m_pReply->setDown(true);
     QTimer::singleShot(100, this, [this] {
         m_pReply->setDown(false);
         m_pStampAnimation->Play();
-        m_bStampBusy = FALSE;
     });
 
     // The record shown now is the one replied to.
@@ -740,11 +731,6 @@ void CReceiveMessageDlg::closeEvent(QCloseEvent* event)
         m_pStampAnimation->Stop();
     event->ignore();
     hide();
-}
-
-void CReceiveMessageDlg::moveEvent(QMoveEvent* event)
-{
-    CSkinnedDialog::moveEvent(event);
 }
 
 void CReceiveMessageDlg::mousePressEvent(QMouseEvent* event)

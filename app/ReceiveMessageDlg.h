@@ -117,7 +117,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -133,7 +132,7 @@ private:
     void ShowCurrent();
     void ShowMessageAt();
     // Shows the record at a 0-based position of the received list.
-    void ShowRecord(int position, bool applyColors, bool isNew);
+    void ShowRecord(int position, bool isNew);
     // Esc does nothing; Enter replies. True when the key was taken.
     bool HandleKey(QKeyEvent* event);
     void RemoveCurrent();
@@ -176,13 +175,10 @@ private:
     int m_nHeight = kDefaultHeight;
 
     BOOL m_bPainted = FALSE;
-    BOOL m_bStampBusy = FALSE;
     BOOL m_bRaise = TRUE;
     CString m_strCounter;
-    CString m_strText;
     CString m_strTo;
     CString m_strFrom;
-    CString m_strTitle;
     CString m_strTime;
     // The record shown; it belongs to the send window's received list.
     CWSPMessageData* m_pMessage = nullptr;
