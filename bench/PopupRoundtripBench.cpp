@@ -1,0 +1,155 @@
+// Two copies of the program on 127.0.0.2 and 127.0.0.3, driven through their
+// test control:
+//
+// 1. Round trip: the first copy sends a message to the second (by IP address,
+//    with a receipt asked for); the time from the click on the stamp to the
+//    receipt line in the sender's confirm window, both read on the monotonic
+//    clock that the copies report. Median and worst of the sends.
+// 2. Receiving: bursts of packets from a plain socket (127.0.0.70) to the
+//    second copy at rising rates; for each, how many the copy received and
+//    showed, and how long it took to show them all. The highest rate without
+//    a drop is the figure.
+//
+//   popup_roundtrip [sends] [burst size]      (defaults 50 and 1000)
+//
+// Runs offscreen unless QT_QPA_PLATFORM is set, with folders of its own.
+#include "ControlledCopy.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using e2e::Copy;
+
+namespace {
+
+long long MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long EventTime(const std::string& line)
+{
+    return std::atoll(line.substr(line.rfind(' ') + 1).c_str());
+}
+
+int ReceivedCount(Copy& copy)
+{
+    for (const std::string& line : copy.Dump())
+        if (e2e::StartsWith(line, "received "))
+            return std::atoi(line.c_str() + 9);
+    return -1;
+}
+
+// Waits until the count stops growing for a second; the last count.
+int SettledCount(Copy& copy, int expected, long long& lastChange)
+{
+    int count = ReceivedCount(copy);
+    lastChange = MonotonicNanoseconds();
+    auto still = std::chrono::steady_clock::now();
+    while (count < expected && std::chrono::steady_clock::now() - still < 1s) {
+        std::this_thread::sleep_for(20ms);
+        const int now = ReceivedCount(copy);
+        if (now != count) {
+            count = now;
+            lastChange = MonotonicNanoseconds();
+            still = std::chrono::steady_clock::now();
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int sends = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int burst = argc > 2 ? std::atoi(argv[2]) : 1000;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char pattern[] = "/tmp/tandemwisp-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        return 1;
+    const std::filesystem::path dir(pattern);
+
+    Copy kim(dir, "127.0.0.2", "BENCH-KIM", "Kim", "127.0.0.3");
+    Copy lee(dir, "127.0.0.3", "BENCH-LEE", "Lee", "127.0.0.2,127.0.0.70");
+    if (!kim.Start(TW_PROGRAM) || !lee.Start(TW_PROGRAM)) {
+        std::fprintf(stderr, "the copies did not start\n");
+        return 1;
+    }
+
+    // 1. Round trip.
+    std::vector<double> roundTrips;
+    for (int i = 0; i < sends; ++i) {
+        const int sent = kim.Process().CountLines("tandemwisp: event send");
+        const int confirmed = kim.Process().CountLines("tandemwisp: event confirm");
+        kim.Send("127.0.0.3", "Bench " + std::to_string(i), "round trip");
+        const auto send = kim.Process().WaitForLine("tandemwisp: event send", sent + 1, 10s);
+        const auto receipt = kim.Process().WaitForLine("tandemwisp: event confirm", confirmed + 1, 10s);
+        if (!send || !receipt) {
+            std::fprintf(stderr, "send %d got no receipt\n", i);
+            continue;
+        }
+        roundTrips.push_back((EventTime(*receipt) - EventTime(*send)) / 1e6);
+    }
+    std::sort(roundTrips.begin(), roundTrips.end());
+    if (!roundTrips.empty())
+        std::printf("send to receipt line: median %.2f ms, worst %.2f ms over %zu sends\n",
+                    roundTrips[roundTrips.size() / 2], roundTrips.back(), roundTrips.size());
+
+    // 2. Receiving bursts at rising rates.
+    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.70", &from.sin_addr);
+    ::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(7872);
+    ::inet_pton(AF_INET, "127.0.0.3", &to.sin_addr);
+    const std::string packet = "[{<TI:101010 PI:127.0.0.70@101010 CN:BENCH US:Bench TL: 5 MT:Burst "
+                               "TF:0 0 0 TB:255 255 255 XF:0 0 0 XB:255 255 255>}]A message of a burst.";
+    int total = ReceivedCount(lee);
+    int bestRate = 0;
+    for (int rate : {250, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+        const long long gap = 1000000000LL / rate;
+        const long long start = MonotonicNanoseconds();
+        for (int i = 0; i < burst; ++i) {
+            while (MonotonicNanoseconds() < start + i * gap) {
+            }
+            ::sendto(sock, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        long long last = 0;
+        const int now = SettledCount(lee, total + burst, last);
+        const int got = now - total;
+        total = now;
+        const double seconds = std::max(1e-9, (last - start) / 1e9);
+        std::printf("burst of %d at %5d/s: %d received and shown (%d dropped), %.0f shown per second\n",
+                    burst, rate, got, burst - got, got / seconds);
+        std::fflush(stdout);
+        if (got < burst)
+            break;
+        bestRate = rate;
+    }
+    std::printf("highest rate without a drop: %d messages per second (bursts of %d)\n", bestRate, burst);
+    ::close(sock);
+    kim.Close();
+    lee.Close();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,344 @@
+// Two real copies of the program exchange pop-up messages on 127.0.0.2 and
+// 127.0.0.3, each with its own settings and program folders, driven through
+// their test control FIFOs: composing and sending, receipts, the password of
+// a private message, the message boxes on disk, the receive modes, sending by
+// computer name and through the address book.
+#include "ControlledCopy.h"
+
+#include "app/MessageBoxFiles.h"
+#include "contacts/AddressBookFiles.h"
+#include "core/ProgramDirectory.h"
+#include "tests/unit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using e2e::Copy;
+using e2e::StartsWith;
+
+namespace {
+
+const char* const kTagMarker = "<{[TAG]}>";
+
+// The messages of a box on disk, as "who|title|body".
+std::vector<std::string> ReadBox(const std::string& home, CMessageBoxFiles::Box box)
+{
+    SetProgramDirectory(home.c_str());
+    CMessageBoxFiles files(box);
+    std::vector<BOXRECORD> records;
+    std::vector<std::string> messages;
+    if (!files.ReadIndex(records))
+        return messages;
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        BOXRECORD record;
+        CString body;
+        if (files.ReadMessage(i, record, body))
+            messages.push_back(std::string(record.GetWho()) + "|" + std::string(record.GetTitle()) + "|" +
+                               std::string(body));
+    }
+    return messages;
+}
+
+void AddPerson(const std::string& home, const char* name, std::int32_t kind, const char* address)
+{
+    SetProgramDirectory(home.c_str());
+    ADDRPERSON person;
+    person.SetName(name);
+    person.sendKind = kind;
+    if (kind == kSendByIP)
+        person.SetIP(address);
+    else
+        person.SetComputer(address);
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(person));
+}
+
+// A plain UDP socket on port 7872 of an address of its own: a peer that the
+// test writes packets with and reads the copy's answers on.
+class RawPeer
+{
+public:
+    explicit RawPeer(const char* address) : m_address(address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at = Address(address);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~RawPeer() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+
+    void SendTo(const char* address, const std::string& text)
+    {
+        sockaddr_in to = Address(address);
+        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+
+    // The next datagram, or nothing within the timeout.
+    std::optional<std::string> Receive(std::chrono::milliseconds timeout = 10s)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+            return std::nullopt;
+        char buffer[65536];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
+    }
+
+private:
+    static sockaddr_in Address(const char* address)
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(7872);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        return at;
+    }
+
+    std::string m_address;
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+class MessagingTest : public ::testing::Test
+{
+protected:
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(MessagingTest, PrivateMessageReachesTheOtherCopyWithReceiptColoursAndBoxes)
+{
+    Copy kim(m_dir.Path().c_str(), "127.0.0.2", "E2E-KIM", "Kim", "127.0.0.3");
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.2");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+
+    kim.Command("private pw7");
+    kim.Send("127.0.0.3", "Lunch", "At noon?\\nThe usual place.");
+    const auto records = lee.WaitFor("record ", 1);
+    ASSERT_EQ(records.size(), 1u) << lee.Process().Transcript();
+    const std::string& r = records[0];
+    EXPECT_NE(r.find("title=Lunch|text=At noon?\\nThe usual place.|from=Kim|computer=E2E-KIM|ip=127.0.0.2"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find("|locked=1|files=0|tf=10 20 30|tb=200 210 220|xf=40 50 60|xb=230 240 250|auto=0"),
+              std::string::npos)
+        << r;
+
+    // The receipt names the recipient in the sender's confirm window.
+    const auto receipts = kim.WaitFor("confirm ", 1);
+    ASSERT_EQ(receipts.size(), 1u) << kim.Process().Transcript();
+    EXPECT_TRUE(StartsWith(receipts[0], "confirm Lee has got the message. (")) << receipts[0];
+    // One id for the send, the one the recipient received.
+    const auto id = kim.Lines("messageid ");
+    ASSERT_EQ(id.size(), 1u);
+    EXPECT_EQ(r.find("|id=" + id[0].substr(10) + "|") != std::string::npos, true) << r << " " << id[0];
+
+    // The sent box holds it; the window was cleared.
+    EXPECT_EQ(ReadBox(kim.Home(), CMessageBoxFiles::sentBox),
+              std::vector<std::string>{"127.0.0.3|Lunch|At noon?\nThe usual place."});
+
+    // Locked until the password is typed; then shown in the sender's colours.
+    lee.Command("reveal");
+    ASSERT_TRUE(lee.WaitForModal("CPasswordDlg")) << lee.Process().Transcript();
+    lee.Command("modal pw7");
+    lee.Command("modal-ok");
+    const auto shown = lee.WaitFor("shown title=Lunch", 1);
+    ASSERT_EQ(shown.size(), 1u) << lee.Process().Transcript();
+    EXPECT_EQ(shown[0], "shown title=Lunch|text=10 20 30|background=200 210 220");
+    const auto body = lee.Lines("shown body=");
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0], "shown body=At noon?\\nThe usual place.|text=40 50 60|background=230 240 250");
+
+    lee.Command("store");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::vector<std::string> received;
+    while ((received = ReadBox(lee.Home(), CMessageBoxFiles::receivedBox)).empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "Kim|Lunch|At noon?\nThe usual place.");
+
+    // To its own address: nothing sent, nothing stored.
+    kim.Send("127.0.0.2", "Self", "to me");
+    kim.Send("127.0.0.3", "After", "second");
+    ASSERT_EQ(lee.WaitFor("record title=After", 1).size(), 1u);
+    EXPECT_EQ(lee.Lines("record title=Self").size(), 0u);
+    EXPECT_EQ(ReadBox(kim.Home(), CMessageBoxFiles::sentBox).size(), 2u);
+
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}
+
+TEST_F(MessagingTest, ReceiveModesAgainstHeaderFlags)
+{
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.60");
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    RawPeer peer("127.0.0.60");
+    ASSERT_TRUE(peer.Bound());
+    lee.Command("autoreply Away|Back soon");
+
+    const std::string looks = "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]";
+    const auto packet = [&](const std::string& flags, const std::string& ip, const std::string& title) {
+        return "[{<TI:101010 PI:127.0.0.60@101010 " + flags + (ip.empty() ? "" : "IP:" + ip + " ") +
+               "CN:PEER US:Peer TL: " + std::to_string(title.size()) + " MT:" + title + " " + looks + "body";
+    };
+    const struct
+    {
+        int mode;
+        const char* flags;
+        bool withIP;
+        bool shown;
+        std::vector<std::string> answers; // tag codes, or "auto" for an automatic reply
+    } cases[] = {
+        {1, "CF: 0 ", true, true, {"CF"}},
+        {1, "FA: 0 ", true, true, {"CA:Lee{@}127.0.0.3"}},
+        {1, "AR: 0 ", true, true, {}},
+        {1, "CF: 0 FA: 0 ", false, true, {}}, // no address: no answer at all
+        {2, "CF: 0 ", true, true, {"CF", "auto"}},
+        {2, "CF: 0 AR: 0 ", true, true, {"CF"}},
+        {2, "", false, true, {}},
+        {3, "CF: 0 FA: 0 ", true, false, {}},
+        {4, "CF: 0 FA: 0 ", true, true, {"CA:Lee{@}127.0.0.3"}},
+        {4, "AR: 0 ", true, true, {}},
+    };
+    std::size_t shownCount = 0;
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row);
+        const std::string title = "row" + std::to_string(row++);
+        ASSERT_TRUE(lee.SetMode(c.mode));
+        peer.SendTo("127.0.0.3", packet(c.flags, c.withIP ? "127.0.0.60" : "", title));
+        // The mode may change once the row's message was taken: a message
+        // shown has its record; one denied leaves nothing to wait for.
+        if (c.shown)
+            ASSERT_EQ(lee.WaitFor("record title=" + title + "|", 1).size(), 1u);
+        else
+            std::this_thread::sleep_for(300ms);
+        // A receipt asked for in normal mode closes the row: whatever the row
+        // answered arrives before it.
+        ASSERT_TRUE(lee.SetMode(1));
+        peer.SendTo("127.0.0.3", packet("CF: 0 ", "127.0.0.60", "end" + title));
+        // Everything up to the closing receipt: as many receipts as the row
+        // asked for, and one more.
+        const auto expectedReceipts = std::count(c.answers.begin(), c.answers.end(), "CF");
+        std::vector<std::string> answers;
+        while (std::count(answers.begin(), answers.end(), "CF") <= expectedReceipts) {
+            const auto got = peer.Receive();
+            ASSERT_TRUE(got) << "no closing receipt";
+            if (StartsWith(*got, kTagMarker))
+                answers.push_back(*got == std::string(kTagMarker) + "CF:Lee" ? "CF" : got->substr(9));
+            else if (got->find("AR: 0") != std::string::npos && got->find("MT:Away") != std::string::npos &&
+                     got->find(">}]Back soon") != std::string::npos)
+                answers.push_back("auto");
+            else
+                answers.push_back("?" + *got);
+        }
+        answers.pop_back();
+        EXPECT_EQ(answers, c.answers);
+        shownCount += (c.shown ? 1 : 0) + 1;
+        EXPECT_EQ(lee.WaitFor("record ", shownCount).size(), shownCount);
+        EXPECT_EQ(lee.Lines("record title=" + title + "|").size(), c.shown ? 1u : 0u);
+    }
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}
+
+TEST_F(MessagingTest, TwoCopiesInAutoReplyAnswerEachOtherOnce)
+{
+    Copy kim(m_dir.Path().c_str(), "127.0.0.2", "E2E-KIM", "Kim", "127.0.0.3");
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.2");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    kim.Command("autoreply Kim away|later");
+    ASSERT_TRUE(kim.SetMode(2));
+    lee.Command("autoreply Lee away|tomorrow");
+    ASSERT_TRUE(lee.SetMode(2));
+
+    kim.Send("127.0.0.3", "Hello", "anyone?");
+    const auto atKim = kim.WaitFor("record ", 1);
+    ASSERT_EQ(atKim.size(), 1u) << kim.Process().Transcript();
+    EXPECT_NE(atKim[0].find("title=Lee away|text=tomorrow|from=Lee"), std::string::npos) << atKim[0];
+    EXPECT_NE(atKim[0].find("|auto=1"), std::string::npos);
+    // Kim's auto reply did not overwrite the id of the message Kim sent.
+    const auto atLee = lee.Lines("record ");
+    ASSERT_EQ(atLee.size(), 1u);
+    const auto id = kim.Lines("messageid ");
+    ASSERT_EQ(id.size(), 1u);
+    EXPECT_NE(atLee[0].find("|id=" + id[0].substr(10) + "|"), std::string::npos) << atLee[0] << id[0];
+
+    // A closing message from Lee: had Kim answered the auto reply, that answer
+    // would have reached Lee before it.
+    ASSERT_TRUE(lee.SetMode(1));
+    ASSERT_TRUE(kim.SetMode(1));
+    kim.Send("127.0.0.3", "Closing", "x");
+    ASSERT_EQ(lee.WaitFor("record ", 2).size(), 2u);
+    EXPECT_EQ(lee.Lines("record ").size(), 2u);
+    EXPECT_EQ(kim.Lines("record ").size(), 1u);
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}
+
+TEST_F(MessagingTest, NamesGoByMailslotOrByTheAddressBooksDefaultWay)
+{
+    Copy kim(m_dir.Path().c_str(), "127.0.0.2", "E2E-KIM", "Kim", "127.0.0.3");
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.2");
+    AddPerson(kim.Home(), "Lee", kSendByIP, "127.0.0.3");
+    AddPerson(kim.Home(), "Leeco", kSendByComputer, "E2E-LEE");
+    AddPerson(kim.Home(), "Park", kSendByIP, "127.0.0.62");
+    AddPerson(kim.Home(), "Park", kSendByIP, "127.0.0.3");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+
+    // Not in the address book: the computer of that name, through its mailslot.
+    kim.Send("E2E-LEE", "ByName", "mailslot");
+    ASSERT_EQ(lee.WaitFor("record title=ByName|", 1).size(), 1u) << lee.Process().Transcript();
+    // In the address book: by its default way, an address or a computer name.
+    kim.Send("Lee", "ByBook", "udp");
+    ASSERT_EQ(lee.WaitFor("record title=ByBook|", 1).size(), 1u);
+    kim.Send("Leeco", "ByBookName", "mailslot");
+    ASSERT_EQ(lee.WaitFor("record title=ByBookName|", 1).size(), 1u);
+
+    // Found twice: the chooser asks; Cancel sends nothing, the second row reaches Lee.
+    kim.Command("title Twice");
+    kim.Command("body cancelled");
+    kim.Command("recipient Park");
+    kim.Command("return");
+    ASSERT_TRUE(kim.WaitForModal("CSelectDuplicatedPerson")) << kim.Process().Transcript();
+    kim.Command("modal-cancel");
+    EXPECT_TRUE(kim.WaitFor("modal ", 0).empty());
+    kim.Command("title Chosen");
+    kim.Command("body picked");
+    kim.Command("recipient Park");
+    kim.Command("send");
+    ASSERT_TRUE(kim.WaitForModal("CSelectDuplicatedPerson"));
+    kim.Command("modal-row 1");
+    kim.Command("modal-ok");
+    ASSERT_EQ(lee.WaitFor("record title=Chosen|", 1).size(), 1u);
+    EXPECT_EQ(lee.Lines("record title=Twice|").size(), 0u);
+
+    // Its own computer name: nothing goes out.
+    kim.Send("E2E-KIM", "Self", "me");
+    kim.Send("E2E-LEE", "Last", "x");
+    ASSERT_EQ(lee.WaitFor("record title=Last|", 1).size(), 1u);
+    EXPECT_EQ(lee.Lines("record title=Self|").size(), 0u);
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}
