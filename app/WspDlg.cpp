@@ -448,6 +448,10 @@ void CWspDlg::LoadSkinButtons()
             SkinButton(button,
                        {id, "", {}, ButtonLayout::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
     }
+    // The received window draws its buttons from these pictures: it takes
+    // the new ones before it could paint with the old.
+    if (m_pReceiveDlg)
+        m_pReceiveDlg->ApplySkin();
     update();
 }
 

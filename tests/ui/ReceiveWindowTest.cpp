@@ -7,6 +7,7 @@
 #include "app/PasswordDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/SwitcherButton.h"
+#include "app/SkinInfo.h"
 #include "app/SwitcherWnd.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/NewRichEdit.h"
@@ -82,24 +83,18 @@ protected:
     }
     void TearDown() override
     {
-        if (m_dlg)
-            m_dlg->DestroyWindow();
         m_owner->FinishTransition();
+        // The send window deletes its received window with itself.
         m_owner.reset();
+        EXPECT_TRUE(m_dlg.isNull());
     }
 
+    // A message reaches the send window's receiving, which shows it.
     void Arrive(const Message& m)
     {
-        m_owner->GetReceivedList().push_back(MakeRecord(m));
-        m_owner->SetReceivedCount(m_owner->GetReceivedCount() + 1);
-        m_owner->SetReceivedIndex(1);
-        if (!m_dlg) {
-            m_dlg = new CReceiveMessageDlg(m_owner.get());
-            ASSERT_TRUE(m_dlg->Create());
-        } else {
-            m_dlg->show();
-            m_dlg->ShowLatest();
-        }
+        m_owner->ShowReceivedMessage(MakeRecord(m));
+        m_dlg = m_owner->GetReceiveDlg();
+        ASSERT_FALSE(m_dlg.isNull());
         m_owner->FinishTransition();
     }
 
@@ -217,16 +212,11 @@ TEST_F(ReceiveWindowTest, DeletingShowsTheNextOrThePreviousMessage)
 
 TEST_F(ReceiveWindowTest, DeletingTheOnlyMessageClosesTheWindowAndTheNextOpensAnew)
 {
-    bool told = false;
-    m_owner->OnMessage(WM_RECEIVE_WINDOW_CLOSED, [&told](const CUserMessage&) {
-        told = true;
-        return LRESULT(0);
-    });
     Arrive({.title = "only"});
     m_dlg->move(500, 400);
     Click(CReceiveMessageDlg::IDC_DELETE);
-    EXPECT_TRUE(told);
     ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(m_owner->GetReceiveDlg(), nullptr);
     EXPECT_TRUE(m_owner->GetReceivedList().empty());
     EXPECT_EQ(m_owner->GetReceivedIndex(), 1);
     EXPECT_EQ(m_owner->GetReceivedCount(), 0);
@@ -464,6 +454,24 @@ TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     EXPECT_EQ(persons.size(), 1u) << "the same sender is added once";
+}
+
+TEST_F(ReceiveWindowTest, ASkinChangeReachesTheOpenWindow)
+{
+    const std::filesystem::path skinRoot = std::filesystem::path(m_homeDir.Path().c_str()) / "Skin";
+    std::filesystem::copy(skinRoot / "Default", skinRoot / "Green", std::filesystem::copy_options::recursive);
+    QImage green(20 * 12, 20, QImage::Format_RGB32);
+    green.fill(QColor(20, 160, 40));
+    ASSERT_TRUE(green.save(QString::fromStdString((skinRoot / "Green" / "ButtonU.bmp").string()), "BMP"));
+    Arrive({.title = "before the change"});
+    SKININFO info;
+    info.title = "Green";
+    info.directory = "Green/";
+    m_owner->ChangeSkin(m_homeDir / "Skin/Default.skn", info);
+    // The store button draws from the new pictures (and never from the old,
+    // which the send window has let go).
+    const QImage shot = m_dlg->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(371, 16)), QColor(20, 160, 40));
 }
 
 TEST_F(ReceiveWindowTest, WindowWithoutBackgroundPictureKeepsItsNormalSize)
