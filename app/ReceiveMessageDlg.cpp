@@ -721,6 +721,9 @@ void CReceiveMessageDlg::showEvent(QShowEvent* event)
         m_bRaise = FALSE;
         raise();
     }
+    // The stamp stood still while the window was hidden.
+    if (m_pStampAnimation && m_pStampAnimation->IsOpen() && !m_pStampAnimation->IsPlaying())
+        m_pStampAnimation->Play();
 }
 
 void CReceiveMessageDlg::closeEvent(QCloseEvent* event)

@@ -6,10 +6,11 @@
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
 #include "app/ReceiveMessageDlg.h"
-#include "app/SwitcherButton.h"
 #include "app/SkinInfo.h"
+#include "app/SwitcherButton.h"
 #include "app/SwitcherWnd.h"
 #include "contacts/AddressBookFiles.h"
+#include "controls/AnimateCtrl.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -360,6 +361,13 @@ TEST_F(ReceiveWindowTest, PrintsFromToTitleAndBodyToPdf)
     EXPECT_TRUE(text.contains("first body line")) << text.toStdString();
     EXPECT_TRUE(text.contains("second body line")) << text.toStdString();
 
+    // The body's own menu prints the same way.
+    const CString fromMenu = CString(m_homeDir.Path().c_str()) + "/menu.pdf";
+    m_prompt.AnswerPrinter(fromMenu);
+    GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_BODY)
+        ->OnMenuCommand(CNewRichEdit::ID_EDIT_PRINT);
+    EXPECT_TRUE(WaitFor([&fromMenu] { return QFile::exists(ToQString(fromMenu)); }));
+
     // A cancelled print dialog prints nothing and asks nothing more.
     const std::size_t asked = m_prompt.Questions().size();
     m_dlg->OnPrint();
@@ -492,11 +500,21 @@ TEST_F(ReceiveWindowTest, EscapeDoesNothingAndClosingOnlyHides)
     EXPECT_TRUE(m_dlg->isVisible());
     m_dlg->close();
     EXPECT_FALSE(m_dlg->isVisible());
+    auto* stamp = GetDlgItemAs<CAnimateCtrl>(m_dlg, CReceiveMessageDlg::IDC_STAMP_ANIMATION);
+    EXPECT_FALSE(stamp->IsPlaying());
     ASSERT_FALSE(m_dlg.isNull());
     EXPECT_EQ(m_owner->GetReceivedList().size(), 2u);
     Arrive({.title = "three"});
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_TRUE(stamp->IsPlaying());
+
+    // Dragged by its background.
+    const QPoint before = m_dlg->pos();
+    QTest::mousePress(m_dlg, Qt::LeftButton, {}, QPoint(250, 80));
+    QTest::mouseMove(m_dlg, QPoint(280, 100));
+    QTest::mouseRelease(m_dlg, Qt::LeftButton, {}, QPoint(280, 100));
+    EXPECT_EQ(m_dlg->pos(), before + QPoint(30, 20));
 }
 
 TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
