@@ -55,13 +55,14 @@ int ReceivedCount(Copy& copy)
     return -1;
 }
 
-// Waits until the count stops growing for a second; the last count.
+// Waits until the count reaches expected or stops growing for two seconds;
+// the last count.
 int SettledCount(Copy& copy, int expected, long long& lastChange)
 {
     int count = ReceivedCount(copy);
     lastChange = MonotonicNanoseconds();
     auto still = std::chrono::steady_clock::now();
-    while (count < expected && std::chrono::steady_clock::now() - still < 1s) {
+    while (count < expected && std::chrono::steady_clock::now() - still < 2s) {
         std::this_thread::sleep_for(20ms);
         const int now = ReceivedCount(copy);
         if (now != count) {
@@ -124,23 +125,31 @@ int main(int argc, char** argv)
     ::inet_pton(AF_INET, "127.0.0.3", &to.sin_addr);
     const std::string packet = "[{<TI:101010 PI:127.0.0.70@101010 CN:BENCH US:Bench TL: 5 MT:Burst "
                                "TF:0 0 0 TB:255 255 255 XF:0 0 0 XB:255 255 255>}]A message of a burst.";
-    int total = ReceivedCount(lee);
+    lee.Close();
     int bestRate = 0;
-    for (int rate : {250, 500, 1000, 2000, 4000, 8000, 16000, 32000}) {
+    int run = 0;
+    for (int rate : {250, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000}) {
+        // A fresh receiver each time, so that every burst meets an empty received list.
+        Copy receiver(dir, "127.0.0.3", "BENCH-LEE" + std::to_string(run++), "Lee", "127.0.0.2,127.0.0.70");
+        if (!receiver.Start(TW_PROGRAM)) {
+            std::fprintf(stderr, "the receiving copy did not start\n");
+            break;
+        }
         const long long gap = 1000000000LL / rate;
         const long long start = MonotonicNanoseconds();
         for (int i = 0; i < burst; ++i) {
             while (MonotonicNanoseconds() < start + i * gap) {
             }
-            ::sendto(sock, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            const std::string numbered = packet + " #" + std::to_string(i);
+            ::sendto(sock, numbered.data(), numbered.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
         long long last = 0;
-        const int now = SettledCount(lee, total + burst, last);
-        const int got = now - total;
-        total = now;
+        const int got = SettledCount(receiver, burst, last);
+        receiver.Close();
         const double seconds = std::max(1e-9, (last - start) / 1e9);
-        std::printf("burst of %d at %5d/s: %d received and shown (%d dropped), %.0f shown per second\n",
-                    burst, rate, got, burst - got, got / seconds);
+        std::printf("burst of %d at %5d/s: %d received and shown (%d dropped), all shown after %.2f s "
+                    "(%.0f per second)\n",
+                    burst, rate, got, burst - got, seconds, got / seconds);
         std::fflush(stdout);
         if (got < burst)
             break;
@@ -149,7 +158,6 @@ int main(int argc, char** argv)
     std::printf("highest rate without a drop: %d messages per second (bursts of %d)\n", bestRate, burst);
     ::close(sock);
     kim.Close();
-    lee.Close();
     std::filesystem::remove_all(dir);
     return 0;
 }
