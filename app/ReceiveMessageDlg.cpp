@@ -138,22 +138,6 @@ int CReceiveMessageDlg::CurrentPosition() const
     return -1;
 }
 
-bool CReceiveMessageDlg::IsBareFileName(const CString& name)
-{
-    if (name.IsEmpty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-CString CReceiveMessageDlg::GetDownloadPath(const CString& folder, const CString& name)
-{
-    if (!IsBareFileName(name))
-        return {};
-    if (folder.IsEmpty() || folder.Right(1) == "/")
-        return folder + name;
-    return folder + "/" + name;
-}
-
 // Creation
 
 int CReceiveMessageDlg::OnCreate()

@@ -92,14 +92,6 @@ public:
     // Shows the message of a 0-based index (a strip button was clicked).
     void OnSelectMessage(int index);
 
-    // A file name that a peer announced is only ever used as a bare name
-    // inside the download folder: not empty, not "." or "..", and without
-    // "/", a backslash or a zero byte, so removing "all files" of a message can never
-    // reach outside the folder.
-    static bool IsBareFileName(const CString& name);
-    // folder + "/" + name; empty when name is not a bare file name.
-    static CString GetDownloadPath(const CString& folder, const CString& name);
-
     // What the window shows.
     CWSPMessageData* GetMessage() const { return m_pMessage; }
     CString GetCounterText() const { return m_strCounter; }

@@ -545,22 +545,3 @@ TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY),
               " Input password to show original message.\n Pop up menu and select 'Password'.");
 }
-
-TEST(DownloadNameTest, OnlyBareNamesStayInsideTheDownloadFolder)
-{
-    const struct
-    {
-        const char* name;
-        bool bare;
-    } cases[] = {
-        {"report.txt", true}, {"..hidden", true}, {"a b.c", true}, {"", false},
-        {".", false},         {"..", false},      {"../x", false}, {"/etc/passwd", false},
-        {"dir/file", false},  {"..\\x", false},   {"x\\", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CReceiveMessageDlg::IsBareFileName(c.name), c.bare) << c.name;
-    EXPECT_FALSE(CReceiveMessageDlg::IsBareFileName(CString("a\0b", 3)));
-    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down", "a.txt"), "/home/u/Down/a.txt");
-    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down/", "a.txt"), "/home/u/Down/a.txt");
-    EXPECT_EQ(CReceiveMessageDlg::GetDownloadPath("/home/u/Down", "../a.txt"), "");
-}
