@@ -152,6 +152,17 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_FROM), "alice");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TO), m_owner->GetFullName());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TIME), "12/12 09:15:00");
+    // The texts beside the message take the skin's colours.
+    const struct
+    {
+        int id;
+        QColor colour;
+    } colours[] = {{CReceiveMessageDlg::IDC_COUNTER, {120, 64, 20}},
+                   {CReceiveMessageDlg::IDC_TIME, {96, 88, 80}},
+                   {CReceiveMessageDlg::IDC_FROM, {30, 62, 110}},
+                   {CReceiveMessageDlg::IDC_TO, {30, 62, 110}}};
+    for (const auto& c : colours)
+        EXPECT_EQ(GetDlgItem(m_dlg, c.id)->palette().color(QPalette::WindowText), c.colour) << c.id;
 
     ArriveTitles({"second", "third"});
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
@@ -480,6 +491,18 @@ TEST_F(ReceiveWindowTest, ASkinChangeReachesTheOpenWindow)
     // which the send window has let go).
     const QImage shot = m_dlg->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(371, 16)), QColor(20, 160, 40));
+}
+
+TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)
+{
+    const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
+    std::filesystem::remove(ToQString(m_homeDir / "Skin/Default.skn").toStdString());
+    Arrive({.title = "no colours"});
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(GetDlgItem(m_dlg, CReceiveMessageDlg::IDC_COUNTER)->palette().color(QPalette::WindowText),
+              QColor(0, 0, 0));
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "no colours");
+    SetMessageBoxHandler(previous);
 }
 
 TEST_F(ReceiveWindowTest, WindowWithoutBackgroundPictureKeepsItsNormalSize)
