@@ -200,6 +200,8 @@ void CTestControl::Run(const CString& line)
             w.m_pReceiveDlg->OnStore();
     } else if (command == "dump") {
         Dump();
+    } else if (command == "count") {
+        Print(StringFormat("count %d", static_cast<int>(w.m_listReceived.size())));
     } else {
         Print("control unknown " + line);
     }

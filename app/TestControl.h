@@ -23,6 +23,7 @@ class QSocketNotifier;
 //                                           fill, pick in, confirm or cancel the dialog shown
 //   reveal, store                           the received window's password and Store
 //   dump                                    print the state between "dump begin" and "dump end"
+//   count                                   print "count N", the number of messages received
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as
 // each receipt line lands, NS on the monotonic clock in nanoseconds.

@@ -47,12 +47,14 @@ long long EventTime(const std::string& line)
     return std::atoll(line.substr(line.rfind(' ') + 1).c_str());
 }
 
+// The number of messages received; a count, not a dump, whose lines grow
+// with the messages.
 int ReceivedCount(Copy& copy)
 {
-    for (const std::string& line : copy.Dump())
-        if (e2e::StartsWith(line, "received "))
-            return std::atoi(line.c_str() + 9);
-    return -1;
+    const int before = copy.Process().CountLines("tandemwisp: count ");
+    copy.Command("count");
+    const auto line = copy.Process().WaitForLine("tandemwisp: count ", before + 1, 20s);
+    return line ? std::atoi(line->c_str() + std::string("tandemwisp: count ").size()) : -1;
 }
 
 // Waits until the count reaches expected or stops growing for two seconds;
