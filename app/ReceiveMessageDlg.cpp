@@ -481,12 +481,29 @@ void CReceiveMessageDlg::RemoveCurrent()
 
 // Commands on the message shown
 
+bool CReceiveMessageDlg::Contains(const CWSPMessageData* record) const
+{
+    const auto& list = m_pOwner->GetReceivedList();
+    return std::any_of(list.begin(), list.end(), [record](const auto& r) { return r.get() == record; });
+}
+
+// A message can arrive while a question of a command is open; the command
+// still acts on the message it was given for.
+void CReceiveMessageDlg::RemoveRecord(CWSPMessageData* record)
+{
+    if (!Contains(record))
+        return;
+    m_pMessage = record;
+    RemoveCurrent();
+}
+
 void CReceiveMessageDlg::OnDelete()
 {
-    if (!m_pMessage)
+    CWSPMessageData* record = m_pMessage;
+    if (!record)
         return;
-    AddSenderAutomatically();
-    RemoveCurrent();
+    AddSenderAutomatically(Sender::Of(*record));
+    RemoveRecord(record);
 }
 
 bool CReceiveMessageDlg::StoreInBox()
@@ -503,21 +520,25 @@ void CReceiveMessageDlg::OnStore()
         return;
     // A message that could not be stored stays, so it is not lost; the box
     // files have told the user why.
+    CWSPMessageData* record = m_pMessage;
     if (!StoreInBox())
         return;
-    AddSenderAutomatically();
-    RemoveCurrent();
+    AddSenderAutomatically(Sender::Of(*record));
+    RemoveRecord(record);
 }
 
 void CReceiveMessageDlg::OnReply()
 {
-    if (!m_pMessage)
+    CWSPMessageData* record = m_pMessage;
+    if (!record)
         return;
     const CString title = GetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE);
     const CString body = GetDlgItemText(m_pOwner, CWspDlg::IDC_BODY);
     if (!title.IsEmpty() || !body.IsEmpty()) {
         if (GetPrompt().MessageBox(this, LoadString(IDS_CLEAR_CURRENT), "", MB_OKCANCEL | MB_ICONSTOP) !=
             IDOK)
+            return;
+        if (!Contains(record))
             return;
     }
     const CWspSettings& settings = m_pOwner->GetSettings();
@@ -532,15 +553,15 @@ void CReceiveMessageDlg::OnReply()
     });
 
     // The record shown now is the one replied to.
-    m_pOwner->SetReplyTarget(m_pMessage->GetSenderIP());
+    m_pOwner->SetReplyTarget(record->GetSenderIP());
     m_pOwner->ShowSendWindow(TRUE);
     if (!m_pOwner->IsSendOnTop()) {
         m_pOwner->raise();
         m_pOwner->activateWindow();
     }
     SetDlgItemText(m_pOwner, CWspDlg::IDC_NAME, m_pOwner->GetFullName());
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_RECIPIENT, SenderName(*m_pMessage));
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE, "Re:" + m_pMessage->GetTitle());
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_RECIPIENT, SenderName(*record));
+    SetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE, "Re:" + record->GetTitle());
     SetDlgItemText(m_pOwner, CWspDlg::IDC_BODY, "");
     if (QWidget* ownerBody = GetDlgItem(m_pOwner, CWspDlg::IDC_BODY))
         ownerBody->setFocus();
@@ -578,15 +599,17 @@ void CReceiveMessageDlg::OnPrint()
 
 void CReceiveMessageDlg::OnShowPrivate()
 {
-    if (!m_pMessage || !m_pMessage->IsLocked())
+    CWSPMessageData* record = m_pMessage;
+    if (!record || !record->IsLocked())
         return;
     CPasswordDlg dlg(this);
     dlg.SetMode(1);
-    if (dlg.DoModal() != IDOK || !m_pMessage)
+    if (dlg.DoModal() != IDOK || !Contains(record))
         return;
-    if (dlg.GetEnteredPassword() == m_pMessage->GetPassword()) {
-        m_pMessage->ClearLocked();
-        ShowCurrent();
+    if (dlg.GetEnteredPassword() == record->GetPassword()) {
+        record->ClearLocked();
+        if (record == m_pMessage)
+            ShowCurrent();
     } else {
         GetPrompt().MessageBox(this, LoadString(IDS_WRONG_PASSWORD), "", MB_OK);
     }
@@ -594,14 +617,20 @@ void CReceiveMessageDlg::OnShowPrivate()
 
 // The address book
 
-void CReceiveMessageDlg::AddSenderAutomatically()
+CReceiveMessageDlg::Sender CReceiveMessageDlg::Sender::Of(const CWSPMessageData& record)
+{
+    return {record.GetUserName(), record.GetComputerName(), record.GetSenderIP()};
+}
+
+void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
 {
     CWspSettings& settings = m_pOwner->GetSettings();
     if (settings.m_nAutoAddressStore == 0)
         return;
     if (settings.m_nAddressbookNotice != 0) {
         COnceDisplayDlg notice(this);
-        notice.SetMessage(SenderName(*m_pMessage) + LoadString(IDS_ADDED_NOTICE));
+        notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
+                          LoadString(IDS_ADDED_NOTICE));
         if (notice.DoModal() == IDOK) {
             settings.m_nAddressbookNotice = notice.GetCheck() ? 0 : 1;
             WritePrivateProfileString("Misc", "AddressbookNotice",
@@ -609,7 +638,7 @@ void CReceiveMessageDlg::AddSenderAutomatically()
                                       CWspSettings::kFileName);
         }
     }
-    OnAddToAddressBook();
+    AddSender(sender);
 }
 
 int CReceiveMessageDlg::FindInAddressBook(const CString& value, int kind) const
@@ -640,10 +669,14 @@ int CReceiveMessageDlg::FindSamePerson(const CString& name, const CString& ip) c
 
 void CReceiveMessageDlg::OnAddToAddressBook()
 {
-    if (!m_pMessage)
-        return;
-    const CString userName = m_pMessage->GetUserName();
-    const CString ip = m_pMessage->GetSenderIP();
+    if (m_pMessage)
+        AddSender(Sender::Of(*m_pMessage));
+}
+
+void CReceiveMessageDlg::AddSender(const Sender& sender)
+{
+    const CString& userName = sender.userName;
+    const CString& ip = sender.ip;
     // A sender without a user name stands in the book as "Unknown" with its
     // address, so that is what is looked for: otherwise every message of such
     // a sender would add another "Unknown".
@@ -656,7 +689,7 @@ void CReceiveMessageDlg::OnAddToAddressBook()
         return;
     // "Unknown" is no one's name: another unnamed sender is not the same item.
     if ((unnamed || byName < 0) && byIP < 0) {
-        AppendSenderToAddressBook();
+        AppendSenderToAddressBook(sender);
         return;
     }
     CString question;
@@ -665,13 +698,13 @@ void CReceiveMessageDlg::OnAddToAddressBook()
     else
         question = LoadString(IDS_SAME_ITEMS) + " - " + userName + LoadString(IDS_ADD_TO_BOOK);
     if (GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
-        AppendSenderToAddressBook();
+        AppendSenderToAddressBook(sender);
 }
 
-void CReceiveMessageDlg::AppendSenderToAddressBook()
+void CReceiveMessageDlg::AppendSenderToAddressBook(const Sender& sender)
 {
-    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeSenderPerson(
-        m_pMessage->GetUserName(), m_pMessage->GetComputerName(), m_pMessage->GetSenderIP()));
+    CAddressBookFiles::AppendPerson(
+        CAddressBookFiles::MakeSenderPerson(sender.userName, sender.computer, sender.ip));
 }
 
 // Window behaviour

@@ -136,11 +136,25 @@ private:
     void OpenAnimations();
     // Stores the message shown in the received box; false when it failed.
     bool StoreInBox();
+    // Whether the record is still in the received list.
+    bool Contains(const CWSPMessageData* record) const;
+    // Removes record (when it is still there) as the message shown.
+    void RemoveRecord(CWSPMessageData* record);
+
+    // The sender of a message, as the address book takes it.
+    struct Sender
+    {
+        CString userName;
+        CString computer;
+        CString ip;
+        static Sender Of(const CWSPMessageData& record);
+    };
     // Adds the sender to the address book when the settings ask for it.
-    void AddSenderAutomatically();
+    void AddSenderAutomatically(const Sender& sender);
+    void AddSender(const Sender& sender);
     int FindInAddressBook(const CString& value, int kind) const;
     int FindSamePerson(const CString& name, const CString& ip) const;
-    void AppendSenderToAddressBook();
+    void AppendSenderToAddressBook(const Sender& sender);
     // The sender as the window names it: user name, else computer name.
     static CString SenderName(const CWSPMessageData& message);
 

@@ -332,6 +332,46 @@ TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
     EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
 }
 
+TEST_F(ReceiveWindowTest, AMessageArrivingWhileACommandAsksLeavesTheCommandOnItsMessage)
+{
+    m_owner->GetSettings().m_nAutoAddressStore = 1;
+    m_owner->GetSettings().m_nAddressbookNotice = 1;
+    Arrive({.title = "first", .user = "alice", .ip = "127.0.0.91"});
+    Arrive({.title = "second", .user = "bob", .ip = "127.0.0.92", .password = "bravo", .locked = true});
+
+    // The password typed for "second" opens "second", though "third" came meanwhile.
+    OnNextModal([this](QWidget* modal) {
+        m_owner->ShowReceivedMessage(MakeRecord(
+            {.title = "third", .user = "carol", .ip = "127.0.0.93", .password = "charlie", .locked = true}));
+        QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "bravo");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    m_dlg->OnShowPrivate();
+    ASSERT_EQ(m_owner->GetReceivedList().size(), 3u);
+    EXPECT_FALSE(m_owner->GetReceivedList()[1]->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList()[2]->IsLocked());
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]")
+        << "third is shown, still locked";
+
+    // Deleting "first": "fourth" arrives while the notice is open.
+    ClickTab(0);
+    OnNextModal([this](QWidget* modal) {
+        m_owner->ShowReceivedMessage(MakeRecord({.title = "fourth", .user = "dave", .ip = "127.0.0.94"}));
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    std::vector<CString> titles;
+    for (const auto& record : m_owner->GetReceivedList())
+        titles.push_back(record->GetTitle());
+    EXPECT_EQ(titles, (std::vector<CString>{"second", "third", "fourth"}));
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
+    EXPECT_EQ(m_owner->GetReceivedCount(), 3);
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 1u);
+    EXPECT_EQ(persons[0].GetName(), "alice");
+}
+
 TEST_F(ReceiveWindowTest, MessageShowsWithTheSendersColours)
 {
     Arrive({.title = "coloured",
