@@ -1,4 +1,4 @@
-// Two copies of the program on 127.0.0.2 and 127.0.0.3, driven through their
+// Two copies of the program on 127.0.0.73 and 127.0.0.74, driven through their
 // test control:
 //
 // 1. Round trip: the first copy sends a message to the second (by IP address,
@@ -89,8 +89,8 @@ int main(int argc, char** argv)
         return 1;
     const std::filesystem::path dir(pattern);
 
-    Copy kim(dir, "127.0.0.2", "BENCH-KIM", "Kim", "127.0.0.3");
-    Copy lee(dir, "127.0.0.3", "BENCH-LEE", "Lee", "127.0.0.2,127.0.0.70");
+    Copy kim(dir, "127.0.0.73", "BENCH-KIM", "Kim", "127.0.0.74");
+    Copy lee(dir, "127.0.0.74", "BENCH-LEE", "Lee", "127.0.0.73,127.0.0.70");
     if (!kim.Start(TW_PROGRAM) || !lee.Start(TW_PROGRAM)) {
         std::fprintf(stderr, "the copies did not start\n");
         return 1;
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < sends; ++i) {
         const int sent = kim.Process().CountLines("tandemwisp: event send");
         const int confirmed = kim.Process().CountLines("tandemwisp: event confirm");
-        kim.Send("127.0.0.3", "Bench " + std::to_string(i), "round trip");
+        kim.Send("127.0.0.74", "Bench " + std::to_string(i), "round trip");
         const auto send = kim.Process().WaitForLine("tandemwisp: event send", sent + 1, 10s);
         const auto receipt = kim.Process().WaitForLine("tandemwisp: event confirm", confirmed + 1, 10s);
         if (!send || !receipt) {
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(7872);
-    ::inet_pton(AF_INET, "127.0.0.3", &to.sin_addr);
+    ::inet_pton(AF_INET, "127.0.0.74", &to.sin_addr);
     const std::string packet = "[{<TI:101010 PI:127.0.0.70@101010 CN:BENCH US:Bench TL: 5 MT:Burst "
                                "TF:0 0 0 TB:255 255 255 XF:0 0 0 XB:255 255 255>}]A message of a burst.";
     lee.Close();
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     int run = 0;
     for (int rate : {250, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000}) {
         // A fresh receiver each time, so that every burst meets an empty received list.
-        Copy receiver(dir, "127.0.0.3", "BENCH-LEE" + std::to_string(run++), "Lee", "127.0.0.2,127.0.0.70");
+        Copy receiver(dir, "127.0.0.74", "BENCH-LEE" + std::to_string(run++), "Lee", "127.0.0.73,127.0.0.70");
         if (!receiver.Start(TW_PROGRAM)) {
             std::fprintf(stderr, "the receiving copy did not start\n");
             break;

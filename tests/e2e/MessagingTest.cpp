@@ -156,6 +156,8 @@ TEST_F(MessagingTest, PrivateMessageReachesTheOtherCopyWithReceiptColoursAndBoxe
     EXPECT_EQ(ReadBox(kim.Home(), CMessageBoxFiles::sentBox),
               std::vector<std::string>{"127.0.0.3|Lunch|At noon?\nThe usual place."});
 
+    // The received window opened with it.
+    EXPECT_EQ(lee.Lines("window visible=1").size(), 1u);
     // Locked until the password is typed; then shown in the sender's colours.
     lee.Command("reveal");
     ASSERT_TRUE(lee.WaitForModal("CPasswordDlg")) << lee.Process().Transcript();
