@@ -105,7 +105,6 @@ void SetLabelColor(QLabel* label, COLORREF color)
 
 CReceiveMessageDlg::CReceiveMessageDlg(CWspDlg* owner) : CSkinnedDialog(nullptr), m_pOwner(owner)
 {
-    setWindowFlag(Qt::Tool, false);
     OnMessage(WM_SELECT_MESSAGE, [this](const CUserMessage& m) {
         OnSelectMessage(static_cast<int>(m.wParam));
         return LRESULT(1);
@@ -187,7 +186,6 @@ BOOL CReceiveMessageDlg::OnInitDialog()
 {
     SetWindowText(this, "RECEIVE MAIL");
     m_bPainted = FALSE;
-    m_bRaise = TRUE;
     LoadColorFile();
 
     // A skin without its background still shows the message at the normal size.
@@ -288,9 +286,11 @@ void CReceiveMessageDlg::OpenAnimations()
 
 void CReceiveMessageDlg::ApplySkin()
 {
-    m_bRaise = TRUE;
     SkinButtons();
     OpenAnimations();
+    // The new look is shown at once, in front.
+    if (isVisible())
+        raise();
     update();
 }
 
@@ -734,9 +734,6 @@ void CReceiveMessageDlg::showEvent(QShowEvent* event)
             PlayWaveAsync(settings.m_strReceivePath);
         if (settings.m_nOpenType != 4)
             m_pOwner->PlayTransition(this, 1, settings.m_nOpenType, FALSE);
-    } else if (m_bRaise) {
-        m_bRaise = FALSE;
-        raise();
     }
     // The stamp stood still while the window was hidden.
     if (m_pStampAnimation && m_pStampAnimation->IsOpen() && !m_pStampAnimation->IsPlaying())

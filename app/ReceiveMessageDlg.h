@@ -181,7 +181,6 @@ private:
     int m_nHeight = kDefaultHeight;
 
     BOOL m_bPainted = FALSE;
-    BOOL m_bRaise = TRUE;
     CString m_strCounter;
     CString m_strTo;
     CString m_strFrom;

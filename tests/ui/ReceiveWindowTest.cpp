@@ -164,6 +164,9 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     for (const auto& c : colours)
         EXPECT_EQ(GetDlgItem(m_dlg, c.id)->palette().color(QPalette::WindowText), c.colour) << c.id;
 
+    EXPECT_EQ(std::count(m_sounds.begin(), m_sounds.end(), m_owner->GetSettings().m_strReceivePath), 1)
+        << "the window's first showing sounds the receive sound";
+
     ArriveTitles({"second", "third"});
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "third");
