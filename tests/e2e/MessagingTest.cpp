@@ -170,12 +170,11 @@ TEST_F(MessagingTest, PrivateMessageReachesTheOtherCopyWithReceiptColoursAndBoxe
     ASSERT_EQ(body.size(), 1u);
     EXPECT_EQ(body[0], "shown body=At noon?\\nThe usual place.|text=40 50 60|background=230 240 250");
 
+    // Stored, the message leaves the received list; the box is read only then,
+    // so that this reader never creates the files the copy is about to write.
     lee.Command("store");
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::vector<std::string> received;
-    while ((received = ReadBox(lee.Home(), CMessageBoxFiles::receivedBox)).empty() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(lee.WaitFor("received 0", 1).size(), 1u) << lee.Process().Transcript();
+    const std::vector<std::string> received = ReadBox(lee.Home(), CMessageBoxFiles::receivedBox);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], "Kim|Lunch|At noon?\nThe usual place.");
 
@@ -184,6 +183,7 @@ TEST_F(MessagingTest, PrivateMessageReachesTheOtherCopyWithReceiptColoursAndBoxe
     kim.Send("127.0.0.3", "After", "second");
     ASSERT_EQ(lee.WaitFor("record title=After", 1).size(), 1u);
     EXPECT_EQ(lee.Lines("record title=Self").size(), 0u);
+    kim.Dump(); // the send that reached Lee has ended, its box written
     EXPECT_EQ(ReadBox(kim.Home(), CMessageBoxFiles::sentBox).size(), 2u);
 
     EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
