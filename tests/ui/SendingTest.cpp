@@ -1,16 +1,18 @@
 #include "SendWindowFixture.h"
 
+#include "app/ConfirmDlg.h"
 #include "app/MessageBoxFiles.h"
-#include "tests/unit/MessageBoxCapture.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "tests/unit/MessageBoxCapture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -218,4 +220,37 @@ TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
     Send("NOSUCHPC", "Short", CString(std::string(1300, 'x')));
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(SentCount(), 2);
+}
+
+TEST_F(SendingTest, ReceiptTagsAddTheirLineAndOtherCodesNothing)
+{
+    Open();
+    CConfirmDlg* confirm = m_dlg->GetConfirmDlg();
+    ASSERT_TRUE(confirm);
+    m_dlg->DispatchTag("<{[TAG]}>CF:Lee");
+    m_dlg->DispatchTag("<{[TAG]}>CF:");
+    // Lower case, a busy peer and an unknown code change nothing.
+    m_dlg->DispatchTag("<{[TAG]}>cf:Lee");
+    m_dlg->DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1");
+    m_dlg->DispatchTag("<{[TAG]}>ZZ:x");
+    ASSERT_EQ(confirm->GetItemCount(), 2);
+    std::vector<CString> lines{confirm->GetItemText(0), confirm->GetItemText(1)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0].Left(23), " has got the message. (");
+    EXPECT_EQ(lines[1].Left(26), "Lee has got the message. (");
+    EXPECT_EQ(lines[1].GetLength(), 26 + 11); // "HH: MM: SS)"
+}
+
+TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)
+{
+    Open();
+    // An empty name in the file reads as the default one, so it is emptied in memory.
+    m_dlg->GetSettings().m_strFullName.Empty();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    m_dlg->OnPopupMessage("[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer TL: 2 MT:Hi "
+                          "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body");
+    const auto receipt = peer.Receive();
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(*receipt, "<{[TAG]}>CF:127.0.0.63");
 }
