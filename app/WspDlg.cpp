@@ -885,6 +885,8 @@ void CWspDlg::ClearRecipientFlags()
     m_bBuddySel = FALSE;
     m_bNetworkSel = FALSE;
     m_bReplySel = FALSE;
+    // A reply goes to its sender only until the recipient is changed.
+    m_bReplyMode = FALSE;
     UpdateRecipientColor();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <optional>
@@ -253,4 +254,23 @@ TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)
     const auto receipt = peer.Receive();
     ASSERT_TRUE(receipt);
     EXPECT_EQ(*receipt, "<{[TAG]}>CF:127.0.0.63");
+}
+
+TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
+{
+    Open();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    m_dlg->SetReplyTarget(kPeerIP);
+    Send("Lee", "Re:Hi", "yes");
+    const auto reply = peer.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->find("MT:Re:Hi "), std::string::npos);
+
+    // Typing another recipient forgets the reply target.
+    m_dlg->SetReplyTarget(kPeerIP);
+    m_recipient->lineEdit()->clear();
+    QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
+    Send(FromQString(m_recipient->currentText()), "Other", "no");
+    EXPECT_FALSE(peer.Receive(300));
 }
