@@ -155,6 +155,16 @@ void CTestControl::Run(const CString& line)
     } else if (command == "recipient") {
         w.m_pRecipient->setEditText(ToQString(argument));
         w.ClearRecipientFlags();
+    } else if (command == "network") {
+        CStringList computers;
+        for (int start = 0; start <= argument.GetLength();) {
+            int comma = argument.Find(',', start);
+            if (comma < 0)
+                comma = argument.GetLength();
+            computers.AddTail(argument.Mid(start, comma - start));
+            start = comma + 1;
+        }
+        w.SetNetworkRecipients(computers);
     } else if (command == "private") {
         w.SetPrivateMessage(argument.IsEmpty() ? FALSE : TRUE, argument);
     } else if (command == "mode") {

@@ -15,6 +15,7 @@ class QSocketNotifier;
 // standard output with lines beginning "tandemwisp: ". Commands:
 //
 //   title TEXT, body TEXT, recipient TEXT   fill the send window ("\n" is a new line)
+//   network NAME,NAME...                    computers picked by browsing the network
 //   private PASSWORD, private               lock the next message, or unlock it
 //   mode N, autoreply TITLE|TEXT            receive mode (1-4) and auto-reply message
 //   send                                    click the stamp

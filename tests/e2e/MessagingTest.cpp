@@ -336,6 +336,13 @@ TEST_F(MessagingTest, NamesGoByMailslotOrByTheAddressBooksDefaultWay)
     ASSERT_EQ(lee.WaitFor("record title=Chosen|", 1).size(), 1u);
     EXPECT_EQ(lee.Lines("record title=Twice|").size(), 0u);
 
+    // Computers picked by browsing the network go by mailslot, each of them.
+    kim.Command("network E2E-LEE,E2E-NOBODY");
+    kim.Command("title ToList");
+    kim.Command("body list");
+    kim.Command("send");
+    ASSERT_EQ(lee.WaitFor("record title=ToList|", 1).size(), 1u);
+
     // Its own computer name: nothing goes out.
     kim.Send("E2E-KIM", "Self", "me");
     kim.Send("E2E-LEE", "Last", "x");
