@@ -138,12 +138,17 @@ void CSwitcherWnd::ScrollBack(int steps)
 
 void CSwitcherWnd::LayoutButtons()
 {
+    // Only the tabs in the visible slots are placed and shown; the others are
+    // hidden where they stand. Hiding a hidden tab costs nothing, so a strip
+    // that holds thousands of messages stays quick to scroll and to grow.
     const int lastSlot = kVisibleButtons * kButtonWidth;
     for (int i = 0; i < GetButtonCount(); ++i) {
         CSwitcherButton* button = m_buttons[static_cast<std::size_t>(i)];
         const int x = m_nOffset + kButtonWidth * i;
-        button->setGeometry(x, 0, m_nButtonWidth, kButtonHeight);
-        button->setVisible(x < lastSlot);
+        const bool inStrip = x >= 0 && x < lastSlot;
+        if (inStrip)
+            button->setGeometry(x, 0, m_nButtonWidth, kButtonHeight);
+        button->setVisible(inStrip);
     }
     update();
 }

@@ -65,6 +65,7 @@ TEST(SwitcherStripTest, EighthTabBringsArrowsAndScrollsOneSlot)
     EXPECT_EQ(owner.m_strip->GetScrollRight()->geometry(), QRect(180, 10, 10, 10));
     owner.Add(1);
     EXPECT_EQ(owner.m_strip->GetOffset(), -48);
+    EXPECT_EQ(owner.VisibleTabs(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8})) << "tabs scrolled off are hidden";
 
     // Right with the last tab in the last slot does nothing; left scrolls back
     // until tab 0 stands at the left edge.
@@ -73,6 +74,7 @@ TEST(SwitcherStripTest, EighthTabBringsArrowsAndScrollsOneSlot)
     QTest::mouseClick(owner.m_strip->GetScrollLeft(), Qt::LeftButton);
     EXPECT_EQ(owner.m_strip->GetOffset(), -24);
     EXPECT_FALSE(owner.m_strip->GetButton(8)->isVisible());
+    EXPECT_EQ(owner.m_strip->GetButton(1)->x(), 0) << "a tab scrolled back in is placed again";
     QTest::mouseClick(owner.m_strip->GetScrollLeft(), Qt::LeftButton);
     QTest::mouseClick(owner.m_strip->GetScrollLeft(), Qt::LeftButton);
     EXPECT_EQ(owner.m_strip->GetOffset(), 0);
