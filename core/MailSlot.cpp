@@ -1,8 +1,10 @@
 #include "core/MailSlot.h"
 
 #include "core/UserMessages.h"
+#include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
+#include "platform/mailslot/MailslotPorts.h"
 #include "platform/mailslot/MailslotWriter.h"
 
 #include <algorithm>
@@ -22,7 +24,16 @@ CMailSlot::CMailSlot(CMessageTarget* owner)
     : m_owner(owner), m_computerName(GetComputerName()), m_random(std::random_device{}()),
       m_lastQueued(Clock::now())
 {
-    CreateSlot();
+    if (!CreateSlot()) {
+        // Said once, and the program goes on: texts sent to this computer's
+        // address still arrive, only those sent by its name do not.
+        AfxMessageBox(
+            StringFormat("Tandemwisp cannot receive messages sent to this computer by its name: UDP "
+                         "port %u%s is in use. Messages sent to its address still arrive.",
+                         static_cast<unsigned>(kMailslotPort),
+                         HasFixedOwnAddress() ? (" of " + GetOwnIPAddress()).c_str() : ""),
+            MB_OK | MB_ICONEXCLAMATION);
+    }
     m_deliverer = std::thread([this] { DeliveryLoop(); });
 }
 

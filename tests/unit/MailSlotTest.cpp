@@ -1,3 +1,4 @@
+#include "MessageBoxCapture.h"
 #include "TempDir.h"
 
 #include "core/MailSlot.h"
@@ -333,4 +334,24 @@ TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)
             EXPECT_EQ(from.address().to_string(), "127.0.0.23");
         }
     }
+}
+
+TEST(MailSlotSendTest, APortInUseIsReportedOnceAndSendingGoesOn)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.24");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    asio::io_context io;
+    asio::ip::udp::socket holder(io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.24"), 7885));
+    MessageBoxCapture boxes;
+    CMessageQueue owner;
+    CMailSlot slot(&owner);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].Find("7885 of 127.0.0.24"), -1) << boxes.texts[0];
+    EXPECT_TRUE(slot.SendTo("127.0.0.24", "still sends"));
+    EXPECT_TRUE(slot.WaitForDeliveries(std::chrono::seconds(5)));
+    std::uint8_t datagram[512];
+    asio::ip::udp::endpoint from;
+    EXPECT_GT(holder.receive_from(asio::buffer(datagram), from), 4u)
+        << "the packet reaches the port's holder";
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
