@@ -44,11 +44,14 @@ template <typename Record> BOOL ReadRecords(const CString& path, std::vector<Rec
     return ok;
 }
 
-// Creates the file anew (empty) and appends the records in order.
+// Writes the records, in order, into a new file beside the old one and renames
+// it over the old one, so a full disk or a crash part of the way through leaves
+// the old file whole. (The ".new" name never counts as a group file.)
 template <typename Record> BOOL RewriteRecords(const CString& path, const std::vector<Record>& records)
 {
+    const CString fresh = path + ".new";
     CWspDB file;
-    if (!file.Open(path, CWspDB::modeCreateNew, -1))
+    if (!file.Open(fresh, CWspDB::modeCreateNew, -1))
         return FALSE;
     BOOL ok = TRUE;
     for (const Record& record : records) {
@@ -58,6 +61,15 @@ template <typename Record> BOOL RewriteRecords(const CString& path, const std::v
         }
     }
     file.Close();
+    try {
+        if (ok)
+            CFile::Rename(fresh, path);
+        else
+            CFile::Remove(fresh);
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        return FALSE;
+    }
     return ok;
 }
 

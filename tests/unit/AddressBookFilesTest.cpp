@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -297,4 +299,41 @@ TEST_F(AddressBookFilesTest, MissingBookIsCreatedEmpty)
     EXPECT_TRUE(book.m_groups.empty());
     EXPECT_TRUE(Exists(CAddressBookFiles::GetPersonPath()));
     EXPECT_EQ(CAddressBookFiles::LookupName("Anyone", nullptr), "{[<NOT FOUND>]}");
+}
+
+TEST_F(AddressBookFilesTest, ASaveThatFailsMidwayLeavesTheOldBookWhole)
+{
+    std::vector<ADDRPERSON> old;
+    for (int i = 0; i < 3; ++i)
+        old.push_back(Person(StringFormat("Old %d", i), "10.0.0.1"));
+    GivenBook(old, {});
+    const auto oldSize = std::filesystem::file_size(CAddressBookFiles::GetPersonPath().c_str());
+
+    // A file-size limit makes the rewrite fail part of the way through, as a
+    // full disk would.
+    CAddressBookFiles book;
+    for (int i = 0; i < 200; ++i)
+        book.m_persons.push_back(Person(StringFormat("New %d", i), "10.0.0.2"));
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limited = before;
+    limited.rlim_cur = 8192;
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    BOOL saved = TRUE;
+    {
+        MessageBoxCapture boxes;
+        saved = book.Save();
+        EXPECT_FALSE(boxes.texts.empty());
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(std::filesystem::file_size(CAddressBookFiles::GetPersonPath().c_str()), oldSize);
+    EXPECT_FALSE(Exists(CAddressBookFiles::GetPersonPath() + ".new")) << "the half-written copy is removed";
+    std::vector<ADDRPERSON> read;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(read));
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].GetName(), "Old 2");
 }
