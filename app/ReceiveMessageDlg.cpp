@@ -718,10 +718,7 @@ void CReceiveMessageDlg::OnDestroy()
 void CReceiveMessageDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_pBackground && m_pBackground->IsLoaded())
-        m_pBackground->Draw(painter, 0, 0);
-    else
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+    PaintSkinBackground(painter, m_pBackground.get(), rect(), palette().color(QPalette::Window));
 }
 
 void CReceiveMessageDlg::showEvent(QShowEvent* event)

@@ -663,10 +663,7 @@ void CWspDlg::FinishTransition()
 void CWspDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_pSendBackground && m_pSendBackground->IsLoaded())
-        m_pSendBackground->Draw(painter, 0, 0);
-    else
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+    PaintSkinBackground(painter, m_pSendBackground.get(), rect(), palette().color(QPalette::Window));
 }
 
 void CWspDlg::showEvent(QShowEvent* event)

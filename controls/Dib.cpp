@@ -79,3 +79,11 @@ BOOL CDib::Draw(QPainter& painter, const CRect& dst, const CRect* src) const
     painter.restore();
     return TRUE;
 }
+
+void PaintSkinBackground(QPainter& painter, const CDib* picture, const QRect& area, const QColor& fallback)
+{
+    if (picture && picture->IsLoaded())
+        picture->Draw(painter, 0, 0);
+    else
+        painter.fillRect(area, fallback);
+}

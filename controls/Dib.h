@@ -7,7 +7,9 @@
 
 #include <QImage>
 
+class QColor;
 class QPainter;
+class QRect;
 
 // A skin picture: a ".bmp" picture or an ".img" strip of equal frames side by
 // side (both ordinary bitmap files), drawn whole, stretched into a rectangle
@@ -45,3 +47,8 @@ private:
 
     QImage m_image;
 };
+
+// Paints a skinned window's background: the picture at the top left when it
+// is loaded, else the whole area in the fallback colour, so a skin without its
+// picture still shows a plain window rather than garbage.
+void PaintSkinBackground(QPainter& painter, const CDib* picture, const QRect& area, const QColor& fallback);
