@@ -17,6 +17,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/UserMessageTarget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -137,6 +138,29 @@ private:
 // Watches the send window for the reports: when it is first drawn (with the
 // time, for the benchmark), whether it shows once the program runs, each time
 // it is shown or hidden afterwards, and the screenshot.
+// Answers a second start from the moment the probe found no running copy,
+// so that a copy still showing its first-run dialog is found too: the
+// question is answered at once, and "come to the front" goes to whichever
+// window the program shows by then (the first-run dialog, then the send window).
+class CStartupAnswerer : public CUserMessageTarget
+{
+public:
+    CStartupAnswerer()
+    {
+        OnMessage(CSingleInstance::kQuestion, [](const CUserMessage&) { return CSingleInstance::kAnswer; });
+        OnMessage(CSingleInstance::kBringToFront, [this](const CUserMessage&) {
+            if (m_bringToFront)
+                m_bringToFront();
+            return LRESULT(0);
+        });
+    }
+
+    void SetBringToFront(std::function<void()> action) { m_bringToFront = std::move(action); }
+
+private:
+    std::function<void()> m_bringToFront;
+};
+
 class CSendWindowObserver : public QObject
 {
 public:
@@ -442,6 +466,19 @@ int CWspApp::Run(int argc, char** argv)
         CSystemTray::SetTrayAvailableForTesting(tray == "1");
     CTerminationSignals termination;
 
+    CStartupAnswerer answerer;
+    // Every way out of Run stops answering before the answerer goes.
+    struct StopListening
+    {
+        CSingleInstance& instance;
+        ~StopListening() { instance.Stop(); }
+    } stopListening{instance};
+    if (instance.Listen(answerer))
+        Report("listening " + instance.GetSocketPath());
+    else
+        std::fprintf(stderr, "tandemwisp: %s; a second start will not find this copy\n",
+                     instance.GetError().c_str());
+
     if (!PrepareProgramDirectory())
         return kExitFailed;
 
@@ -451,6 +488,10 @@ int CWspApp::Run(int argc, char** argv)
     bool settingsReported = false;
     if (firstRun) {
         termination.SetAction([&firstRunDialog] { firstRunDialog.reject(); });
+        answerer.SetBringToFront([&firstRunDialog] {
+            firstRunDialog.raise();
+            firstRunDialog.activateWindow();
+        });
         if (!RunFirstRun(firstRunDialog)) {
             Report("first run cancelled");
             return kExitOk;
@@ -497,11 +538,7 @@ int CWspApp::Run(int argc, char** argv)
             Report("no tray");
 
         CSendWindowObserver observer(sendWindow);
-        if (instance.Listen(sendWindow))
-            Report("listening " + instance.GetSocketPath());
-        else
-            std::fprintf(stderr, "tandemwisp: %s; a second start will not find this copy\n",
-                         instance.GetError().c_str());
+        answerer.SetBringToFront([&sendWindow] { sendWindow.SendUserMessage(WM_WSP_BRING_TO_FRONT); });
 
         termination.SetAction([&sendWindow, &frame] {
             if (frame)
@@ -514,6 +551,7 @@ int CWspApp::Run(int argc, char** argv)
             result = kExitFailed;
         termination.SetAction({});
         instance.Stop();
+        answerer.SetBringToFront({});
         delete frame.data();
     }
     Report("ended");

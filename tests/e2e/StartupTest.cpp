@@ -233,6 +233,25 @@ TEST_F(StartupTest, SecondStartBringsTheFirstCopyToTheFrontAndEnds)
     Close(*first);
 }
 
+TEST_F(StartupTest, SecondStartDuringTheFirstRunDialogHandsOverInsteadOfStartingAnotherFirstRun)
+{
+    // Without answers the first copy waits in its first-run dialog.
+    auto env = Environment("127.0.0.48");
+    env.erase("TANDEMWISP_TEST_ANSWERS");
+    auto first = Start(env);
+    ASSERT_TRUE(first->WaitForLine("tandemwisp: first run")) << first->Transcript();
+
+    auto second = Start(env);
+    EXPECT_EQ(second->WaitForExit(), 0) << second->Transcript();
+    EXPECT_EQ(second->CountLines("tandemwisp: handed over to the running copy"), 1) << second->Transcript();
+    EXPECT_EQ(second->CountLines("tandemwisp: first run"), 0) << second->Transcript();
+
+    EXPECT_TRUE(first->Running());
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->WaitForExit(), 0) << first->Transcript();
+    EXPECT_EQ(first->CountLines("tandemwisp: first run cancelled"), 1) << first->Transcript();
+}
+
 TEST_F(StartupTest, SocketLeftByAKilledCopyDoesNotStopANewStart)
 {
     WriteSettings();
