@@ -16,4 +16,7 @@ if(TARGET tw_app)
     # Run from the build, the program installs the default skin from here.
     target_compile_definitions(tandemwisp PRIVATE TW_DEFAULT_SKIN_BUILD_DIR="${CMAKE_BINARY_DIR}/default-skin")
     add_dependencies(tandemwisp tw_default_skin)
+    if(TW_TEST_HOOKS)
+        target_compile_definitions(tandemwisp PRIVATE TW_TEST_HOOKS=1)
+    endif()
 endif()

@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +103,20 @@ void CTestControl::StartIfEnabled(CWspDlg* window)
     const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "tandemwisp: the test control %s cannot be opened\n", path);
+        return;
+    }
+    // Whoever can write the FIFO drives the program: only a FIFO of this user
+    // that no one else may open is taken.
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        std::fprintf(stderr,
+                     "tandemwisp: the test control %s was refused: it must be a FIFO of this user "
+                     "without group or other access\n",
+                     path);
+        ::close(fd);
         return;
     }
     new CTestControl(window, fd);

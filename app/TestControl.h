@@ -10,7 +10,9 @@ class CWspDlg;
 class QSocketNotifier;
 
 // Test-only remote control of a running copy, for the end-to-end tests and
-// the benchmarks; it exists only when TANDEMWISP_TEST_CONTROL names a FIFO.
+// the benchmarks, built only with the test hooks (TW_TEST_HOOKS); it exists
+// only when TANDEMWISP_TEST_CONTROL names a FIFO of this user that no one else
+// may open.
 // The test writes one command per line into the FIFO; the copy answers on
 // standard output with lines beginning "tandemwisp: ". Commands:
 //

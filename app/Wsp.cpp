@@ -62,6 +62,18 @@ CString Env(const char* name)
     return value ? CString(value) : CString();
 }
 
+// A variable that only tests set; a program built without the test hooks
+// never reads it, so no one can script its dialogs or pretend its tray.
+CString TestHook(const char* name)
+{
+#if TW_TEST_HOOKS
+    return Env(name);
+#else
+    (void)name;
+    return CString();
+#endif
+}
+
 bool Reporting()
 {
     static const bool reporting = !Env("TANDEMWISP_REPORT_STARTUP").IsEmpty();
@@ -165,7 +177,7 @@ class CSendWindowObserver : public QObject
 {
 public:
     explicit CSendWindowObserver(QWidget& window)
-        : m_window(window), m_screenshot(Env("TANDEMWISP_SCREENSHOT"))
+        : m_window(window), m_screenshot(TestHook("TANDEMWISP_SCREENSHOT"))
     {
         if (Reporting() || !m_screenshot.IsEmpty())
             m_window.installEventFilter(this);
@@ -369,7 +381,7 @@ bool CWspApp::PrepareProgramDirectory()
 bool CWspApp::RunFirstRun(CInitPersonalInfoDlg& dialog)
 {
     Report("first run");
-    const CString answers = Env("TANDEMWISP_TEST_ANSWERS");
+    const CString answers = TestHook("TANDEMWISP_TEST_ANSWERS");
     if (!answers.IsEmpty())
         QTimer::singleShot(0, &dialog, [&dialog, answers] { AnswerFirstRun(dialog, answers); });
     return dialog.DoModal() == IDOK;
@@ -460,9 +472,9 @@ int CWspApp::Run(int argc, char** argv)
     InstallPromptMessageBoxHandler();
     CReportingPrompt reportingPrompt;
     std::optional<CScopedPrompt> scriptedPrompts;
-    if (!Env("TANDEMWISP_TEST_ANSWERS").IsEmpty())
+    if (!TestHook("TANDEMWISP_TEST_ANSWERS").IsEmpty())
         scriptedPrompts.emplace(reportingPrompt);
-    if (const CString tray = Env("TANDEMWISP_TEST_TRAY"); !tray.IsEmpty())
+    if (const CString tray = TestHook("TANDEMWISP_TEST_TRAY"); !tray.IsEmpty())
         CSystemTray::SetTrayAvailableForTesting(tray == "1");
     CTerminationSignals termination;
 

@@ -12,7 +12,8 @@ class CInitPersonalInfoDlg;
 // program folder, the send window and the hidden frame with the tray icon,
 // and the send window's run, which is the program's run.
 //
-// Environment that only tests and benchmarks set (see README):
+// Environment that only tests and benchmarks set (see README); all but
+// TANDEMWISP_REPORT_STARTUP are read only by a build with the test hooks:
 //   TANDEMWISP_TEST_ANSWERS   answers the first-run dialog: "cancel", or the
 //                             name, company, e-mail address and SMTP server
 //                             joined by "|", then OK

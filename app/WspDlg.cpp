@@ -3,7 +3,6 @@
 #include "app/MainFrm.h"
 #include "app/OpeningTransition.h"
 #include "app/ProgramIcon.h"
-#include "app/TestControl.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -40,6 +39,10 @@
 #include <QTextCursor>
 
 #include <sys/utsname.h>
+
+#if TW_TEST_HOOKS
+#include "app/TestControl.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -289,7 +292,9 @@ BOOL CWspDlg::OnInitDialog()
 
     m_pTitle->setFocus();
     m_bReady = TRUE;
+#if TW_TEST_HOOKS
     CTestControl::StartIfEnabled(this);
+#endif
     return TRUE;
 }
 

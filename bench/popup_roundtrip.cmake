@@ -1,7 +1,7 @@
 # Pop-up messages between two real copies: time from Send to the receipt line
 # in the sender's confirm window, and how many messages a copy receives and
 # shows per second before it drops any.
-if(TARGET tandemwisp)
+if(TARGET tandemwisp AND TW_TEST_HOOKS)
     add_executable(popup_roundtrip_bench ${CMAKE_CURRENT_LIST_DIR}/PopupRoundtripBench.cpp
                                          ${PROJECT_SOURCE_DIR}/tests/e2e/ProgramProcess.cpp)
     set_target_properties(popup_roundtrip_bench PROPERTIES OUTPUT_NAME popup_roundtrip)

@@ -1,6 +1,6 @@
 # Start-up of the real program: time from spawning it to the send window's
 # first paint, and resident memory at idle, over several starts.
-if(TARGET tandemwisp)
+if(TARGET tandemwisp AND TW_TEST_HOOKS)
     add_executable(startup_bench ${CMAKE_CURRENT_LIST_DIR}/StartupBench.cpp
                                  ${PROJECT_SOURCE_DIR}/tests/e2e/ProgramProcess.cpp)
     set_target_properties(startup_bench PROPERTIES OUTPUT_NAME startup)

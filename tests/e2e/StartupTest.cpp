@@ -252,6 +252,40 @@ TEST_F(StartupTest, SecondStartDuringTheFirstRunDialogHandsOverInsteadOfStarting
     EXPECT_EQ(first->CountLines("tandemwisp: first run cancelled"), 1) << first->Transcript();
 }
 
+TEST_F(StartupTest, TestControlIsTakenOnlyFromAPrivateFifoOfThisUser)
+{
+    const std::string fifo = m_dir / "control";
+    const std::string plain = m_dir / "plain";
+    WriteFile(plain, "");
+    const struct
+    {
+        const char* name;
+        std::string path;
+        mode_t mode;
+        bool taken;
+    } cases[] = {
+        {"private FIFO", fifo, 0600, true},
+        {"FIFO others may write", fifo, 0622, false},
+        {"FIFO of the group", fifo, 0660, false},
+        {"plain file", plain, 0600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings();
+        ::unlink(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+        auto env = Environment("127.0.0.49");
+        env["TANDEMWISP_TEST_CONTROL"] = c.path;
+        auto program = Start(env);
+        ASSERT_TRUE(program->WaitForLine("tandemwisp: ready")) << program->Transcript();
+        EXPECT_EQ(program->CountLines("tandemwisp: control ready"), c.taken ? 1 : 0) << program->Transcript();
+        EXPECT_EQ(program->Errors().find("was refused") != std::string::npos, !c.taken)
+            << program->Transcript();
+        Close(*program);
+    }
+}
+
 TEST_F(StartupTest, SocketLeftByAKilledCopyDoesNotStopANewStart)
 {
     WriteSettings();
