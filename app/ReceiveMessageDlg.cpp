@@ -3,6 +3,7 @@
 #include "app/MessageBoxFiles.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
+#include "app/SkinFile.h"
 #include "app/SwitcherWnd.h"
 #include "app/WspDlg.h"
 #include "app/WspSettings.h"
@@ -186,14 +187,13 @@ BOOL CReceiveMessageDlg::OnInitDialog()
 {
     SetWindowText(this, "RECEIVE MAIL");
     m_bPainted = FALSE;
-    LoadColorFile();
 
     // A skin without its background still shows the message at the normal size.
-    const CWspSettings& settings = m_pOwner->GetSettings();
-    m_pBackground = std::make_unique<CDib>(settings.m_strReceiveBmpPath);
-    if (m_pBackground->IsLoaded() && m_pBackground->GetSize().cx > 0 && m_pBackground->GetSize().cy > 0) {
-        m_nWidth = m_pBackground->GetSize().cx;
-        m_nHeight = m_pBackground->GetSize().cy;
+    const CSkinFile& skin = m_pOwner->GetSkin();
+    const CDib* background = skin.GetReceiveBackground();
+    if (background->IsLoaded() && background->GetSize().cx > 0 && background->GetSize().cy > 0) {
+        m_nWidth = background->GetSize().cx;
+        m_nHeight = background->GetSize().cy;
     } else {
         m_nWidth = kDefaultWidth;
         m_nHeight = kDefaultHeight;
@@ -206,10 +206,11 @@ BOOL CReceiveMessageDlg::OnInitDialog()
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_pTitle, m_pBody, m_pCounter, m_pTime, m_pFrom, m_pTo})
         control->setFont(m_font);
-    SetLabelColor(m_pCounter, m_pOwner->GetCheckColor());
-    SetLabelColor(m_pTime, m_pOwner->GetTimeColor());
-    SetLabelColor(m_pFrom, m_pOwner->GetFromColor());
-    SetLabelColor(m_pTo, m_pOwner->GetToColor());
+    // The skin's colours, read with the skin; a later skin change keeps them.
+    SetLabelColor(m_pCounter, skin.GetCheckColor());
+    SetLabelColor(m_pTime, skin.GetTimeColor());
+    SetLabelColor(m_pFrom, skin.GetFromColor());
+    SetLabelColor(m_pTo, skin.GetToColor());
     ShowCurrent();
     return TRUE;
 }
@@ -260,10 +261,11 @@ void CReceiveMessageDlg::CreateButtons()
 
 void CReceiveMessageDlg::SkinButtons()
 {
-    const CDib* up = m_pOwner->GetButtonUpImage();
-    const CDib* down = m_pOwner->GetButtonDownImage();
-    const CDib* hover = m_pOwner->GetButtonHoverImage();
-    const CDib* stamp = m_pOwner->GetStampButtonImage();
+    const CSkinFile& skin = m_pOwner->GetSkin();
+    const CDib* up = skin.GetButtonUpImage();
+    const CDib* down = skin.GetButtonDownImage();
+    const CDib* hover = skin.GetButtonHoverImage();
+    const CDib* stamp = skin.GetStampButtonImage();
     m_pPrevious->SetImages(up, down, down, hover, 20, 20, 5, 6, -1, 5);
     m_pNext->SetImages(up, down, down, hover, 20, 20, 6, 7, -1, 6);
     m_pStore->SetImages(up, down, down, hover, 20, 20, 7, 8, -1, 7);
@@ -292,55 +294,6 @@ void CReceiveMessageDlg::ApplySkin()
     if (isVisible())
         raise();
     update();
-}
-
-void CReceiveMessageDlg::LoadColorFile()
-{
-    m_pOwner->SetCheckColor(0);
-    m_pOwner->SetTimeColor(0);
-    m_pOwner->SetFromColor(0);
-    m_pOwner->SetToColor(0);
-    CFile file;
-    CFileException error;
-    if (!file.Open(m_pOwner->GetSettings().m_strSkinFileName, CFile::modeRead | CFile::shareDenyNone,
-                   &error)) {
-        ReportFileException(error);
-        return;
-    }
-    CString content;
-    try {
-        char buffer[4096];
-        for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;)
-            content.append(buffer, got);
-    } catch (const CFileException& e) {
-        ReportFileException(e);
-    }
-    // A heading line names the colour given on the next line.
-    std::vector<CString> lines;
-    int start = 0;
-    while (start < content.GetLength()) {
-        int end = content.Find('\n', start);
-        if (end < 0)
-            end = content.GetLength();
-        CString line = content.Mid(start, end - start);
-        line.TrimRight();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        const COLORREF color = ColorFromText(lines[i + 1]);
-        if (lines[i] == "[CheckColor]")
-            m_pOwner->SetCheckColor(color);
-        else if (lines[i] == "[TimeColor]")
-            m_pOwner->SetTimeColor(color);
-        else if (lines[i] == "[FromColor]")
-            m_pOwner->SetFromColor(color);
-        else if (lines[i] == "[ToColor]")
-            m_pOwner->SetToColor(color);
-        else
-            continue;
-        ++i;
-    }
 }
 
 // Showing a message
@@ -718,7 +671,8 @@ void CReceiveMessageDlg::OnDestroy()
 void CReceiveMessageDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintSkinBackground(painter, m_pBackground.get(), rect(), palette().color(QPalette::Window));
+    PaintSkinBackground(painter, m_pOwner->GetSkin().GetReceiveBackground(), rect(),
+                        palette().color(QPalette::Window));
 }
 
 void CReceiveMessageDlg::showEvent(QShowEvent* event)

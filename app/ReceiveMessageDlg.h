@@ -119,7 +119,6 @@ protected:
 private:
     // The index of the record shown in the received list; -1 when none.
     int CurrentPosition() const;
-    void LoadColorFile();
     void LoadDefaultColors();
     void ShowCurrent();
     void ShowMessageAt();
@@ -175,8 +174,7 @@ private:
     QLabel* m_pFrom = nullptr;
     QFont m_font;
 
-    // The skin's background and its size W x H.
-    std::unique_ptr<CDib> m_pBackground;
+    // The size W x H of the skin's background when the window opened.
     int m_nWidth = kDefaultWidth;
     int m_nHeight = kDefaultHeight;
 

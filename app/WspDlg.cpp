@@ -50,16 +50,7 @@
 
 namespace {
 
-constexpr int kSkinFileLimit = 1 << 20;
 constexpr std::size_t kOSNameLength = 24;
-
-// The file error's sentence, naming the skin file it happened to.
-void ReportSkinFileError(const CFileException& error, const CString& path)
-{
-    const char* text = GetFileExceptionText(error.m_cause);
-    AfxMessageBox(CString(text ? text : GetFileExceptionText(CFileException::genericException)) + "\n" + path,
-                  MB_OK);
-}
 
 } // namespace
 
@@ -100,8 +91,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     // the 3-D border switched off.
     m_strOSName = GetOSName();
     m_bStartHidden = m_settings.m_nMinimizeCheck != 0;
-    ReadLinkData();
-    LoadSkinButtons();
+    m_skin.Load(m_settings.m_strSkinFileName, m_settings.m_strSkinDirectory);
     m_autoReply.SetTitle("test title");
     m_autoReply.SetText("test text");
 
@@ -300,7 +290,7 @@ BOOL CWspDlg::OnInitDialog()
 
 void CWspDlg::CreateButtons()
 {
-    const CRect link = m_rcLink;
+    const CRect link = m_skin.GetLinkRect();
     const ButtonLayout layouts[] = {
         {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonLayout::Toolbar, 9, 10, -1, 9, 1093},
         {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonLayout::Toolbar, 4, 5, -1, 4, 1080},
@@ -336,17 +326,19 @@ void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)
 {
     switch (layout.images) {
     case ButtonLayout::Toolbar:
-        button->SetImages(m_pButtonU.get(), m_pButtonD.get(), m_pButtonD.get(), m_pButtonH.get(), 20, 20,
-                          layout.up, layout.down, layout.disabled, layout.hover);
+        button->SetImages(m_skin.GetButtonUpImage(), m_skin.GetButtonDownImage(), m_skin.GetButtonDownImage(),
+                          m_skin.GetButtonHoverImage(), 20, 20, layout.up, layout.down, layout.disabled,
+                          layout.hover);
         break;
     case ButtonLayout::Link: {
-        const CDib* link = m_pLinkButton.get();
-        button->SetImages(link, link, link, link, m_rcLink.Width(), m_rcLink.Height(), layout.up, layout.down,
+        const CDib* link = m_skin.GetLinkButtonImage();
+        const CRect rect = m_skin.GetLinkRect();
+        button->SetImages(link, link, link, link, rect.Width(), rect.Height(), layout.up, layout.down,
                           layout.disabled, layout.hover);
         break;
     }
     case ButtonLayout::Stamp: {
-        const CDib* stamp = m_pStampButton.get();
+        const CDib* stamp = m_skin.GetStampButtonImage();
         button->SetImages(stamp, stamp, stamp, stamp, 64, 65, layout.up, layout.down, layout.disabled,
                           layout.hover);
         break;
@@ -416,28 +408,6 @@ BOOL CWspDlg::GetLocalIP(CString& ip)
 
 void CWspDlg::LoadSkinButtons()
 {
-    const CString& dir = m_settings.m_strSkinDirectory;
-    struct Picture
-    {
-        std::unique_ptr<CDib>& dib;
-        CString path;
-    };
-    Picture pictures[] = {
-        {m_pButtonU, dir + "ButtonU.bmp"},       {m_pButtonD, dir + "ButtonD.bmp"},
-        {m_pButtonH, dir + "ButtonH.bmp"},       {m_pStampButton, dir + "StampButton.bmp"},
-        {m_pLinkButton, dir + "LinkButton.bmp"}, {m_pSendBackground, m_settings.m_strSendBmpPath},
-    };
-    CString missing;
-    for (Picture& picture : pictures) {
-        picture.dib = std::make_unique<CDib>(picture.path);
-        if (!picture.dib->IsLoaded())
-            missing += "\n" + picture.path;
-    }
-    // A skin without its pictures still works; the user is told once which
-    // pictures are missing instead of seeing blank buttons without a reason.
-    if (!missing.IsEmpty())
-        AfxMessageBox("These pictures of the skin cannot be read:" + missing, MB_OK | MB_ICONEXCLAMATION);
-
     SkinLinkButton();
     if (auto* stampButton = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)))
         SkinButton(stampButton, {IDC_SENDSTAMP, "SendStamp", m_rcStamp, ButtonLayout::Stamp, 0, 1, -1, 0, 0});
@@ -453,8 +423,7 @@ void CWspDlg::LoadSkinButtons()
             SkinButton(button,
                        {id, "", {}, ButtonLayout::Toolbar, cells[0], cells[1], cells[2], cells[3], 0});
     }
-    // The received window draws its buttons from these pictures: it takes
-    // the new ones before it could paint with the old.
+    // The received window draws its buttons from the same pictures.
     if (m_pReceiveDlg)
         m_pReceiveDlg->ApplySkin();
     update();
@@ -463,8 +432,9 @@ void CWspDlg::LoadSkinButtons()
 void CWspDlg::SkinLinkButton()
 {
     if (auto* button = dynamic_cast<CNewButton*>(GetDlgItem(this, IDC_LINK))) {
-        button->setGeometry(m_rcLink.ToQRect());
-        SkinButton(button, {IDC_LINK, "Link", m_rcLink, ButtonLayout::Link, 0, 2, -1, 1, 0});
+        const CRect link = m_skin.GetLinkRect();
+        button->setGeometry(link.ToQRect());
+        SkinButton(button, {IDC_LINK, "Link", link, ButtonLayout::Link, 0, 2, -1, 1, 0});
     }
 }
 
@@ -484,10 +454,6 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
     s.m_strSendStampPath = s.m_strSkinDirectory + "SendStamp.mmc";
     s.m_strReceiveStampPath = s.m_strSkinDirectory + "ReceiveStamp.mmc";
     s.m_strBellMmcPath = s.m_strSkinDirectory + "Bell.mmc";
-    SetCheckColor(info.check);
-    SetTimeColor(info.time);
-    SetFromColor(info.from);
-    SetToColor(info.to);
 
     const CString file = CWspSettings::kFileName;
     const bool written = WritePrivateProfileString("Skin", "Version", "3.0", file) &&
@@ -498,6 +464,8 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
                           "; the next start shows the skin before.",
                       MB_OK | MB_ICONEXCLAMATION);
 
+    // The skin's colours come from its file, which the record was read from.
+    m_skin.Load(s.m_strSkinFileName, s.m_strSkinDirectory);
     LoadSkinButtons();
     if (m_pStampAnimation)
         m_pStampAnimation->Open(s.m_strSendStampPath);
@@ -505,64 +473,16 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
         m_pUserStateAnimation->Open(s.m_strSkinDirectory + "AutoReply.mmc");
         PlayUserStateAnimation(m_nReceiveMode != 1);
     }
-    ReadLinkData();
-    SkinLinkButton();
     update();
 }
 
 QImage CWspDlg::SendBackground() const
 {
-    if (m_pSendBackground && m_pSendBackground->IsLoaded())
-        return m_pSendBackground->GetImage().convertToFormat(QImage::Format_RGB32);
+    if (m_skin.GetSendBackground()->IsLoaded())
+        return m_skin.GetSendBackground()->GetImage().convertToFormat(QImage::Format_RGB32);
     QImage plain(kWidth, kHeight, QImage::Format_RGB32);
     plain.fill(palette().color(QPalette::Window));
     return plain;
-}
-
-void CWspDlg::ReadLinkData()
-{
-    m_rcLink = CRect(340, 105, 391, 150);
-    CFile file;
-    CFileException error;
-    if (!file.Open(m_settings.m_strSkinFileName, CFile::modeRead, &error)) {
-        ReportSkinFileError(error, m_settings.m_strSkinFileName);
-        return;
-    }
-    std::string text;
-    try {
-        char buffer[4096];
-        UINT read = 0;
-        while ((read = file.Read(buffer, sizeof buffer)) > 0 && text.size() < kSkinFileLimit)
-            text.append(buffer, read);
-    } catch (const CFileException& readError) {
-        ReportSkinFileError(readError, m_settings.m_strSkinFileName);
-        return;
-    }
-    std::vector<CString> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        CString line(text.substr(start, end - start));
-        if (!line.IsEmpty() && line.Right(1) == "\r")
-            line = line.Left(line.GetLength() - 1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == "[LinkPos]") {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            // A rectangle that does not read whole, or is empty, keeps the default place.
-            if (std::sscanf(lines[i + 1].c_str(), "%3d %3d %3d %3d", &left, &top, &right, &bottom) == 4 &&
-                right > left && bottom > top)
-                m_rcLink = CRect(left, top, right, bottom);
-            ++i;
-        } else if (lines[i] == "[LinkURL]") {
-            m_strLinkURL = lines[i + 1];
-            ++i;
-        }
-    }
 }
 
 void CWspDlg::ApplyColors()
@@ -639,7 +559,7 @@ void CWspDlg::PlayTransition(QWidget* window, int pauseMs, int effect, BOOL send
     if (sendImage) {
         picture = SendBackground();
     } else {
-        picture = CDib(m_settings.m_strReceiveBmpPath).GetImage();
+        picture = m_skin.GetReceiveBackground()->GetImage();
         if (picture.isNull())
             picture = SendBackground();
     }
@@ -668,7 +588,7 @@ void CWspDlg::FinishTransition()
 void CWspDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintSkinBackground(painter, m_pSendBackground.get(), rect(), palette().color(QPalette::Window));
+    PaintSkinBackground(painter, m_skin.GetSendBackground(), rect(), palette().color(QPalette::Window));
 }
 
 void CWspDlg::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
+#include "app/SkinFile.h"
 #include "app/SkinInfo.h"
 #include "app/WspSettings.h"
 #include "contacts/AddressRecord.h"
@@ -144,10 +145,6 @@ public:
     CString GetComputerName() const { return m_strComputerName; }
     COLORREF GetChatTextColor() const;
     COLORREF GetChatBackgroundColor() const;
-    void SetCheckColor(COLORREF color) { m_clrCheck = color; }
-    void SetTimeColor(COLORREF color) { m_clrTime = color; }
-    void SetFromColor(COLORREF color) { m_clrFrom = color; }
-    void SetToColor(COLORREF color) { m_clrTo = color; }
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_buddySel; }
     // The received messages, oldest first, and the received window's counters:
     // the 1-based number of the message it shows and the number of messages.
@@ -156,27 +153,17 @@ public:
     void SetReceivedIndex(int index) { m_nReceivedIndex = index; }
     int GetReceivedCount() const { return m_nReceivedCount; }
     void SetReceivedCount(int count) { m_nReceivedCount = count; }
-    // The skin's button pictures, shared with the received window (owned here).
-    const CDib* GetButtonUpImage() const { return m_pButtonU.get(); }
-    const CDib* GetButtonDownImage() const { return m_pButtonD.get(); }
-    const CDib* GetButtonHoverImage() const { return m_pButtonH.get(); }
-    const CDib* GetStampButtonImage() const { return m_pStampButton.get(); }
     BOOL IsBuddySelected() const { return m_bBuddySel; }
 
     // Skin.
-    // The link button's place and address, from the skin file.
-    void ReadLinkData();
-    CRect GetLinkRect() const { return m_rcLink; }
-    CString GetLinkURL() const { return m_strLinkURL; }
-    // Reloads the skin pictures and gives the buttons their images again.
+    // The current skin: its pictures, colours and link button, read at
+    // construction and at each skin change, shared with the other windows.
+    const CSkinFile& GetSkin() const { return m_skin; }
+    // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
     // Applies a skin chosen in the skin chooser: its pictures, clips, link
     // button and colours, and stores the choice in the settings file.
     void ChangeSkin(const CString& skinFile, const SKININFO& info);
-    COLORREF GetCheckColor() const { return m_clrCheck; }
-    COLORREF GetTimeColor() const { return m_clrTime; }
-    COLORREF GetFromColor() const { return m_clrFrom; }
-    COLORREF GetToColor() const { return m_clrTo; }
     // The text colours and backgrounds of the title and the body.
     void ApplyColors();
     // Plays the opening transition over window (the send window, or the
@@ -337,18 +324,7 @@ private:
     QFont m_font;
 
     // Skin.
-    CRect m_rcLink{340, 105, 391, 150};
-    CString m_strLinkURL;
-    std::unique_ptr<CDib> m_pButtonU;
-    std::unique_ptr<CDib> m_pButtonD;
-    std::unique_ptr<CDib> m_pButtonH;
-    std::unique_ptr<CDib> m_pStampButton;
-    std::unique_ptr<CDib> m_pLinkButton;
-    std::unique_ptr<CDib> m_pSendBackground;
-    COLORREF m_clrCheck = 0;
-    COLORREF m_clrTime = 0;
-    COLORREF m_clrFrom = 0;
-    COLORREF m_clrTo = 0;
+    CSkinFile m_skin;
     std::unique_ptr<COpeningTransition> m_pTransition;
     // What was on the screen where the window opens, for the transition.
     QImage m_screenBefore;

@@ -78,6 +78,12 @@ protected:
     {
         // Tests that add senders switch it on themselves.
         WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
+        StartOwner();
+    }
+    // A new send window, which reads the skin as it stands now.
+    void StartOwner()
+    {
+        m_owner.reset();
         m_owner = std::make_unique<CTestWspDlg>();
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
@@ -540,8 +546,10 @@ TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)
 {
     const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
     std::filesystem::remove(ToQString(m_homeDir / "Skin/Default.skn").toStdString());
-    Arrive({.title = "no colours"});
+    // The skin is read when the send window starts.
+    StartOwner();
     ASSERT_FALSE(m_prompt.Questions().empty());
+    Arrive({.title = "no colours"});
     EXPECT_EQ(GetDlgItem(m_dlg, CReceiveMessageDlg::IDC_COUNTER)->palette().color(QPalette::WindowText),
               QColor(0, 0, 0));
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "no colours");
@@ -550,7 +558,12 @@ TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)
 
 TEST_F(ReceiveWindowTest, WindowWithoutBackgroundPictureKeepsItsNormalSize)
 {
+    const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
     std::filesystem::remove(ToQString(m_owner->GetSettings().m_strReceiveBmpPath).toStdString());
+    StartOwner();
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_NE(m_prompt.Questions()[0].text.Find("Receive.bmp"), -1) << "reported as the other pictures are";
+    SetMessageBoxHandler(previous);
     Arrive({.title = "no picture", .text = "still readable"});
     EXPECT_EQ(m_dlg->size(), QSize(410, 200));
     QWidget* body = GetDlgItem(m_dlg, CReceiveMessageDlg::IDC_BODY);

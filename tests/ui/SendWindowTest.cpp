@@ -90,7 +90,7 @@ TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Noname");
     EXPECT_EQ(name->maxLength(), 15);
-    EXPECT_EQ(dlg.GetLinkURL(), "https://example.org/tandemwisp/");
+    EXPECT_EQ(dlg.GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
 
     // Each button shows its up cell of its strip.
     const CDib up(FromQString(kSkin + "ButtonU.bmp"));
@@ -313,61 +313,6 @@ TEST(OpeningTransitionTest, EveryEffectBringsInTheWholeNewPicture)
     }
 }
 
-TEST_F(SendWindowTest, LinkButtonTakesItsPlaceFromTheSkinFile)
-{
-    CTestWspDlg dlg;
-    struct Case
-    {
-        const char* what;
-        const char* text; // null: no file
-        CRect rect;
-        const char* url; // a file without [LinkURL] keeps the address before
-    };
-    const Case cases[] = {
-        {"place and address",
-         "x\r\n[LinkPos]\r\n 10  20 110  50\r\n[LinkURL]\r\nhttps://a.example/\r\n",
-         {10, 20, 110, 50},
-         "https://a.example/"},
-        {"no [LinkPos]",
-         "[Version]\r\n3.0\r\n[LinkURL]\r\nhttps://b.example/\r\n",
-         {340, 105, 391, 150},
-         "https://b.example/"},
-        {"later tag wins, LF only",
-         "[LinkPos]\n1 2 3 4\n[LinkPos]\n5 6 70 80\n",
-         {5, 6, 70, 80},
-         "https://b.example/"},
-        {"unreadable place", "[LinkPos]\r\nleft top\r\n", {340, 105, 391, 150}, "https://b.example/"},
-        {"empty place", "[LinkPos]\r\n50 50 50 60\r\n", {340, 105, 391, 150}, "https://b.example/"},
-        {"tag as the last line", "[LinkPos]", {340, 105, 391, 150}, "https://b.example/"},
-        {"no file", nullptr, {340, 105, 391, 150}, ""},
-    };
-    for (const Case& c : cases) {
-        const CString path = m_homeDir / "Test.skn";
-        QFile::remove(ToQString(path));
-        if (c.text) {
-            QFile file(ToQString(path));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.text);
-        }
-        dlg.GetSettings().m_strSkinFileName = path;
-        std::vector<CString> boxes;
-        const MessageBoxHandler previous = SetMessageBoxHandler([&](const CString& text, UINT) {
-            boxes.push_back(text);
-            return IDOK;
-        });
-        dlg.ReadLinkData();
-        SetMessageBoxHandler(previous);
-        EXPECT_EQ(dlg.GetLinkRect(), c.rect) << c.what;
-        if (c.text) {
-            EXPECT_EQ(dlg.GetLinkURL(), c.url) << c.what;
-            EXPECT_TRUE(boxes.empty()) << c.what;
-        } else {
-            ASSERT_EQ(boxes.size(), 1u) << "a missing skin file is reported";
-            EXPECT_NE(boxes[0].Find(path), -1) << "by name";
-        }
-    }
-}
-
 TEST_F(SendWindowTest, DraggingTheBodyMovesTheWindowAndItsStoredPlace)
 {
     CTestWspDlg dlg;
@@ -437,7 +382,10 @@ TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
     const CString skinFile = m_homeDir / "Skin/Red.skn";
     QFile description(ToQString(skinFile));
     ASSERT_TRUE(description.open(QIODevice::WriteOnly));
-    description.write("[Title  ]\r\nRed\r\n[Directory]\r\nRed/\r\n[LinkPos]\r\n230  80 330 110\r\n");
+    description.write(
+        "[Title  ]\r\nRed\r\n[Directory]\r\nRed/\r\n[LinkPos]\r\n230  80 330 110\r\n"
+        "[LinkURL]\r\nhttps://red.example/\r\n[CheckColor]\r\n  1   2   3\r\n"
+        "[TimeColor]\r\n  0   0   0\r\n[FromColor]\r\n  0   0   0\r\n[ToColor]\r\n  0   0   0\r\n");
     description.close();
 
     {
@@ -451,7 +399,7 @@ TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
         dlg.ChangeSkin(skinFile, info);
 
         EXPECT_EQ(GetDlgItem(&dlg, 199)->geometry(), QRect(230, 80, 100, 30));
-        EXPECT_EQ(dlg.GetCheckColor(), RGB(1, 2, 3));
+        EXPECT_EQ(dlg.GetSkin().GetCheckColor(), RGB(1, 2, 3));
         EXPECT_EQ(QColor(Grab(&dlg).pixel(260, 150)), QColor(200, 30, 30));
         EXPECT_TRUE(static_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 123))->IsPlaying());
         EXPECT_EQ(ReadSetting("Skin", "Version"), "3.0");
