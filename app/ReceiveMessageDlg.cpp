@@ -3,6 +3,7 @@
 #include "app/MessageBoxFiles.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
+#include "app/ReceivedList.h"
 #include "app/SkinFile.h"
 #include "app/SwitcherWnd.h"
 #include "app/WspDlg.h"
@@ -56,9 +57,6 @@ constexpr UINT IDS_SAME_ITEMS = 1199;
 constexpr UINT IDS_SAME_IP = 1200;
 constexpr UINT IDS_ADD_TO_BOOK = 1201;
 constexpr UINT IDS_ADDED_NOTICE = 1233;
-
-// The name a sender without a user name gets in the address book.
-constexpr const char* kUnknownSender = "Unknown";
 
 // The record's colour strings; the send window's defaults when it has none.
 struct MessageColors
@@ -131,19 +129,15 @@ CString CReceiveMessageDlg::SenderName(const CWSPMessageData& message)
 
 int CReceiveMessageDlg::CurrentPosition() const
 {
-    const auto& list = m_pOwner->GetReceivedList();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == m_pMessage)
-            return static_cast<int>(i);
-    return -1;
+    return m_pOwner->GetReceivedList().Find(m_pMessage);
 }
 
 // Creation
 
 int CReceiveMessageDlg::OnCreate()
 {
-    const auto& list = m_pOwner->GetReceivedList();
-    if (list.empty())
+    const CReceivedList& list = m_pOwner->GetReceivedList();
+    if (list.IsEmpty())
         return -1;
     m_font = font();
     m_font.setFamily(QStringLiteral("Monospace"));
@@ -165,20 +159,21 @@ int CReceiveMessageDlg::OnCreate()
         edit->installEventFilter(this);
     }
 
-    m_pMessage = list.front().get();
+    m_pMessage = list.GetShown();
     m_strFrom = SenderName(*m_pMessage);
     m_strTo = m_pOwner->GetFullName();
     m_strTime = m_pMessage->GetTime();
     m_pTo = MakeStatic(this, IDC_TO, CRect(295, 170, 395, 188), m_strTo);
     m_pFrom = MakeStatic(this, IDC_FROM, CRect(295, 143, 395, 161), m_strFrom);
     m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
-    m_strCounter.Format("%d / %d", m_pOwner->GetReceivedIndex(), m_pOwner->GetReceivedCount());
+    m_strCounter = list.GetCounterText(true);
     m_pCounter = MakeStatic(this, IDC_COUNTER, CRect(261, 10, 292, 29), m_strCounter);
 
     m_pSwitcher = new CSwitcherWnd(this, this);
     m_pSwitcher->setGeometry(15, 165, 190, 20);
-    m_pSwitcher->AddButton("1");
-    m_pSwitcher->SetActiveButton(0);
+    for (int k = 1; k <= list.GetCount(); ++k)
+        m_pSwitcher->AddButton(StringFormat("%d", k));
+    m_pSwitcher->SetActiveButton(list.GetShownPosition());
     m_pBody->setFocus();
     return 0;
 }
@@ -329,11 +324,10 @@ void CReceiveMessageDlg::ShowCurrent()
 
 void CReceiveMessageDlg::ShowRecord(int position, bool isNew)
 {
-    auto& list = m_pOwner->GetReceivedList();
-    if (position < 0 || position >= static_cast<int>(list.size()))
+    CReceivedList& list = m_pOwner->GetReceivedList();
+    if (!list.MoveTo(position))
         return;
-    m_pMessage = list[static_cast<std::size_t>(position)].get();
-    m_pOwner->SetReceivedIndex(position + 1);
+    m_pMessage = list.GetShown();
     // Every text is taken from the record now shown, so Reply and the
     // password reveal act on it and not on one shown before.
     m_strTime = m_pMessage->GetTime();
@@ -351,8 +345,9 @@ void CReceiveMessageDlg::ShowMessageAt()
 
 void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
 {
-    m_pSwitcher->SetActiveButton(m_pOwner->GetReceivedIndex() - 1);
-    m_strCounter.Format("%d/%d", m_pOwner->GetReceivedIndex(), m_pOwner->GetReceivedCount());
+    const CReceivedList& list = m_pOwner->GetReceivedList();
+    m_pSwitcher->SetActiveButton(list.GetShownPosition());
+    m_strCounter = list.GetCounterText(false);
     m_pCounter->setText(ToQString(m_strCounter));
     if (bNew) {
         const CWspSettings& settings = m_pOwner->GetSettings();
@@ -374,12 +369,13 @@ void CReceiveMessageDlg::ShowSender()
 
 void CReceiveMessageDlg::ShowLatest()
 {
-    const int count = m_pOwner->GetReceivedCount();
+    const CReceivedList& list = m_pOwner->GetReceivedList();
     // One strip button per message: a message that arrived while the window
     // was being built already has its button.
-    while (m_pSwitcher->GetButtonCount() < count)
+    while (m_pSwitcher->GetButtonCount() < list.GetCount())
         m_pSwitcher->AddButton(StringFormat("%d", m_pSwitcher->GetButtonCount() + 1));
-    ShowRecord(static_cast<int>(m_pOwner->GetReceivedList().size()) - 1, true);
+    // The list shows the newest once it is appended.
+    ShowRecord(list.GetShownPosition(), true);
 }
 
 // Navigation
@@ -394,7 +390,7 @@ void CReceiveMessageDlg::OnPrevious()
 void CReceiveMessageDlg::OnNext()
 {
     const int position = CurrentPosition();
-    if (position >= 0 && position + 1 < static_cast<int>(m_pOwner->GetReceivedList().size()))
+    if (position >= 0 && position + 1 < m_pOwner->GetReceivedList().GetCount())
         ShowRecord(position + 1, false);
 }
 
@@ -405,30 +401,24 @@ void CReceiveMessageDlg::OnSelectMessage(int index)
 
 void CReceiveMessageDlg::RemoveCurrent()
 {
-    auto& list = m_pOwner->GetReceivedList();
-    const int position = CurrentPosition();
-    if (position < 0)
+    // The list then shows the message after the removed one, or the one
+    // before when the removed one was the last.
+    CReceivedList& list = m_pOwner->GetReceivedList();
+    if (!list.Remove(m_pMessage))
         return;
-    list.erase(list.begin() + position);
     m_pMessage = nullptr;
-    m_pOwner->SetReceivedCount(m_pOwner->GetReceivedCount() - 1);
-    if (list.empty()) {
-        m_pOwner->SetReceivedIndex(1);
-        m_pOwner->SetReceivedCount(0);
+    if (list.IsEmpty()) {
         CWspDlg* owner = m_pOwner;
         DestroyWindow();
         owner->SendUserMessage(WM_RECEIVE_WINDOW_CLOSED, 0, 0);
         return;
     }
-    // The message after the removed one is shown, or the one before when the
-    // removed one was the last.
-    const int shown = std::min(position, static_cast<int>(list.size()) - 1);
-    m_pOwner->SetReceivedIndex(shown + 1);
+    const int shown = list.GetShownPosition();
     const int removeAt = std::min(shown + 1, m_pSwitcher->GetButtonCount() - 1);
     m_pSwitcher->RemoveButton(removeAt);
     for (int k = 0; k < m_pSwitcher->GetButtonCount(); ++k)
         m_pSwitcher->SetButtonText(k, StringFormat("%d", k + 1));
-    m_pMessage = list[static_cast<std::size_t>(shown)].get();
+    m_pMessage = list.GetShown();
     ShowMessageAt();
 }
 
@@ -436,8 +426,7 @@ void CReceiveMessageDlg::RemoveCurrent()
 
 bool CReceiveMessageDlg::Contains(const CWSPMessageData* record) const
 {
-    const auto& list = m_pOwner->GetReceivedList();
-    return std::any_of(list.begin(), list.end(), [record](const auto& r) { return r.get() == record; });
+    return m_pOwner->GetReceivedList().Contains(record);
 }
 
 // A message can arrive while a question of a command is open; the command
@@ -570,11 +559,6 @@ void CReceiveMessageDlg::OnShowPrivate()
 
 // The address book
 
-CReceiveMessageDlg::Sender CReceiveMessageDlg::Sender::Of(const CWSPMessageData& record)
-{
-    return {record.GetUserName(), record.GetComputerName(), record.GetSenderIP()};
-}
-
 void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
 {
     CWspSettings& settings = m_pOwner->GetSettings();
@@ -594,32 +578,6 @@ void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
     AddSender(sender);
 }
 
-int CReceiveMessageDlg::FindInAddressBook(const CString& value, int kind) const
-{
-    if (value.IsEmpty())
-        return -1;
-    std::vector<ADDRPERSON> persons;
-    if (!CAddressBookFiles::ReadPersons(persons))
-        return -1;
-    for (std::size_t i = 0; i < persons.size(); ++i) {
-        const CString field = kind == kSendByIP ? persons[i].GetIP() : persons[i].GetName();
-        if (field == value)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int CReceiveMessageDlg::FindSamePerson(const CString& name, const CString& ip) const
-{
-    std::vector<ADDRPERSON> persons;
-    if (!CAddressBookFiles::ReadPersons(persons))
-        return -1;
-    for (std::size_t i = 0; i < persons.size(); ++i)
-        if (persons[i].GetName() == name && persons[i].GetIP() == ip)
-            return static_cast<int>(i);
-    return -1;
-}
-
 void CReceiveMessageDlg::OnAddToAddressBook()
 {
     if (m_pMessage)
@@ -628,36 +586,22 @@ void CReceiveMessageDlg::OnAddToAddressBook()
 
 void CReceiveMessageDlg::AddSender(const Sender& sender)
 {
-    const CString& userName = sender.userName;
-    const CString& ip = sender.ip;
-    // A sender without a user name stands in the book as "Unknown" with its
-    // address, so that is what is looked for: otherwise every message of such
-    // a sender would add another "Unknown".
-    const bool unnamed = userName.IsEmpty();
-    const CString name = unnamed ? CString(kUnknownSender) : userName;
-    const int byName = FindInAddressBook(name, 16);
-    const int byIP = FindInAddressBook(ip, kSendByIP);
-    const int same = FindSamePerson(name, ip);
-    if (same >= 0 || (byName >= 0 && byIP >= 0 && byName == byIP))
-        return;
-    // "Unknown" is no one's name: another unnamed sender is not the same item.
-    if ((unnamed || byName < 0) && byIP < 0) {
-        AppendSenderToAddressBook(sender);
-        return;
-    }
     CString question;
-    if (unnamed || byName < 0)
-        question = LoadString(IDS_SAME_IP) + " - " + ip + LoadString(IDS_ADD_TO_BOOK);
-    else
-        question = LoadString(IDS_SAME_ITEMS) + " - " + userName + LoadString(IDS_ADD_TO_BOOK);
+    switch (CSenderBookPolicy::DecideFromBook(sender)) {
+    case CSenderBookPolicy::kAlreadyInBook:
+        return;
+    case CSenderBookPolicy::kAppend:
+        CSenderBookPolicy::Append(sender);
+        return;
+    case CSenderBookPolicy::kAskSameAddress:
+        question = LoadString(IDS_SAME_IP) + " - " + sender.ip + LoadString(IDS_ADD_TO_BOOK);
+        break;
+    case CSenderBookPolicy::kAskSameName:
+        question = LoadString(IDS_SAME_ITEMS) + " - " + sender.userName + LoadString(IDS_ADD_TO_BOOK);
+        break;
+    }
     if (GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
-        AppendSenderToAddressBook(sender);
-}
-
-void CReceiveMessageDlg::AppendSenderToAddressBook(const Sender& sender)
-{
-    CAddressBookFiles::AppendPerson(
-        CAddressBookFiles::MakeSenderPerson(sender.userName, sender.computer, sender.ip));
+        CSenderBookPolicy::Append(sender);
 }
 
 // Window behaviour

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SenderBookPolicy.h"
 #include "controls/Dib.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -117,7 +118,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The index of the record shown in the received list; -1 when none.
+    // The position of the record shown in the received list; -1 when none.
     int CurrentPosition() const;
     void LoadDefaultColors();
     void ShowCurrent();
@@ -141,19 +142,12 @@ private:
     void RemoveRecord(CWSPMessageData* record);
 
     // The sender of a message, as the address book takes it.
-    struct Sender
-    {
-        CString userName;
-        CString computer;
-        CString ip;
-        static Sender Of(const CWSPMessageData& record);
-    };
+    using Sender = CSenderBookPolicy::Sender;
     // Adds the sender to the address book when the settings ask for it.
     void AddSenderAutomatically(const Sender& sender);
+    // Adds the sender as the book's policy decides, asking the user when the
+    // book holds its address or its name already.
     void AddSender(const Sender& sender);
-    int FindInAddressBook(const CString& value, int kind) const;
-    int FindSamePerson(const CString& name, const CString& ip) const;
-    void AppendSenderToAddressBook(const Sender& sender);
     // The sender as the window names it: user name, else computer name.
     static CString SenderName(const CWSPMessageData& message);
 

@@ -226,7 +226,7 @@ void CTestControl::Run(const CString& line)
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
-        Print(StringFormat("count %d", static_cast<int>(w.m_listReceived.size())));
+        Print(StringFormat("count %d", w.m_received.GetCount()));
     } else {
         Print("control unknown " + line);
     }
@@ -238,8 +238,9 @@ void CTestControl::Dump()
     Print("dump begin");
     Print(StringFormat("mode %d", w.m_nReceiveMode));
     Print("messageid " + w.m_strMessageId);
-    Print(StringFormat("received %d", static_cast<int>(w.m_listReceived.size())));
-    for (const auto& record : w.m_listReceived) {
+    Print(StringFormat("received %d", w.m_received.GetCount()));
+    for (int i = 0; i < w.m_received.GetCount(); ++i) {
+        const CWSPMessageData* record = w.m_received.GetAt(i);
         Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +
               "|from=" + record->GetUserName() + "|computer=" + record->GetComputerName() +
               "|ip=" + record->GetSenderIP() + "|id=" + record->GetMessageId() +

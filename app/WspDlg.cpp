@@ -101,6 +101,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
         return LRESULT(0);
     });
     RegisterReceiveHandlers();
+    m_router.SetNameLookup([this](const CString& name) { return LookupAddress(name); });
 }
 
 CWspDlg::~CWspDlg()
@@ -110,13 +111,12 @@ CWspDlg::~CWspDlg()
     delete m_pReceiveDlg.data();
     delete m_pConfirmDlg.data();
     m_settings.SaveAddressSetting();
-    m_buddySel.clear();
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();
     m_pSendUDP.reset();
     m_pReceiveUDP.reset();
     m_pMailSlot.reset();
-    m_listReceived.clear();
+    m_received.Clear();
 }
 
 int CWspDlg::DoModal()
@@ -387,6 +387,8 @@ void CWspDlg::SetHotRects()
 
 void CWspDlg::FillRecipientHistory()
 {
+    // The list only shows the history kept in the settings.
+    m_pRecipient->clear();
     for (const CString& entry : m_settings.m_listRecent)
         m_pRecipient->addItem(ToQString(entry));
     m_pRecipient->setCurrentIndex(-1);
@@ -803,12 +805,7 @@ bool CWspDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CWspDlg::ClearRecipientFlags()
 {
-    m_bAddressBookSel = FALSE;
-    m_bBuddySel = FALSE;
-    m_bNetworkSel = FALSE;
-    m_bReplySel = FALSE;
-    // A reply goes to its sender only until the recipient is changed.
-    m_bReplyMode = FALSE;
+    m_router.ClearSelection();
     UpdateRecipientColor();
 }
 
@@ -819,9 +816,9 @@ void CWspDlg::UpdateRecipientColor()
     // Blue for a recipient picked from the address book, the buddy window or
     // a reply; red for one picked by browsing the network; black when typed.
     COLORREF color = RGB(0, 0, 0);
-    if (m_bAddressBookSel || m_bBuddySel || m_bReplySel)
+    if (m_router.GetTextKind() == CRecipientRouter::kPicked)
         color = RGB(0, 0, 255);
-    else if (m_bNetworkSel)
+    else if (m_router.GetTextKind() == CRecipientRouter::kNetwork)
         color = RGB(255, 0, 0);
     QPalette palette = m_pRecipient->lineEdit()->palette();
     palette.setColor(QPalette::Text, ToQColor(color));
@@ -844,11 +841,7 @@ void CWspDlg::SendToBuddy(const CString& name, const CString& ip)
         name, [](const std::vector<CString>&, const std::vector<CString>&) { return 0; });
     if (address == CAddressBookFiles::kNotFound)
         AddPersonToAddressBook(name, ip);
-    NETRECIPIENT recipient;
-    recipient.SetName(name);
-    recipient.SetIP(ip);
-    m_buddySel.assign(1, recipient);
-    m_bBuddySel = TRUE;
+    m_router.SelectBuddy(name, ip);
     if (m_pRecipient)
         m_pRecipient->setEditText(ToQString(name));
     UpdateRecipientColor();

@@ -6,6 +6,8 @@
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
+#include "app/ReceivedList.h"
+#include "app/RecipientRouter.h"
 #include "app/SkinFile.h"
 #include "app/SkinInfo.h"
 #include "app/WspSettings.h"
@@ -145,15 +147,10 @@ public:
     CString GetComputerName() const { return m_strComputerName; }
     COLORREF GetChatTextColor() const;
     COLORREF GetChatBackgroundColor() const;
-    const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_buddySel; }
-    // The received messages, oldest first, and the received window's counters:
-    // the 1-based number of the message it shows and the number of messages.
-    std::vector<std::unique_ptr<CWSPMessageData>>& GetReceivedList() { return m_listReceived; }
-    int GetReceivedIndex() const { return m_nReceivedIndex; }
-    void SetReceivedIndex(int index) { m_nReceivedIndex = index; }
-    int GetReceivedCount() const { return m_nReceivedCount; }
-    void SetReceivedCount(int count) { m_nReceivedCount = count; }
-    BOOL IsBuddySelected() const { return m_bBuddySel; }
+    const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
+    // The received messages, oldest first, and which one the received window shows.
+    CReceivedList& GetReceivedList() { return m_received; }
+    BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
 
     // Skin.
     // The current skin: its pictures, colours and link button, read at
@@ -178,14 +175,6 @@ public:
     // Sending a pop-up message.
     // The send command (the stamp, Return in the recipient field).
     virtual void OnSend();
-    // 3 an IP address, 17 an e-mail address, 24 a name to look up.
-    static int GetAddressKind(const CString& text);
-    // Delivers the message being sent to one recipient typed as text.
-    void SendToTypedRecipient(const CString& text);
-    // The address-book address of a name; CAddressBookFiles::kNotFound, or
-    // kCancelled when the name was found more than once and the user cancelled
-    // the choice.
-    CString LookupAddress(const CString& name);
     // The packet (header and body) of msg, with the id of this send.
     CString BuildPacket(CWSPMessageData& msg);
     void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
@@ -306,12 +295,9 @@ private:
     BOOL m_bStartHidden = FALSE;
     BOOL m_bReady = FALSE;
 
-    // Where the recipient text came from; it colours the text.
-    BOOL m_bAddressBookSel = FALSE;
-    BOOL m_bBuddySel = FALSE;
-    BOOL m_bNetworkSel = FALSE;
-    BOOL m_bReplySel = FALSE;
-    std::vector<NETRECIPIENT> m_buddySel;
+    // Where the recipient text came from and where a send goes; it also
+    // colours the recipient text.
+    CRecipientRouter m_router;
 
     // Controls (children of the window).
     CNewRichEdit* m_pTitle = nullptr;
@@ -344,9 +330,7 @@ private:
     CWSPMessageData m_message;
     CWSPMessageData m_autoReply;
     // Received messages, oldest first.
-    std::vector<std::unique_ptr<CWSPMessageData>> m_listReceived;
-    int m_nReceivedIndex = 1;
-    int m_nReceivedCount = 0;
+    CReceivedList m_received;
 
     // Transports, created with the window in this order. The file-transfer
     // server and the e-mail sender join them with file transfer and e-mail.
@@ -360,25 +344,18 @@ private:
     friend class CTestControl;
     PopupPacket::Sender MakeSender() const;
     void PlayStamp();
-    void DeliverToAddressBookSelection();
+    // Asks the user to choose when a typed name stands in the address book
+    // more than once.
+    CString LookupAddress(const CString& name);
+    void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
-    void MoveToHistoryTop(const CString& recipient);
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;
     CString m_strMessageTime;
-    CString m_strRecipient;
-    CString m_strLastRecipient;
     BOOL m_bPrivate = FALSE;
     CString m_strPassword;
     CStringList m_listAttach;
-    std::vector<ADDRPERSON> m_addressBookSel;
-    std::unique_ptr<CStringList> m_pNetworkSel;
-    BOOL m_bReplyMode = FALSE;
-    CString m_strReplyIP;
-    int m_nSendCount = 0;
-    int m_nMailCount = 0;
-    BOOL m_bSentToSelf = FALSE;
     CStringList m_listMailRecipients;
 
     // Receiving.

@@ -74,9 +74,7 @@ void CWspDlg::OnPopupMessage(const CString& packet)
 
 void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
 {
-    m_listReceived.push_back(std::move(msg));
-    ++m_nReceivedCount;
-    m_nReceivedIndex = 1;
+    m_received.Append(std::move(msg));
     if (!m_pReceiveDlg) {
         m_pReceiveDlg = new CReceiveMessageDlg(this);
         if (!m_pReceiveDlg->Create()) {

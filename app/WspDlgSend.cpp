@@ -29,9 +29,6 @@ constexpr int kMailslotBodyLimit = 1300;
 constexpr int kMailslotListBodyLimit = 1230;
 constexpr int kStampPressMs = 100;
 
-const char* const kAddressBookGroup = "-(GROUP)-";
-const char* const kNetworkGroup = "-<GROUP>-";
-
 } // namespace
 
 PopupPacket::Sender CWspDlg::MakeSender() const
@@ -45,11 +42,6 @@ PopupPacket::Sender CWspDlg::MakeSender() const
             m_settings.m_strSendTextBkg};
 }
 
-int CWspDlg::GetAddressKind(const CString& text)
-{
-    return PopupPacket::GetAddressKind(text);
-}
-
 void CWspDlg::SetPrivateMessage(BOOL on, const CString& password)
 {
     m_bPrivate = on;
@@ -60,40 +52,24 @@ void CWspDlg::SetReplyTarget(const CString& ip)
 {
     if (m_pRecipient)
         m_pRecipient->setEditText(QString());
-    ClearRecipientFlags();
-    m_strReplyIP = ip;
-    m_bReplyMode = TRUE;
-    m_bReplySel = TRUE;
+    m_router.SetReplyTarget(ip);
     UpdateRecipientColor();
 }
 
 void CWspDlg::SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons)
 {
-    ClearRecipientFlags();
-    m_addressBookSel = persons;
-    if (persons.empty()) {
-        if (m_pRecipient)
-            m_pRecipient->setEditText(QString());
-        return;
-    }
-    m_bAddressBookSel = TRUE;
+    const CString text = m_router.SelectAddressBook(persons);
     if (m_pRecipient)
-        m_pRecipient->setEditText(
-            ToQString(persons.size() == 1 ? persons.front().GetName() : kAddressBookGroup));
+        m_pRecipient->setEditText(ToQString(text));
     UpdateRecipientColor();
 }
 
 void CWspDlg::SetNetworkRecipients(const CStringList& computers)
 {
-    ClearRecipientFlags();
-    if (computers.IsEmpty()) {
-        m_pNetworkSel.reset();
-        return;
-    }
-    m_pNetworkSel = std::make_unique<CStringList>(computers);
-    m_bNetworkSel = TRUE;
-    if (m_pRecipient)
-        m_pRecipient->setEditText(ToQString(computers.GetCount() == 1 ? computers.GetHead() : kNetworkGroup));
+    const CString text = m_router.SelectNetwork(computers);
+    // An empty pick leaves the text as it was.
+    if (m_pRecipient && !computers.IsEmpty())
+        m_pRecipient->setEditText(ToQString(text));
     UpdateRecipientColor();
 }
 
@@ -116,9 +92,6 @@ void CWspDlg::PlayStamp()
 
 void CWspDlg::OnSend()
 {
-    m_nMailCount = 0;
-    m_nSendCount = 0;
-    m_bSentToSelf = FALSE;
     if (!m_pRecipient)
         return;
     const CString recipient = FromQString(m_pRecipient->currentText());
@@ -138,8 +111,6 @@ void CWspDlg::OnSend()
     m_message.ClearLocked();
     m_message.SetTitle(title);
     m_message.SetText(FromQString(m_pBody->toPlainText()));
-    m_strRecipient = recipient;
-    m_strLastRecipient = recipient;
     if (m_bPrivate)
         m_message.SetPassword(m_strPassword);
     m_message.SetHasFiles(m_listAttach.IsEmpty() ? FALSE : TRUE);
@@ -147,49 +118,32 @@ void CWspDlg::OnSend()
     record.SetWho(recipient);
     record.SetTitle(title);
 
+    m_router.SetIdentity(m_strOwnIP, m_strComputerName);
+    const CRecipientRouter::Plan plan = m_router.Route(recipient);
     // One id for every recipient of this send; the file offer names it later.
-    m_strMessageTime = PopupPacket::MakeTimeText();
-    m_strMessageId = PopupPacket::MakeMessageId(m_strOwnIP, m_strMessageTime);
+    m_strMessageTime = plan.messageTime;
+    m_strMessageId = plan.messageId;
+    for (const CRecipientRouter::Delivery& delivery : plan.deliveries)
+        Deliver(delivery);
+    m_listMailRecipients = plan.GetMailRecipients();
 
-    if (m_bAddressBookSel) {
-        DeliverToAddressBookSelection();
-    } else if (m_bBuddySel && !m_buddySel.empty()) {
-        ++m_nSendCount;
-        SendMessageByIP(m_buddySel.front().GetIP(), m_message);
-        m_buddySel.clear();
-        m_bBuddySel = FALSE;
-    } else if (m_bReplyMode) {
-        // The reply target stays until the recipient box is edited.
-        ++m_nSendCount;
-        SendMessageByIP(m_strReplyIP, m_message);
-    } else if (m_pNetworkSel) {
-        if (recipient == kNetworkGroup) {
-            ++m_nSendCount;
-            SendMessageToComputerList(m_pNetworkSel.get(), m_message);
-        } else {
-            SendToTypedRecipient(recipient);
-        }
-        m_pNetworkSel.reset();
-        m_bNetworkSel = FALSE;
-    } else {
-        SendToTypedRecipient(recipient);
-    }
-
-    // The file offer to the recipients reached (m_nSendCount > 0) and the
-    // e-mail to m_listMailRecipients (m_nMailCount > 0, subject the title,
-    // the body as text) start here once file transfer and e-mail exist; the
-    // e-mail recipients are kept until the next send.
+    // The file offer to the recipients reached (plan.GetSendCount() > 0) and
+    // the e-mail to m_listMailRecipients (subject the title, the body as text)
+    // start here once file transfer and e-mail exist; the e-mail recipients
+    // are kept until the next send.
 
     const CString body = m_message.GetText();
     m_message.ClearTexts();
 
     // A message that went to this computer itself is not kept.
-    if (!m_bSentToSelf) {
+    if (!plan.sentToSelf) {
         record.SetDate(CMessageBoxFiles::FormatSentDate(CTime::GetCurrentTime()));
         StoreInSentBox(record, body);
     }
-    if (m_strLastRecipient != kNetworkGroup && m_strLastRecipient != kAddressBookGroup)
-        MoveToHistoryTop(m_strLastRecipient);
+    if (plan.historyEntry) {
+        m_settings.m_listRecent.MoveToTop(*plan.historyEntry);
+        FillRecipientHistory();
+    }
 
     if (m_settings.m_nClearCheck != 0) {
         m_bPrivate = FALSE;
@@ -200,97 +154,27 @@ void CWspDlg::OnSend()
         m_listAttach.RemoveAll();
     }
     m_pRecipient->setEditText(QString());
+    UpdateRecipientColor();
     if (m_pConfirmDlg)
         m_pConfirmDlg->ClearList();
 }
 
-void CWspDlg::DeliverToAddressBookSelection()
+void CWspDlg::Deliver(const CRecipientRouter::Delivery& delivery)
 {
-    const bool group = m_strRecipient == kAddressBookGroup;
-    const std::size_t count =
-        group ? m_addressBookSel.size() : std::min<std::size_t>(1, m_addressBookSel.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const ADDRPERSON& person = m_addressBookSel[i];
-        switch (person.sendKind) {
-        case kSendByIP:
-            if (person.GetIP() == m_strOwnIP) {
-                m_bSentToSelf = TRUE;
-            } else {
-                ++m_nSendCount;
-                SendMessageByIP(person.GetIP(), m_message);
-            }
-            break;
-        case kSendByComputer:
-            if (person.GetComputer() == m_strComputerName) {
-                m_bSentToSelf = TRUE;
-            } else {
-                ++m_nSendCount;
-                SendMessageByName(person.GetComputer(), m_message);
-            }
-            break;
-        case kSendByEmail:
-            ++m_nMailCount;
-            m_listMailRecipients.AddTail(person.GetEmail());
-            break;
-        default:
-            break;
-        }
-    }
-    // The selection is used once; the next send needs a new one.
-    m_addressBookSel.clear();
-    m_bAddressBookSel = FALSE;
-}
-
-void CWspDlg::SendToTypedRecipient(const CString& text)
-{
-    switch (GetAddressKind(text)) {
-    case PopupPacket::kIPAddress:
-        if (text == m_strOwnIP) {
-            m_bSentToSelf = TRUE;
-        } else {
-            ++m_nSendCount;
-            SendMessageByIP(text, m_message);
-        }
-        return;
-    case PopupPacket::kEMailAddress:
-        ++m_nMailCount;
-        m_listMailRecipients.AddTail(text);
-        return;
-    default:
+    switch (delivery.kind) {
+    case CRecipientRouter::Delivery::kByIP:
+        SendMessageByIP(delivery.address, m_message);
+        break;
+    case CRecipientRouter::Delivery::kByName:
+        SendMessageByName(delivery.address, m_message);
+        break;
+    case CRecipientRouter::Delivery::kToComputerList: {
+        CStringList computers = delivery.computers;
+        SendMessageToComputerList(&computers, m_message);
         break;
     }
-    const CString address = LookupAddress(text);
-    if (address == CAddressBookFiles::kNotFound) {
-        if (text == m_strComputerName) {
-            m_bSentToSelf = TRUE;
-        } else {
-            ++m_nSendCount;
-            SendMessageByName(text, m_message);
-        }
-        return;
-    }
-    if (address == CAddressBookFiles::kCancelled)
-        return;
-    switch (GetAddressKind(address)) {
-    case PopupPacket::kIPAddress:
-        if (address == m_strOwnIP) {
-            m_bSentToSelf = TRUE;
-        } else {
-            ++m_nSendCount;
-            SendMessageByIP(address, m_message);
-        }
-        break;
-    case PopupPacket::kEMailAddress:
-        ++m_nMailCount;
-        m_listMailRecipients.AddTail(address);
-        break;
-    default:
-        if (address == m_strComputerName) {
-            m_bSentToSelf = TRUE;
-        } else {
-            ++m_nSendCount;
-            SendMessageByName(address, m_message);
-        }
+    case CRecipientRouter::Delivery::kByEMail:
+        // E-mail recipients go out together once the send is delivered.
         break;
     }
 }
@@ -352,29 +236,4 @@ void CWspDlg::StoreInSentBox(const BOXRECORD& record, const CString& body)
     // File errors are shown by the box files themselves; the send goes on.
     CMessageBoxFiles(CMessageBoxFiles::sentBox)
         .Store(record, body, CMessageBoxFiles::ValidCapacity(m_settings.m_nSentMessageNumber));
-}
-
-void CWspDlg::MoveToHistoryTop(const CString& recipient)
-{
-    const QString text = ToQString(recipient);
-    const int found = m_pRecipient->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    CStringList recent;
-    recent.AddTail(recipient);
-    if (found >= 0) {
-        m_pRecipient->removeItem(found);
-        int index = 0;
-        for (const CString& entry : m_settings.m_listRecent) {
-            if (index++ != found)
-                recent.AddTail(entry);
-        }
-    } else {
-        if (m_pRecipient->count() >= CWspSettings::kRecentCount)
-            m_pRecipient->removeItem(CWspSettings::kRecentCount - 1);
-        for (const CString& entry : m_settings.m_listRecent)
-            recent.AddTail(entry);
-        if (recent.GetCount() > CWspSettings::kRecentCount)
-            recent.RemoveTail();
-    }
-    m_pRecipient->insertItem(0, text);
-    m_settings.m_listRecent = recent;
 }

@@ -91,10 +91,9 @@ bool CWspSettings::LoadSettings()
     ok = ReadRect("BuddyPos", m_rcBuddy, kBuddyRect) && ok;
     ok = ReadRect("ConfirmDlgPos", m_rcConfirm, kConfirmRect) && ok;
 
-    m_listRecent.RemoveAll();
     for (int n = 1; n <= kRecentCount; ++n)
-        m_listRecent.AddTail(
-            GetPrivateProfileString("Address", StringFormat("%d", n), "", kFile, kRecentLength));
+        m_listRecent.SetAt(n - 1, GetPrivateProfileString("Address", StringFormat("%d", n), "", kFile,
+                                                          kRecentLength));
     return ok;
 }
 
@@ -210,11 +209,9 @@ bool CWspSettings::WriteFirstRun()
 
     DeriveSkinPaths();
 
-    m_listRecent.RemoveAll();
-    for (int n = 1; n <= kRecentCount; ++n) {
-        m_listRecent.AddTail("");
+    m_listRecent.Clear();
+    for (int n = 1; n <= kRecentCount; ++n)
         write.Text("Address", StringFormat("%d", n), "");
-    }
     return write.Ok();
 }
 
@@ -340,12 +337,8 @@ bool CWspSettings::SaveSettings() const
 bool CWspSettings::SaveAddressSetting() const
 {
     CProfileWriter write;
-    int n = 1;
-    for (const CString& recipient : m_listRecent) {
-        if (n > kRecentCount)
-            break;
-        write.Text("Address", StringFormat("%d", n++), recipient);
-    }
+    for (int n = 1; n <= kRecentCount; ++n)
+        write.Text("Address", StringFormat("%d", n), m_listRecent.GetAt(n - 1));
     return write.Ok();
 }
 

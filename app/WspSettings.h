@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecipientHistory.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 #include "platform/base/Types.h"
@@ -140,7 +141,7 @@ public:
     WindowRect m_rcConfirm{240, 50, 650, 100};
 
     // [Address]: the ten recent recipients, the newest first.
-    CStringList m_listRecent;
+    CRecipientHistory m_listRecent;
 
 private:
     bool WriteFirstRun();

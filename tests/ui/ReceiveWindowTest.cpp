@@ -179,7 +179,7 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
     EXPECT_EQ(m_dlg->GetSwitcher()->GetActiveButton(), 2);
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButton(2)->GetState(), CSwitcherButton::Active);
-    EXPECT_EQ(m_owner->GetReceivedIndex(), 3);
+    EXPECT_EQ(m_owner->GetReceivedList().GetShownNumber(), 3);
     EXPECT_NE(std::count(m_sounds.begin(), m_sounds.end(), m_owner->GetSettings().m_strBellPath), 0)
         << "the bell sounds for a further message";
 }
@@ -222,8 +222,7 @@ TEST_F(ReceiveWindowTest, DeletingShowsTheNextOrThePreviousMessage)
         EXPECT_EQ(m_dlg->GetCounterText(), c.counter);
         EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), c.shown);
         EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2"}));
-        EXPECT_EQ(m_owner->GetReceivedCount(), 2);
-        EXPECT_EQ(m_owner->GetReceivedList().size(), 2u);
+        EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 2);
         // Empty the list for the next case.
         Click(CReceiveMessageDlg::IDC_DELETE);
         Click(CReceiveMessageDlg::IDC_DELETE);
@@ -238,9 +237,8 @@ TEST_F(ReceiveWindowTest, DeletingTheOnlyMessageClosesTheWindowAndTheNextOpensAn
     Click(CReceiveMessageDlg::IDC_DELETE);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(m_owner->GetReceiveDlg(), nullptr);
-    EXPECT_TRUE(m_owner->GetReceivedList().empty());
-    EXPECT_EQ(m_owner->GetReceivedIndex(), 1);
-    EXPECT_EQ(m_owner->GetReceivedCount(), 0);
+    EXPECT_TRUE(m_owner->GetReceivedList().IsEmpty());
+    EXPECT_EQ(m_owner->GetReceivedList().GetCounterText(false), "1/0");
 
     Arrive({.title = "again"});
     EXPECT_EQ(m_dlg->pos(), QPoint(200, 200));
@@ -283,7 +281,7 @@ TEST_F(ReceiveWindowTest, MessageThatCannotBeStoredStays)
     Arrive({.title = "keep me", .text = "body"});
     Click(CReceiveMessageDlg::IDC_STORE);
     ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().size(), 1u);
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 1);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "keep me");
     EXPECT_FALSE(m_prompt.Questions().empty()) << "the failure was shown";
     SetMessageBoxHandler(previous);
@@ -304,8 +302,8 @@ TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
     });
     m_dlg->OnShowPrivate();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "from alice");
-    EXPECT_FALSE(m_owner->GetReceivedList()[0]->IsLocked());
-    EXPECT_TRUE(m_owner->GetReceivedList()[1]->IsLocked());
+    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(0)->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
 
     // A wrong password leaves the message locked.
     Click(CReceiveMessageDlg::IDC_NEXT);
@@ -314,7 +312,7 @@ TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
         QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
     });
     m_dlg->OnShowPrivate();
-    EXPECT_TRUE(m_owner->GetReceivedList()[1]->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong!!");
@@ -356,9 +354,9 @@ TEST_F(ReceiveWindowTest, AMessageArrivingWhileACommandAsksLeavesTheCommandOnIts
         QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
     });
     m_dlg->OnShowPrivate();
-    ASSERT_EQ(m_owner->GetReceivedList().size(), 3u);
-    EXPECT_FALSE(m_owner->GetReceivedList()[1]->IsLocked());
-    EXPECT_TRUE(m_owner->GetReceivedList()[2]->IsLocked());
+    ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(2)->IsLocked());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]")
         << "third is shown, still locked";
 
@@ -370,11 +368,11 @@ TEST_F(ReceiveWindowTest, AMessageArrivingWhileACommandAsksLeavesTheCommandOnIts
     });
     Click(CReceiveMessageDlg::IDC_DELETE);
     std::vector<CString> titles;
-    for (const auto& record : m_owner->GetReceivedList())
-        titles.push_back(record->GetTitle());
+    for (int i = 0; i < m_owner->GetReceivedList().GetCount(); ++i)
+        titles.push_back(m_owner->GetReceivedList().GetAt(i)->GetTitle());
     EXPECT_EQ(titles, (std::vector<CString>{"second", "third", "fourth"}));
     EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
-    EXPECT_EQ(m_owner->GetReceivedCount(), 3);
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     ASSERT_EQ(persons.size(), 1u);
@@ -582,7 +580,7 @@ TEST_F(ReceiveWindowTest, EscapeDoesNothingAndClosingOnlyHides)
     auto* stamp = GetDlgItemAs<CAnimateCtrl>(m_dlg, CReceiveMessageDlg::IDC_STAMP_ANIMATION);
     EXPECT_FALSE(stamp->IsPlaying());
     ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().size(), 2u);
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 2);
     Arrive({.title = "three"});
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");

@@ -118,24 +118,18 @@ protected:
 
 } // namespace
 
-TEST_F(SendingTest, HistoryKeepsEachRecipientOnceNewestFirstAndNeverAGroup)
+TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
 {
     Open();
     Send("alpha");
     Send("beta");
     Send("alpha");
-    std::vector<CString> expected{"alpha", "beta", "", "", "", "", "", "", "", ""};
+    const std::vector<CString> expected{"alpha", "beta", "", "", "", "", "", "", "", ""};
     EXPECT_EQ(History(), expected);
     EXPECT_EQ(Recent(), expected);
 
-    // Ten different ones push the oldest out.
-    for (int i = 0; i < 10; ++i)
-        Send(StringFormat("name%d", i));
-    expected = {"name9", "name8", "name7", "name6", "name5", "name4", "name3", "name2", "name1", "name0"};
-    EXPECT_EQ(History(), expected);
-    EXPECT_EQ(Recent(), expected);
-
-    // A group of the address book is sent to but never remembered.
+    // A group of the address book is sent to, every person with the one id of
+    // the send, but never remembered.
     ADDRPERSON a;
     a.SetName("A");
     a.SetIP(kPeerIP);
@@ -147,9 +141,14 @@ TEST_F(SendingTest, HistoryKeepsEachRecipientOnceNewestFirstAndNeverAGroup)
     Peer peer;
     ASSERT_TRUE(peer.Bound());
     Send("-(GROUP)-");
-    EXPECT_TRUE(peer.Receive());
-    EXPECT_TRUE(peer.Receive());
+    const std::string id = "PI:" + std::string(m_dlg->GetMessageId()) + " ";
+    for (int i = 0; i < 2; ++i) {
+        const auto packet = peer.Receive();
+        ASSERT_TRUE(packet);
+        EXPECT_NE(packet->find(id), std::string::npos) << *packet;
+    }
     EXPECT_EQ(History(), expected);
+    EXPECT_EQ(Recent(), expected);
 }
 
 TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)

@@ -314,9 +314,9 @@ TEST_F(SettingsTest, SavedSettingsLoadBackAndLeaveWindowKeysAlone)
     first.m_nReceivedMessageNumber = 30;
     first.m_strSendTitleFont = "1 2 3";
     first.m_strSkinDirectory = "/skins/Blue/";
-    first.m_rcSend = {1, 2, 3, 4};   // the rectangles are written at exit, not here
-    first.m_nSendAlwaysOnTop = 1;    // nor are the window flags
-    first.m_listRecent.AddHead("x"); // nor the recent recipients
+    first.m_rcSend = {1, 2, 3, 4};     // the rectangles are written at exit, not here
+    first.m_nSendAlwaysOnTop = 1;      // nor are the window flags
+    first.m_listRecent.MoveToTop("x"); // nor the recent recipients
     ASSERT_TRUE(first.SaveSettings());
 
     CWspSettings second = MakeSettings();
@@ -340,9 +340,8 @@ TEST_F(SettingsTest, RecentRecipientsAndPersonalInfoAreWrittenKeyByKey)
 {
     CWspSettings settings = MakeSettings();
     settings.LoadSettings();
-    settings.m_listRecent.RemoveAll();
     for (int n = 1; n <= 10; ++n)
-        settings.m_listRecent.AddTail(StringFormat("host%d", n));
+        settings.m_listRecent.SetAt(n - 1, StringFormat("host%d", n));
     ASSERT_TRUE(settings.SaveAddressSetting());
     ASSERT_TRUE(settings.SetPersonalInfo("Kim", "Q7", "kim@example.org", "mail.example.org"));
 

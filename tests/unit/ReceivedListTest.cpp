@@ -1,0 +1,100 @@
+#include "app/ReceivedList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A list of messages titled "1" to "n".
+CReceivedList Titled(int count)
+{
+    CReceivedList list;
+    for (int i = 1; i <= count; ++i) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetTitle(StringFormat("%d", i));
+        list.Append(std::move(message));
+    }
+    return list;
+}
+
+std::string Titles(const CReceivedList& list)
+{
+    std::string titles;
+    for (int i = 0; i < list.GetCount(); ++i)
+        titles += list.GetAt(i)->GetTitle();
+    return titles;
+}
+
+} // namespace
+
+TEST(ReceivedListTest, EachArrivalIsShownAndCounted)
+{
+    CReceivedList list;
+    EXPECT_EQ(list.GetShown(), nullptr);
+    EXPECT_EQ(list.GetCounterText(false), "1/0");
+    const char* const counters[] = {"1/1", "2/2", "3/3"};
+    for (int i = 0; i < 3; ++i) {
+        auto message = std::make_unique<CWSPMessageData>();
+        CWSPMessageData* added = message.get();
+        EXPECT_EQ(list.Append(std::move(message)), added);
+        EXPECT_EQ(list.GetShown(), added);
+        EXPECT_EQ(list.GetCounterText(false), counters[i]);
+    }
+    EXPECT_EQ(list.GetCounterText(true), "3 / 3");
+    EXPECT_TRUE(list.MoveTo(0));
+    EXPECT_EQ(list.GetCounterText(true), "1 / 3");
+    EXPECT_FALSE(list.MoveTo(3));
+    EXPECT_FALSE(list.MoveTo(-1));
+    EXPECT_EQ(list.GetShownNumber(), 1);
+}
+
+TEST(ReceivedListTest, RemovingShowsTheNextMessageOrThePreviousOneAtTheEnd)
+{
+    const struct
+    {
+        int shown;   // 0-based position shown before
+        int removed; // 0-based position removed
+        const char* left;
+        const char* shownAfter; // title
+        const char* counter;
+    } cases[] = {
+        {1, 1, "13", "3", "2/2"},
+        {2, 2, "12", "2", "2/2"},
+        {0, 0, "23", "2", "1/2"},
+        // A command acting on another message than the one shown now (a
+        // message came while it asked): the one after the removed one is shown.
+        {2, 0, "23", "2", "1/2"},
+        {0, 2, "12", "2", "2/2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringFormat("shown %d removed %d", c.shown, c.removed));
+        CReceivedList list = Titled(3);
+        ASSERT_TRUE(list.MoveTo(c.shown));
+        CWSPMessageData* removed = list.GetAt(c.removed);
+        EXPECT_TRUE(list.Remove(removed));
+        EXPECT_FALSE(list.Contains(removed));
+        EXPECT_EQ(Titles(list), c.left);
+        EXPECT_EQ(list.GetShown()->GetTitle(), c.shownAfter);
+        EXPECT_EQ(list.GetCounterText(false), c.counter);
+        EXPECT_EQ(list.GetCount(), 2);
+    }
+}
+
+TEST(ReceivedListTest, TheLastRemovalLeavesOneOfNone)
+{
+    CReceivedList list = Titled(1);
+    CWSPMessageData* only = list.GetShown();
+    EXPECT_EQ(list.Find(only), 0);
+    EXPECT_TRUE(list.Remove(only));
+    EXPECT_FALSE(list.Remove(only));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetShown(), nullptr);
+    EXPECT_EQ(list.GetShownNumber(), 1);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    CWSPMessageData stranger;
+    EXPECT_EQ(list.Find(&stranger), -1);
+    EXPECT_EQ(list.Find(nullptr), -1);
+}

@@ -1,0 +1,14 @@
+# The application logic below the windows: where a message goes, the recent
+# recipients, the received messages and which senders join the address book.
+tw_add_test(recipient_router_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecipientRouterTest.cpp
+    LIBS tw_unit_main tw_appcore)
+tw_add_test(recipient_history_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecipientHistoryTest.cpp
+    LIBS tw_unit_main tw_appcore)
+tw_add_test(received_list_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceivedListTest.cpp
+    LIBS tw_unit_main tw_appcore)
+tw_add_test(sender_book_policy_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SenderBookPolicyTest.cpp
+    LIBS tw_unit_main tw_appcore tw_contactscore)
