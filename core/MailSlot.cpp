@@ -221,6 +221,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         assembly.count = count;
         assembly.nextIndex = 2;
         assembly.bodySize = bodySize;
+        assembly.senderAddress = sender;
         assembly.textLength = textLength;
         assembly.name.assign(reinterpret_cast<const char*>(chunk + 3), nameLength);
         assembly.text.assign(reinterpret_cast<const char*>(chunk + 3 + nameLength),
@@ -296,7 +297,7 @@ void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
     m_previousId = id;
     m_previousName = assembly.name;
     m_previousText = text;
-    if (repeat || assembly.name == m_computerName)
+    if (repeat || (assembly.name == m_computerName && IsOwnIPAddress(assembly.senderAddress)))
         return;
     QueueMessage(text);
 }

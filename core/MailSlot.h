@@ -30,7 +30,9 @@
 // datagrams as they arrive, reassembles messages (several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
 // then queued as far as it got), drops repeats of the previous message and
-// the messages this computer sent itself, queues the texts and posts
+// the messages this computer sent itself (this computer's name from one of its
+// own addresses: another machine may well carry the same name), queues the
+// texts and posts
 // WM_MAILSLOT_MESSAGE to the owner for each. Datagrams that break the layout
 // are dropped without being read past their end.
 //
@@ -90,6 +92,7 @@ private:
         std::uint8_t nextIndex = 0;
         std::size_t bodySize = 0;
         std::size_t textLength = 0;
+        CString senderAddress;
         CString name;
         CString text;
         Clock::time_point lastPacket;

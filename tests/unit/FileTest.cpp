@@ -111,3 +111,20 @@ TEST(NetworkTest, ComputerNameAndAddressOverrides)
     EXPECT_TRUE(HasFixedOwnAddress());
     EXPECT_EQ(GetOwnIPAddress(), "127.0.0.3");
 }
+
+TEST(NetworkTest, OwnAddressesAreTheFixedOneElseLoopbackAndTheInterfaces)
+{
+    {
+        ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.3");
+        EXPECT_TRUE(IsOwnIPAddress("127.0.0.3"));
+        EXPECT_FALSE(IsOwnIPAddress("127.0.0.4"));
+    }
+    ScopedEnv address("TANDEMWISP_ADDRESS", nullptr);
+    EXPECT_TRUE(IsOwnIPAddress("127.0.0.1"));
+    EXPECT_TRUE(IsOwnIPAddress("127.0.0.4"));
+    if (const CString own = GetOwnIPAddress(); !own.IsEmpty()) {
+        EXPECT_TRUE(IsOwnIPAddress(own));
+    }
+    EXPECT_FALSE(IsOwnIPAddress("192.0.2.1"));
+    EXPECT_FALSE(IsOwnIPAddress("not an address"));
+}

@@ -233,13 +233,36 @@ TEST_F(MailSlotReceiveTest, DifferentMessagesOfTheSameSizeAreBothQueued)
     EXPECT_EQ(NextText(), "other");
 }
 
-TEST_F(MailSlotReceiveTest, OwnComputersMessagesAreDropped)
+TEST_F(MailSlotReceiveTest, OnlyMessagesWithTheOwnNameFromTheOwnAddressAreDropped)
 {
-    Send(Packets(11, "RECEIVER", "from myself"));
+    // Another machine may carry the same computer name: a message is our own
+    // only when both its name and its source address are ours.
+    struct Case
+    {
+        const char* from;
+        const char* name;
+        bool queued;
+    } cases[] = {
+        {"127.0.0.21", "RECEIVER", false},
+        {"127.0.0.22", "RECEIVER", true},
+        {"127.0.0.21", "OTHER", true},
+    };
+    std::uint8_t id = 40;
+    for (const Case& c : cases) {
+        asio::ip::udp::socket from(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4(c.from), 0));
+        const CString text = StringFormat("%s from %s", c.name, c.from);
+        for (const Bytes& packet : Packets(++id, c.name, text))
+            from.send_to(asio::buffer(packet), m_target);
+        Send(Packets(++id, "OTHER", "sentinel"));
+        if (c.queued) {
+            EXPECT_EQ(NextText(), text);
+        }
+        EXPECT_EQ(NextText(), "sentinel") << text;
+    }
     // Also through the real sending road, to the own address.
     ASSERT_TRUE(m_slot.SendTo("127.0.0.21", "sent to myself"));
     ASSERT_TRUE(m_slot.WaitForDeliveries(10s));
-    Send(Packets(12, "OTHER", "from another"));
+    Send(Packets(++id, "OTHER", "from another"));
     EXPECT_EQ(NextText(), "from another");
     EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
 }
