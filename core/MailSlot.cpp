@@ -65,13 +65,40 @@ BOOL CMailSlot::CreateSlot()
 
 // Sending
 
+std::uint8_t CMailSlot::TakeId()
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<std::uint8_t> free;
+    std::uint8_t soonest = 0;
+    for (int id = 1; id <= 0xFF; ++id) {
+        if (id == m_lastId)
+            continue;
+        if (m_idFreeAt[id] <= now)
+            free.push_back(static_cast<std::uint8_t>(id));
+        else if (soonest == 0 ||
+                 std::tie(m_idFreeAt[id], m_idUse[id]) < std::tie(m_idFreeAt[soonest], m_idUse[soonest]))
+            soonest = static_cast<std::uint8_t>(id);
+    }
+    std::uint8_t id = soonest;
+    if (!free.empty())
+        id = free[std::uniform_int_distribution<std::size_t>(0, free.size() - 1)(m_random)];
+    m_lastId = id;
+    m_lastUse += 1;
+    m_idUse[id] = m_lastUse;
+    m_idFreeAt[id] = Clock::time_point::max();
+    return id;
+}
+
+void CMailSlot::ReleaseId(std::uint8_t id, std::uint64_t use)
+{
+    std::lock_guard lock(m_sendLock);
+    if (m_idUse[id] == use)
+        m_idFreeAt[id] = Clock::now() + kIdReuseDelay;
+}
+
 int CMailSlot::BuildPackets(const CString& text)
 {
-    std::uint8_t id = 0;
-    do {
-        id = static_cast<std::uint8_t>(m_random() & 0xFF);
-    } while (id == 0 || id == m_lastId);
-    m_lastId = id;
+    const std::uint8_t id = TakeId();
 
     const CString name = CutUtf8(m_computerName, kMaxNameLength);
     const CString body = CutUtf8(text, kMaxTextLength);
@@ -104,7 +131,7 @@ BOOL CMailSlot::SendTo(CString computer, CString text)
         return FALSE;
     std::unique_lock lock(m_sendLock);
     BuildPackets(text);
-    Delivery delivery{{computer}, m_packets};
+    Delivery delivery{{computer}, m_packets, m_lastId, m_lastUse};
     lock.unlock();
     return Enqueue(std::move(delivery));
 }
@@ -113,7 +140,7 @@ BOOL CMailSlot::SendToList(CStringList* computers, CString text)
 {
     std::unique_lock lock(m_sendLock);
     BuildPackets(text);
-    Delivery delivery{{}, m_packets};
+    Delivery delivery{{}, m_packets, m_lastId, m_lastUse};
     lock.unlock();
     while (computers && !computers->IsEmpty()) {
         CString computer = computers->RemoveHead();
@@ -164,6 +191,7 @@ void CMailSlot::DeliveryLoop()
             for (const auto& packet : delivery.packets)
                 writer.Write(packet.data(), packet.size());
         }
+        ReleaseId(delivery.id, delivery.use);
         lock.lock();
         m_delivering = false;
         m_deliveryChanged.notify_all();
@@ -178,12 +206,12 @@ void CMailSlot::ReadLoop()
 {
     while (!m_stopReading) {
         if (auto datagram = m_slot.Read(kReadWait))
-            OnPacket(datagram->data, datagram->senderAddress);
+            OnPacket(datagram->data, datagram->senderAddress, datagram->senderPort);
         ExpireAssemblies(Clock::now());
     }
 }
 
-void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender)
+void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port)
 {
     // A packet carries at least one body byte and at most one chunk.
     if (packet.size() <= static_cast<std::size_t>(kHeaderSize) ||
@@ -200,11 +228,13 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         return;
 
     const Clock::time_point now = Clock::now();
-    const AssemblyKey key{sender, id};
+    const AssemblyKey key{sender, port, id};
     auto found = m_assemblies.find(key);
 
     if (index == 1) {
-        if (found != m_assemblies.end() && found->second.count == count)
+        if (found != m_assemblies.end() && found->second.count == count &&
+            std::equal(chunk, chunk + chunkSize, found->second.firstChunk.begin(),
+                       found->second.firstChunk.end()))
             return; // the first packet again, while its message is still coming
         if (chunkSize < 3)
             return;
@@ -218,6 +248,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         if (count == 1 && chunkSize != bodySize)
             return;
         Assembly assembly;
+        assembly.firstChunk.assign(chunk, chunk + chunkSize);
         assembly.count = count;
         assembly.nextIndex = 2;
         assembly.bodySize = bodySize;
@@ -227,21 +258,21 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         assembly.text.assign(reinterpret_cast<const char*>(chunk + 3 + nameLength),
                              chunkSize - 3 - nameLength);
         assembly.lastPacket = now;
+        if (found != m_assemblies.end()) {
+            // Same sender and id but another first packet: the old message is over.
+            Complete(id, found->second);
+            m_assemblies.erase(found);
+        }
         if (count == 1) {
             Complete(id, assembly);
             return;
-        }
-        if (found != m_assemblies.end()) {
-            // Same sender and id but another count: the old message is over.
-            Complete(id, found->second);
-            m_assemblies.erase(found);
         }
         if (m_assemblies.size() >= kMaxAssemblies) {
             auto oldest =
                 std::min_element(m_assemblies.begin(), m_assemblies.end(), [](const auto& a, const auto& b) {
                     return a.second.lastPacket < b.second.lastPacket;
                 });
-            Complete(oldest->first.second, oldest->second);
+            Complete(std::get<2>(oldest->first), oldest->second);
             m_assemblies.erase(oldest);
         }
         m_assemblies.emplace(key, std::move(assembly));
@@ -276,7 +307,7 @@ void CMailSlot::ExpireAssemblies(Clock::time_point now)
 {
     for (auto it = m_assemblies.begin(); it != m_assemblies.end();) {
         if (now - it->second.lastPacket >= kReassemblyTimeout) {
-            Complete(it->first.second, it->second);
+            Complete(std::get<2>(it->first), it->second);
             it = m_assemblies.erase(it);
         } else {
             ++it;

@@ -6,6 +6,7 @@
 #include "platform/base/Types.h"
 #include "platform/mailslot/MailslotServer.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,10 +26,15 @@
 // little-endian), L bytes of this computer's name, T bytes of text} cut into
 // chunks of 350 bytes; each chunk travels as one mailslot write behind a
 // 3-byte header {message id (1-255, never the previous one), packet count N,
-// packet index 1..N}.
+// packet index 1..N}. An id is not used again while a message with it may
+// still be pending at a receiver: from when it is built until
+// kIdReuseDelay after its packets were written. Only when all 255 are taken
+// (that many messages within a few seconds) is the one that comes free
+// soonest, or else was taken first, used again.
 //
 // Receiving needs no window: a reader thread of its own takes the slot's
-// datagrams as they arrive, reassembles messages (several senders at once,
+// datagrams as they arrive, reassembles messages (kept apart by the sender's
+// address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
 // then queued as far as it got), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
@@ -48,6 +55,9 @@ public:
     static constexpr std::size_t kMaxQueued = 1000;
     static constexpr std::size_t kMaxAssemblies = 64;
     static constexpr std::chrono::milliseconds kReassemblyTimeout{2000};
+    // A receiver gives a message up kReassemblyTimeout after its last packet;
+    // the rest covers the way there and the reader's wait between polls.
+    static constexpr std::chrono::milliseconds kIdReuseDelay{3000};
     static constexpr const char* kNoMessage = "<{[NONE]}>";
 
     // owner may be null: texts are then only queued.
@@ -88,6 +98,7 @@ private:
     // A message being put together from its packets.
     struct Assembly
     {
+        std::vector<std::uint8_t> firstChunk; // tells a repeated first packet from a new message
         std::uint8_t count = 0;
         std::uint8_t nextIndex = 0;
         std::size_t bodySize = 0;
@@ -97,17 +108,22 @@ private:
         CString text;
         Clock::time_point lastPacket;
     };
-    // Sender address and message id.
-    using AssemblyKey = std::pair<CString, std::uint8_t>;
+    // Sender address and port, and message id: every packet of one message
+    // leaves the sender from the same socket.
+    using AssemblyKey = std::tuple<CString, unsigned short, std::uint8_t>;
 
     struct Delivery
     {
         std::vector<CString> computers;
         Packets packets;
+        std::uint8_t id = 0;
+        std::uint64_t use = 0; // which taking of the id this is
     };
 
+    std::uint8_t TakeId();
+    void ReleaseId(std::uint8_t id, std::uint64_t use);
     void ReadLoop();
-    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender);
+    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port);
     void ExpireAssemblies(Clock::time_point now);
     void Complete(std::uint8_t id, const Assembly& assembly);
     void QueueMessage(const CString& text);
@@ -121,6 +137,11 @@ private:
     // Outgoing packets: built on the caller's thread, one sender at a time.
     std::mutex m_sendLock;
     std::uint8_t m_lastId = 0;
+    std::uint64_t m_lastUse = 0;
+    // Per id: when it may be used again (max while its message is on its
+    // way) and which taking of an id it was last.
+    std::array<Clock::time_point, 256> m_idFreeAt{};
+    std::array<std::uint64_t, 256> m_idUse{};
     std::mt19937 m_random;
     Packets m_packets;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <poll.h>
 #include <vector>
 
@@ -115,13 +116,21 @@ TEST(MailSlotPacketTest, EveryMessageGetsANewNonZeroId)
     ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.20");
     CMailSlot slot(nullptr);
     std::uint8_t previous = 0;
-    for (int i = 0; i < 500; ++i) {
+    // Built messages are never written here, so each id stays taken: no id
+    // comes round again before all 255 have been used.
+    std::map<std::uint8_t, int> lastUse;
+    for (int i = 0; i < 800; ++i) {
         slot.BuildPackets("same text");
         const std::uint8_t id = slot.GetPackets()[0][0];
         EXPECT_NE(id, 0);
         EXPECT_NE(id, previous);
+        if (const auto used = lastUse.find(id); used != lastUse.end()) {
+            EXPECT_EQ(i - used->second, 255) << "message " << i << " reuses id " << int{id};
+        }
+        lastUse[id] = i;
         previous = id;
     }
+    EXPECT_EQ(lastUse.size(), 255u);
 }
 
 // A mailslot on 127.0.0.21 named RECEIVER, fed by a plain socket on 127.0.0.22.
@@ -209,6 +218,33 @@ TEST_F(MailSlotReceiveTest, InterleavedMessagesOfTwoSendersAreBothReassembled)
     const CString other = NextText();
     EXPECT_EQ(std::min(first, other), Sized(800, 'a'));
     EXPECT_EQ(std::max(first, other), Sized(800, 'b'));
+}
+
+TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
+{
+    // The half-received message is given up, as far as it got, when a new
+    // one with its id comes from the same sender.
+    const auto broken = Packets(50, "OTHER", Sized(900, 'a'));
+    const auto next = Packets(50, "OTHER", Sized(900, 'b'));
+    ASSERT_EQ(broken.size(), 3u);
+    Send(broken[0]);
+    Send(broken[1]);
+    Send(next);
+    EXPECT_EQ(NextText(), Sized(900, 'a').Left(2 * 350 - 3 - 5));
+    EXPECT_EQ(NextText(), Sized(900, 'b'));
+
+    // Two senders on one address, each with a socket of its own.
+    asio::ip::udp::socket second(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.22"), 0));
+    const auto mine = Packets(51, "OTHER", Sized(800, 'c'));
+    const auto theirs = Packets(51, "THIRD", Sized(800, 'd'));
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        Send(mine[i]);
+        second.send_to(asio::buffer(theirs[i]), m_target);
+    }
+    const CString first = NextText();
+    const CString other = NextText();
+    EXPECT_EQ(std::min(first, other), Sized(800, 'c'));
+    EXPECT_EQ(std::max(first, other), Sized(800, 'd'));
 }
 
 TEST_F(MailSlotReceiveTest, TextStillWaitingIsNotQueuedAgain)
