@@ -339,6 +339,8 @@ TEST_F(MailSlotReceiveTest, MalformedDatagramsAreDropped)
         {"first packet of a message", good[0]},
         {"its second packet, too short", Header(30, 2, 2) + Text("x")},
         {"its second packet, too long", Header(30, 2, 2) + Text(Sized(200))},
+        {"its last packet with an index past the count",
+         Header(30, 2, 3) + Bytes(good[1].begin() + 3, good[1].end())},
         {"its second packet with a wrong count",
          Header(30, 3, 2) + Bytes(good[1].begin() + 3, good[1].end())},
     };
