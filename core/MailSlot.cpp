@@ -12,8 +12,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kReadWait{200};
-// How long a closing mailslot still tries to write what it was handed.
-constexpr std::chrono::seconds kDeliveryGrace{2};
 // The body carries T in two bytes, and one byte of name length.
 constexpr std::size_t kMaxTextLength = 0xFFFF;
 constexpr std::size_t kMaxNameLength = 0xFF;
@@ -34,7 +32,8 @@ CMailSlot::CMailSlot(CMessageTarget* owner)
                          HasFixedOwnAddress() ? (" of " + GetOwnIPAddress()).c_str() : ""),
             MB_OK | MB_ICONEXCLAMATION);
     }
-    m_deliverer = std::thread([this] { DeliveryLoop(); });
+    for (int i = 0; i < kDeliveryThreads; ++i)
+        m_deliverers.emplace_back([this] { DeliveryLoop(); });
 }
 
 CMailSlot::~CMailSlot()
@@ -47,9 +46,11 @@ CMailSlot::~CMailSlot()
     {
         std::lock_guard lock(m_deliveryLock);
         m_stopDelivering = true;
+        m_giveUpAt = Clock::now() + kDeliveryGrace;
     }
     m_deliveryChanged.notify_all();
-    m_deliverer.join();
+    for (std::thread& deliverer : m_deliverers)
+        deliverer.join();
 }
 
 BOOL CMailSlot::CreateSlot()
@@ -129,74 +130,97 @@ BOOL CMailSlot::SendTo(CString computer, CString text)
     computer.Trim();
     if (computer.IsEmpty())
         return FALSE;
-    std::unique_lock lock(m_sendLock);
-    BuildPackets(text);
-    Delivery delivery{{computer}, m_packets, m_lastId, m_lastUse};
-    lock.unlock();
-    return Enqueue(std::move(delivery));
+    Enqueue({computer}, Build(text));
+    return TRUE;
 }
 
 BOOL CMailSlot::SendToList(CStringList* computers, CString text)
 {
-    std::unique_lock lock(m_sendLock);
-    BuildPackets(text);
-    Delivery delivery{{}, m_packets, m_lastId, m_lastUse};
-    lock.unlock();
+    std::vector<CString> names;
     while (computers && !computers->IsEmpty()) {
         CString computer = computers->RemoveHead();
         computer.Trim();
         if (!computer.IsEmpty())
-            delivery.computers.push_back(computer);
+            names.push_back(computer);
     }
-    if (!delivery.computers.empty())
-        Enqueue(std::move(delivery));
+    std::shared_ptr<Outgoing> message = Build(text);
+    if (!names.empty())
+        Enqueue(names, std::move(message));
     return TRUE;
 }
 
-BOOL CMailSlot::Enqueue(Delivery delivery)
+std::shared_ptr<CMailSlot::Outgoing> CMailSlot::Build(const CString& text)
 {
+    auto message = std::make_shared<Outgoing>();
+    std::lock_guard lock(m_sendLock);
+    BuildPackets(text);
+    message->packets = m_packets;
+    message->id = m_lastId;
+    message->use = m_lastUse;
+    return message;
+}
+
+void CMailSlot::Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message)
+{
+    message->computersLeft = computers.size();
     {
         std::lock_guard lock(m_deliveryLock);
-        m_deliveries.push_back(std::move(delivery));
+        for (const CString& computer : computers)
+            m_deliveries.push_back({computer, message});
     }
     m_deliveryChanged.notify_all();
-    return TRUE;
 }
 
 bool CMailSlot::WaitForDeliveries(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_deliveryLock);
     return m_deliveryChanged.wait_for(lock, timeout,
-                                      [this] { return m_deliveries.empty() && !m_delivering; });
+                                      [this] { return m_deliveries.empty() && m_deliveringTo.empty(); });
+}
+
+std::deque<CMailSlot::Delivery>::iterator CMailSlot::NextDelivery()
+{
+    return std::find_if(m_deliveries.begin(), m_deliveries.end(), [this](const Delivery& delivery) {
+        return std::none_of(m_deliveringTo.begin(), m_deliveringTo.end(),
+                            [&](const CString& busy) { return busy.CompareNoCase(delivery.computer) == 0; });
+    });
 }
 
 void CMailSlot::DeliveryLoop()
 {
     std::unique_lock lock(m_deliveryLock);
-    Clock::time_point giveUp = Clock::time_point::max();
     for (;;) {
-        m_deliveryChanged.wait(lock, [this] { return m_stopDelivering || !m_deliveries.empty(); });
-        if (m_stopDelivering && giveUp == Clock::time_point::max())
-            giveUp = Clock::now() + kDeliveryGrace;
-        if (m_deliveries.empty() || Clock::now() >= giveUp)
+        auto next = m_deliveries.end();
+        m_deliveryChanged.wait(lock, [&] {
+            next = NextDelivery();
+            return m_stopDelivering || next != m_deliveries.end();
+        });
+        if (next == m_deliveries.end() || Clock::now() >= m_giveUpAt)
             break;
-        Delivery delivery = std::move(m_deliveries.front());
-        m_deliveries.pop_front();
-        m_delivering = true;
+        Delivery delivery = std::move(*next);
+        m_deliveries.erase(next);
+        m_deliveringTo.push_back(delivery.computer);
+        // A lookup begun before closing ends within its own waits, which are
+        // shorter than the grace; one begun while closing ends with the grace.
+        const Clock::time_point deadline = m_giveUpAt;
         lock.unlock();
-        for (const CString& computer : delivery.computers) {
+        {
             CMailslotWriter writer;
-            if (!writer.Open(computer))
-                continue;
-            for (const auto& packet : delivery.packets)
-                writer.Write(packet.data(), packet.size());
+            if (writer.Open(delivery.computer, kMailslotPort, deadline)) {
+                for (const auto& packet : delivery.message->packets)
+                    writer.Write(packet.data(), packet.size());
+            }
         }
-        ReleaseId(delivery.id, delivery.use);
         lock.lock();
-        m_delivering = false;
+        m_deliveringTo.erase(std::find(m_deliveringTo.begin(), m_deliveringTo.end(), delivery.computer));
+        const bool last = --delivery.message->computersLeft == 0;
         m_deliveryChanged.notify_all();
+        if (last) {
+            lock.unlock();
+            ReleaseId(delivery.message->id, delivery.message->use);
+            lock.lock();
+        }
     }
-    m_deliveries.clear();
     m_deliveryChanged.notify_all();
 }
 

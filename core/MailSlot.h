@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -44,8 +45,12 @@
 // are dropped without being read past their end.
 //
 // Sending never blocks the caller either: SendTo and SendToList build the
-// packets at once and hand them to a delivery thread, which resolves each name
-// (LAN name service, then the system resolver) and writes the packets in order.
+// packets at once and hand them, one delivery per name, to kDeliveryThreads
+// delivery threads, which resolve each name (LAN name service, then the system
+// resolver) and write the packets in order. Deliveries to one name are made
+// one after the other, in the order they were handed over. Closing gives what
+// is still to be delivered kDeliveryGrace in all: a name not reached by then
+// is dropped, and so is a lookup still running then.
 class CMailSlot
 {
 public:
@@ -58,6 +63,8 @@ public:
     // A receiver gives a message up kReassemblyTimeout after its last packet;
     // the rest covers the way there and the reader's wait between polls.
     static constexpr std::chrono::milliseconds kIdReuseDelay{3000};
+    static constexpr int kDeliveryThreads = 4;
+    static constexpr std::chrono::milliseconds kDeliveryGrace{2000};
     static constexpr const char* kNoMessage = "<{[NONE]}>";
 
     // owner may be null: texts are then only queued.
@@ -112,12 +119,18 @@ private:
     // leaves the sender from the same socket.
     using AssemblyKey = std::tuple<CString, unsigned short, std::uint8_t>;
 
-    struct Delivery
+    // A message on its way to one or more computers.
+    struct Outgoing
     {
-        std::vector<CString> computers;
         Packets packets;
         std::uint8_t id = 0;
-        std::uint64_t use = 0; // which taking of the id this is
+        std::uint64_t use = 0;         // which taking of the id this is
+        std::size_t computersLeft = 0; // guarded by m_deliveryLock
+    };
+    struct Delivery
+    {
+        CString computer;
+        std::shared_ptr<Outgoing> message;
     };
 
     std::uint8_t TakeId();
@@ -128,7 +141,10 @@ private:
     void Complete(std::uint8_t id, const Assembly& assembly);
     void QueueMessage(const CString& text);
     void DeliveryLoop();
-    BOOL Enqueue(Delivery delivery);
+    std::shared_ptr<Outgoing> Build(const CString& text);
+    void Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message);
+    // The first delivery to a name no other thread is delivering to.
+    std::deque<Delivery>::iterator NextDelivery();
 
     CMessageTarget* const m_owner;
     const CString m_computerName;
@@ -163,7 +179,8 @@ private:
     std::mutex m_deliveryLock;
     std::condition_variable m_deliveryChanged;
     std::deque<Delivery> m_deliveries;
-    bool m_delivering = false;
+    std::vector<CString> m_deliveringTo; // the names being delivered to now
     bool m_stopDelivering = false;
-    std::thread m_deliverer;
+    Clock::time_point m_giveUpAt = Clock::time_point::max();
+    std::vector<std::thread> m_deliverers;
 };

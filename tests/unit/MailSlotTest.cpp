@@ -4,13 +4,20 @@
 #include "core/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/mailslot/MailslotWriter.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
 #include <map>
+#include <mutex>
+#include <netdb.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,7 +77,41 @@ CString Sized(std::size_t length, char first = 'a')
     return text;
 }
 
+// Lookups of names beginning "hang-" that the system resolver is holding.
+struct HeldLookups
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int held = 0;
+    int most = 0;
+    bool release = false;
+};
+
+HeldLookups& Held()
+{
+    static auto* held = new HeldLookups; // lookups may still end after the tests
+    return *held;
+}
+
 } // namespace
+
+// The system resolver of this test program: a name beginning "hang-" is held
+// until the test lets it go, as a lookup with no answering name server would
+// be; every other name goes to the system's own.
+extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo* hints, addrinfo** result)
+{
+    if (name && std::strncmp(name, "hang-", 5) == 0) {
+        HeldLookups& held = Held();
+        std::unique_lock lock(held.lock);
+        held.most = std::max(held.most, ++held.held);
+        held.changed.wait(lock, [&] { return held.release; });
+        --held.held;
+        return EAI_NONAME;
+    }
+    using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto system = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    return system(name, service, hints, result);
+}
 
 TEST(MailSlotPacketTest, BodiesAreCutIntoPacketsOfAtMost353Bytes)
 {
@@ -395,6 +436,35 @@ TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)
             EXPECT_EQ(from.address().to_string(), "127.0.0.23");
         }
     }
+}
+
+TEST(MailSlotSendTest, ClosingWithNamesThatHangDoesNotWaitForEachName)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.26");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CMailSlot slot(nullptr);
+        CStringList computers;
+        for (int i = 0; i < 10; ++i)
+            computers.AddTail(StringFormat("hang-%d", i));
+        slot.SendToList(&computers, "hello");
+        for (int i = 10; i < 20; ++i)
+            slot.SendTo(StringFormat("hang-%d", i), "hello");
+    }
+    // Catches a wait per name only: that would take ten seconds and more.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    HeldLookups& held = Held();
+    {
+        std::lock_guard lock(held.lock);
+        EXPECT_GT(held.most, 0);
+        EXPECT_LE(held.most, static_cast<int>(kMaxHostLookups));
+        held.release = true;
+    }
+    held.changed.notify_all();
+    for (int i = 0; i < 200 && HostLookupsInFlight() > 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(HostLookupsInFlight(), 0u);
 }
 
 TEST(MailSlotSendTest, APortInUseIsReportedOnceAndSendingGoesOn)
