@@ -12,8 +12,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kReadWait{200};
-// How long a closing mailslot still tries to write what it was handed.
-constexpr std::chrono::seconds kDeliveryGrace{2};
 // The body carries T in two bytes, and one byte of name length.
 constexpr std::size_t kMaxTextLength = 0xFFFF;
 constexpr std::size_t kMaxNameLength = 0xFF;
@@ -34,7 +32,8 @@ CMailSlot::CMailSlot(CMessageTarget* owner)
                          HasFixedOwnAddress() ? (" of " + GetOwnIPAddress()).c_str() : ""),
             MB_OK | MB_ICONEXCLAMATION);
     }
-    m_deliverer = std::thread([this] { DeliveryLoop(); });
+    for (int i = 0; i < kDeliveryThreads; ++i)
+        m_deliverers.emplace_back([this] { DeliveryLoop(); });
 }
 
 CMailSlot::~CMailSlot()
@@ -47,9 +46,11 @@ CMailSlot::~CMailSlot()
     {
         std::lock_guard lock(m_deliveryLock);
         m_stopDelivering = true;
+        m_giveUpAt = Clock::now() + kDeliveryGrace;
     }
     m_deliveryChanged.notify_all();
-    m_deliverer.join();
+    for (std::thread& deliverer : m_deliverers)
+        deliverer.join();
 }
 
 BOOL CMailSlot::CreateSlot()
@@ -65,13 +66,40 @@ BOOL CMailSlot::CreateSlot()
 
 // Sending
 
+std::uint8_t CMailSlot::TakeId()
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<std::uint8_t> free;
+    std::uint8_t soonest = 0;
+    for (int id = 1; id <= 0xFF; ++id) {
+        if (id == m_lastId)
+            continue;
+        if (m_idFreeAt[id] <= now)
+            free.push_back(static_cast<std::uint8_t>(id));
+        else if (soonest == 0 ||
+                 std::tie(m_idFreeAt[id], m_idUse[id]) < std::tie(m_idFreeAt[soonest], m_idUse[soonest]))
+            soonest = static_cast<std::uint8_t>(id);
+    }
+    std::uint8_t id = soonest;
+    if (!free.empty())
+        id = free[std::uniform_int_distribution<std::size_t>(0, free.size() - 1)(m_random)];
+    m_lastId = id;
+    m_lastUse += 1;
+    m_idUse[id] = m_lastUse;
+    m_idFreeAt[id] = Clock::time_point::max();
+    return id;
+}
+
+void CMailSlot::ReleaseId(std::uint8_t id, std::uint64_t use)
+{
+    std::lock_guard lock(m_sendLock);
+    if (m_idUse[id] == use)
+        m_idFreeAt[id] = Clock::now() + kIdReuseDelay;
+}
+
 int CMailSlot::BuildPackets(const CString& text)
 {
-    std::uint8_t id = 0;
-    do {
-        id = static_cast<std::uint8_t>(m_random() & 0xFF);
-    } while (id == 0 || id == m_lastId);
-    m_lastId = id;
+    const std::uint8_t id = TakeId();
 
     const CString name = CutUtf8(m_computerName, kMaxNameLength);
     const CString body = CutUtf8(text, kMaxTextLength);
@@ -102,73 +130,97 @@ BOOL CMailSlot::SendTo(CString computer, CString text)
     computer.Trim();
     if (computer.IsEmpty())
         return FALSE;
-    std::unique_lock lock(m_sendLock);
-    BuildPackets(text);
-    Delivery delivery{{computer}, m_packets};
-    lock.unlock();
-    return Enqueue(std::move(delivery));
+    Enqueue({computer}, Build(text));
+    return TRUE;
 }
 
 BOOL CMailSlot::SendToList(CStringList* computers, CString text)
 {
-    std::unique_lock lock(m_sendLock);
-    BuildPackets(text);
-    Delivery delivery{{}, m_packets};
-    lock.unlock();
+    std::vector<CString> names;
     while (computers && !computers->IsEmpty()) {
         CString computer = computers->RemoveHead();
         computer.Trim();
         if (!computer.IsEmpty())
-            delivery.computers.push_back(computer);
+            names.push_back(computer);
     }
-    if (!delivery.computers.empty())
-        Enqueue(std::move(delivery));
+    std::shared_ptr<Outgoing> message = Build(text);
+    if (!names.empty())
+        Enqueue(names, std::move(message));
     return TRUE;
 }
 
-BOOL CMailSlot::Enqueue(Delivery delivery)
+std::shared_ptr<CMailSlot::Outgoing> CMailSlot::Build(const CString& text)
 {
+    auto message = std::make_shared<Outgoing>();
+    std::lock_guard lock(m_sendLock);
+    BuildPackets(text);
+    message->packets = m_packets;
+    message->id = m_lastId;
+    message->use = m_lastUse;
+    return message;
+}
+
+void CMailSlot::Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message)
+{
+    message->computersLeft = computers.size();
     {
         std::lock_guard lock(m_deliveryLock);
-        m_deliveries.push_back(std::move(delivery));
+        for (const CString& computer : computers)
+            m_deliveries.push_back({computer, message});
     }
     m_deliveryChanged.notify_all();
-    return TRUE;
 }
 
 bool CMailSlot::WaitForDeliveries(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_deliveryLock);
     return m_deliveryChanged.wait_for(lock, timeout,
-                                      [this] { return m_deliveries.empty() && !m_delivering; });
+                                      [this] { return m_deliveries.empty() && m_deliveringTo.empty(); });
+}
+
+std::deque<CMailSlot::Delivery>::iterator CMailSlot::NextDelivery()
+{
+    return std::find_if(m_deliveries.begin(), m_deliveries.end(), [this](const Delivery& delivery) {
+        return std::none_of(m_deliveringTo.begin(), m_deliveringTo.end(),
+                            [&](const CString& busy) { return busy.CompareNoCase(delivery.computer) == 0; });
+    });
 }
 
 void CMailSlot::DeliveryLoop()
 {
     std::unique_lock lock(m_deliveryLock);
-    Clock::time_point giveUp = Clock::time_point::max();
     for (;;) {
-        m_deliveryChanged.wait(lock, [this] { return m_stopDelivering || !m_deliveries.empty(); });
-        if (m_stopDelivering && giveUp == Clock::time_point::max())
-            giveUp = Clock::now() + kDeliveryGrace;
-        if (m_deliveries.empty() || Clock::now() >= giveUp)
+        auto next = m_deliveries.end();
+        m_deliveryChanged.wait(lock, [&] {
+            next = NextDelivery();
+            return m_stopDelivering || next != m_deliveries.end();
+        });
+        if (next == m_deliveries.end() || Clock::now() >= m_giveUpAt)
             break;
-        Delivery delivery = std::move(m_deliveries.front());
-        m_deliveries.pop_front();
-        m_delivering = true;
+        Delivery delivery = std::move(*next);
+        m_deliveries.erase(next);
+        m_deliveringTo.push_back(delivery.computer);
+        // A lookup begun before closing ends within its own waits, which are
+        // shorter than the grace; one begun while closing ends with the grace.
+        const Clock::time_point deadline = m_giveUpAt;
         lock.unlock();
-        for (const CString& computer : delivery.computers) {
+        {
             CMailslotWriter writer;
-            if (!writer.Open(computer))
-                continue;
-            for (const auto& packet : delivery.packets)
-                writer.Write(packet.data(), packet.size());
+            if (writer.Open(delivery.computer, kMailslotPort, deadline)) {
+                for (const auto& packet : delivery.message->packets)
+                    writer.Write(packet.data(), packet.size());
+            }
         }
         lock.lock();
-        m_delivering = false;
+        m_deliveringTo.erase(std::find(m_deliveringTo.begin(), m_deliveringTo.end(), delivery.computer));
+        const bool last = --delivery.message->computersLeft == 0;
         m_deliveryChanged.notify_all();
+        if (last) {
+            lock.unlock();
+            ReleaseId(delivery.message->id, delivery.message->use);
+            lock.lock();
+        }
     }
-    m_deliveries.clear();
     m_deliveryChanged.notify_all();
 }
 
@@ -178,12 +230,12 @@ void CMailSlot::ReadLoop()
 {
     while (!m_stopReading) {
         if (auto datagram = m_slot.Read(kReadWait))
-            OnPacket(datagram->data, datagram->senderAddress);
+            OnPacket(datagram->data, datagram->senderAddress, datagram->senderPort);
         ExpireAssemblies(Clock::now());
     }
 }
 
-void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender)
+void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port)
 {
     // A packet carries at least one body byte and at most one chunk.
     if (packet.size() <= static_cast<std::size_t>(kHeaderSize) ||
@@ -200,11 +252,13 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         return;
 
     const Clock::time_point now = Clock::now();
-    const AssemblyKey key{sender, id};
+    const AssemblyKey key{sender, port, id};
     auto found = m_assemblies.find(key);
 
     if (index == 1) {
-        if (found != m_assemblies.end() && found->second.count == count)
+        if (found != m_assemblies.end() && found->second.count == count &&
+            std::equal(chunk, chunk + chunkSize, found->second.firstChunk.begin(),
+                       found->second.firstChunk.end()))
             return; // the first packet again, while its message is still coming
         if (chunkSize < 3)
             return;
@@ -218,29 +272,31 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         if (count == 1 && chunkSize != bodySize)
             return;
         Assembly assembly;
+        assembly.firstChunk.assign(chunk, chunk + chunkSize);
         assembly.count = count;
         assembly.nextIndex = 2;
         assembly.bodySize = bodySize;
+        assembly.senderAddress = sender;
         assembly.textLength = textLength;
         assembly.name.assign(reinterpret_cast<const char*>(chunk + 3), nameLength);
         assembly.text.assign(reinterpret_cast<const char*>(chunk + 3 + nameLength),
                              chunkSize - 3 - nameLength);
         assembly.lastPacket = now;
+        if (found != m_assemblies.end()) {
+            // Same sender and id but another first packet: the old message is over.
+            Complete(id, found->second);
+            m_assemblies.erase(found);
+        }
         if (count == 1) {
             Complete(id, assembly);
             return;
-        }
-        if (found != m_assemblies.end()) {
-            // Same sender and id but another count: the old message is over.
-            Complete(id, found->second);
-            m_assemblies.erase(found);
         }
         if (m_assemblies.size() >= kMaxAssemblies) {
             auto oldest =
                 std::min_element(m_assemblies.begin(), m_assemblies.end(), [](const auto& a, const auto& b) {
                     return a.second.lastPacket < b.second.lastPacket;
                 });
-            Complete(oldest->first.second, oldest->second);
+            Complete(std::get<2>(oldest->first), oldest->second);
             m_assemblies.erase(oldest);
         }
         m_assemblies.emplace(key, std::move(assembly));
@@ -275,7 +331,7 @@ void CMailSlot::ExpireAssemblies(Clock::time_point now)
 {
     for (auto it = m_assemblies.begin(); it != m_assemblies.end();) {
         if (now - it->second.lastPacket >= kReassemblyTimeout) {
-            Complete(it->first.second, it->second);
+            Complete(std::get<2>(it->first), it->second);
             it = m_assemblies.erase(it);
         } else {
             ++it;
@@ -296,7 +352,7 @@ void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
     m_previousId = id;
     m_previousName = assembly.name;
     m_previousText = text;
-    if (repeat || assembly.name == m_computerName)
+    if (repeat || (assembly.name == m_computerName && IsOwnIPAddress(assembly.senderAddress)))
         return;
     QueueMessage(text);
 }

@@ -6,15 +6,18 @@
 #include "platform/base/Types.h"
 #include "platform/mailslot/MailslotServer.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,19 +27,30 @@
 // little-endian), L bytes of this computer's name, T bytes of text} cut into
 // chunks of 350 bytes; each chunk travels as one mailslot write behind a
 // 3-byte header {message id (1-255, never the previous one), packet count N,
-// packet index 1..N}.
+// packet index 1..N}. An id is not used again while a message with it may
+// still be pending at a receiver: from when it is built until
+// kIdReuseDelay after its packets were written. Only when all 255 are taken
+// (that many messages within a few seconds) is the one that comes free
+// soonest, or else was taken first, used again.
 //
 // Receiving needs no window: a reader thread of its own takes the slot's
-// datagrams as they arrive, reassembles messages (several senders at once,
+// datagrams as they arrive, reassembles messages (kept apart by the sender's
+// address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
 // then queued as far as it got), drops repeats of the previous message and
-// the messages this computer sent itself, queues the texts and posts
+// the messages this computer sent itself (this computer's name from one of its
+// own addresses: another machine may well carry the same name), queues the
+// texts and posts
 // WM_MAILSLOT_MESSAGE to the owner for each. Datagrams that break the layout
 // are dropped without being read past their end.
 //
 // Sending never blocks the caller either: SendTo and SendToList build the
-// packets at once and hand them to a delivery thread, which resolves each name
-// (LAN name service, then the system resolver) and writes the packets in order.
+// packets at once and hand them, one delivery per name, to kDeliveryThreads
+// delivery threads, which resolve each name (LAN name service, then the system
+// resolver) and write the packets in order. Deliveries to one name are made
+// one after the other, in the order they were handed over. Closing gives what
+// is still to be delivered kDeliveryGrace in all: a name not reached by then
+// is dropped, and so is a lookup still running then.
 class CMailSlot
 {
 public:
@@ -46,6 +60,11 @@ public:
     static constexpr std::size_t kMaxQueued = 1000;
     static constexpr std::size_t kMaxAssemblies = 64;
     static constexpr std::chrono::milliseconds kReassemblyTimeout{2000};
+    // A receiver gives a message up kReassemblyTimeout after its last packet;
+    // the rest covers the way there and the reader's wait between polls.
+    static constexpr std::chrono::milliseconds kIdReuseDelay{3000};
+    static constexpr int kDeliveryThreads = 4;
+    static constexpr std::chrono::milliseconds kDeliveryGrace{2000};
     static constexpr const char* kNoMessage = "<{[NONE]}>";
 
     // owner may be null: texts are then only queued.
@@ -86,30 +105,46 @@ private:
     // A message being put together from its packets.
     struct Assembly
     {
+        std::vector<std::uint8_t> firstChunk; // tells a repeated first packet from a new message
         std::uint8_t count = 0;
         std::uint8_t nextIndex = 0;
         std::size_t bodySize = 0;
         std::size_t textLength = 0;
+        CString senderAddress;
         CString name;
         CString text;
         Clock::time_point lastPacket;
     };
-    // Sender address and message id.
-    using AssemblyKey = std::pair<CString, std::uint8_t>;
+    // Sender address and port, and message id: every packet of one message
+    // leaves the sender from the same socket.
+    using AssemblyKey = std::tuple<CString, unsigned short, std::uint8_t>;
 
+    // A message on its way to one or more computers.
+    struct Outgoing
+    {
+        Packets packets;
+        std::uint8_t id = 0;
+        std::uint64_t use = 0;         // which taking of the id this is
+        std::size_t computersLeft = 0; // guarded by m_deliveryLock
+    };
     struct Delivery
     {
-        std::vector<CString> computers;
-        Packets packets;
+        CString computer;
+        std::shared_ptr<Outgoing> message;
     };
 
+    std::uint8_t TakeId();
+    void ReleaseId(std::uint8_t id, std::uint64_t use);
     void ReadLoop();
-    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender);
+    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port);
     void ExpireAssemblies(Clock::time_point now);
     void Complete(std::uint8_t id, const Assembly& assembly);
     void QueueMessage(const CString& text);
     void DeliveryLoop();
-    BOOL Enqueue(Delivery delivery);
+    std::shared_ptr<Outgoing> Build(const CString& text);
+    void Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message);
+    // The first delivery to a name no other thread is delivering to.
+    std::deque<Delivery>::iterator NextDelivery();
 
     CMessageTarget* const m_owner;
     const CString m_computerName;
@@ -118,6 +153,11 @@ private:
     // Outgoing packets: built on the caller's thread, one sender at a time.
     std::mutex m_sendLock;
     std::uint8_t m_lastId = 0;
+    std::uint64_t m_lastUse = 0;
+    // Per id: when it may be used again (max while its message is on its
+    // way) and which taking of an id it was last.
+    std::array<Clock::time_point, 256> m_idFreeAt{};
+    std::array<std::uint64_t, 256> m_idUse{};
     std::mt19937 m_random;
     Packets m_packets;
 
@@ -139,7 +179,8 @@ private:
     std::mutex m_deliveryLock;
     std::condition_variable m_deliveryChanged;
     std::deque<Delivery> m_deliveries;
-    bool m_delivering = false;
+    std::vector<CString> m_deliveringTo; // the names being delivered to now
     bool m_stopDelivering = false;
-    std::thread m_deliverer;
+    Clock::time_point m_giveUpAt = Clock::time_point::max();
+    std::vector<std::thread> m_deliverers;
 };

@@ -45,7 +45,7 @@ void CUdpChannel::PostText(UINT message, const char* data, WORD length)
 {
     if (!m_pOwner)
         return;
-    // The owner sees the text up to the first zero byte, as it always did.
+    // The owners read the datagram as text: it ends at its first zero byte.
     const void* zero = length ? std::memchr(data, '\0', length) : nullptr;
     const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : length;
     m_pOwner->PostUserMessage(MakeUserMessage(message, CString(data, size)));

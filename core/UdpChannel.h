@@ -44,11 +44,11 @@ protected:
         Sending
     };
 
-    // The channel's settings, in the order the program has always set them:
-    // activation on, local port, remote port, both buffer sizes (when
-    // bufferSize > 0), accept-data on. Each channel calls it from its own
-    // constructor, so that no datagram reaches a channel that is not yet built
-    // (and each switches the port off in its own destructor).
+    // Sets the channel up, in this order: activation on, local port, remote
+    // port, both buffer sizes (when bufferSize > 0), accept-data on. Each
+    // channel calls it from its own constructor, so that no datagram reaches a
+    // channel that is not yet built (and each switches the port off in its own
+    // destructor).
     //
     // A receiving channel whose port cannot be bound (another program holds
     // it) says so once, in a message box that names the port and the address,

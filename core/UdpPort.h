@@ -8,9 +8,9 @@
 
 class CNetUdpPort;
 
-// A UDP port of the component library (kind 13) with itself as event sink:
-// created with the object, deleted with it. Its events do nothing and answer
-// 0. The setters forward to the component and return 0 or a NetError.h code.
+// A UDP port of the network component with itself as event sink: created with
+// the object, deleted with it. Its events do nothing and answer 0. The setters
+// forward to the component and return 0 or a NetError.h code.
 //
 // A class that overrides the events must switch the port off (SetActive(false))
 // in its own destructor, and bind it (SetLocalPort) only in its own

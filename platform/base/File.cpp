@@ -38,7 +38,7 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* error)
     const int fd = ::open(path.c_str(), oflags, 0644);
     if (fd < 0) {
         if (error)
-            *error = CFileException(CFileException::OsErrorToCause(errno), errno, path);
+            *error = CFileException(CFileException::OsErrorToCause(errno, path), errno, path);
         return FALSE;
     }
     struct stat st
@@ -151,8 +151,16 @@ void CFile::Remove(const CString& path)
 
 void CFile::Rename(const CString& from, const CString& to)
 {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        CFileException::ThrowOsError(errno, from);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        // ENOENT stands for a missing source or a missing target folder.
+        struct stat st
+        {
+        };
+        if (error == ENOENT && ::lstat(from.c_str(), &st) == 0)
+            CFileException::ThrowOsError(error, to);
+        CFileException::ThrowOsError(error, from);
+    }
 }
 
 BOOL CFile::GetStatus(const CString& path, CFileStatus& status)

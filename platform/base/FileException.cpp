@@ -1,6 +1,29 @@
 #include "platform/base/FileException.h"
 
 #include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// TRUE when the folder that path names its last part in exists (the current
+// folder for a bare name).
+bool FolderOfPathExists(const CString& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        folder = ".";
+    else
+        folder.resize(slash == 0 ? 1 : slash);
+    struct stat status
+    {
+    };
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
 
 int CFileException::OsErrorToCause(int osError)
 {
@@ -47,9 +70,16 @@ int CFileException::OsErrorToCause(int osError)
     }
 }
 
+int CFileException::OsErrorToCause(int osError, const CString& path)
+{
+    if (osError == ENOENT && !path.IsEmpty() && !FolderOfPathExists(path))
+        return badPath;
+    return OsErrorToCause(osError);
+}
+
 void CFileException::ThrowOsError(int osError, const CString& fileName)
 {
-    throw CFileException(OsErrorToCause(osError), osError, fileName);
+    throw CFileException(OsErrorToCause(osError, fileName), osError, fileName);
 }
 
 const char* CFileException::what() const noexcept

@@ -36,6 +36,10 @@ public:
 
     // The cause that a system error number stands for.
     static int OsErrorToCause(int osError);
+    // The same for an operation on path: a path that does not exist is a
+    // missing file when its folder exists, else a bad path.
+    static int OsErrorToCause(int osError, const CString& path);
+    // Throws the cause of osError for fileName (see above).
     [[noreturn]] static void ThrowOsError(int osError, const CString& fileName = {});
 
     const char* what() const noexcept override;

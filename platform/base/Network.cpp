@@ -52,3 +52,24 @@ CString GetOwnIPAddress()
     ::freeifaddrs(list);
     return found;
 }
+
+bool IsOwnIPAddress(const CString& address)
+{
+    if (HasFixedOwnAddress())
+        return address == GetOwnIPAddress();
+    in_addr binary{};
+    if (::inet_pton(AF_INET, address.c_str(), &binary) != 1)
+        return false;
+    if ((ntohl(binary.s_addr) >> 24) == 127)
+        return true;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return false;
+    bool own = false;
+    for (ifaddrs* it = list; it && !own; it = it->ifa_next) {
+        if (it->ifa_addr && it->ifa_addr->sa_family == AF_INET)
+            own = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr == binary.s_addr;
+    }
+    ::freeifaddrs(list);
+    return own;
+}

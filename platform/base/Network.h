@@ -14,3 +14,8 @@ CString GetOwnIPAddress();
 
 // TRUE when $TANDEMWISP_ADDRESS is set: every socket then binds to that address.
 bool HasFixedOwnAddress();
+
+// TRUE when a datagram from this IPv4 address came from this computer: the
+// address is $TANDEMWISP_ADDRESS when that is set, else a loopback address or
+// an address of one of this computer's interfaces.
+bool IsOwnIPAddress(const CString& address);

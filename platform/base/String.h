@@ -23,7 +23,7 @@ public:
     void Empty() { clear(); }
     const char* GetString() const { return c_str(); }
 
-    // Out-of-range arguments are clamped, as the framework's string does.
+    // Out-of-range arguments are clamped to the string: never an error.
     CString Left(int count) const;
     CString Right(int count) const;
     CString Mid(int first) const;

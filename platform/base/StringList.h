@@ -4,8 +4,9 @@
 
 #include <list>
 
-// An ordered list of strings. The block size of the framework's list is a
-// memory-allocation hint only and is accepted for the same reason.
+// An ordered list of strings. The block size given at construction is a
+// memory-allocation hint that this list has no use for; it is accepted and
+// ignored.
 class CStringList
 {
 public:

@@ -20,7 +20,7 @@ public:
     int GetHour() const { return Local().tm_hour; }
     int GetMinute() const { return Local().tm_min; }
     int GetSecond() const { return Local().tm_sec; }
-    // 1 = Sunday, as the framework counts.
+    // 1 = Sunday to 7 = Saturday.
     int GetDayOfWeek() const { return Local().tm_wday + 1; }
 
     // Local time through strftime; the day and month names are the C locale's English ones.

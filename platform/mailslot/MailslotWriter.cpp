@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <thread>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool IsDottedAddress(const CString& name)
 {
@@ -18,13 +22,53 @@ bool IsDottedAddress(const CString& name)
     return ::inet_pton(AF_INET, name.c_str(), &binary) == 1;
 }
 
+// The places of the running system resolver lookups. Never destroyed: a
+// lookup left to finish on its own may still end after the program's exit
+// has begun.
+struct HostLookups
+{
+    std::mutex lock;
+    std::condition_variable freed;
+    std::size_t inFlight = 0;
+};
+
+HostLookups& Lookups()
+{
+    static auto* lookups = new HostLookups;
+    return *lookups;
+}
+
+// What is left of wait before deadline.
+std::chrono::milliseconds Within(std::chrono::milliseconds wait, Clock::time_point deadline)
+{
+    if (deadline == Clock::time_point::max())
+        return wait;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds::zero(), wait);
+}
+
 } // namespace
+
+std::size_t HostLookupsInFlight()
+{
+    HostLookups& lookups = Lookups();
+    std::lock_guard lock(lookups.lock);
+    return lookups.inFlight;
+}
 
 std::vector<CString> ResolveHostName(const CString& name, std::chrono::milliseconds wait)
 {
+    const Clock::time_point deadline = Clock::now() + wait;
+    HostLookups& lookups = Lookups();
+    {
+        std::unique_lock lock(lookups.lock);
+        if (!lookups.freed.wait_until(lock, deadline, [&] { return lookups.inFlight < kMaxHostLookups; }))
+            return {};
+        ++lookups.inFlight;
+    }
     auto result = std::make_shared<std::promise<std::vector<CString>>>();
     std::future<std::vector<CString>> future = result->get_future();
-    std::thread([name, result] {
+    std::thread([name, result, &lookups] {
         std::vector<CString> addresses;
         addrinfo hints{};
         hints.ai_family = AF_INET;
@@ -41,15 +85,20 @@ std::vector<CString> ResolveHostName(const CString& name, std::chrono::milliseco
             ::freeaddrinfo(list);
         }
         result->set_value(std::move(addresses));
+        {
+            std::lock_guard lock(lookups.lock);
+            --lookups.inFlight;
+        }
+        lookups.freed.notify_one();
     }).detach();
-    if (future.wait_for(wait) != std::future_status::ready)
+    if (future.wait_until(deadline) != std::future_status::ready)
         return {};
     return future.get();
 }
 
 std::vector<CString> ResolveMailslotName(const CString& name, CNameService* names,
                                          std::chrono::milliseconds nameWait,
-                                         std::chrono::milliseconds resolverWait)
+                                         std::chrono::milliseconds resolverWait, Clock::time_point deadline)
 {
     CString trimmed = name;
     trimmed.Trim();
@@ -58,11 +107,13 @@ std::vector<CString> ResolveMailslotName(const CString& name, CNameService* name
     if (IsDottedAddress(trimmed))
         return {trimmed};
     if (names) {
-        std::vector<CString> found = names->Resolve(trimmed, nameWait);
+        std::vector<CString> found = names->Resolve(trimmed, Within(nameWait, deadline));
         if (!found.empty())
             return found;
     }
-    return ResolveHostName(trimmed, resolverWait);
+    if (Within(resolverWait, deadline) <= std::chrono::milliseconds::zero())
+        return {};
+    return ResolveHostName(trimmed, Within(resolverWait, deadline));
 }
 
 CMailslotWriter::CMailslotWriter() : m_socket(m_io) {}
@@ -72,7 +123,7 @@ CMailslotWriter::~CMailslotWriter()
     Close();
 }
 
-bool CMailslotWriter::Open(const CString& name, unsigned short port)
+bool CMailslotWriter::Open(const CString& name, unsigned short port, Clock::time_point deadline)
 {
     Close();
     CString trimmed = name;
@@ -80,7 +131,8 @@ bool CMailslotWriter::Open(const CString& name, unsigned short port)
     if (IsDottedAddress(trimmed))
         return OpenAddresses({trimmed}, port);
     std::shared_ptr<CNameService> names = CNameService::Shared();
-    return OpenAddresses(ResolveMailslotName(trimmed, names.get(), kNameServiceWait, kResolverWait), port);
+    return OpenAddresses(ResolveMailslotName(trimmed, names.get(), kNameServiceWait, kResolverWait, deadline),
+                         port);
 }
 
 bool CMailslotWriter::OpenAddresses(const std::vector<CString>& addresses, unsigned short port)

@@ -12,6 +12,10 @@
 
 class CNameService;
 
+// The system resolver runs at most this many lookups at once, on threads of
+// their own; a lookup that hangs keeps its place until it ends.
+inline constexpr std::size_t kMaxHostLookups = 4;
+
 // The mailslot of another computer, opened by name for writing. Each Write
 // sends the message as one UDP datagram to every address the name stands for.
 class CMailslotWriter
@@ -25,10 +29,11 @@ public:
     CMailslotWriter(const CMailslotWriter&) = delete;
     CMailslotWriter& operator=(const CMailslotWriter&) = delete;
 
-    // Resolves name (see ResolveMailslotName) with the shared name service and
-    // opens a socket on the own address. FALSE when the name stands for no
-    // address or no socket can be opened.
-    bool Open(const CString& name, unsigned short port = kMailslotPort);
+    // Resolves name (see ResolveMailslotName) with the shared name service,
+    // giving up at deadline, and opens a socket on the own address. FALSE when
+    // the name stands for no address or no socket can be opened.
+    bool Open(const CString& name, unsigned short port = kMailslotPort,
+              std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     // Opens for the given addresses, skipping resolution.
     bool OpenAddresses(const std::vector<CString>& addresses, unsigned short port = kMailslotPort);
     // One datagram to each address; TRUE when at least one was sent whole.
@@ -46,11 +51,16 @@ private:
 // The IPv4 addresses a mailslot name stands for: a dotted address itself;
 // else the computer or workgroup of that name as the name service knows it or
 // learns it within nameWait; else the system resolver's answer within
-// resolverWait. Empty when none.
-std::vector<CString> ResolveMailslotName(const CString& name, CNameService* names,
-                                         std::chrono::milliseconds nameWait,
-                                         std::chrono::milliseconds resolverWait);
+// resolverWait. Each wait ends at deadline at the latest. Empty when none.
+std::vector<CString> ResolveMailslotName(
+    const CString& name, CNameService* names, std::chrono::milliseconds nameWait,
+    std::chrono::milliseconds resolverWait,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
-// The system resolver's IPv4 addresses for a host name, given up after wait
-// (a lookup that hangs is left to finish on its own thread).
+// The system resolver's IPv4 addresses for a host name, given up after wait,
+// which includes waiting for one of the kMaxHostLookups places (a lookup that
+// hangs is left to finish on its own thread).
 std::vector<CString> ResolveHostName(const CString& name, std::chrono::milliseconds wait);
+
+// How many system resolver lookups are running now.
+std::size_t HostLookupsInFlight();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Inside the network component only: one TCP connection, shared by the TCP
-// client (kind 11) and the listening server's accepted connections (kind 12).
+// client and the listening server's accepted connections.
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

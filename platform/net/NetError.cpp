@@ -105,8 +105,8 @@ int NetErrorCode(const asio::error_code& error)
         return kNetErrNetworkUnreachable;
     case ECONNABORTED:
         return kNetErrConnectionAborted;
-    // A write to a connection the peer has reset fails with EPIPE here where
-    // Winsock says WSAECONNRESET; the system tells a reset by that one code.
+    // A write to a connection the peer has reset fails with EPIPE, a read with
+    // ECONNRESET: both are a reset connection to the caller.
     case ECONNRESET:
     case EPIPE:
         return kNetErrConnectionReset;

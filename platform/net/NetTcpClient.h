@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The TCP client object of the network component (kind 11): one outgoing
+// The TCP client object of the network component: one outgoing
 // connection, its data and its end reported to the event sink on the
 // component's I/O thread.
 //
@@ -31,8 +31,6 @@
 class CNetTcpClient
 {
 public:
-    static constexpr int kKind = 11;
-
     explicit CNetTcpClient(CNetTcpClientEvents* sink);
     ~CNetTcpClient();
     CNetTcpClient(const CNetTcpClient&) = delete;

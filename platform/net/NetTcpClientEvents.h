@@ -2,9 +2,9 @@
 
 #include "platform/base/Types.h"
 
-// The events of a TCP client object (kind 11). They are called on the
+// The events of a TCP client object. They are called on the
 // component's I/O thread, one at a time; pointers are valid only during the
-// call. Each is acknowledged (0) unless overridden; the library ignores the
+// call. Each is acknowledged (0) unless overridden; the component ignores the
 // values returned.
 class CNetTcpClientEvents
 {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The listening TCP server object of the network component (kind 12): accepts
+// The listening TCP server object of the network component: accepts
 // connections on its local port and reports them, their data and their end to
 // the event sink on the component's I/O thread.
 //
@@ -28,8 +28,6 @@
 class CNetTcpServer
 {
 public:
-    static constexpr int kKind = 12;
-
     explicit CNetTcpServer(CNetTcpServerEvents* sink);
     ~CNetTcpServer();
     CNetTcpServer(const CNetTcpServer&) = delete;

@@ -2,9 +2,9 @@
 
 #include "platform/base/Types.h"
 
-// The events of a listening TCP server object (kind 12). They are called on
+// The events of a listening TCP server object. They are called on
 // the component's I/O thread, one at a time; pointers are valid only during
-// the call. Each is acknowledged (0) unless overridden; the library ignores
+// the call. Each is acknowledged (0) unless overridden; the component ignores
 // the values returned. Connection ids are 1 to 65535, unique among the
 // connections that stand.
 class CNetTcpServerEvents

@@ -2,10 +2,9 @@
 
 #include "platform/base/Types.h"
 
-// The events of a UDP port object (kind 13), in the component's slot order.
-// They are called on the component's I/O thread, one at a time; pointers are
-// valid only during the call. The library ignores the values they return (the
-// program's handlers answer 0 or 1, as the component's callers always did).
+// The events of a UDP port object. They are called on the component's I/O
+// thread, one at a time; pointers are valid only during the call. The values
+// they return are ignored.
 class CNetUdpEvents
 {
 public:

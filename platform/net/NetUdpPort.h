@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// The UDP port object of the network component (kind 13): sends datagrams to
+// The UDP port object of the network component: sends datagrams to
 // the remote host and port last set, and hands every datagram that arrives on
 // its local port to its event sink on the component's I/O thread.
 //
@@ -32,7 +32,6 @@
 class CNetUdpPort
 {
 public:
-    static constexpr int kKind = 13;
     static constexpr int kMaxDatagram = 65507;
 
     explicit CNetUdpPort(CNetUdpEvents* sink);

@@ -9,9 +9,9 @@
 class QPrinter;
 class QWidget;
 
-// What a file dialog is asked for. The filter is written the way the program
-// has always written it: pairs of a description and its patterns separated by
-// "|", ending with "||" ("wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||").
+// What a file dialog is asked for. The filter is pairs of a description and
+// its patterns separated by "|", ending with "||" ("wav Files (*.wav) | *.wav |
+// All Files (*.*) | *.* ||").
 struct CFileDialogRequest
 {
     bool open = true;

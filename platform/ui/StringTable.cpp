@@ -12,8 +12,9 @@ struct StringEntry
     const char* korean = nullptr;
 };
 
-// Sorted by id. Texts are kept exactly as the program has always shown them,
-// odd spellings included: peers and users recognise them.
+// Sorted by id. Odd spellings are kept on purpose: peers match some of these
+// texts (an invitation title, for example), so a corrected one would no longer
+// be recognised.
 constexpr StringEntry kStrings[] = {
     {128, "Tandemwisp"},
     {129, "The network could not be started. Tandemwisp needs TCP/IP networking."},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 TEST(FileTest, OpenFailuresCarryTheCauseOfTheSystemError)
 {
@@ -20,7 +21,8 @@ TEST(FileTest, OpenFailuresCarryTheCauseOfTheSystemError)
         int cause;
     } cases[] = {
         {dir / "missing", CFile::modeRead, CFileException::fileNotFound},
-        {dir / "no/such/dir/file", CFile::modeCreate | CFile::modeReadWrite, CFileException::fileNotFound},
+        {dir / "no/such/dir/file", CFile::modeCreate | CFile::modeReadWrite, CFileException::badPath},
+        {dir / "no/file", CFile::modeRead, CFileException::badPath},
         {dir.Path(), CFile::modeRead, CFileException::accessDenied},
         {dir / (CString(300, 'n')).c_str(), CFile::modeRead, CFileException::badPath},
     };
@@ -30,6 +32,43 @@ TEST(FileTest, OpenFailuresCarryTheCauseOfTheSystemError)
         EXPECT_FALSE(file.Open(c.path, c.flags, &error));
         EXPECT_EQ(error.m_cause, c.cause) << c.path;
     }
+}
+
+TEST(FileTest, AMissingFolderIsABadPathAndAMissingFileIsNotFound)
+{
+    TempDir dir;
+    CFile(dir / "present", CFile::modeCreate | CFile::modeWrite).Close();
+    const auto causeOf = [](auto operation) {
+        try {
+            operation();
+        } catch (const CFileException& error) {
+            return error.m_cause;
+        }
+        return static_cast<int>(CFileException::none);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> operation;
+        int cause;
+    } cases[] = {
+        {"open in a missing folder", [&] { CFile(dir / "no/file", CFile::modeRead); },
+         CFileException::badPath},
+        {"open a missing file", [&] { CFile(dir / "missing", CFile::modeRead); },
+         CFileException::fileNotFound},
+        {"remove in a missing folder", [&] { CFile::Remove(dir / "no/file"); }, CFileException::badPath},
+        {"remove a missing file", [&] { CFile::Remove(dir / "missing"); }, CFileException::fileNotFound},
+        {"rename from a missing folder", [&] { CFile::Rename(dir / "no/file", dir / "to"); },
+         CFileException::badPath},
+        {"rename a missing file", [&] { CFile::Rename(dir / "missing", dir / "to"); },
+         CFileException::fileNotFound},
+        {"rename into a missing folder", [&] { CFile::Rename(dir / "present", dir / "no/to"); },
+         CFileException::badPath},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(causeOf(c.operation), c.cause) << c.what;
+    EXPECT_STREQ(GetFileExceptionText(causeOf(cases[0].operation)), "All or part of the path is invalid.");
+    EXPECT_STREQ(GetFileExceptionText(causeOf(cases[1].operation)), "The file could not be located.");
 }
 
 TEST(FileTest, CausesMapFromSystemErrors)
@@ -110,4 +149,21 @@ TEST(NetworkTest, ComputerNameAndAddressOverrides)
     ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.3");
     EXPECT_TRUE(HasFixedOwnAddress());
     EXPECT_EQ(GetOwnIPAddress(), "127.0.0.3");
+}
+
+TEST(NetworkTest, OwnAddressesAreTheFixedOneElseLoopbackAndTheInterfaces)
+{
+    {
+        ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.3");
+        EXPECT_TRUE(IsOwnIPAddress("127.0.0.3"));
+        EXPECT_FALSE(IsOwnIPAddress("127.0.0.4"));
+    }
+    ScopedEnv address("TANDEMWISP_ADDRESS", nullptr);
+    EXPECT_TRUE(IsOwnIPAddress("127.0.0.1"));
+    EXPECT_TRUE(IsOwnIPAddress("127.0.0.4"));
+    if (const CString own = GetOwnIPAddress(); !own.IsEmpty()) {
+        EXPECT_TRUE(IsOwnIPAddress(own));
+    }
+    EXPECT_FALSE(IsOwnIPAddress("192.0.2.1"));
+    EXPECT_FALSE(IsOwnIPAddress("not an address"));
 }

@@ -4,12 +4,20 @@
 #include "core/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/mailslot/MailslotWriter.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <netdb.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,7 +77,41 @@ CString Sized(std::size_t length, char first = 'a')
     return text;
 }
 
+// Lookups of names beginning "hang-" that the system resolver is holding.
+struct HeldLookups
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int held = 0;
+    int most = 0;
+    bool release = false;
+};
+
+HeldLookups& Held()
+{
+    static auto* held = new HeldLookups; // lookups may still end after the tests
+    return *held;
+}
+
 } // namespace
+
+// The system resolver of this test program: a name beginning "hang-" is held
+// until the test lets it go, as a lookup with no answering name server would
+// be; every other name goes to the system's own.
+extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo* hints, addrinfo** result)
+{
+    if (name && std::strncmp(name, "hang-", 5) == 0) {
+        HeldLookups& held = Held();
+        std::unique_lock lock(held.lock);
+        held.most = std::max(held.most, ++held.held);
+        held.changed.wait(lock, [&] { return held.release; });
+        --held.held;
+        return EAI_NONAME;
+    }
+    using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto system = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    return system(name, service, hints, result);
+}
 
 TEST(MailSlotPacketTest, BodiesAreCutIntoPacketsOfAtMost353Bytes)
 {
@@ -115,13 +157,21 @@ TEST(MailSlotPacketTest, EveryMessageGetsANewNonZeroId)
     ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.20");
     CMailSlot slot(nullptr);
     std::uint8_t previous = 0;
-    for (int i = 0; i < 500; ++i) {
+    // Built messages are never written here, so each id stays taken: no id
+    // comes round again before all 255 have been used.
+    std::map<std::uint8_t, int> lastUse;
+    for (int i = 0; i < 800; ++i) {
         slot.BuildPackets("same text");
         const std::uint8_t id = slot.GetPackets()[0][0];
         EXPECT_NE(id, 0);
         EXPECT_NE(id, previous);
+        if (const auto used = lastUse.find(id); used != lastUse.end()) {
+            EXPECT_EQ(i - used->second, 255) << "message " << i << " reuses id " << int{id};
+        }
+        lastUse[id] = i;
         previous = id;
     }
+    EXPECT_EQ(lastUse.size(), 255u);
 }
 
 // A mailslot on 127.0.0.21 named RECEIVER, fed by a plain socket on 127.0.0.22.
@@ -211,6 +261,33 @@ TEST_F(MailSlotReceiveTest, InterleavedMessagesOfTwoSendersAreBothReassembled)
     EXPECT_EQ(std::max(first, other), Sized(800, 'b'));
 }
 
+TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
+{
+    // The half-received message is given up, as far as it got, when a new
+    // one with its id comes from the same sender.
+    const auto broken = Packets(50, "OTHER", Sized(900, 'a'));
+    const auto next = Packets(50, "OTHER", Sized(900, 'b'));
+    ASSERT_EQ(broken.size(), 3u);
+    Send(broken[0]);
+    Send(broken[1]);
+    Send(next);
+    EXPECT_EQ(NextText(), Sized(900, 'a').Left(2 * 350 - 3 - 5));
+    EXPECT_EQ(NextText(), Sized(900, 'b'));
+
+    // Two senders on one address, each with a socket of its own.
+    asio::ip::udp::socket second(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.22"), 0));
+    const auto mine = Packets(51, "OTHER", Sized(800, 'c'));
+    const auto theirs = Packets(51, "THIRD", Sized(800, 'd'));
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        Send(mine[i]);
+        second.send_to(asio::buffer(theirs[i]), m_target);
+    }
+    const CString first = NextText();
+    const CString other = NextText();
+    EXPECT_EQ(std::min(first, other), Sized(800, 'c'));
+    EXPECT_EQ(std::max(first, other), Sized(800, 'd'));
+}
+
 TEST_F(MailSlotReceiveTest, TextStillWaitingIsNotQueuedAgain)
 {
     Send(Packets(5, "OTHER", "hello"));
@@ -233,13 +310,36 @@ TEST_F(MailSlotReceiveTest, DifferentMessagesOfTheSameSizeAreBothQueued)
     EXPECT_EQ(NextText(), "other");
 }
 
-TEST_F(MailSlotReceiveTest, OwnComputersMessagesAreDropped)
+TEST_F(MailSlotReceiveTest, OnlyMessagesWithTheOwnNameFromTheOwnAddressAreDropped)
 {
-    Send(Packets(11, "RECEIVER", "from myself"));
+    // Another machine may carry the same computer name: a message is our own
+    // only when both its name and its source address are ours.
+    struct Case
+    {
+        const char* from;
+        const char* name;
+        bool queued;
+    } cases[] = {
+        {"127.0.0.21", "RECEIVER", false},
+        {"127.0.0.22", "RECEIVER", true},
+        {"127.0.0.21", "OTHER", true},
+    };
+    std::uint8_t id = 40;
+    for (const Case& c : cases) {
+        asio::ip::udp::socket from(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4(c.from), 0));
+        const CString text = StringFormat("%s from %s", c.name, c.from);
+        for (const Bytes& packet : Packets(++id, c.name, text))
+            from.send_to(asio::buffer(packet), m_target);
+        Send(Packets(++id, "OTHER", "sentinel"));
+        if (c.queued) {
+            EXPECT_EQ(NextText(), text);
+        }
+        EXPECT_EQ(NextText(), "sentinel") << text;
+    }
     // Also through the real sending road, to the own address.
     ASSERT_TRUE(m_slot.SendTo("127.0.0.21", "sent to myself"));
     ASSERT_TRUE(m_slot.WaitForDeliveries(10s));
-    Send(Packets(12, "OTHER", "from another"));
+    Send(Packets(++id, "OTHER", "from another"));
     EXPECT_EQ(NextText(), "from another");
     EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
 }
@@ -280,6 +380,8 @@ TEST_F(MailSlotReceiveTest, MalformedDatagramsAreDropped)
         {"first packet of a message", good[0]},
         {"its second packet, too short", Header(30, 2, 2) + Text("x")},
         {"its second packet, too long", Header(30, 2, 2) + Text(Sized(200))},
+        {"its last packet with an index past the count",
+         Header(30, 2, 3) + Bytes(good[1].begin() + 3, good[1].end())},
         {"its second packet with a wrong count",
          Header(30, 3, 2) + Bytes(good[1].begin() + 3, good[1].end())},
     };
@@ -334,6 +436,35 @@ TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)
             EXPECT_EQ(from.address().to_string(), "127.0.0.23");
         }
     }
+}
+
+TEST(MailSlotSendTest, ClosingWithNamesThatHangDoesNotWaitForEachName)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.26");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CMailSlot slot(nullptr);
+        CStringList computers;
+        for (int i = 0; i < 10; ++i)
+            computers.AddTail(StringFormat("hang-%d", i));
+        slot.SendToList(&computers, "hello");
+        for (int i = 10; i < 20; ++i)
+            slot.SendTo(StringFormat("hang-%d", i), "hello");
+    }
+    // Catches a wait per name only: that would take ten seconds and more.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    HeldLookups& held = Held();
+    {
+        std::lock_guard lock(held.lock);
+        EXPECT_GT(held.most, 0);
+        EXPECT_LE(held.most, static_cast<int>(kMaxHostLookups));
+        held.release = true;
+    }
+    held.changed.notify_all();
+    for (int i = 0; i < 200 && HostLookupsInFlight() > 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(HostLookupsInFlight(), 0u);
 }
 
 TEST(MailSlotSendTest, APortInUseIsReportedOnceAndSendingGoesOn)

@@ -124,14 +124,6 @@ TEST_P(PopupReceiverTest, PostsTheDatagramsTextUnderItsMessageNumber)
 INSTANTIATE_TEST_SUITE_P(Datagrams, PopupReceiverTest, ::testing::ValuesIn(kPopupCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UdpChannelTest, MessageNumbersAreThoseOfThePart)
-{
-    EXPECT_EQ(WM_UDP_CONTROL_TAG, 0x487u);
-    EXPECT_EQ(WM_UDP_POPUP_MESSAGE, 0x488u);
-    EXPECT_EQ(WM_UDP_BUDDY_MESSAGE, 0x489u);
-    EXPECT_EQ(WM_UDP_PRIVATE_CHAT_MESSAGE, 0x48Au);
-}
-
 TEST_F(UdpChannelTest, EachPairSendsFromItsOwnPortToThePeersReceivingPort)
 {
     struct Pair

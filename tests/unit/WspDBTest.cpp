@@ -172,7 +172,7 @@ TEST_F(WspDBTest, FilesThatCannotBeOpenedAreReportedWithTheirCause)
     EXPECT_FALSE(db.Open(dir / "two/levels/deep.wsd", CWspDB::modeOpenOrCreate, -1));
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], "The file could not be located.");
-    EXPECT_EQ(boxes.texts[1], "The file could not be located.");
+    EXPECT_EQ(boxes.texts[1], "All or part of the path is invalid.");
     EXPECT_TRUE(db.Open(dir / "x", 99, -1)); // an unknown mode opens nothing
     EXPECT_FALSE(db.AddRecord("a", 1));
 }
