@@ -1,6 +1,6 @@
 #include "app/ConfirmDlg.h"
 
-#include "app/WspDlg.h"
+#include "app/WspServices.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -39,7 +39,7 @@ QIcon RowIcon(int image)
 
 } // namespace
 
-CConfirmDlg::CConfirmDlg(CWspDlg* owner) : m_pOwner(owner)
+CConfirmDlg::CConfirmDlg(CWspServices* owner) : m_pOwner(owner)
 {
     SetFrameImage(1);
     SetMinSize(150, 50);
@@ -117,7 +117,7 @@ void CConfirmDlg::Reposition()
         SetFrameRect(CRect(w.left, w.top, w.left + width, w.top + height), FALSE);
         return;
     }
-    const CRect o = m_pOwner->GetWindowRect();
+    const CRect o = m_pOwner->GetSendWindowRect();
     auto near = [](int distance) { return distance >= -kDockDistance && distance <= kDockDistance; };
     const bool overlapsVertically = w.bottom >= o.top && w.top <= o.bottom;
     const bool overlapsHorizontally = w.right >= o.left && w.left <= o.right;

@@ -3,7 +3,7 @@
 #include "controls/ResizingDlg.h"
 #include "platform/base/String.h"
 
-class CWspDlg;
+class CWspServices;
 class QListWidget;
 
 // "Confirm List": the small resizable window beside the send window that
@@ -21,7 +21,7 @@ public:
     static constexpr int kTitleImage = 1;
     static constexpr int kDockDistance = 10;
 
-    explicit CConfirmDlg(CWspDlg* owner);
+    explicit CConfirmDlg(CWspServices* owner);
     ~CConfirmDlg() override;
 
     // Builds the window modeless at the frame rectangle set before.
@@ -52,6 +52,6 @@ private:
     // Esc, Enter and Space do nothing in this window.
     static bool IsSwallowedKey(int key);
 
-    CWspDlg* m_pOwner = nullptr;
+    CWspServices* m_pOwner = nullptr;
     QListWidget* m_pList = nullptr;
 };

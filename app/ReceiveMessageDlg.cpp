@@ -6,7 +6,7 @@
 #include "app/ReceivedList.h"
 #include "app/SkinFile.h"
 #include "app/SwitcherWnd.h"
-#include "app/WspDlg.h"
+#include "app/WspServices.h"
 #include "app/WspSettings.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
@@ -102,7 +102,7 @@ void SetLabelColor(QLabel* label, COLORREF color)
 
 } // namespace
 
-CReceiveMessageDlg::CReceiveMessageDlg(CWspDlg* owner) : CSkinnedDialog(nullptr), m_pOwner(owner)
+CReceiveMessageDlg::CReceiveMessageDlg(CWspServices* owner) : CSkinnedDialog(nullptr), m_pOwner(owner)
 {
     OnMessage(WM_SELECT_MESSAGE, [this](const CUserMessage& m) {
         OnSelectMessage(static_cast<int>(m.wParam));
@@ -408,9 +408,9 @@ void CReceiveMessageDlg::RemoveCurrent()
         return;
     m_pMessage = nullptr;
     if (list.IsEmpty()) {
-        CWspDlg* owner = m_pOwner;
+        CWspServices* owner = m_pOwner;
         DestroyWindow();
-        owner->SendUserMessage(WM_RECEIVE_WINDOW_CLOSED, 0, 0);
+        owner->OnReceiveWindowClosed();
         return;
     }
     const int shown = list.GetShownPosition();
@@ -474,9 +474,7 @@ void CReceiveMessageDlg::OnReply()
     CWSPMessageData* record = m_pMessage;
     if (!record)
         return;
-    const CString title = GetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE);
-    const CString body = GetDlgItemText(m_pOwner, CWspDlg::IDC_BODY);
-    if (!title.IsEmpty() || !body.IsEmpty()) {
+    if (m_pOwner->HasDraft()) {
         if (GetPrompt().MessageBox(this, LoadString(IDS_CLEAR_CURRENT), "", MB_OKCANCEL | MB_ICONSTOP) !=
             IDOK)
             return;
@@ -495,18 +493,7 @@ void CReceiveMessageDlg::OnReply()
     });
 
     // The record shown now is the one replied to.
-    m_pOwner->SetReplyTarget(record->GetSenderIP());
-    m_pOwner->ShowSendWindow(TRUE);
-    if (!m_pOwner->IsSendOnTop()) {
-        m_pOwner->raise();
-        m_pOwner->activateWindow();
-    }
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_NAME, m_pOwner->GetFullName());
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_RECIPIENT, SenderName(*record));
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_TITLE, "Re:" + record->GetTitle());
-    SetDlgItemText(m_pOwner, CWspDlg::IDC_BODY, "");
-    if (QWidget* ownerBody = GetDlgItem(m_pOwner, CWspDlg::IDC_BODY))
-        ownerBody->setFocus();
+    m_pOwner->StartReply(record->GetSenderIP(), SenderName(*record), "Re:" + record->GetTitle());
 }
 
 void CReceiveMessageDlg::OnPrint()

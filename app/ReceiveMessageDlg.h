@@ -16,7 +16,7 @@ class CNewButton;
 class CNewRichEdit;
 class CSwitcherWnd;
 class CWSPMessageData;
-class CWspDlg;
+class CWspServices;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -69,7 +69,7 @@ public:
     static constexpr int kDefaultWidth = 410;
     static constexpr int kDefaultHeight = 200;
 
-    explicit CReceiveMessageDlg(CWspDlg* owner);
+    explicit CReceiveMessageDlg(CWspServices* owner);
     ~CReceiveMessageDlg() override;
 
     // Builds and shows the window on the oldest received message. The window
@@ -151,7 +151,7 @@ private:
     // The sender as the window names it: user name, else computer name.
     static CString SenderName(const CWSPMessageData& message);
 
-    CWspDlg* m_pOwner = nullptr;
+    CWspServices* m_pOwner = nullptr;
     CSwitcherWnd* m_pSwitcher = nullptr;
     CNewButton* m_pPrevious = nullptr;
     CNewButton* m_pNext = nullptr;

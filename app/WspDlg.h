@@ -10,6 +10,7 @@
 #include "app/RecipientRouter.h"
 #include "app/SkinFile.h"
 #include "app/SkinInfo.h"
+#include "app/WspServices.h"
 #include "app/WspSettings.h"
 #include "contacts/AddressRecord.h"
 #include "controls/Dib.h"
@@ -53,7 +54,7 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // transports and (as they come) every other window of the program. Start-up
 // runs it with DoModal; the hidden frame owns the tray icon and reads and
 // changes the window flags kept here.
-class CWspDlg : public CSkinnedDialog
+class CWspDlg : public CSkinnedDialog, public CWspServices
 {
     Q_OBJECT
 
@@ -99,7 +100,7 @@ public:
     // hiding the window (its Hide button, the tray) does not end it.
     int DoModal();
 
-    CWspSettings& GetSettings() { return m_settings; }
+    CWspSettings& GetSettings() override { return m_settings; }
     // Stores the personal information and writes it to the settings file.
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
@@ -122,7 +123,7 @@ public:
     void SetChatOnTop(BOOL onTop);
     void ShowSendWindow(BOOL show);
     void ShowBuddyWindow(BOOL show);
-    void ShowConfirmWindow(BOOL show);
+    void ShowConfirmWindow(BOOL show) override;
     // Gives every window the z-order its flag asks for.
     void ApplyTopMost();
     // Shows the send window in front of the others (a second start asks for it).
@@ -136,26 +137,30 @@ public:
     CRect GetConfirmRect() const;
 
     // Services for the other windows.
-    void AddPersonToAddressBook(const CString& name, const CString& ip);
-    void SendToBuddy(const CString& name, const CString& ip);
+    void AddPersonToAddressBook(const CString& name, const CString& ip) override;
+    void SendToBuddy(const CString& name, const CString& ip) override;
     // "Linux 6.1": the system's name and release, at most 24 characters.
     static CString GetOSName();
-    CString GetOwnIP() const { return m_strOwnIP; }
-    BOOL Get3DBorder() const { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
-    int GetReceiveMode() const { return m_nReceiveMode; }
-    CString GetFullName() const { return m_settings.m_strFullName; }
-    CString GetComputerName() const { return m_strComputerName; }
-    COLORREF GetChatTextColor() const;
-    COLORREF GetChatBackgroundColor() const;
+    CString GetOwnIP() const override { return m_strOwnIP; }
+    BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
+    int GetReceiveMode() const override { return m_nReceiveMode; }
+    CString GetFullName() const override { return m_settings.m_strFullName; }
+    CString GetComputerName() const override { return m_strComputerName; }
+    COLORREF GetChatTextColor() const override;
+    COLORREF GetChatBackgroundColor() const override;
+    CRect GetSendWindowRect() const override { return GetWindowRect(); }
+    bool HasDraft() const override;
+    void StartReply(const CString& ip, const CString& recipientName, const CString& title) override;
+    void OnReceiveWindowClosed() override;
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
-    CReceivedList& GetReceivedList() { return m_received; }
+    CReceivedList& GetReceivedList() override { return m_received; }
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
 
     // Skin.
     // The current skin: its pictures, colours and link button, read at
     // construction and at each skin change, shared with the other windows.
-    const CSkinFile& GetSkin() const { return m_skin; }
+    const CSkinFile& GetSkin() const override { return m_skin; }
     // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
     // Applies a skin chosen in the skin chooser: its pictures, clips, link
@@ -167,7 +172,7 @@ public:
     // received-message window with sendImage FALSE), then calls done. The
     // speed comes from the settings, taken as 1 to 10.
     void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
-                        std::function<void()> done = {});
+                        std::function<void()> done = {}) override;
     bool IsTransitionRunning() const;
     // Ends a running transition at once (tests and the window's end).
     void FinishTransition();

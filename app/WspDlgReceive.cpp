@@ -5,8 +5,10 @@
 
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
+#include "controls/NewRichEdit.h"
 #include "core/MailSlot.h"
 #include "core/UserMessages.h"
+#include "platform/ui/ControlId.h"
 
 namespace {
 
@@ -109,4 +111,30 @@ void CWspDlg::SetAutoReplyMessage(const CString& title, const CString& text)
 {
     m_autoReply.SetTitle(title);
     m_autoReply.SetText(text);
+}
+
+bool CWspDlg::HasDraft() const
+{
+    return (m_pTitle && !m_pTitle->toPlainText().isEmpty()) || (m_pBody && !m_pBody->toPlainText().isEmpty());
+}
+
+void CWspDlg::StartReply(const CString& ip, const CString& recipientName, const CString& title)
+{
+    SetReplyTarget(ip);
+    ShowSendWindow(TRUE);
+    if (!IsSendOnTop()) {
+        raise();
+        activateWindow();
+    }
+    SetDlgItemText(this, IDC_NAME, GetFullName());
+    SetDlgItemText(this, IDC_RECIPIENT, recipientName);
+    SetDlgItemText(this, IDC_TITLE, title);
+    SetDlgItemText(this, IDC_BODY, "");
+    if (m_pBody)
+        m_pBody->setFocus();
+}
+
+void CWspDlg::OnReceiveWindowClosed()
+{
+    SendUserMessage(WM_RECEIVE_WINDOW_CLOSED, 0, 0);
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/ui/Rect.h"
+
+#include <functional>
+
+class CReceivedList;
+class CSkinFile;
+class CWspSettings;
+class QWidget;
+
+// What the program's other windows may ask of the send window: the skin and
+// the settings it holds, the received messages, a few services and the state
+// they show. The send window implements it; every other window takes it, so
+// no window but the send window's own code needs the send window's class.
+class CWspServices
+{
+public:
+    // The settings in memory; every write to the settings file goes through it.
+    virtual CWspSettings& GetSettings() = 0;
+    // The current skin: its pictures, colours and link, read once per skin change.
+    virtual const CSkinFile& GetSkin() const = 0;
+    // The received messages and the one the received-message window shows.
+    virtual CReceivedList& GetReceivedList() = 0;
+
+    // Identity and state.
+    virtual CString GetOwnIP() const = 0;
+    virtual CString GetComputerName() const = 0;
+    virtual CString GetFullName() const = 0;
+    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    virtual int GetReceiveMode() const = 0;
+    virtual BOOL Get3DBorder() const = 0;
+    virtual COLORREF GetChatTextColor() const = 0;
+    virtual COLORREF GetChatBackgroundColor() const = 0;
+
+    // The send window's place on the screen (docked windows follow it).
+    virtual CRect GetSendWindowRect() const = 0;
+    virtual void ShowConfirmWindow(BOOL show) = 0;
+
+    // Services.
+    virtual void AddPersonToAddressBook(const CString& name, const CString& ip) = 0;
+    virtual void SendToBuddy(const CString& name, const CString& ip) = 0;
+    // Whether the user has written a title or body that a reply would replace.
+    virtual bool HasDraft() const = 0;
+    // Brings the send window to the front ready to answer ip: the recipient
+    // box names recipientName, the title is title, the body empty.
+    virtual void StartReply(const CString& ip, const CString& recipientName, const CString& title) = 0;
+    // Plays the opening transition over window (the received-message window
+    // when sendImage is FALSE), then calls done.
+    virtual void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
+                                std::function<void()> done = {}) = 0;
+    // The received-message window destroyed itself: the send window forgets it.
+    virtual void OnReceiveWindowClosed() = 0;
+
+protected:
+    ~CWspServices() = default;
+};
