@@ -484,11 +484,7 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
     SetFromColor(info.from);
     SetToColor(info.to);
 
-    const CString file = CWspSettings::kFileName;
-    const bool written = WritePrivateProfileString("Skin", "Version", "3.0", file) &&
-                         WritePrivateProfileString("Skin", "Directory", s.m_strSkinDirectory, file) &&
-                         WritePrivateProfileString("Skin", "FileName", s.m_strSkinFileName, file);
-    if (!written)
+    if (!s.SaveSkin())
         AfxMessageBox("The skin chosen could not be stored in " + CWspSettings::GetSettingsPath() +
                           "; the next start shows the skin before.",
                       MB_OK | MB_ICONEXCLAMATION);
