@@ -106,8 +106,9 @@ bool CIniFile::Lookup(const Lines& lines, const CString& section, const CString&
 
 CString CIniFile::GetString(const CString& section, const CString& key, const CString& defaultValue) const
 {
+    // Only a missing key gives the default: a key written empty reads as empty.
     CString value;
-    if (!Lookup(Load(), section, key, value) || value.IsEmpty())
+    if (!Lookup(Load(), section, key, value))
         return defaultValue;
     return value;
 }
@@ -115,7 +116,7 @@ CString CIniFile::GetString(const CString& section, const CString& key, const CS
 int CIniFile::GetInt(const CString& section, const CString& key, int defaultValue) const
 {
     CString value;
-    if (!Lookup(Load(), section, key, value) || value.IsEmpty())
+    if (!Lookup(Load(), section, key, value))
         return defaultValue;
     return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
 }

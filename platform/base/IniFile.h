@@ -7,7 +7,8 @@
 
 // A settings file of sections and "key=value" lines with the semantics the
 // program relies on: section and key names are compared without regard to
-// case, a missing or empty value gives the caller's default, and every write
+// case, only a missing key gives the caller's default (a key present with an
+// empty value reads as empty), and every write
 // is saved to disk before it returns. The file is read anew for every call, so
 // two writers (or two processes) never overwrite each other's keys with a
 // stale copy. Lines the class does not understand are kept as they are.
@@ -19,8 +20,8 @@ public:
     const CString& GetPath() const { return m_strPath; }
 
     CString GetString(const CString& section, const CString& key, const CString& defaultValue) const;
-    // Leading blanks, an optional "-" and decimal digits; a missing or empty
-    // value gives the default, a value without digits gives 0.
+    // Leading blanks, an optional "-" and decimal digits; a missing key gives
+    // the default, a value without digits (an empty one too) gives 0.
     int GetInt(const CString& section, const CString& key, int defaultValue) const;
     // Creates the file and its folder when missing. FALSE when it cannot be saved.
     BOOL WriteString(const CString& section, const CString& key, const CString& value) const;

@@ -30,7 +30,7 @@ TEST(IniFileTest, SectionAndKeyNamesIgnoreCase)
     EXPECT_EQ(ReadAll(ini.GetPath()), "[ConfirmDlgPos]\nLeft=300\n");
 }
 
-TEST(IniFileTest, MissingOrEmptyValuesGiveTheDefault)
+TEST(IniFileTest, OnlyMissingKeysGiveTheDefault)
 {
     TempDir dir;
     CIniFile ini(dir / "a.ini");
@@ -38,8 +38,9 @@ TEST(IniFileTest, MissingOrEmptyValuesGiveTheDefault)
     ini.WriteString("S", "Empty", "");
     ini.WriteString("S", "Text", "abc");
     ini.WriteString("S", "Neg", "-5");
-    EXPECT_EQ(ini.GetString("S", "Empty", "dflt"), "dflt");
-    EXPECT_EQ(ini.GetInt("S", "Empty", 7), 7);
+    EXPECT_EQ(ini.GetString("S", "Empty", "dflt"), "");
+    EXPECT_EQ(ini.GetString("S", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.GetInt("S", "Empty", 7), 0);
     EXPECT_EQ(ini.GetInt("S", "Missing", 7), 7);
     EXPECT_EQ(ini.GetInt("S", "Text", 7), 0);
     EXPECT_EQ(ini.GetInt("S", "Neg", 7), -5);

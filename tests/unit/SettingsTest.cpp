@@ -534,6 +534,20 @@ TEST_F(SettingsTest, RecentRecipientsAndPersonalInfoAreWrittenKeyByKey)
     EXPECT_EQ(settings.m_strEMail, "kim@example.org");
 }
 
+TEST_F(SettingsTest, PersonalInfoLeftEmptyOnTheFirstRunStaysEmpty)
+{
+    CWspSettings first = MakeSettings();
+    ASSERT_TRUE(first.LoadSettings());
+    ASSERT_TRUE(first.SetPersonalInfo("Kim", "", "", ""));
+
+    CWspSettings second = MakeSettings();
+    ASSERT_TRUE(second.LoadSettings());
+    EXPECT_EQ(second.m_strFullName, "Kim");
+    EXPECT_EQ(second.m_strCompany, "");
+    EXPECT_EQ(second.m_strEMail, "");
+    EXPECT_EQ(second.m_strSmtpServer, "");
+}
+
 TEST_F(SettingsTest, UnwritableSettingsFileIsReportedNotFatal)
 {
     TempDir base;
