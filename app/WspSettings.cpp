@@ -17,8 +17,8 @@ using WindowRect = CWspSettings::WindowRect;
 
 constexpr const char* kFile = CWspSettings::kFileName;
 
-// Short texts are read as into a buffer of 100 bytes, the recent recipients as
-// into one of 50; paths are read whole.
+// Short texts are read up to 99 characters, the recent recipients up to 49;
+// paths are read whole.
 constexpr std::size_t kTextLength = 99;
 constexpr std::size_t kRecentLength = 49;
 

@@ -427,28 +427,46 @@ TEST_F(SettingsTest, LocalAddressIsReadOnlyWithQuickStart)
 TEST_F(SettingsTest, ShortTextsAreCutOnCharacterBoundariesAndPathsKeptWhole)
 {
     const CString longPath = "/" + CString(300, 'd') + "/x";
-    const CString korean = [] {
+    const auto korean = [](int characters) {
         CString text;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < characters; ++i)
             text += "한"; // three bytes each
         return text;
-    }();
-    GivenFile("[Address]\n1=" + CString(60, 'a') + "\n2=" + korean + "\n" +
-              "[PersonalInfo]\nFullName=" + CString(150, 'n') + "\nCompany=" + korean + "\n" +
+    };
+    GivenFile("[Address]\n1=" + CString(60, 'a') + "\n2=" + korean(60) + "\n" +
+              "[PersonalInfo]\nFullName=" + CString(150, 'n') + "\nCompany=" + korean(120) + "\n" +
               "[Sound]\nSendPath=" + longPath + "\n[Misc]\nDownFolder=" + longPath +
               "\n[Skin]\nDirectory=" + longPath + "/\nFileName=" + longPath + ".skn\n");
     CWspSettings settings = MakeSettings();
     settings.LoadSettings();
 
     EXPECT_EQ(settings.m_listRecent.GetAt(0), CString(49, 'a'));
-    EXPECT_EQ(settings.m_listRecent.GetAt(1), korean.Left(48)); // 16 characters
+    EXPECT_EQ(settings.m_listRecent.GetAt(1), korean(49)); // characters, not bytes
     EXPECT_EQ(settings.m_strFullName, CString(99, 'n'));
-    EXPECT_EQ(settings.m_strCompany, korean.Left(99)); // 33 characters
+    EXPECT_EQ(settings.m_strCompany, korean(99));
     EXPECT_EQ(settings.m_strSendPath, longPath);
     EXPECT_EQ(settings.m_strDownFolder, longPath);
     EXPECT_EQ(settings.m_strSkinDirectory, longPath + "/");
     EXPECT_EQ(settings.m_strSkinFileName, longPath + ".skn");
     EXPECT_EQ(settings.m_strSendStampPath, longPath + "/SendStamp.mmc");
+}
+
+TEST_F(SettingsTest, FullNameOfFiftyKoreanCharactersComesBackWhole)
+{
+    CString name;
+    for (int i = 0; i < 50; ++i)
+        name += "홍";
+    CWspSettings first = MakeSettings();
+    ASSERT_TRUE(first.LoadSettings());
+    ASSERT_TRUE(first.SetPersonalInfo(name, "Q7", "", ""));
+    first.m_listRecent.RemoveAll();
+    first.m_listRecent.AddTail(name);
+    ASSERT_TRUE(first.SaveAddressSetting());
+
+    CWspSettings second = MakeSettings();
+    ASSERT_TRUE(second.LoadSettings());
+    EXPECT_EQ(second.m_strFullName, name);
+    EXPECT_EQ(second.m_listRecent.GetHead(), name.Left(49 * 3)); // 49 characters
 }
 
 TEST_F(SettingsTest, LongProgramDirectoryIsWrittenWholeOnFirstRun)
