@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +44,8 @@ bool ParseEntry(const CString& line, CString& key, CString& value)
     return true;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 CString FolderOf(const CString& path)
 {
     const int slash = path.ReverseFind('/');
@@ -50,20 +54,49 @@ CString FolderOf(const CString& path)
 
 } // namespace
 
-CIniFile::Lines CIniFile::Load() const
+CIniFile::Document CIniFile::Load() const
 {
-    Lines lines;
-    std::ifstream in(m_strPath);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.text.emplace_back(std::move(line));
+    Document document;
+    std::ifstream in(m_strPath, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string_view rest(data);
+    if (rest.starts_with(kUtf8Bom)) {
+        document.bom = kUtf8Bom;
+        rest.remove_prefix(kUtf8Bom.size());
     }
-    return lines;
+    bool newlineSeen = false;
+    while (!rest.empty()) {
+        const std::size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        CString end;
+        if (eol != std::string_view::npos) {
+            end = "\n";
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+                end = "\r\n";
+            }
+            if (!newlineSeen) {
+                document.newline = end;
+                newlineSeen = true;
+            }
+            rest.remove_prefix(eol + 1);
+        } else {
+            rest = {};
+        }
+        document.lines.push_back({CString(line), end});
+    }
+    return document;
 }
 
-BOOL CIniFile::Save(const Lines& lines) const
+void CIniFile::Document::Insert(std::size_t index, const CString& text)
+{
+    // The line before a new last line gets a line end if it had none.
+    if (index == lines.size() && !lines.empty() && lines.back().end.IsEmpty())
+        lines.back().end = newline;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{text, newline});
+}
+
+BOOL CIniFile::Save(const Document& document) const
 {
     const CString folder = FolderOf(m_strPath);
     if (!folder.IsEmpty())
@@ -71,11 +104,12 @@ BOOL CIniFile::Save(const Lines& lines) const
     // Write beside the file and rename over it, so a crash never leaves half a file.
     const CString temp = m_strPath + StringFormat(".%d.tmp", static_cast<int>(getpid()));
     {
-        std::ofstream out(temp, std::ios::trunc);
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return FALSE;
-        for (const CString& line : lines.text)
-            out << line << '\n';
+        out << document.bom;
+        for (const Line& line : document.lines)
+            out << line.text << line.end;
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
@@ -89,14 +123,16 @@ BOOL CIniFile::Save(const Lines& lines) const
     return TRUE;
 }
 
-bool CIniFile::Lookup(const Lines& lines, const CString& section, const CString& key, CString& value) const
+bool CIniFile::Lookup(const Document& document, const CString& section, const CString& key,
+                      CString& value) const
 {
     bool inSection = false;
-    for (const CString& line : lines.text) {
+    for (const Line& line : document.lines) {
         CString name, entryKey, entryValue;
-        if (ParseSection(line, name)) {
+        if (ParseSection(line.text, name)) {
             inSection = name.CompareNoCase(section) == 0;
-        } else if (inSection && ParseEntry(line, entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
+        } else if (inSection && ParseEntry(line.text, entryKey, entryValue) &&
+                   entryKey.CompareNoCase(key) == 0) {
             value = entryValue;
             return true;
         }
@@ -123,37 +159,37 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
 
 BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const
 {
-    Lines lines = Load();
-    const CString entry = key + "=" + value;
+    Document file = Load();
+    std::vector<Line>& lines = file.lines;
     bool inSection = false;
     int sectionEnd = -1; // index after the last line of the wanted section
-    for (int i = 0; i < static_cast<int>(lines.text.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         CString name, entryKey, entryValue;
-        if (ParseSection(lines.text[i], name)) {
+        if (ParseSection(lines[i].text, name)) {
             if (inSection)
                 break;
             inSection = name.CompareNoCase(section) == 0;
             if (inSection)
                 sectionEnd = i + 1;
         } else if (inSection) {
-            if (ParseEntry(lines.text[i], entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
+            if (ParseEntry(lines[i].text, entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
                 // The key keeps the spelling it was first written with.
-                lines.text[i] = entryKey + "=" + value;
-                return Save(lines);
+                lines[i].text = entryKey + "=" + value;
+                return Save(file);
             }
-            if (!lines.text[i].IsEmpty())
+            if (!lines[i].text.IsEmpty())
                 sectionEnd = i + 1;
         }
     }
     if (sectionEnd < 0) {
-        if (!lines.text.empty() && !lines.text.back().IsEmpty())
-            lines.text.emplace_back();
-        lines.text.push_back("[" + section + "]");
-        lines.text.push_back(entry);
+        if (!lines.empty() && !lines.back().text.IsEmpty())
+            file.Insert(lines.size(), "");
+        file.Insert(lines.size(), "[" + section + "]");
+        file.Insert(lines.size(), key + "=" + value);
     } else {
-        lines.text.insert(lines.text.begin() + sectionEnd, entry);
+        file.Insert(static_cast<std::size_t>(sectionEnd), key + "=" + value);
     }
-    return Save(lines);
+    return Save(file);
 }
 
 BOOL CIniFile::WriteInt(const CString& section, const CString& key, int value) const

@@ -11,7 +11,8 @@
 // empty value reads as empty), and every write
 // is saved to disk before it returns. The file is read anew for every call, so
 // two writers (or two processes) never overwrite each other's keys with a
-// stale copy. Lines the class does not understand are kept as they are.
+// stale copy. Document the class does not understand are kept as they are, and
+// so are a UTF-8 byte-order mark and CR LF line ends.
 class CIniFile
 {
 public:
@@ -28,14 +29,27 @@ public:
     BOOL WriteInt(const CString& section, const CString& key, int value) const;
 
 private:
-    struct Lines
+    // The file as it was read: a byte-order mark, and each line's text and
+    // line end ("\n", "\r\n", or nothing for a last line without one), so
+    // that saving gives back every line the program did not change.
+    struct Line
     {
-        std::vector<CString> text;
+        CString text;
+        CString end;
     };
-    Lines Load() const;
-    BOOL Save(const Lines& lines) const;
+    struct Document
+    {
+        CString bom;
+        std::vector<Line> lines;
+        CString newline = "\n"; // the line end of new lines: the file's first one
+
+        // Adds a line at index (the end by default) with the file's line end.
+        void Insert(std::size_t index, const CString& text);
+    };
+    Document Load() const;
+    BOOL Save(const Document& document) const;
     // The raw value and whether the key exists.
-    bool Lookup(const Lines& lines, const CString& section, const CString& key, CString& value) const;
+    bool Lookup(const Document& document, const CString& section, const CString& key, CString& value) const;
 
     CString m_strPath;
 };

@@ -62,6 +62,34 @@ TEST(IniFileTest, WritesLandInTheirSectionAndKeepForeignLines)
     EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=4\n");
 }
 
+TEST(IniFileTest, ByteOrderMarkAndLineEndsAreKept)
+{
+    struct Case
+    {
+        const char* before;
+        const char* after; // after writing [A] z=3 and [C] w=4
+    } cases[] = {
+        {"\xEF\xBB\xBF[A]\r\nx=1\r\n\r\n[B]\r\ny=2",
+         "\xEF\xBB\xBF[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n"},
+        {"[A]\r\nx=1\n; odd\r\n", "[A]\r\nx=1\n; odd\r\nz=3\r\n\r\n[C]\r\nw=4\r\n"},
+        {"[A]\nx=1", "[A]\nx=1\nz=3\n\n[C]\nw=4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        const CString path = dir / "a.ini";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.before;
+        }
+        CIniFile ini(path);
+        EXPECT_EQ(ini.GetString("a", "X", ""), "1");
+        ASSERT_TRUE(ini.WriteString("A", "z", "3"));
+        ASSERT_TRUE(ini.WriteString("C", "w", "4"));
+        EXPECT_EQ(std::string(ReadAll(path)), std::string(c.after));
+    }
+}
+
 TEST(IniFileTest, EveryWriteIsOnDiskForTheNextReader)
 {
     TempDir dir;

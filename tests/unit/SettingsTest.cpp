@@ -566,6 +566,72 @@ TEST_F(SettingsTest, PersonalInfoLeftEmptyOnTheFirstRunStaysEmpty)
     EXPECT_EQ(second.m_strSmtpServer, "");
 }
 
+TEST_F(SettingsTest, WindowsLineEndsAndAByteOrderMarkAreReadAndKept)
+{
+    // Written by another editor: a byte-order mark, CR LF line ends, a comment
+    // and keys the program does not know.
+    const CString lines[] = {
+        "[PersonalInfo]",
+        "FullName=Kim",
+        "; kept comment",
+        "Company=Q7",
+        "",
+        "[Sound]",
+        "SendPath=/s/a.wav",
+        "Volume=7",
+        "",
+        "[Misc]",
+        "QuickStart=1",
+        "LocalIP=10.4.4.4",
+        "DownFolder=/d",
+        "[SendPos]",
+        "Left=300",
+        "Right=700",
+        "Top=120",
+        "Bottom=320",
+        "[BuddyPos]",
+        "Left=1",
+        "Right=2",
+        "Top=3",
+        "Bottom=4",
+        "[ConfirmDlgPos]",
+        "Left=5",
+        "Right=6",
+        "Top=7",
+        "Bottom=8",
+        "[Extra]",
+        "Key=value",
+    };
+    CString text = "\xEF\xBB\xBF";
+    for (const CString& line : lines)
+        text += line + "\r\n";
+    GivenFile(text);
+
+    CWspSettings settings = MakeSettings();
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_strFullName, "Kim");
+    EXPECT_EQ(settings.m_strCompany, "Q7");
+    EXPECT_EQ(settings.m_strSendPath, "/s/a.wav");
+    EXPECT_EQ(settings.m_strLocalIP, "10.4.4.4");
+    EXPECT_EQ(settings.m_strDownFolder, "/d");
+    EXPECT_EQ((CWspSettings::WindowRect{300, 120, 700, 320}), settings.m_rcSend);
+    EXPECT_EQ((CWspSettings::WindowRect{5, 7, 6, 8}), settings.m_rcConfirm);
+    EXPECT_EQ(ReadAll(IniPath()), text); // nothing needed correcting
+
+    settings.m_strFullName = "Lee";
+    ASSERT_TRUE(settings.SaveSettings());
+    const CString saved = ReadAll(IniPath());
+    EXPECT_EQ(saved.Left(3), "\xEF\xBB\xBF");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\r'), std::count(saved.begin(), saved.end(), '\n'))
+        << "every line ends in CR LF";
+    for (const CString& line : lines) {
+        if (line != "FullName=Kim") {
+            EXPECT_NE(saved.Find(line + "\r\n"), -1) << line;
+        }
+    }
+    EXPECT_NE(saved.Find("[PersonalInfo]\r\nFullName=Lee\r\n"), -1) << saved;
+}
+
 TEST_F(SettingsTest, UnwritableSettingsFileIsReportedNotFatal)
 {
     TempDir base;
