@@ -17,6 +17,12 @@ using WindowRect = CWspSettings::WindowRect;
 
 constexpr const char* kFile = CWspSettings::kFileName;
 
+// The largest window coordinate taken from the file. Each value is checked on
+// its own (right need not exceed left): a coordinate near the int limit would
+// overflow when a size or an offset is added to it, and no screen is wider or
+// taller than this.
+constexpr int kMaxCoordinate = 32767;
+
 // Short texts are read up to 99 characters, the recent recipients up to 49;
 // paths are read whole.
 constexpr std::size_t kTextLength = 99;
@@ -373,7 +379,7 @@ bool CWspSettings::ReadKey(const Key& key, const CString& programDir)
     case Kind::Coordinate: {
         int& coordinate = (this->*key.rect).*key.coordinate;
         coordinate = ReadInt(key.section, key.name, -1);
-        if (coordinate >= 1)
+        if (coordinate >= 1 && coordinate <= kMaxCoordinate)
             return true;
         // A missing or unusable coordinate takes its default, written back at once.
         coordinate = key.missing.number;

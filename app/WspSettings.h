@@ -110,8 +110,8 @@ public:
     explicit CWspSettings(AddressLookup lookup = {});
 
     // Fills the fields from the file; when the file does not exist, writes it
-    // with every first-run value instead. Rectangle coordinates below 1 are
-    // corrected to their defaults and written back.
+    // with every first-run value instead. Rectangle coordinates outside 1 to
+    // 32767 are corrected to their defaults and written back.
     bool LoadSettings();
     // Writes what the options sheet can change (not the window rectangles, the
     // window flags, the notices or the recent recipients).

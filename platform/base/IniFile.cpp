@@ -2,10 +2,12 @@
 
 #include "platform/base/Directories.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <unistd.h>
@@ -154,7 +156,10 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
     CString value;
     if (!Lookup(Load(), section, key, value))
         return defaultValue;
-    return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+    // A number beyond the range of int gives the nearest int, never a wrapped value.
+    const long number = std::strtol(value.c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const

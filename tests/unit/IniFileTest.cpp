@@ -44,6 +44,10 @@ TEST(IniFileTest, OnlyMissingKeysGiveTheDefault)
     EXPECT_EQ(ini.GetInt("S", "Missing", 7), 7);
     EXPECT_EQ(ini.GetInt("S", "Text", 7), 0);
     EXPECT_EQ(ini.GetInt("S", "Neg", 7), -5);
+    ini.WriteString("S", "Big", "99999999999");
+    ini.WriteString("S", "Small", "-99999999999");
+    EXPECT_EQ(ini.GetInt("S", "Big", 7), 2147483647);
+    EXPECT_EQ(ini.GetInt("S", "Small", 7), -2147483647 - 1);
     EXPECT_EQ(ini.GetString("Other", "Text", "d"), "d");
 }
 

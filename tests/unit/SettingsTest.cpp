@@ -381,13 +381,15 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaultsAndTheFileIsNotRewritten)
     EXPECT_EQ(settings.m_listRecent.GetCount(), 10);
 }
 
-TEST_F(SettingsTest, RectangleCoordinatesBelowOneAreCorrectedAndWrittenBack)
+TEST_F(SettingsTest, RectangleCoordinatesOutOfRangeAreCorrectedAndWrittenBack)
 {
     struct Case
     {
         const char* line; // the [SendPos] Left line of the file, or nothing
     };
-    for (const Case& c : {Case{"Left=0\n"}, Case{"Left=-5\n"}, Case{""}, Case{"Left=abc\n"}}) {
+    for (const Case& c :
+         {Case{"Left=0\n"}, Case{"Left=-5\n"}, Case{""}, Case{"Left=abc\n"}, Case{"Left=32768\n"},
+          Case{"Left=2147483647\n"}, Case{"Left=99999999999\n"}, Case{"Left=\n"}}) {
         SCOPED_TRACE(c.line);
         GivenFile(CString("[SendPos]\n") + c.line + "Right=700\nTop=120\nBottom=330\n");
         CWspSettings settings = MakeSettings();
@@ -399,6 +401,11 @@ TEST_F(SettingsTest, RectangleCoordinatesBelowOneAreCorrectedAndWrittenBack)
         EXPECT_EQ((CWspSettings::WindowRect{100, 100, 240, 300}), settings.m_rcBuddy);
         EXPECT_EQ(Value("ConfirmDlgPos", "Top"), "50");
     }
+    // The largest coordinate taken; right need not exceed left.
+    GivenFile("[SendPos]\nLeft=32767\nRight=700\nTop=120\nBottom=1\n");
+    CWspSettings settings = MakeSettings();
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ((CWspSettings::WindowRect{32767, 120, 700, 1}), settings.m_rcSend);
 }
 
 TEST_F(SettingsTest, ConfirmWindowSectionIsOneWhateverItsSpelling)
