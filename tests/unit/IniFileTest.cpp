@@ -105,6 +105,58 @@ TEST(IniFileTest, EveryWriteIsOnDiskForTheNextReader)
     EXPECT_EQ(second.GetString("S", "a", ""), "1");
 }
 
+TEST(IniFileTest, EveryReadSeesTheFileAsItIsOnDisk)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    CIniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("S", "a", "1"));
+    EXPECT_EQ(ini.GetString("S", "a", ""), "1");
+
+    const auto writeInPlace = [&](const char* text) {
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+    };
+    const auto replace = [&](const char* text) {
+        {
+            std::ofstream out(dir / "new.ini");
+            out << text;
+        }
+        ASSERT_EQ(std::rename((dir / "new.ini").c_str(), path.c_str()), 0);
+    };
+    writeInPlace("[S]\na=22\n"); // same file, another size
+    EXPECT_EQ(ini.GetString("S", "a", ""), "22");
+    replace("[S]\na=33\n"); // another file of the same size
+    EXPECT_EQ(ini.GetString("S", "a", ""), "33");
+    EXPECT_EQ(CIniFile(path).GetInt("s", "A", 0), 33);
+    std::remove(path.c_str());
+    EXPECT_EQ(ini.GetString("S", "a", "gone"), "gone");
+    writeInPlace("[S]\na=4\n");
+    EXPECT_EQ(ini.GetString("S", "a", ""), "4");
+    // A write starts from the file on disk, not from a copy read before.
+    ASSERT_TRUE(ini.WriteString("S", "b", "5"));
+    EXPECT_EQ(ReadAll(path), "[S]\na=4\nb=5\n");
+}
+
+TEST(IniFileTest, FirstEntryOfASectionAndKeyIsTheOneRead)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    {
+        std::ofstream out(path);
+        out << "k=top\n[A]\nk=1\nk=2\n[B]\nk=b\n[a]\nk=3\nj=4\n";
+    }
+    CIniFile ini(path);
+    EXPECT_EQ(ini.GetString("A", "K", ""), "1");
+    EXPECT_EQ(ini.GetString("A", "j", ""), "4"); // a later section of the same name
+    EXPECT_EQ(ini.GetString("B", "k", ""), "b");
+    ASSERT_TRUE(ini.WriteString("A", "j", "5")); // lands in the first [A]
+    EXPECT_EQ(ini.GetString("A", "j", ""), "5");
+    ASSERT_TRUE(ini.WriteString("a", "K", "6"));
+    EXPECT_EQ(ini.GetString("A", "k", ""), "6");
+    EXPECT_EQ(ReadAll(path), "k=top\n[A]\nk=6\nk=2\nj=5\n[B]\nk=b\n[a]\nk=3\nj=4\n");
+}
+
 TEST(ProfileTest, BareFileNameLivesInTheSettingsFolderAndReadsAreCut)
 {
     TempDir dir;
