@@ -119,32 +119,20 @@ void CMainFrm::OnAppExit()
     const CRect send = m_pSendWindow->GetSendRect();
     const CRect buddy = m_pSendWindow->GetBuddyRect();
     const CRect confirm = m_pSendWindow->GetConfirmRect();
-    const CString file = CWspSettings::kFileName;
-    bool written = true;
-    const auto write = [&](const char* section, const char* key, int value) {
-        written = WritePrivateProfileString(section, key, StringFormat("%d", value), file) && written;
-    };
+    CWspSettings::WindowState state;
     // The send window's height is always stored as 200, its size without
     // the attachment list.
-    write("SendPos", "Left", send.left);
-    write("SendPos", "Right", send.right);
-    write("SendPos", "Top", send.top);
-    write("SendPos", "Bottom", send.top + CWspDlg::kHeight);
-    write("BuddyPos", "Left", buddy.left);
-    write("BuddyPos", "Right", buddy.right);
-    write("BuddyPos", "Top", buddy.top);
-    write("BuddyPos", "Bottom", buddy.bottom);
-    write("ConfirmDlgPos", "Left", confirm.left);
-    write("ConfirmDlgPos", "Right", confirm.right);
-    write("ConfirmDlgPos", "Top", confirm.top);
-    write("ConfirmDlgPos", "Bottom", confirm.bottom);
-    write("AlwaysOnTop", "Send", m_pSendWindow->IsSendOnTop() ? 1 : 0);
-    write("AlwaysOnTop", "Buddy", m_pSendWindow->IsBuddyOnTop() ? 1 : 0);
-    write("AlwaysOnTop", "Confirm", m_pSendWindow->IsConfirmOnTop() ? 1 : 0);
-    write("AlwaysOnTop", "Chat", m_pSendWindow->IsChatOnTop() ? 1 : 0);
-    write("Visible", "Send", m_pSendWindow->IsSendVisible() ? 1 : 0);
-    write("Visible", "Buddy", m_pSendWindow->IsBuddyVisible() ? 1 : 0);
-    write("Visible", "Confirm", m_pSendWindow->IsConfirmVisible() ? 1 : 0);
+    state.send = {send.left, send.top, send.right, send.top + CWspDlg::kHeight};
+    state.buddy = {buddy.left, buddy.top, buddy.right, buddy.bottom};
+    state.confirm = {confirm.left, confirm.top, confirm.right, confirm.bottom};
+    state.sendOnTop = m_pSendWindow->IsSendOnTop();
+    state.buddyOnTop = m_pSendWindow->IsBuddyOnTop();
+    state.confirmOnTop = m_pSendWindow->IsConfirmOnTop();
+    state.chatOnTop = m_pSendWindow->IsChatOnTop();
+    state.sendVisible = m_pSendWindow->IsSendVisible();
+    state.buddyVisible = m_pSendWindow->IsBuddyVisible();
+    state.confirmVisible = m_pSendWindow->IsConfirmVisible();
+    const bool written = m_pSendWindow->GetSettings().SaveWindowState(state);
     if (!written)
         AfxMessageBox("The window positions could not be saved in " + CWspSettings::GetSettingsPath() + ".",
                       MB_OK | MB_ICONEXCLAMATION);

@@ -451,7 +451,7 @@ void CReceiveMessageDlg::OnDelete()
 bool CReceiveMessageDlg::StoreInBox()
 {
     CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
-    const int capacity = CWspSettings::ValidBoxCapacity(m_pOwner->GetSettings().m_nReceivedMessageNumber);
+    const int capacity = CMessageBoxFiles::ValidCapacity(m_pOwner->GetSettings().m_nReceivedMessageNumber);
     return box.Store(GetDlgItemText(this, IDC_FROM), GetDlgItemText(this, IDC_TITLE),
                      GetDlgItemText(this, IDC_TIME), GetDlgItemText(this, IDC_BODY), capacity) != FALSE;
 }
@@ -556,10 +556,7 @@ void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
         notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
                           LoadString(IDS_ADDED_NOTICE));
         if (notice.DoModal() == IDOK) {
-            settings.m_nAddressbookNotice = notice.GetCheck() ? 0 : 1;
-            WritePrivateProfileString("Misc", "AddressbookNotice",
-                                      StringFormat("%d", settings.m_nAddressbookNotice),
-                                      CWspSettings::kFileName);
+            settings.SaveAddressbookNotice(notice.GetCheck() ? 0 : 1);
         }
     }
     AddSender(sender);

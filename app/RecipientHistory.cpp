@@ -16,7 +16,7 @@ void CRecipientHistory::SetAt(int index, const CString& entry)
 {
     if (index < 0 || index >= kCount)
         return;
-    m_entries[static_cast<std::size_t>(index)] = CutUtf8(entry, kMaxLength);
+    m_entries[static_cast<std::size_t>(index)] = CutToCharacters(entry, kMaxLength);
 }
 
 void CRecipientHistory::Clear()
@@ -26,7 +26,7 @@ void CRecipientHistory::Clear()
 
 void CRecipientHistory::MoveToTop(const CString& entry)
 {
-    const CString text = CutUtf8(entry, kMaxLength);
+    const CString text = CutToCharacters(entry, kMaxLength);
     auto found = std::find(m_entries.begin(), m_entries.end(), text);
     if (found == m_entries.end())
         found = m_entries.end() - 1;

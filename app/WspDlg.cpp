@@ -457,11 +457,7 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
     s.m_strReceiveStampPath = s.m_strSkinDirectory + "ReceiveStamp.mmc";
     s.m_strBellMmcPath = s.m_strSkinDirectory + "Bell.mmc";
 
-    const CString file = CWspSettings::kFileName;
-    const bool written = WritePrivateProfileString("Skin", "Version", "3.0", file) &&
-                         WritePrivateProfileString("Skin", "Directory", s.m_strSkinDirectory, file) &&
-                         WritePrivateProfileString("Skin", "FileName", s.m_strSkinFileName, file);
-    if (!written)
+    if (!s.SaveSkin())
         AfxMessageBox("The skin chosen could not be stored in " + CWspSettings::GetSettingsPath() +
                           "; the next start shows the skin before.",
                       MB_OK | MB_ICONEXCLAMATION);

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "app/MessageBoxFiles.h"
 #include "app/RecipientHistory.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 #include "platform/base/Types.h"
 
 #include <functional>
+#include <vector>
 
 // The settings of the send window, held in memory and kept in the settings
 // file "Tandemwisp.ini" (in the settings folder). Every value is read and
 // written key by key through the private-profile functions. The send window
 // holds one of these; the options sheet, the received-message window and the
-// skin chooser read and change its fields.
+// skin chooser read and change its fields. Every write to the settings file
+// goes through this class; its keys are listed once, in Keys().
 //
 // Every function that writes returns false when the file could not be written;
 // the values in memory are kept either way.
@@ -22,7 +25,7 @@ public:
     // What [Main] Directory reads as when it is missing: a text that is never a
     // real folder, so a settings file without it counts as moved.
     static constexpr const char* kDefaultDirectory = "C:\\Program Files\\Q7 Soft\\Tandemwisp\\";
-    static constexpr int kDefaultBoxCapacity = 50;
+    static constexpr int kDefaultBoxCapacity = CMessageBoxFiles::kDefaultCapacity;
     static constexpr int kRecentCount = 10;
 
     struct WindowRect
@@ -34,6 +37,71 @@ public:
         bool operator==(const WindowRect&) const = default;
     };
 
+    // What the hidden frame stores at exit.
+    struct WindowState
+    {
+        WindowRect send;
+        WindowRect buddy;
+        WindowRect confirm;
+        bool sendOnTop = false;
+        bool buddyOnTop = true;
+        bool confirmOnTop = false;
+        bool chatOnTop = false;
+        bool sendVisible = true;
+        bool buddyVisible = true;
+        bool confirmVisible = true;
+    };
+
+    // How a key's value is read: a short text (at most 99 characters), a path
+    // (whole), a number, a message-box capacity (a number below 1 gives the
+    // default capacity) or a window-rectangle coordinate (read with -1 as its
+    // default; a value out of range is replaced by the key's default, which is
+    // written back).
+    enum class Kind
+    {
+        Text,
+        Path,
+        Int,
+        BoxCapacity,
+        Coordinate
+    };
+
+    // A value of the key table: a text, optionally under a folder (the
+    // program directory, or the new directory after a move), or a number.
+    struct Value
+    {
+        const char* text = "";
+        int number = 0;
+        bool underProgramDir = false;
+    };
+
+    // One key of the settings file. The places are 1-based positions in each
+    // sequence; 0 where the key takes no part in it. A key without a field
+    // holds the program directory.
+    struct Key
+    {
+        const char* section;
+        const char* name;
+        Kind kind;
+        CString CWspSettings::*text = nullptr;    // Text and Path
+        int CWspSettings::*number = nullptr;      // Int and BoxCapacity
+        WindowRect CWspSettings::*rect = nullptr; // Coordinate
+        int WindowRect::*coordinate = nullptr;    // Coordinate
+        Value missing;                            // what a missing key reads as
+        Value firstRun;                           // what the first run writes
+        int firstRunOrder = 0;                    // place in the first-run write-out
+        int saveOrder = 0;                        // place in SaveSettings
+        int readOrder = 0;                        // place in LoadSettings of an existing file
+        int movedOrder = 0;                       // place in RewriteMovedProgramDirectory
+    };
+
+    // Every key of the settings file apart from the recent recipients and
+    // [Visible] Send (written at exit only, never read).
+    static const std::vector<Key>& Keys();
+    // The keys that take part in one sequence, in its order (order is one of
+    // &Key::firstRunOrder, &Key::saveOrder, &Key::readOrder, &Key::movedOrder).
+    static std::vector<const Key*> KeysInOrder(int Key::*order);
+
     // Looks the own IPv4 address up; empty when the lookup failed (the lookup
     // shows its own message then).
     using AddressLookup = std::function<CString()>;
@@ -43,8 +111,8 @@ public:
     explicit CWspSettings(AddressLookup lookup = {});
 
     // Fills the fields from the file; when the file does not exist, writes it
-    // with every first-run value instead. Rectangle coordinates below 1 are
-    // corrected to their defaults and written back.
+    // with every first-run value instead. Rectangle coordinates outside 1 to
+    // 32767 are corrected to their defaults and written back.
     bool LoadSettings();
     // Writes what the options sheet can change (not the window rectangles, the
     // window flags, the notices or the recent recipients).
@@ -54,6 +122,15 @@ public:
     // Stores the first-run personal information and writes it to [PersonalInfo].
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
+    // Stores the window rectangles and flags and writes [SendPos], [BuddyPos],
+    // [ConfirmDlgPos] (Left, Right, Top, Bottom each), [AlwaysOnTop] Send,
+    // Buddy, Confirm, Chat and [Visible] Send, Buddy, Confirm, in that order.
+    bool SaveWindowState(const WindowState& state);
+    // Stores whether the received-message window shows its notice on adding a
+    // sender and writes [Misc] AddressbookNotice.
+    bool SaveAddressbookNotice(int notice);
+    // Writes the current skin: [Skin] Version, Directory and FileName.
+    bool SaveSkin() const;
     // TRUE when ip and the own address agree up to their last ".".
     BOOL IsSameSubnet(const CString& ip) const;
 
@@ -65,9 +142,6 @@ public:
 
     // The settings file's full path.
     static CString GetSettingsPath();
-    // A capacity read for a message box; one below 1 would empty the box, so it
-    // gives the default.
-    static int ValidBoxCapacity(int capacity) { return capacity > 0 ? capacity : kDefaultBoxCapacity; }
 
     // [PersonalInfo]
     CString m_strFullName = "Noname";
@@ -145,9 +219,13 @@ public:
 
 private:
     bool WriteFirstRun();
-    void ReadExisting();
-    bool ReadRect(const char* section, WindowRect& rect, const WindowRect& defaults);
-    void SetPathsUnder(const CString& directory);
+    bool ReadExisting();
+    bool ReadKey(const Key& key, const CString& programDir);
+    void Assign(const Key& key, const Value& value, const CString& programDir);
+    CString TextOf(const Key& key, const CString& programDir) const;
+    bool WriteKeys(int Key::*order, const char* section = nullptr) const;
+    void ReadRecent();
+    bool WriteRecent() const;
     void DeriveSkinPaths();
 
     AddressLookup m_lookupOwnAddress;

@@ -2,10 +2,18 @@
 
 #include "platform/base/Directories.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <mutex>
 #include <sstream>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +21,10 @@ namespace {
 // "[name]" with optional blanks: the section's name, else empty.
 bool ParseSection(const CString& line, CString& name)
 {
+    // Most lines are entries: look at the first character before copying.
+    const auto first = std::find_if(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t'; });
+    if (first == line.end() || *first != '[')
+        return false;
     CString trimmed = line;
     trimmed.Trim();
     if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']')
@@ -42,28 +54,170 @@ bool ParseEntry(const CString& line, CString& key, CString& value)
     return true;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 CString FolderOf(const CString& path)
 {
     const int slash = path.ReverseFind('/');
     return slash > 0 ? path.Left(slash) : CString();
 }
 
-} // namespace
-
-CIniFile::Lines CIniFile::Load() const
+// The identity of a file on disk: a file that is replaced or written gets
+// another (modification times are kept to the nanosecond).
+struct FileIdentity
 {
-    Lines lines;
-    std::ifstream in(m_strPath);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.text.emplace_back(std::move(line));
-    }
-    return lines;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const struct stat& status)
+{
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
-BOOL CIniFile::Save(const Lines& lines) const
+} // namespace
+
+// The parsed settings files by path, each with the identity of the file it
+// was read from or written to. Shared by every CIniFile of the process.
+class CIniFile::Cache
+{
+public:
+    static std::shared_ptr<const Document> Find(const CString& path, const FileIdentity& identity)
+    {
+        const std::lock_guard lock(s_mutex);
+        const auto found = s_entries.find(path);
+        if (found == s_entries.end() || !(found->second.identity == identity))
+            return nullptr;
+        return found->second.document;
+    }
+    static void Store(const CString& path, const FileIdentity& identity,
+                      std::shared_ptr<const Document> document)
+    {
+        const std::lock_guard lock(s_mutex);
+        s_entries[path] = {identity, std::move(document)};
+    }
+    static void Forget(const CString& path)
+    {
+        const std::lock_guard lock(s_mutex);
+        s_entries.erase(path);
+    }
+
+private:
+    struct Entry
+    {
+        FileIdentity identity;
+        std::shared_ptr<const Document> document;
+    };
+    static inline std::mutex s_mutex;
+    static inline std::unordered_map<std::string, Entry> s_entries;
+};
+
+CIniFile::Document CIniFile::Parse(std::string_view rest)
+{
+    Document document;
+    if (rest.starts_with(kUtf8Bom)) {
+        document.bom = kUtf8Bom;
+        rest.remove_prefix(kUtf8Bom.size());
+    }
+    bool newlineSeen = false;
+    while (!rest.empty()) {
+        const std::size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        CString end;
+        if (eol != std::string_view::npos) {
+            end = "\n";
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+                end = "\r\n";
+            }
+            if (!newlineSeen) {
+                document.newline = end;
+                newlineSeen = true;
+            }
+            rest.remove_prefix(eol + 1);
+        } else {
+            rest = {};
+        }
+        document.lines.push_back({CString(line), end});
+    }
+    document.Index();
+    return document;
+}
+
+void CIniFile::Document::Index()
+{
+    values.clear();
+    CString section;
+    for (const Line& line : lines) {
+        CString name, key, value;
+        if (ParseSection(line.text, name))
+            section = name.MakeLower();
+        else if (ParseEntry(line.text, key, value))
+            values.emplace(section + "\n" + key.MakeLower(), value); // the first entry wins
+    }
+}
+
+void CIniFile::Document::Update(const CString& section, const CString& key, const CString& line)
+{
+    // The line written is the first entry of its key: it lies in the first
+    // section of that name. A line that does not read back as an entry of that
+    // section and key has the whole file indexed again.
+    CString name, entryKey, value;
+    if (!ParseSection("[" + section + "]", name) || name != section || !ParseEntry(line, entryKey, value) ||
+        entryKey.CompareNoCase(key) != 0) {
+        Index();
+        return;
+    }
+    values[name.MakeLower() + "\n" + entryKey.MakeLower()] = value;
+}
+
+std::shared_ptr<const CIniFile::Document> CIniFile::Load() const
+{
+    // The identity and the text come from the same open file.
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        Cache::Forget(m_strPath);
+        return std::make_shared<const Document>();
+    }
+    const FileIdentity identity = IdentityOf(status);
+    if (auto cached = Cache::Find(m_strPath, identity)) {
+        ::close(fd);
+        return cached;
+    }
+    std::string data;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    auto document = std::make_shared<const Document>(Parse(data));
+    Cache::Store(m_strPath, identity, document);
+    return document;
+}
+
+void CIniFile::Document::Insert(std::size_t index, const CString& text)
+{
+    // The line before a new last line gets a line end if it had none.
+    if (index == lines.size() && !lines.empty() && lines.back().end.IsEmpty())
+        lines.back().end = newline;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{text, newline});
+}
+
+BOOL CIniFile::Save(Document document) const
 {
     const CString folder = FolderOf(m_strPath);
     if (!folder.IsEmpty())
@@ -71,43 +225,50 @@ BOOL CIniFile::Save(const Lines& lines) const
     // Write beside the file and rename over it, so a crash never leaves half a file.
     const CString temp = m_strPath + StringFormat(".%d.tmp", static_cast<int>(getpid()));
     {
-        std::ofstream out(temp, std::ios::trunc);
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return FALSE;
-        for (const CString& line : lines.text)
-            out << line << '\n';
+        out << document.bom;
+        for (const Line& line : document.lines)
+            out << line.text << line.end;
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
             return FALSE;
         }
     }
+    // The renamed file keeps the identity the new file has now.
+    struct stat status
+    {
+    };
+    const bool known = ::stat(temp.c_str(), &status) == 0;
     if (std::rename(temp.c_str(), m_strPath.c_str()) != 0) {
         std::remove(temp.c_str());
         return FALSE;
     }
+    if (known) {
+        Cache::Store(m_strPath, IdentityOf(status), std::make_shared<const Document>(std::move(document)));
+    } else {
+        Cache::Forget(m_strPath);
+    }
     return TRUE;
 }
 
-bool CIniFile::Lookup(const Lines& lines, const CString& section, const CString& key, CString& value) const
+bool CIniFile::Lookup(const Document& document, const CString& section, const CString& key, CString& value)
 {
-    bool inSection = false;
-    for (const CString& line : lines.text) {
-        CString name, entryKey, entryValue;
-        if (ParseSection(line, name)) {
-            inSection = name.CompareNoCase(section) == 0;
-        } else if (inSection && ParseEntry(line, entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
-            value = entryValue;
-            return true;
-        }
-    }
-    return false;
+    CString name = section + "\n" + key;
+    const auto found = document.values.find(name.MakeLower());
+    if (found == document.values.end())
+        return false;
+    value = found->second;
+    return true;
 }
 
 CString CIniFile::GetString(const CString& section, const CString& key, const CString& defaultValue) const
 {
+    // Only a missing key gives the default: a key written empty reads as empty.
     CString value;
-    if (!Lookup(Load(), section, key, value) || value.IsEmpty())
+    if (!Lookup(*Load(), section, key, value))
         return defaultValue;
     return value;
 }
@@ -115,44 +276,49 @@ CString CIniFile::GetString(const CString& section, const CString& key, const CS
 int CIniFile::GetInt(const CString& section, const CString& key, int defaultValue) const
 {
     CString value;
-    if (!Lookup(Load(), section, key, value) || value.IsEmpty())
+    if (!Lookup(*Load(), section, key, value))
         return defaultValue;
-    return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+    // A number beyond the range of int gives the nearest int, never a wrapped value.
+    const long number = std::strtol(value.c_str(), nullptr, 10);
+    return static_cast<int>(
+        std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const
 {
-    Lines lines = Load();
-    const CString entry = key + "=" + value;
+    Document file = *Load();
+    std::vector<Line>& lines = file.lines;
     bool inSection = false;
     int sectionEnd = -1; // index after the last line of the wanted section
-    for (int i = 0; i < static_cast<int>(lines.text.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         CString name, entryKey, entryValue;
-        if (ParseSection(lines.text[i], name)) {
+        if (ParseSection(lines[i].text, name)) {
             if (inSection)
                 break;
             inSection = name.CompareNoCase(section) == 0;
             if (inSection)
                 sectionEnd = i + 1;
         } else if (inSection) {
-            if (ParseEntry(lines.text[i], entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
+            if (ParseEntry(lines[i].text, entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
                 // The key keeps the spelling it was first written with.
-                lines.text[i] = entryKey + "=" + value;
-                return Save(lines);
+                lines[i].text = entryKey + "=" + value;
+                file.Update(section, key, lines[i].text);
+                return Save(std::move(file));
             }
-            if (!lines.text[i].IsEmpty())
+            if (!lines[i].text.IsEmpty())
                 sectionEnd = i + 1;
         }
     }
     if (sectionEnd < 0) {
-        if (!lines.text.empty() && !lines.text.back().IsEmpty())
-            lines.text.emplace_back();
-        lines.text.push_back("[" + section + "]");
-        lines.text.push_back(entry);
+        if (!lines.empty() && !lines.back().text.IsEmpty())
+            file.Insert(lines.size(), "");
+        file.Insert(lines.size(), "[" + section + "]");
+        file.Insert(lines.size(), key + "=" + value);
     } else {
-        lines.text.insert(lines.text.begin() + sectionEnd, entry);
+        file.Insert(static_cast<std::size_t>(sectionEnd), key + "=" + value);
     }
-    return Save(lines);
+    file.Update(section, key, key + "=" + value);
+    return Save(std::move(file));
 }
 
 BOOL CIniFile::WriteInt(const CString& section, const CString& key, int value) const

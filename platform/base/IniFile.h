@@ -3,14 +3,22 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A settings file of sections and "key=value" lines with the semantics the
 // program relies on: section and key names are compared without regard to
-// case, a missing or empty value gives the caller's default, and every write
-// is saved to disk before it returns. The file is read anew for every call, so
-// two writers (or two processes) never overwrite each other's keys with a
-// stale copy. Lines the class does not understand are kept as they are.
+// case, only a missing key gives the caller's default (a key present with an
+// empty value reads as empty), and every write is saved to disk before it
+// returns. Every call sees the file as it is on disk, so two writers (or two
+// processes) never overwrite each other's keys with a stale copy; the parsed
+// file is kept in memory for as long as its identity (device, inode, size and
+// modification time) stays the same, so reading key after key parses it once.
+// Lines the class does not understand are kept as they are, and so are a
+// UTF-8 byte-order mark and CR LF line ends.
 class CIniFile
 {
 public:
@@ -19,22 +27,46 @@ public:
     const CString& GetPath() const { return m_strPath; }
 
     CString GetString(const CString& section, const CString& key, const CString& defaultValue) const;
-    // Leading blanks, an optional "-" and decimal digits; a missing or empty
-    // value gives the default, a value without digits gives 0.
+    // Leading blanks, an optional "-" and decimal digits; a missing key gives
+    // the default, a value without digits (an empty one too) gives 0.
     int GetInt(const CString& section, const CString& key, int defaultValue) const;
     // Creates the file and its folder when missing. FALSE when it cannot be saved.
     BOOL WriteString(const CString& section, const CString& key, const CString& value) const;
     BOOL WriteInt(const CString& section, const CString& key, int value) const;
 
 private:
-    struct Lines
+    // The file as it was read: a byte-order mark, and each line's text and
+    // line end ("\n", "\r\n", or nothing for a last line without one), so
+    // that saving gives back every line the program did not change.
+    struct Line
     {
-        std::vector<CString> text;
+        CString text;
+        CString end;
     };
-    Lines Load() const;
-    BOOL Save(const Lines& lines) const;
+    struct Document
+    {
+        CString bom;
+        std::vector<Line> lines;
+        CString newline = "\n"; // the line end of new lines: the file's first one
+        // The value of the first entry of each section and key, found by
+        // their names in lower case joined by "\n".
+        std::unordered_map<std::string, CString> values;
+
+        // Adds a line at index (the end by default) with the file's line end.
+        void Insert(std::size_t index, const CString& text);
+        // Fills values from the lines.
+        void Index();
+        // Brings values up to date after line was written as the entry of
+        // section's key.
+        void Update(const CString& section, const CString& key, const CString& line);
+    };
+    class Cache;
+    static Document Parse(std::string_view data);
+    // The file as it is on disk; an empty document when it does not exist.
+    std::shared_ptr<const Document> Load() const;
+    BOOL Save(Document document) const;
     // The raw value and whether the key exists.
-    bool Lookup(const Lines& lines, const CString& section, const CString& key, CString& value) const;
+    static bool Lookup(const Document& document, const CString& section, const CString& key, CString& value);
 
     CString m_strPath;
 };

@@ -13,7 +13,7 @@ CString ProfilePath(const CString& file)
 CString GetPrivateProfileString(const CString& section, const CString& key, const CString& defaultValue,
                                 const CString& file, std::size_t maxLength)
 {
-    return CutUtf8(CIniFile(ProfilePath(file)).GetString(section, key, defaultValue), maxLength);
+    return CutToCharacters(CIniFile(ProfilePath(file)).GetString(section, key, defaultValue), maxLength);
 }
 
 int GetPrivateProfileInt(const CString& section, const CString& key, int defaultValue, const CString& file)

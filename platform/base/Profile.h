@@ -14,8 +14,9 @@ inline constexpr std::size_t kUnlimitedProfileText = std::numeric_limits<std::si
 
 CString ProfilePath(const CString& file);
 
-// The value, or the default when the key is missing or empty, cut to at most
-// maxLength bytes on a character boundary (a buffer of maxLength + 1 bytes).
+// The value (empty when the key is present but empty), or the default when the
+// key is missing, cut to at most maxLength characters (a buffer of
+// maxLength + 1 characters).
 CString GetPrivateProfileString(const CString& section, const CString& key, const CString& defaultValue,
                                 const CString& file, std::size_t maxLength = kUnlimitedProfileText);
 int GetPrivateProfileInt(const CString& section, const CString& key, int defaultValue, const CString& file);

@@ -13,6 +13,17 @@ CString CutUtf8(std::string_view text, std::size_t maxBytes)
     return CString(text.substr(0, cut));
 }
 
+CString CutToCharacters(std::string_view text, std::size_t maxCharacters)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Every byte but a continuation byte (10xxxxxx) starts a character.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == maxCharacters)
+            return CString(text.substr(0, i));
+    }
+    return CString(text);
+}
+
 void CopyToField(char* field, std::size_t size, std::string_view text)
 {
     if (size == 0)

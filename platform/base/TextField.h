@@ -12,6 +12,10 @@
 // character boundary.
 CString CutUtf8(std::string_view text, std::size_t maxBytes);
 
+// The longest prefix of text that holds at most maxCharacters characters
+// (a byte that does not continue a character counts as one).
+CString CutToCharacters(std::string_view text, std::size_t maxCharacters);
+
 // Zero-fills the field and copies as much of text as fits before the terminator.
 void CopyToField(char* field, std::size_t size, std::string_view text);
 

@@ -30,7 +30,7 @@ TEST(IniFileTest, SectionAndKeyNamesIgnoreCase)
     EXPECT_EQ(ReadAll(ini.GetPath()), "[ConfirmDlgPos]\nLeft=300\n");
 }
 
-TEST(IniFileTest, MissingOrEmptyValuesGiveTheDefault)
+TEST(IniFileTest, OnlyMissingKeysGiveTheDefault)
 {
     TempDir dir;
     CIniFile ini(dir / "a.ini");
@@ -38,11 +38,16 @@ TEST(IniFileTest, MissingOrEmptyValuesGiveTheDefault)
     ini.WriteString("S", "Empty", "");
     ini.WriteString("S", "Text", "abc");
     ini.WriteString("S", "Neg", "-5");
-    EXPECT_EQ(ini.GetString("S", "Empty", "dflt"), "dflt");
-    EXPECT_EQ(ini.GetInt("S", "Empty", 7), 7);
+    EXPECT_EQ(ini.GetString("S", "Empty", "dflt"), "");
+    EXPECT_EQ(ini.GetString("S", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.GetInt("S", "Empty", 7), 0);
     EXPECT_EQ(ini.GetInt("S", "Missing", 7), 7);
     EXPECT_EQ(ini.GetInt("S", "Text", 7), 0);
     EXPECT_EQ(ini.GetInt("S", "Neg", 7), -5);
+    ini.WriteString("S", "Big", "99999999999");
+    ini.WriteString("S", "Small", "-99999999999");
+    EXPECT_EQ(ini.GetInt("S", "Big", 7), 2147483647);
+    EXPECT_EQ(ini.GetInt("S", "Small", 7), -2147483647 - 1);
     EXPECT_EQ(ini.GetString("Other", "Text", "d"), "d");
 }
 
@@ -61,6 +66,34 @@ TEST(IniFileTest, WritesLandInTheirSectionAndKeepForeignLines)
     EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=4\n");
 }
 
+TEST(IniFileTest, ByteOrderMarkAndLineEndsAreKept)
+{
+    struct Case
+    {
+        const char* before;
+        const char* after; // after writing [A] z=3 and [C] w=4
+    } cases[] = {
+        {"\xEF\xBB\xBF[A]\r\nx=1\r\n\r\n[B]\r\ny=2",
+         "\xEF\xBB\xBF[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=4\r\n"},
+        {"[A]\r\nx=1\n; odd\r\n", "[A]\r\nx=1\n; odd\r\nz=3\r\n\r\n[C]\r\nw=4\r\n"},
+        {"[A]\nx=1", "[A]\nx=1\nz=3\n\n[C]\nw=4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        const CString path = dir / "a.ini";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.before;
+        }
+        CIniFile ini(path);
+        EXPECT_EQ(ini.GetString("a", "X", ""), "1");
+        ASSERT_TRUE(ini.WriteString("A", "z", "3"));
+        ASSERT_TRUE(ini.WriteString("C", "w", "4"));
+        EXPECT_EQ(std::string(ReadAll(path)), std::string(c.after));
+    }
+}
+
 TEST(IniFileTest, EveryWriteIsOnDiskForTheNextReader)
 {
     TempDir dir;
@@ -70,6 +103,58 @@ TEST(IniFileTest, EveryWriteIsOnDiskForTheNextReader)
     second.WriteString("S", "b", "2");
     EXPECT_EQ(first.GetString("S", "b", ""), "2");
     EXPECT_EQ(second.GetString("S", "a", ""), "1");
+}
+
+TEST(IniFileTest, EveryReadSeesTheFileAsItIsOnDisk)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    CIniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("S", "a", "1"));
+    EXPECT_EQ(ini.GetString("S", "a", ""), "1");
+
+    const auto writeInPlace = [&](const char* text) {
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+    };
+    const auto replace = [&](const char* text) {
+        {
+            std::ofstream out(dir / "new.ini");
+            out << text;
+        }
+        ASSERT_EQ(std::rename((dir / "new.ini").c_str(), path.c_str()), 0);
+    };
+    writeInPlace("[S]\na=22\n"); // same file, another size
+    EXPECT_EQ(ini.GetString("S", "a", ""), "22");
+    replace("[S]\na=33\n"); // another file of the same size
+    EXPECT_EQ(ini.GetString("S", "a", ""), "33");
+    EXPECT_EQ(CIniFile(path).GetInt("s", "A", 0), 33);
+    std::remove(path.c_str());
+    EXPECT_EQ(ini.GetString("S", "a", "gone"), "gone");
+    writeInPlace("[S]\na=4\n");
+    EXPECT_EQ(ini.GetString("S", "a", ""), "4");
+    // A write starts from the file on disk, not from a copy read before.
+    ASSERT_TRUE(ini.WriteString("S", "b", "5"));
+    EXPECT_EQ(ReadAll(path), "[S]\na=4\nb=5\n");
+}
+
+TEST(IniFileTest, FirstEntryOfASectionAndKeyIsTheOneRead)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    {
+        std::ofstream out(path);
+        out << "k=top\n[A]\nk=1\nk=2\n[B]\nk=b\n[a]\nk=3\nj=4\n";
+    }
+    CIniFile ini(path);
+    EXPECT_EQ(ini.GetString("A", "K", ""), "1");
+    EXPECT_EQ(ini.GetString("A", "j", ""), "4"); // a later section of the same name
+    EXPECT_EQ(ini.GetString("B", "k", ""), "b");
+    ASSERT_TRUE(ini.WriteString("A", "j", "5")); // lands in the first [A]
+    EXPECT_EQ(ini.GetString("A", "j", ""), "5");
+    ASSERT_TRUE(ini.WriteString("a", "K", "6"));
+    EXPECT_EQ(ini.GetString("A", "k", ""), "6");
+    EXPECT_EQ(ReadAll(path), "k=top\n[A]\nk=6\nk=2\nj=5\n[B]\nk=b\n[a]\nk=3\nj=4\n");
 }
 
 TEST(ProfileTest, BareFileNameLivesInTheSettingsFolderAndReadsAreCut)

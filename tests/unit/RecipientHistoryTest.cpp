@@ -47,7 +47,7 @@ TEST(RecipientHistoryTest, SendsMoveTheirRecipientToTheTop)
 TEST(RecipientHistoryTest, EntriesAreCutAsTheSettingsFileKeepsThem)
 {
     CString korean;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 60; ++i)
         korean += "한"; // three bytes each
     CRecipientHistory history;
     history.SetAt(0, CString(60, 'a'));
@@ -55,7 +55,7 @@ TEST(RecipientHistoryTest, EntriesAreCutAsTheSettingsFileKeepsThem)
     history.SetAt(10, "outside");
     history.SetAt(-1, "outside");
     EXPECT_EQ(history.GetAt(0), CString(49, 'a'));
-    EXPECT_EQ(history.GetAt(9), korean.Left(48));
+    EXPECT_EQ(history.GetAt(9), korean.Left(49 * 3)); // 49 characters
     EXPECT_EQ(history.GetAt(10), "");
 
     // A long recipient sent twice is one entry.

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,7 +58,184 @@ CWspSettings MakeSettings()
     return CWspSettings([] { return CString("10.1.2.3"); });
 }
 
+using Key = CWspSettings::Key;
+using Kind = CWspSettings::Kind;
+
+// The file that writing these keys in this order into an empty file gives:
+// each section where its first key was written, its keys in the order written.
+CString FileAfterWrites(const std::vector<std::pair<CString, CString>>& writes)
+{
+    std::vector<std::pair<CString, CString>> sections; // name, lines
+    for (const auto& [section, line] : writes) {
+        auto it =
+            std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == section; });
+        if (it == sections.end())
+            it = sections.insert(sections.end(), {section, "[" + section + "]\n"});
+        it->second += line + "\n";
+    }
+    CString text;
+    for (const auto& [name, lines] : sections)
+        text += (text.IsEmpty() ? "" : "\n") + lines;
+    return text;
+}
+
+// A distinct value for each key, as the file holds it.
+CString DistinctValue(const Key& key, int i)
+{
+    switch (key.kind) {
+    case Kind::Text:
+        return StringFormat("t%d", i);
+    case Kind::Path:
+        return StringFormat("/p%d/", i);
+    case Kind::Int:
+    case Kind::BoxCapacity:
+        return StringFormat("%d", 100 + i);
+    case Kind::Coordinate:
+        return StringFormat("%d", 1000 + i);
+    }
+    return {};
+}
+
+// The field a key fills, as the file would hold it.
+CString FieldText(const CWspSettings& settings, const Key& key)
+{
+    switch (key.kind) {
+    case Kind::Text:
+    case Kind::Path:
+        return settings.*key.text;
+    case Kind::Int:
+    case Kind::BoxCapacity:
+        return StringFormat("%d", settings.*key.number);
+    case Kind::Coordinate:
+        return StringFormat("%d", (settings.*key.rect).*key.coordinate);
+    }
+    return {};
+}
+
 } // namespace
+
+TEST_F(SettingsTest, KeyTableDrivesFirstRunReadingSavingAndTheMovedRewrite)
+{
+    const std::vector<Key>& keys = CWspSettings::Keys();
+    // Each sequence numbers its keys 1, 2, 3, ... without gaps or repeats.
+    for (const auto order : {&Key::firstRunOrder, &Key::saveOrder, &Key::readOrder, &Key::movedOrder}) {
+        const std::vector<const Key*> inOrder = CWspSettings::KeysInOrder(order);
+        for (std::size_t i = 0; i < inOrder.size(); ++i)
+            EXPECT_EQ(inOrder[i]->*order, static_cast<int>(i + 1))
+                << inOrder[i]->section << " " << inOrder[i]->name;
+    }
+    const auto expand = [](const CWspSettings::Value& value, const CString& dir) {
+        return value.underProgramDir ? dir + value.text : CString(value.text);
+    };
+    const auto valueText = [&](const Key& key, const CWspSettings::Value& value, const CString& dir) {
+        return key.kind == Kind::Text || key.kind == Kind::Path ? expand(value, dir)
+                                                                : StringFormat("%d", value.number);
+    };
+
+    // A first run writes the first-run keys in their order, then ten empty recipients.
+    {
+        CWspSettings settings = MakeSettings();
+        ASSERT_TRUE(settings.LoadSettings());
+        std::vector<std::pair<CString, CString>> writes;
+        for (const Key* key : CWspSettings::KeysInOrder(&Key::firstRunOrder)) {
+            const CString value = key->text == &CWspSettings::m_strLocalIP
+                                      ? CString("10.1.2.3")
+                                      : valueText(*key, key->firstRun, P());
+            writes.emplace_back(key->section, CString(key->name) + "=" + value);
+            if (key->text || key->number || key->rect) {
+                EXPECT_EQ(FieldText(settings, *key), value) << key->section << " " << key->name;
+            }
+        }
+        for (int n = 1; n <= 10; ++n)
+            writes.emplace_back("Address", StringFormat("%d=", n));
+        EXPECT_EQ(std::string(ReadAll(IniPath())), std::string(FileAfterWrites(writes)));
+        // The keys the first run leaves out are their defaults in memory.
+        for (const Key& key : keys)
+            if (key.firstRunOrder == 0 && key.text) {
+                EXPECT_EQ(settings.*key.text, expand(key.missing, P())) << key.section << " " << key.name;
+            }
+    }
+
+    // An existing file gives every field that is read, and is left as it was.
+    {
+        CString file;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            file += CString("[") + keys[i].section + "]\n" + keys[i].name + "=" +
+                    DistinctValue(keys[i], int(i)) + "\n";
+        GivenFile(file);
+        CWspSettings settings = MakeSettings();
+        ASSERT_TRUE(settings.LoadSettings());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].readOrder > 0) {
+                EXPECT_EQ(FieldText(settings, keys[i]), DistinctValue(keys[i], int(i)))
+                    << keys[i].section << " " << keys[i].name;
+            }
+        EXPECT_EQ(settings.m_strReceiveBmpPath, settings.m_strSkinDirectory + "Receive.bmp");
+        EXPECT_EQ(ReadAll(IniPath()), file);
+
+        // SaveSettings writes its keys in their order; [Main] Directory is the
+        // program directory.
+        std::remove(IniPath().c_str());
+        ASSERT_TRUE(settings.SaveSettings());
+        std::vector<std::pair<CString, CString>> writes;
+        for (const Key* key : CWspSettings::KeysInOrder(&Key::saveOrder))
+            writes.emplace_back(key->section,
+                                CString(key->name) + "=" +
+                                    (key->text || key->number ? FieldText(settings, *key) : P()));
+        EXPECT_EQ(std::string(ReadAll(IniPath())), std::string(FileAfterWrites(writes)));
+    }
+
+    // A moved program directory rewrites its keys in their order, under the new one.
+    {
+        GivenFile("");
+        ASSERT_TRUE(CWspSettings::RewriteMovedProgramDirectory("/new"));
+        std::vector<std::pair<CString, CString>> writes;
+        for (const Key* key : CWspSettings::KeysInOrder(&Key::movedOrder))
+            writes.emplace_back(key->section, CString(key->name) + "=" + expand(key->firstRun, "/new"));
+        EXPECT_EQ(std::string(ReadAll(IniPath())), std::string(FileAfterWrites(writes)));
+    }
+}
+
+TEST_F(SettingsTest, WindowStateNoticeAndSkinAreWrittenKeyByKey)
+{
+    CWspSettings settings = MakeSettings();
+    CWspSettings::WindowState state;
+    state.send = {10, 20, 420, 220};
+    state.buddy = {1, 2, 3, 4};
+    state.confirm = {5, 6, 7, 8};
+    state.sendOnTop = true;
+    state.buddyOnTop = false;
+    state.chatOnTop = true;
+    state.sendVisible = false;
+    state.confirmVisible = false;
+    ASSERT_TRUE(settings.SaveWindowState(state));
+    ASSERT_TRUE(settings.SaveAddressbookNotice(0));
+    settings.m_strSkinVersion = "3.0";
+    settings.m_strSkinDirectory = "/skins/Blue/";
+    settings.m_strSkinFileName = "/skins/Blue.skn";
+    ASSERT_TRUE(settings.SaveSkin());
+
+    EXPECT_EQ(std::string(ReadAll(IniPath())),
+              "[SendPos]\nLeft=10\nRight=420\nTop=20\nBottom=220\n\n"
+              "[BuddyPos]\nLeft=1\nRight=3\nTop=2\nBottom=4\n\n"
+              "[ConfirmDlgPos]\nLeft=5\nRight=7\nTop=6\nBottom=8\n\n"
+              "[AlwaysOnTop]\nSend=1\nBuddy=0\nConfirm=0\nChat=1\n\n"
+              "[Visible]\nSend=0\nBuddy=1\nConfirm=0\n\n"
+              "[Misc]\nAddressbookNotice=0\n\n"
+              "[Skin]\nVersion=3.0\nDirectory=/skins/Blue/\nFileName=/skins/Blue.skn\n");
+    EXPECT_EQ(settings.m_nAddressbookNotice, 0);
+    EXPECT_EQ(settings.m_rcBuddy, (CWspSettings::WindowRect{1, 2, 3, 4}));
+    EXPECT_EQ(settings.m_nChatAlwaysOnTop, 1);
+
+    // Read back, the flags and rectangles are the ones stored.
+    CWspSettings second = MakeSettings();
+    second.LoadSettings();
+    EXPECT_EQ(second.m_rcSend, state.send);
+    EXPECT_EQ(second.m_nSendAlwaysOnTop, 1);
+    EXPECT_EQ(second.m_nConfirmVisible, 0);
+    EXPECT_EQ(second.m_nAddressbookNotice, 0);
+    EXPECT_EQ(second.m_strSkinFileName, "/skins/Blue.skn");
+}
 
 TEST_F(SettingsTest, FirstRunWritesEveryFirstRunKeyAndTenEmptyRecipients)
 {
@@ -200,13 +381,15 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaultsAndTheFileIsNotRewritten)
     EXPECT_EQ(settings.m_listRecent.GetCount(), 10);
 }
 
-TEST_F(SettingsTest, RectangleCoordinatesBelowOneAreCorrectedAndWrittenBack)
+TEST_F(SettingsTest, RectangleCoordinatesOutOfRangeAreCorrectedAndWrittenBack)
 {
     struct Case
     {
         const char* line; // the [SendPos] Left line of the file, or nothing
     };
-    for (const Case& c : {Case{"Left=0\n"}, Case{"Left=-5\n"}, Case{""}, Case{"Left=abc\n"}}) {
+    for (const Case& c :
+         {Case{"Left=0\n"}, Case{"Left=-5\n"}, Case{""}, Case{"Left=abc\n"}, Case{"Left=32768\n"},
+          Case{"Left=2147483647\n"}, Case{"Left=99999999999\n"}, Case{"Left=\n"}}) {
         SCOPED_TRACE(c.line);
         GivenFile(CString("[SendPos]\n") + c.line + "Right=700\nTop=120\nBottom=330\n");
         CWspSettings settings = MakeSettings();
@@ -218,6 +401,11 @@ TEST_F(SettingsTest, RectangleCoordinatesBelowOneAreCorrectedAndWrittenBack)
         EXPECT_EQ((CWspSettings::WindowRect{100, 100, 240, 300}), settings.m_rcBuddy);
         EXPECT_EQ(Value("ConfirmDlgPos", "Top"), "50");
     }
+    // The largest coordinate taken; right need not exceed left.
+    GivenFile("[SendPos]\nLeft=32767\nRight=700\nTop=120\nBottom=1\n");
+    CWspSettings settings = MakeSettings();
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ((CWspSettings::WindowRect{32767, 120, 700, 1}), settings.m_rcSend);
 }
 
 TEST_F(SettingsTest, ConfirmWindowSectionIsOneWhateverItsSpelling)
@@ -246,28 +434,46 @@ TEST_F(SettingsTest, LocalAddressIsReadOnlyWithQuickStart)
 TEST_F(SettingsTest, ShortTextsAreCutOnCharacterBoundariesAndPathsKeptWhole)
 {
     const CString longPath = "/" + CString(300, 'd') + "/x";
-    const CString korean = [] {
+    const auto korean = [](int characters) {
         CString text;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < characters; ++i)
             text += "한"; // three bytes each
         return text;
-    }();
-    GivenFile("[Address]\n1=" + CString(60, 'a') + "\n2=" + korean + "\n" +
-              "[PersonalInfo]\nFullName=" + CString(150, 'n') + "\nCompany=" + korean + "\n" +
+    };
+    GivenFile("[Address]\n1=" + CString(60, 'a') + "\n2=" + korean(60) + "\n" +
+              "[PersonalInfo]\nFullName=" + CString(150, 'n') + "\nCompany=" + korean(120) + "\n" +
               "[Sound]\nSendPath=" + longPath + "\n[Misc]\nDownFolder=" + longPath +
               "\n[Skin]\nDirectory=" + longPath + "/\nFileName=" + longPath + ".skn\n");
     CWspSettings settings = MakeSettings();
     settings.LoadSettings();
 
     EXPECT_EQ(settings.m_listRecent.GetAt(0), CString(49, 'a'));
-    EXPECT_EQ(settings.m_listRecent.GetAt(1), korean.Left(48)); // 16 characters
+    EXPECT_EQ(settings.m_listRecent.GetAt(1), korean(49)); // characters, not bytes
     EXPECT_EQ(settings.m_strFullName, CString(99, 'n'));
-    EXPECT_EQ(settings.m_strCompany, korean.Left(99)); // 33 characters
+    EXPECT_EQ(settings.m_strCompany, korean(99));
     EXPECT_EQ(settings.m_strSendPath, longPath);
     EXPECT_EQ(settings.m_strDownFolder, longPath);
     EXPECT_EQ(settings.m_strSkinDirectory, longPath + "/");
     EXPECT_EQ(settings.m_strSkinFileName, longPath + ".skn");
     EXPECT_EQ(settings.m_strSendStampPath, longPath + "/SendStamp.mmc");
+}
+
+TEST_F(SettingsTest, FullNameOfFiftyKoreanCharactersComesBackWhole)
+{
+    CString name;
+    for (int i = 0; i < 50; ++i)
+        name += "홍";
+    CWspSettings first = MakeSettings();
+    ASSERT_TRUE(first.LoadSettings());
+    ASSERT_TRUE(first.SetPersonalInfo(name, "Q7", "", ""));
+    first.m_listRecent.Clear();
+    first.m_listRecent.SetAt(0, name);
+    ASSERT_TRUE(first.SaveAddressSetting());
+
+    CWspSettings second = MakeSettings();
+    ASSERT_TRUE(second.LoadSettings());
+    EXPECT_EQ(second.m_strFullName, name);
+    EXPECT_EQ(second.m_listRecent.GetHead(), name.Left(49 * 3)); // 49 characters
 }
 
 TEST_F(SettingsTest, LongProgramDirectoryIsWrittenWholeOnFirstRun)
@@ -352,6 +558,86 @@ TEST_F(SettingsTest, RecentRecipientsAndPersonalInfoAreWrittenKeyByKey)
     EXPECT_EQ(settings.m_strEMail, "kim@example.org");
 }
 
+TEST_F(SettingsTest, PersonalInfoLeftEmptyOnTheFirstRunStaysEmpty)
+{
+    CWspSettings first = MakeSettings();
+    ASSERT_TRUE(first.LoadSettings());
+    ASSERT_TRUE(first.SetPersonalInfo("Kim", "", "", ""));
+
+    CWspSettings second = MakeSettings();
+    ASSERT_TRUE(second.LoadSettings());
+    EXPECT_EQ(second.m_strFullName, "Kim");
+    EXPECT_EQ(second.m_strCompany, "");
+    EXPECT_EQ(second.m_strEMail, "");
+    EXPECT_EQ(second.m_strSmtpServer, "");
+}
+
+TEST_F(SettingsTest, WindowsLineEndsAndAByteOrderMarkAreReadAndKept)
+{
+    // Written by another editor: a byte-order mark, CR LF line ends, a comment
+    // and keys the program does not know.
+    const CString lines[] = {
+        "[PersonalInfo]",
+        "FullName=Kim",
+        "; kept comment",
+        "Company=Q7",
+        "",
+        "[Sound]",
+        "SendPath=/s/a.wav",
+        "Volume=7",
+        "",
+        "[Misc]",
+        "QuickStart=1",
+        "LocalIP=10.4.4.4",
+        "DownFolder=/d",
+        "[SendPos]",
+        "Left=300",
+        "Right=700",
+        "Top=120",
+        "Bottom=320",
+        "[BuddyPos]",
+        "Left=1",
+        "Right=2",
+        "Top=3",
+        "Bottom=4",
+        "[ConfirmDlgPos]",
+        "Left=5",
+        "Right=6",
+        "Top=7",
+        "Bottom=8",
+        "[Extra]",
+        "Key=value",
+    };
+    CString text = "\xEF\xBB\xBF";
+    for (const CString& line : lines)
+        text += line + "\r\n";
+    GivenFile(text);
+
+    CWspSettings settings = MakeSettings();
+    ASSERT_TRUE(settings.LoadSettings());
+    EXPECT_EQ(settings.m_strFullName, "Kim");
+    EXPECT_EQ(settings.m_strCompany, "Q7");
+    EXPECT_EQ(settings.m_strSendPath, "/s/a.wav");
+    EXPECT_EQ(settings.m_strLocalIP, "10.4.4.4");
+    EXPECT_EQ(settings.m_strDownFolder, "/d");
+    EXPECT_EQ((CWspSettings::WindowRect{300, 120, 700, 320}), settings.m_rcSend);
+    EXPECT_EQ((CWspSettings::WindowRect{5, 7, 6, 8}), settings.m_rcConfirm);
+    EXPECT_EQ(ReadAll(IniPath()), text); // nothing needed correcting
+
+    settings.m_strFullName = "Lee";
+    ASSERT_TRUE(settings.SaveSettings());
+    const CString saved = ReadAll(IniPath());
+    EXPECT_EQ(saved.Left(3), "\xEF\xBB\xBF");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\r'), std::count(saved.begin(), saved.end(), '\n'))
+        << "every line ends in CR LF";
+    for (const CString& line : lines) {
+        if (line != "FullName=Kim") {
+            EXPECT_NE(saved.Find(line + "\r\n"), -1) << line;
+        }
+    }
+    EXPECT_NE(saved.Find("[PersonalInfo]\r\nFullName=Lee\r\n"), -1) << saved;
+}
+
 TEST_F(SettingsTest, UnwritableSettingsFileIsReportedNotFatal)
 {
     TempDir base;
@@ -364,6 +650,9 @@ TEST_F(SettingsTest, UnwritableSettingsFileIsReportedNotFatal)
     EXPECT_FALSE(settings.SaveSettings());
     EXPECT_FALSE(settings.SaveAddressSetting());
     EXPECT_FALSE(settings.SetPersonalInfo("a", "b", "c", "d"));
+    EXPECT_FALSE(settings.SaveWindowState({}));
+    EXPECT_FALSE(settings.SaveAddressbookNotice(0));
+    EXPECT_FALSE(settings.SaveSkin());
 }
 
 TEST_F(SettingsTest, MovedProgramDirectoryRewritesEveryPathKey)

@@ -17,6 +17,25 @@ TEST(TextFieldTest, CutsOnCharacterBoundary)
         EXPECT_EQ(CutUtf8(korean, c.max), c.expected) << "max " << c.max;
 }
 
+TEST(TextFieldTest, CutsToANumberOfCharacters)
+{
+    // "한" is three bytes, "é" two; a lone continuation byte counts with the character before it.
+    const CString text = "a\xED\x95\x9C\xC3\xA9"
+                         "b";
+    struct Case
+    {
+        std::size_t max;
+        const char* expected;
+    } cases[] = {{0, ""},           {1, "a"},          {2, "a\xED\x95\x9C"}, {3, "a\xED\x95\x9C\xC3\xA9"},
+                 {4, text.c_str()}, {99, text.c_str()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CutToCharacters(text, c.max), c.expected) << "max " << c.max;
+    EXPECT_EQ(CutToCharacters("a\x80"
+                              "b",
+                              1),
+              "a\x80");
+}
+
 TEST(TextFieldTest, CopyAlwaysLeavesTheTerminatorAndZeroesTheRest)
 {
     char field[6];
