@@ -38,6 +38,7 @@ BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
 {
     m_strPath = path;
     m_bNeedsCompaction = FALSE;
+    m_unfinishedAppend = false;
     m_offsets.clear();
     switch (mode) {
     case modeCreateNew:
@@ -120,6 +121,10 @@ bool CWspDB::BuildIndex(CString& problem)
     // At most count steps: a chain that goes on longer loops or disagrees with the count.
     while (offset != -1) {
         if (static_cast<std::int64_t>(m_offsets.size()) >= m_header.count) {
+            if (IsUnfinishedAppend(offset)) {
+                m_unfinishedAppend = true;
+                break;
+            }
             problem = "its chain of records is longer than its record count";
             return false;
         }
@@ -151,6 +156,40 @@ bool CWspDB::BuildIndex(CString& problem)
     return true;
 }
 
+// The record an append links to the old tail is the last thing it writes (or
+// is about to write): it lies past the tail, at the end of the file, and may be
+// missing or cut short. Anything else beyond the count is damage.
+bool CWspDB::IsUnfinishedAppend(std::int32_t offset)
+{
+    if (m_offsets.empty() || m_offsets.back() != m_header.tail)
+        return false;
+    const std::int32_t tail = m_offsets.back();
+    const std::int64_t tailEnd = tail + RecordSize(ReadWord(tail));
+    if (offset < tailEnd || offset > m_fileLength)
+        return false;
+    if (m_fileLength - offset < 4)
+        return true; // not even its length word was written
+    const std::int32_t length = ReadWord(offset);
+    if (length < 0)
+        return false;
+    const std::int64_t end = offset + RecordSize(length);
+    if (end != m_fileLength)
+        return end > m_fileLength; // cut while being written, or something follows it
+    const std::int32_t prev = ReadWord(offset + 4 + static_cast<std::int64_t>(length));
+    const std::int32_t next = ReadWord(offset + 8 + static_cast<std::int64_t>(length));
+    return (prev == -1 || prev == tail) && next == -1;
+}
+
+void CWspDB::Straighten()
+{
+    if (!m_unfinishedAppend)
+        return;
+    SetNext(m_offsets.back(), -1);
+    m_unfinishedAppend = false;
+    // Compaction drops the unfinished record's bytes when the file is closed.
+    m_bNeedsCompaction = TRUE;
+}
+
 void CWspDB::ReportDamage(const CString& problem)
 {
     AfxMessageBox("The record file " + m_strPath + " is damaged and was not opened: " + problem + ".", MB_OK);
@@ -177,6 +216,7 @@ void CWspDB::Close()
             CFile::Close();
     }
     m_bNeedsCompaction = FALSE;
+    m_unfinishedAppend = false;
     m_offsets.clear();
 }
 
@@ -215,6 +255,7 @@ BOOL CWspDB::AddRecord(const void* data, UINT length)
 
 void CWspDB::Append(const void* data, UINT length)
 {
+    Straighten();
     const std::int32_t tail = m_header.tail;
     const bool empty = m_header.head == -1;
     const std::int32_t p = AppendData(data, length);
@@ -325,6 +366,7 @@ BOOL CWspDB::RemoveRecord(int index)
 
 void CWspDB::Remove(int index)
 {
+    Straighten();
     const std::int32_t r = m_offsets[index];
     if (r == m_header.head) {
         const std::int32_t h = GetNext(r);
@@ -352,6 +394,7 @@ BOOL CWspDB::ReplaceRecord(int index, const void* data, UINT length)
     if (!IsOpen() || IsEmpty() || index < 0 || index >= m_header.count)
         return FALSE;
     try {
+        Straighten();
         const std::int32_t r = m_offsets[index];
         const std::int32_t pv = GetPrev(r);
         const std::int32_t nx = GetNext(r);

@@ -24,6 +24,11 @@
 // Every operation catches file errors, shows the file-error text in a message
 // box and returns failure. A damaged file (a length or link outside the file, a
 // loop, a count that disagrees with the chain) is reported and not opened.
+//
+// An append that was cut short after linking its record to the old tail but
+// before writing the new count leaves the chain one record longer than the
+// count. Such a file opens with the records the count names; the unfinished
+// record is dropped, and the old tail's link is put right by the next change.
 class CWspDB : public CFile
 {
 public:
@@ -75,6 +80,10 @@ private:
     BOOL OpenExisting(const CString& path);
     // Walks the chain once, checking every length and link, into m_offsets.
     bool BuildIndex(CString& problem);
+    bool IsUnfinishedAppend(std::int32_t offset);
+    // Ends the chain at the last counted record again, before the first change
+    // to a file that was opened with an unfinished append behind its tail.
+    void Straighten();
     void TrimToCapacity();
     void Append(const void* data, UINT length);
     void Remove(int index);
@@ -96,4 +105,5 @@ private:
     CString m_strPath;
     std::vector<std::int32_t> m_offsets; // record offsets, index 0 the oldest
     std::int64_t m_fileLength = 0;
+    bool m_unfinishedAppend = false; // the tail's next link still names a dropped record
 };
