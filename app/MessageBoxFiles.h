@@ -75,7 +75,9 @@ public:
     BOOL ApplyCapacity(int capacity);
 
 private:
-    // Opens the index and the text file of the box; neither stays open on failure.
+    // Opens the index and the text file of the box; neither stays open on
+    // failure. When either is damaged, both are set aside and the box starts
+    // empty (CWspDBSet), so a damaged box never blocks storing for good.
     BOOL OpenBoth(CWspDB& index, CWspDB& text, int capacity) const;
 
     Box m_box;

@@ -34,12 +34,17 @@ CString CWspDB::CompactionPath()
     return GetCurrentDirectory() + "/AddressBook/Address.tmp";
 }
 
-BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
+void CWspDB::Reset(const CString& path)
 {
     m_strPath = path;
     m_bNeedsCompaction = FALSE;
     m_unfinishedAppend = false;
     m_offsets.clear();
+}
+
+BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
+{
+    Reset(path);
     switch (mode) {
     case modeCreateNew:
         return Create(path, capacity);
@@ -79,34 +84,51 @@ BOOL CWspDB::Create(const CString& path, int capacity)
     return TRUE;
 }
 
+CWspDB::OpenResult CWspDB::TryOpen(const CString& path, int capacity, CString& problem)
+{
+    Reset(path);
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status) || (status.m_size == 0 && !status.m_isDirectory))
+        return Create(path, capacity) ? OpenResult::opened : OpenResult::failed;
+    return OpenChecked(path, problem);
+}
+
 BOOL CWspDB::OpenExisting(const CString& path)
 {
+    CString problem;
+    const OpenResult result = OpenChecked(path, problem);
+    if (result == OpenResult::damaged)
+        ReportDamage(problem);
+    return result == OpenResult::opened;
+}
+
+CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem)
+{
+    problem = CString();
     CFileException error;
     if (!CFile::Open(path, modeReadWrite | typeBinary, &error)) {
         ReportFileException(error);
-        return FALSE;
+        return OpenResult::failed;
     }
     try {
         m_fileLength = GetLength();
         SeekToBegin();
-        if (Read(&m_header, kHeaderSize) != kHeaderSize) {
-            ReportDamage("it is shorter than its header");
-            CFile::Close();
-            return FALSE;
-        }
-        CString problem;
-        if (!BuildIndex(problem)) {
-            ReportDamage(problem);
-            CFile::Close();
-            return FALSE;
-        }
-        TrimToCapacity();
+        if (Read(&m_header, kHeaderSize) != kHeaderSize)
+            problem = "it is shorter than its header";
+        else if (BuildIndex(problem))
+            TrimToCapacity();
     } catch (const CFileException& e) {
         ReportFileException(e);
         CFile::Close();
-        return FALSE;
+        return OpenResult::failed;
     }
-    return TRUE;
+    if (!problem.IsEmpty()) {
+        CFile::Close();
+        m_offsets.clear();
+        m_unfinishedAppend = false;
+        return OpenResult::damaged;
+    }
+    return OpenResult::opened;
 }
 
 bool CWspDB::BuildIndex(CString& problem)

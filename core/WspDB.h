@@ -39,11 +39,23 @@ public:
 
     static constexpr int kHeaderSize = 20;
 
+    enum class OpenResult
+    {
+        opened,
+        damaged,
+        failed
+    };
+
     CWspDB() = default;
     ~CWspDB() override;
 
     // capacity applies to a created file; an existing file keeps its stored one.
     BOOL Open(const CString& path, UINT mode, int capacity);
+    // Opens the file, or creates it with capacity when it is missing or has no
+    // bytes at all (what a crash while creating it leaves). A damaged file is
+    // not reported: the result says so and problem tells what is wrong, for an
+    // owner that recovers by itself (CWspDBSet). Other failures are reported.
+    OpenResult TryOpen(const CString& path, int capacity, CString& problem);
     void Close() override;
 
     BOOL AddRecord(const void* data, UINT length);
@@ -78,6 +90,8 @@ private:
 
     BOOL Create(const CString& path, int capacity);
     BOOL OpenExisting(const CString& path);
+    OpenResult OpenChecked(const CString& path, CString& problem);
+    void Reset(const CString& path);
     // Walks the chain once, checking every length and link, into m_offsets.
     bool BuildIndex(CString& problem);
     bool IsUnfinishedAppend(std::int32_t offset);

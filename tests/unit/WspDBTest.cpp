@@ -2,13 +2,16 @@
 #include "TempDir.h"
 
 #include "core/WspDB.h"
+#include "core/WspDBSet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -379,4 +382,45 @@ TEST_F(WspDBTest, RandomChangesMatchAModelAcrossCompactionAndReopening)
     for (const std::string& r : model)
         expectedSize += 12 + r.size();
     EXPECT_EQ(ReadBytes(path).size(), expectedSize);
+}
+
+TEST_F(WspDBTest, SettingAsideNeverReplacesAFile)
+{
+    const CTime when(1797099300);
+    const CString kept = path + ".damaged-" + when.Format("%Y%m%d-%H%M%S");
+    WriteBytes(kept, "older");
+    WriteBytes(kept + "-2", "older still");
+    WriteBytes(path, "damaged");
+    EXPECT_EQ(CWspDBSet::SetAside(path, when), kept + "-3");
+    EXPECT_EQ(ReadBytes(kept + "-3"), "damaged");
+    EXPECT_EQ(ReadBytes(kept), "older");
+    EXPECT_EQ(ReadBytes(kept + "-2"), "older still");
+    EXPECT_FALSE(std::filesystem::exists(path.c_str()));
+
+    MessageBoxCapture boxes;
+    EXPECT_EQ(CWspDBSet::SetAside(path, when), ""); // nothing there to set aside
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(WspDBTest, ASetOfOneFileIsSetAsideWhenDamagedAndStartsAgainEmpty)
+{
+    const std::string damaged = kMagic + Words({-1, 3, -1, -1});
+    WriteBytes(path, damaged);
+    MessageBoxCapture boxes;
+    CWspDB db;
+    ASSERT_TRUE(CWspDBSet::Open({{db, path}}, -1));
+    EXPECT_EQ(db.GetCount(), 0);
+    ASSERT_TRUE(db.AddRecord("a", 1));
+    db.Close();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    const std::string text = boxes.texts[0];
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(text, kept, std::regex("kept as (\\S+\\.damaged-[0-9]{8}-[0-9]{6}),")))
+        << text;
+    EXPECT_EQ(ReadBytes(kept[1].str()), damaged);
+    EXPECT_EQ(ReadBytes(path), kMagic + Words({-1, 1, 20, 20}) + Words({1}) + "a" + Words({-1, -1}));
+    // The new file opens as any other.
+    ASSERT_TRUE(CWspDBSet::Open({{db, path}}, -1));
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
