@@ -52,7 +52,9 @@ public:
     CString GetIndexPath() const;
     CString GetTextPath() const;
 
-    // A capacity below 1 would empty the box: the default is used instead.
+    // A capacity below 1 would empty the box: the default is used instead. The
+    // capacity stored in the files is never used to drop messages; storing a
+    // message gives both files the capacity it is passed.
     static int ValidCapacity(int capacity) { return capacity > 0 ? capacity : kDefaultCapacity; }
     // The sent box's date text: the local time as "Tue,08 Dec 09:12:05".
     static CString FormatSentDate(const CTime& time);

@@ -90,19 +90,19 @@ CWspDB::OpenResult CWspDB::TryOpen(const CString& path, int capacity, CString& p
     CFileStatus status;
     if (!CFile::GetStatus(path, status) || (status.m_size == 0 && !status.m_isDirectory))
         return Create(path, capacity) ? OpenResult::opened : OpenResult::failed;
-    return OpenChecked(path, problem);
+    return OpenChecked(path, problem, false);
 }
 
 BOOL CWspDB::OpenExisting(const CString& path)
 {
     CString problem;
-    const OpenResult result = OpenChecked(path, problem);
+    const OpenResult result = OpenChecked(path, problem, true);
     if (result == OpenResult::damaged)
         ReportDamage(problem);
     return result == OpenResult::opened;
 }
 
-CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem)
+CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem, bool trim)
 {
     problem = CString();
     CFileException error;
@@ -115,7 +115,7 @@ CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem)
         SeekToBegin();
         if (Read(&m_header, kHeaderSize) != kHeaderSize)
             problem = "it is shorter than its header";
-        else if (BuildIndex(problem))
+        else if (BuildIndex(problem) && trim)
             TrimToCapacity();
     } catch (const CFileException& e) {
         ReportFileException(e);

@@ -55,6 +55,8 @@ public:
     // bytes at all (what a crash while creating it leaves). A damaged file is
     // not reported: the result says so and problem tells what is wrong, for an
     // owner that recovers by itself (CWspDBSet). Other failures are reported.
+    // The stored capacity is not applied on opening, so a bad capacity word
+    // never drops records: the owner sets its own (SetCapacity) before appending.
     OpenResult TryOpen(const CString& path, int capacity, CString& problem);
     void Close() override;
 
@@ -90,7 +92,7 @@ private:
 
     BOOL Create(const CString& path, int capacity);
     BOOL OpenExisting(const CString& path);
-    OpenResult OpenChecked(const CString& path, CString& problem);
+    OpenResult OpenChecked(const CString& path, CString& problem, bool trim);
     void Reset(const CString& path);
     // Walks the chain once, checking every length and link, into m_offsets.
     bool BuildIndex(CString& problem);

@@ -24,7 +24,8 @@ public:
     };
 
     // Opens every member (see CWspDB::TryOpen: missing and 0-byte files are
-    // created with capacity). After a set-aside all members are new and empty.
+    // created with capacity, and no records are dropped to a stored capacity).
+    // After a set-aside all members are new and empty.
     // On any other failure, or when a file cannot be set aside, nothing stays
     // open, the failure is reported and FALSE returned.
     static BOOL Open(std::initializer_list<Member> members, int capacity);

@@ -319,3 +319,29 @@ TEST_F(MessageBoxFilesTest, EmptyFilesLeftByACrashAreTakenAsAnEmptyBox)
         EXPECT_TRUE(FilesStartingWith("SendText.wsd.").empty());
     }
 }
+
+TEST_F(MessageBoxFilesTest, ACapacityBelowOneInTheFilesNeverEmptiesTheBox)
+{
+    for (const int stored : {0, -7}) {
+        SCOPED_TRACE(stored);
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, 3);
+        PatchWord(box.GetIndexPath(), 4, stored);
+        PatchWord(box.GetTextPath(), 4, stored);
+
+        std::vector<BOXRECORD> records;
+        ASSERT_TRUE(box.ReadIndex(records));
+        EXPECT_EQ(records.size(), 3u) << "reading keeps every message";
+        StoreMessages(box, 3, 1);
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t1:b1", "t2:b2", "t3:b3"}));
+        // The store put the box's own capacity back into both files.
+        for (const CString& path : {box.GetIndexPath(), box.GetTextPath()}) {
+            CWspDB file;
+            ASSERT_TRUE(file.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_EQ(file.GetCapacity(), 50);
+            file.Close();
+        }
+    }
+}
