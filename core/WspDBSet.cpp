@@ -93,7 +93,9 @@ BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
     CString text;
     for (const CString& sentence : damage)
         text += sentence + " ";
-    if (moved.size() == 1) {
+    if (moved.empty()) {
+        text += "It is gone already; a new empty file takes its place."; // removed meanwhile
+    } else if (moved.size() == 1) {
         text += "Nothing was deleted: it was kept as " + moved.front().second +
                 ", and a new empty file takes its place.";
     } else {
