@@ -2,6 +2,7 @@
 
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
+#include "core/WspDBSet.h"
 #include "platform/base/TextField.h"
 
 #include <algorithm>
@@ -89,13 +90,7 @@ BOOL CMessageBoxFiles::Store(const CString& who, const CString& title, const CSt
 
 BOOL CMessageBoxFiles::OpenBoth(CWspDB& index, CWspDB& text, int capacity) const
 {
-    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, capacity))
-        return FALSE;
-    if (!text.Open(GetTextPath(), CWspDB::modeOpenOrCreate, capacity)) {
-        index.Close();
-        return FALSE;
-    }
-    return TRUE;
+    return CWspDBSet::Open({{index, GetIndexPath()}, {text, GetTextPath()}}, capacity);
 }
 
 BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int capacity)
@@ -129,8 +124,10 @@ BOOL CMessageBoxFiles::ReadIndex(std::vector<BOXRECORD>& records) const
 {
     records.clear();
     CWspDB index;
-    if (!index.Open(GetIndexPath(), CWspDB::modeOpenOrCreate, -1))
+    CWspDB text;
+    if (!OpenBoth(index, text, -1))
         return FALSE;
+    text.Close();
     BOOL ok = TRUE;
     std::string data;
     for (int i = 0; i < index.GetCount(); ++i) {
@@ -180,15 +177,13 @@ BOOL CMessageBoxFiles::DeleteMessage(int number)
 BOOL CMessageBoxFiles::ApplyCapacity(int capacity)
 {
     capacity = ValidCapacity(capacity);
-    BOOL ok = TRUE;
-    for (const CString& path : {GetIndexPath(), GetTextPath()}) {
-        CWspDB file;
-        if (!file.Open(path, CWspDB::modeOpenOrCreate, capacity)) {
-            ok = FALSE;
-            continue;
-        }
-        file.SetCapacity(capacity);
-        file.Close();
-    }
-    return ok;
+    CWspDB index;
+    CWspDB text;
+    if (!OpenBoth(index, text, capacity))
+        return FALSE;
+    index.SetCapacity(capacity);
+    text.SetCapacity(capacity);
+    index.Close();
+    text.Close();
+    return TRUE;
 }

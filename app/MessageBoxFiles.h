@@ -52,7 +52,9 @@ public:
     CString GetIndexPath() const;
     CString GetTextPath() const;
 
-    // A capacity below 1 would empty the box: the default is used instead.
+    // A capacity below 1 would empty the box: the default is used instead. The
+    // capacity stored in the files is never used to drop messages; storing a
+    // message gives both files the capacity it is passed.
     static int ValidCapacity(int capacity) { return capacity > 0 ? capacity : kDefaultCapacity; }
     // The sent box's date text: the local time as "Tue,08 Dec 09:12:05".
     static CString FormatSentDate(const CTime& time);
@@ -75,7 +77,9 @@ public:
     BOOL ApplyCapacity(int capacity);
 
 private:
-    // Opens the index and the text file of the box; neither stays open on failure.
+    // Opens the index and the text file of the box; neither stays open on
+    // failure. When either is damaged, both are set aside and the box starts
+    // empty (CWspDBSet), so a damaged box never blocks storing for good.
     BOOL OpenBoth(CWspDB& index, CWspDB& text, int capacity) const;
 
     Box m_box;

@@ -34,11 +34,17 @@ CString CWspDB::CompactionPath()
     return GetCurrentDirectory() + "/AddressBook/Address.tmp";
 }
 
-BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
+void CWspDB::Reset(const CString& path)
 {
     m_strPath = path;
     m_bNeedsCompaction = FALSE;
+    m_unfinishedAppend = false;
     m_offsets.clear();
+}
+
+BOOL CWspDB::Open(const CString& path, UINT mode, int capacity)
+{
+    Reset(path);
     switch (mode) {
     case modeCreateNew:
         return Create(path, capacity);
@@ -78,34 +84,51 @@ BOOL CWspDB::Create(const CString& path, int capacity)
     return TRUE;
 }
 
+CWspDB::OpenResult CWspDB::TryOpen(const CString& path, int capacity, CString& problem)
+{
+    Reset(path);
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status) || (status.m_size == 0 && !status.m_isDirectory))
+        return Create(path, capacity) ? OpenResult::opened : OpenResult::failed;
+    return OpenChecked(path, problem, false);
+}
+
 BOOL CWspDB::OpenExisting(const CString& path)
 {
+    CString problem;
+    const OpenResult result = OpenChecked(path, problem, true);
+    if (result == OpenResult::damaged)
+        ReportDamage(problem);
+    return result == OpenResult::opened;
+}
+
+CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem, bool trim)
+{
+    problem = CString();
     CFileException error;
     if (!CFile::Open(path, modeReadWrite | typeBinary, &error)) {
         ReportFileException(error);
-        return FALSE;
+        return OpenResult::failed;
     }
     try {
         m_fileLength = GetLength();
         SeekToBegin();
-        if (Read(&m_header, kHeaderSize) != kHeaderSize) {
-            ReportDamage("it is shorter than its header");
-            CFile::Close();
-            return FALSE;
-        }
-        CString problem;
-        if (!BuildIndex(problem)) {
-            ReportDamage(problem);
-            CFile::Close();
-            return FALSE;
-        }
-        TrimToCapacity();
+        if (Read(&m_header, kHeaderSize) != kHeaderSize)
+            problem = "it is shorter than its header";
+        else if (BuildIndex(problem) && trim)
+            TrimToCapacity();
     } catch (const CFileException& e) {
         ReportFileException(e);
         CFile::Close();
-        return FALSE;
+        return OpenResult::failed;
     }
-    return TRUE;
+    if (!problem.IsEmpty()) {
+        CFile::Close();
+        m_offsets.clear();
+        m_unfinishedAppend = false;
+        return OpenResult::damaged;
+    }
+    return OpenResult::opened;
 }
 
 bool CWspDB::BuildIndex(CString& problem)
@@ -120,6 +143,10 @@ bool CWspDB::BuildIndex(CString& problem)
     // At most count steps: a chain that goes on longer loops or disagrees with the count.
     while (offset != -1) {
         if (static_cast<std::int64_t>(m_offsets.size()) >= m_header.count) {
+            if (IsUnfinishedAppend(offset)) {
+                m_unfinishedAppend = true;
+                break;
+            }
             problem = "its chain of records is longer than its record count";
             return false;
         }
@@ -151,6 +178,40 @@ bool CWspDB::BuildIndex(CString& problem)
     return true;
 }
 
+// The record an append links to the old tail is the last thing it writes (or
+// is about to write): it lies past the tail, at the end of the file, and may be
+// missing or cut short. Anything else beyond the count is damage.
+bool CWspDB::IsUnfinishedAppend(std::int32_t offset)
+{
+    if (m_offsets.empty() || m_offsets.back() != m_header.tail)
+        return false;
+    const std::int32_t tail = m_offsets.back();
+    const std::int64_t tailEnd = tail + RecordSize(ReadWord(tail));
+    if (offset < tailEnd || offset > m_fileLength)
+        return false;
+    if (m_fileLength - offset < 4)
+        return true; // not even its length word was written
+    const std::int32_t length = ReadWord(offset);
+    if (length < 0)
+        return false;
+    const std::int64_t end = offset + RecordSize(length);
+    if (end != m_fileLength)
+        return end > m_fileLength; // cut while being written, or something follows it
+    const std::int32_t prev = ReadWord(offset + 4 + static_cast<std::int64_t>(length));
+    const std::int32_t next = ReadWord(offset + 8 + static_cast<std::int64_t>(length));
+    return (prev == -1 || prev == tail) && next == -1;
+}
+
+void CWspDB::Straighten()
+{
+    if (!m_unfinishedAppend)
+        return;
+    SetNext(m_offsets.back(), -1);
+    m_unfinishedAppend = false;
+    // Compaction drops the unfinished record's bytes when the file is closed.
+    m_bNeedsCompaction = TRUE;
+}
+
 void CWspDB::ReportDamage(const CString& problem)
 {
     AfxMessageBox("The record file " + m_strPath + " is damaged and was not opened: " + problem + ".", MB_OK);
@@ -177,6 +238,7 @@ void CWspDB::Close()
             CFile::Close();
     }
     m_bNeedsCompaction = FALSE;
+    m_unfinishedAppend = false;
     m_offsets.clear();
 }
 
@@ -215,6 +277,7 @@ BOOL CWspDB::AddRecord(const void* data, UINT length)
 
 void CWspDB::Append(const void* data, UINT length)
 {
+    Straighten();
     const std::int32_t tail = m_header.tail;
     const bool empty = m_header.head == -1;
     const std::int32_t p = AppendData(data, length);
@@ -325,6 +388,7 @@ BOOL CWspDB::RemoveRecord(int index)
 
 void CWspDB::Remove(int index)
 {
+    Straighten();
     const std::int32_t r = m_offsets[index];
     if (r == m_header.head) {
         const std::int32_t h = GetNext(r);
@@ -352,6 +416,7 @@ BOOL CWspDB::ReplaceRecord(int index, const void* data, UINT length)
     if (!IsOpen() || IsEmpty() || index < 0 || index >= m_header.count)
         return FALSE;
     try {
+        Straighten();
         const std::int32_t r = m_offsets[index];
         const std::int32_t pv = GetPrev(r);
         const std::int32_t nx = GetNext(r);

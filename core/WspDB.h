@@ -24,6 +24,11 @@
 // Every operation catches file errors, shows the file-error text in a message
 // box and returns failure. A damaged file (a length or link outside the file, a
 // loop, a count that disagrees with the chain) is reported and not opened.
+//
+// An append that was cut short after linking its record to the old tail but
+// before writing the new count leaves the chain one record longer than the
+// count. Such a file opens with the records the count names; the unfinished
+// record is dropped, and the old tail's link is put right by the next change.
 class CWspDB : public CFile
 {
 public:
@@ -34,11 +39,25 @@ public:
 
     static constexpr int kHeaderSize = 20;
 
+    enum class OpenResult
+    {
+        opened,
+        damaged,
+        failed
+    };
+
     CWspDB() = default;
     ~CWspDB() override;
 
     // capacity applies to a created file; an existing file keeps its stored one.
     BOOL Open(const CString& path, UINT mode, int capacity);
+    // Opens the file, or creates it with capacity when it is missing or has no
+    // bytes at all (what a crash while creating it leaves). A damaged file is
+    // not reported: the result says so and problem tells what is wrong, for an
+    // owner that recovers by itself (CWspDBSet). Other failures are reported.
+    // The stored capacity is not applied on opening, so a bad capacity word
+    // never drops records: the owner sets its own (SetCapacity) before appending.
+    OpenResult TryOpen(const CString& path, int capacity, CString& problem);
     void Close() override;
 
     BOOL AddRecord(const void* data, UINT length);
@@ -73,8 +92,14 @@ private:
 
     BOOL Create(const CString& path, int capacity);
     BOOL OpenExisting(const CString& path);
+    OpenResult OpenChecked(const CString& path, CString& problem, bool trim);
+    void Reset(const CString& path);
     // Walks the chain once, checking every length and link, into m_offsets.
     bool BuildIndex(CString& problem);
+    bool IsUnfinishedAppend(std::int32_t offset);
+    // Ends the chain at the last counted record again, before the first change
+    // to a file that was opened with an unfinished append behind its tail.
+    void Straighten();
     void TrimToCapacity();
     void Append(const void* data, UINT length);
     void Remove(int index);
@@ -96,4 +121,5 @@ private:
     CString m_strPath;
     std::vector<std::int32_t> m_offsets; // record offsets, index 0 the oldest
     std::int64_t m_fileLength = 0;
+    bool m_unfinishedAppend = false; // the tail's next link still names a dropped record
 };

@@ -337,3 +337,33 @@ TEST_F(AddressBookFilesTest, ASaveThatFailsMidwayLeavesTheOldBookWhole)
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[2].GetName(), "Old 2");
 }
+
+TEST_F(AddressBookFilesTest, ADamagedBookIsReportedAndLeftAsItIs)
+{
+    GivenBook({Person("Kim", "10.0.0.1"), Person("Lee", "10.0.0.2")}, {});
+    const CString path = CAddressBookFiles::GetPersonPath();
+    std::string whole;
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string countTooLarge = whole;
+    countTooLarge[8] = 9;
+    for (const std::string& bytes : {countTooLarge, std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+        MessageBoxCapture boxes;
+        CAddressBookFiles book;
+        EXPECT_FALSE(book.Load());
+        EXPECT_FALSE(CAddressBookFiles::AppendPerson(Person("Park", "10.0.0.3")));
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        for (const CString& text : boxes.texts)
+            EXPECT_NE(text.Find("is damaged"), -1) << text;
+        std::ifstream in(path.c_str(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(CAddressBookFiles::GetFolder().c_str()))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"Address.psn"}) << "nothing is set aside or added";
+    }
+}

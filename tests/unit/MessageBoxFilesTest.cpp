@@ -1,3 +1,4 @@
+#include "MessageBoxCapture.h"
 #include "TempDir.h"
 
 #include "app/MessageBoxFiles.h"
@@ -6,11 +7,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
+
+std::string ReadBytes(const CString& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const CString& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The file with its header's word at offset replaced.
+void PatchWord(const CString& path, std::size_t offset, std::int32_t word)
+{
+    std::string bytes = ReadBytes(path);
+    std::memcpy(bytes.data() + offset, &word, 4);
+    WriteBytes(path, bytes);
+}
 
 // A program directory of the test's own, which is also the current directory
 // (record files compact through a file under the current directory).
@@ -53,6 +80,18 @@ protected:
         const int count = file.GetCount();
         file.Close();
         return count;
+    }
+
+    // The files in the program directory whose names start with prefix.
+    std::vector<CString> FilesStartingWith(const std::string& prefix) const
+    {
+        std::vector<CString> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path().c_str())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0)
+                found.push_back(entry.path().string());
+        }
+        return found;
     }
 
     TempDir m_dir;
@@ -203,4 +242,106 @@ TEST_F(MessageBoxFilesTest, SentDateIsWeekdayDayMonthAndTime)
     ScopedEnv tz("TZ", "UTC");
     tzset();
     EXPECT_EQ(CMessageBoxFiles::FormatSentDate(CTime(1449565925)), "Tue,08 Dec 09:12:05");
+}
+
+TEST_F(MessageBoxFilesTest, ADamagedBoxIsSetAsideWholeOnceAndANewEmptyOneTakesItsPlace)
+{
+    struct Case
+    {
+        const char* what;
+        bool index;
+        bool text;
+    } cases[] = {{"index damaged", true, false}, {"text damaged", false, true}, {"both damaged", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* prefix : {"ReceiveBox.wsd", "ReceiveText.wsd"}) {
+            for (const CString& file : FilesStartingWith(prefix))
+                std::filesystem::remove(file.c_str());
+        }
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        StoreMessages(box, 0, 3);
+        // A count the chain does not hold.
+        if (c.index)
+            PatchWord(box.GetIndexPath(), 8, 7);
+        if (c.text)
+            PatchWord(box.GetTextPath(), 8, 7);
+        const std::string oldIndex = ReadBytes(box.GetIndexPath());
+        const std::string oldText = ReadBytes(box.GetTextPath());
+
+        MessageBoxCapture boxes;
+        ASSERT_TRUE(box.Store("w", "new", "d", "body", 50));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+
+        // Both files went aside together, untouched, under names that say so.
+        const std::vector<CString> keptIndex = FilesStartingWith("ReceiveBox.wsd.");
+        const std::vector<CString> keptText = FilesStartingWith("ReceiveText.wsd.");
+        ASSERT_EQ(keptIndex.size(), 1u);
+        ASSERT_EQ(keptText.size(), 1u);
+        const std::regex name(".*/Receive(Box|Text)\\.wsd\\.damaged-[0-9]{8}-[0-9]{6}");
+        EXPECT_TRUE(std::regex_match(keptIndex[0], name)) << keptIndex[0];
+        EXPECT_TRUE(std::regex_match(keptText[0], name)) << keptText[0];
+        EXPECT_EQ(ReadBytes(keptIndex[0]), oldIndex);
+        EXPECT_EQ(ReadBytes(keptText[0]), oldText);
+        // The user is told where they went.
+        EXPECT_NE(boxes.texts[0].Find("is damaged"), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find(keptIndex[0]), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find(keptText[0]), -1) << boxes.texts[0];
+
+        // The new box holds the message stored, and works on without a word.
+        StoreMessages(box, 1, 1);
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"new:body", "t1:b1"}));
+        ASSERT_TRUE(box.DeleteMessage(0));
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t1:b1"}));
+        EXPECT_EQ(boxes.texts.size(), 1u);
+    }
+}
+
+TEST_F(MessageBoxFilesTest, EmptyFilesLeftByACrashAreTakenAsAnEmptyBox)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    struct Case
+    {
+        const char* what;
+        bool emptyText; // else the text file is missing
+    } cases[] = {{"both files empty", true}, {"index empty, text missing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(box.GetTextPath().c_str());
+        WriteBytes(box.GetIndexPath(), "");
+        if (c.emptyText)
+            WriteBytes(box.GetTextPath(), "");
+        std::vector<BOXRECORD> records;
+        ASSERT_TRUE(box.ReadIndex(records)); // an unexpected message box fails the test
+        EXPECT_TRUE(records.empty());
+        StoreMessages(box, 0, 1);
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0"}));
+        EXPECT_TRUE(FilesStartingWith("SendBox.wsd.").empty());
+        EXPECT_TRUE(FilesStartingWith("SendText.wsd.").empty());
+    }
+}
+
+TEST_F(MessageBoxFilesTest, ACapacityBelowOneInTheFilesNeverEmptiesTheBox)
+{
+    for (const int stored : {0, -7}) {
+        SCOPED_TRACE(stored);
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, 3);
+        PatchWord(box.GetIndexPath(), 4, stored);
+        PatchWord(box.GetTextPath(), 4, stored);
+
+        std::vector<BOXRECORD> records;
+        ASSERT_TRUE(box.ReadIndex(records));
+        EXPECT_EQ(records.size(), 3u) << "reading keeps every message";
+        StoreMessages(box, 3, 1);
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t1:b1", "t2:b2", "t3:b3"}));
+        // The store put the box's own capacity back into both files.
+        for (const CString& path : {box.GetIndexPath(), box.GetTextPath()}) {
+            CWspDB file;
+            ASSERT_TRUE(file.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_EQ(file.GetCapacity(), 50);
+            file.Close();
+        }
+    }
 }

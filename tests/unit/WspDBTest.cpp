@@ -2,12 +2,16 @@
 #include "TempDir.h"
 
 #include "core/WspDB.h"
+#include "core/WspDBSet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -42,6 +46,38 @@ std::int32_t WordAt(const std::string& bytes, std::size_t offset)
 }
 
 const std::string kMagic("035\0", 4);
+
+std::string Patched(std::string bytes, std::size_t offset, std::int32_t word)
+{
+    std::memcpy(bytes.data() + offset, &word, 4);
+    return bytes;
+}
+
+// Checks the file as a strict reader does: count records from head to tail,
+// each back link naming the record before, the tail's next link -1.
+::testing::AssertionResult ChainIsStraight(const std::string& bytes)
+{
+    const std::int32_t count = WordAt(bytes, 8);
+    std::int32_t previous = -1;
+    std::int32_t offset = WordAt(bytes, 12);
+    for (int i = 0; i < count; ++i) {
+        if (offset < 20 || offset + 12 > static_cast<std::int64_t>(bytes.size()))
+            return ::testing::AssertionFailure() << "record " << i << " at " << offset << " is outside";
+        const std::int32_t length = WordAt(bytes, offset);
+        if (length < 0 ||
+            offset + 12 + static_cast<std::int64_t>(length) > static_cast<std::int64_t>(bytes.size()))
+            return ::testing::AssertionFailure() << "record " << i << " has length " << length;
+        if (WordAt(bytes, offset + 4 + length) != previous)
+            return ::testing::AssertionFailure() << "record " << i << " has a wrong back link";
+        previous = offset;
+        offset = WordAt(bytes, offset + 8 + length);
+    }
+    if (offset != -1)
+        return ::testing::AssertionFailure() << "the chain goes on past the count to " << offset;
+    if (count > 0 && WordAt(bytes, 16) != previous)
+        return ::testing::AssertionFailure() << "the tail is " << WordAt(bytes, 16) << ", not " << previous;
+    return ::testing::AssertionSuccess();
+}
 
 std::vector<std::string> ReadAllRecords(CWspDB& db)
 {
@@ -201,6 +237,16 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"records but no head", kMagic + Words({-1, 1, -1, 20}) + rec20 + Words({-1, -1})},
         {"negative count", kMagic + Words({-1, -2, -1, -1})},
         {"tail disagrees", kMagic + Words({-1, 1, 20, 99}) + rec20 + Words({-1, -1})},
+        // Beyond the count, only an append cut short is forgiven.
+        {"tail's next back to the head", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 20})},
+        {"tail's next past the end", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 36})},
+        {"tail's next inside the tail", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 24})},
+        {"a record follows the uncounted one", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 35}) +
+                                                   rec20 + Words({20, -1}) + rec20 + Words({35, -1})},
+        {"the uncounted record links on",
+         kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
+        {"the uncounted record links back elsewhere",
+         kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 35}) + rec20 + Words({50, -1})},
     };
     for (const Case& c : cases) {
         WriteBytes(path, c.bytes);
@@ -210,6 +256,92 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
         EXPECT_NE(boxes.texts[0].Find("is damaged"), -1) << c.what << ": " << boxes.texts[0];
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.what << ": the file must be left as it was";
+    }
+}
+
+TEST_F(WspDBTest, AnAppendCutShortOpensWithItsCompleteRecordsAndTheNextChangeStraightensIt)
+{
+    // The file before and after appending "ccc" to "a" and "bb" (at 20 and 33).
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, -1));
+    db.AddRecord("a", 1);
+    db.AddRecord("bb", 2);
+    db.Close();
+    const std::string before = ReadBytes(path);
+    ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+    ASSERT_TRUE(db.AddRecord("ccc", 3));
+    db.Close();
+    const std::string after = ReadBytes(path);
+
+    const std::int32_t tail = 33;
+    const std::size_t tailNext = tail + 8 + 2;
+    const auto p = static_cast<std::int32_t>(before.size());
+    const std::string record = Words({3}) + "ccc" + Words({-1, -1});
+    // This store's writes: the whole record, the old tail's next, the new
+    // record's prev, its next, the header.
+    const std::string written = before + record;
+    const std::string linked = Patched(written, tailNext, p);
+    const std::string backLinked = Patched(linked, p + 4 + 3, tail);
+    ASSERT_EQ(Patched(Patched(backLinked, 8, 3), 16, p), after) << "the writes above make the append";
+
+    // Whether the old tail was linked decides whether anything needs putting right.
+    struct State
+    {
+        std::string what;
+        std::string bytes;
+        bool linked;
+    };
+    std::vector<State> states = {{"record written", written, false},
+                                 {"old tail linked", linked, true},
+                                 {"record's prev written", backLinked, true}};
+    // A writer that links the old tail first and then writes the record, cut at every byte.
+    for (std::size_t n = 0; n < record.size(); ++n)
+        states.push_back({StringFormat("linked first, %zu bytes of the record", n),
+                          Patched(before, tailNext, p) + record.substr(0, n), true});
+
+    using Records = std::vector<std::string>;
+    struct Change
+    {
+        const char* what;
+        std::function<void(CWspDB&)> apply;
+        Records expected;
+    } changes[] = {
+        {"append", [](CWspDB& s) { ASSERT_TRUE(s.AddRecord("dd", 2)); }, {"a", "bb", "dd"}},
+        {"replace the tail", [](CWspDB& s) { ASSERT_TRUE(s.ReplaceRecord(1, "xyz", 3)); }, {"a", "xyz"}},
+        {"replace the head", [](CWspDB& s) { ASSERT_TRUE(s.ReplaceRecord(0, "xyz", 3)); }, {"xyz", "bb"}},
+        {"delete the tail", [](CWspDB& s) { ASSERT_TRUE(s.RemoveRecord(1)); }, {"a"}},
+        {"delete the head", [](CWspDB& s) { ASSERT_TRUE(s.RemoveRecord(0)); }, {"bb"}},
+        {"lower the capacity", [](CWspDB& s) { s.SetCapacity(1); }, {"bb"}},
+    };
+    for (const auto& [state, bytes, wasLinked] : states) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(state + ", then " + change.what);
+            WriteBytes(path, bytes);
+            MessageBoxCapture boxes;
+            ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(ReadAllRecords(db), (Records{"a", "bb"}));
+            change.apply(db);
+            EXPECT_TRUE(ChainIsStraight(ReadBytes(path))) << "at once after the change";
+            EXPECT_EQ(ReadAllRecords(db), change.expected);
+            db.Close();
+            const std::string closed = ReadBytes(path);
+            EXPECT_TRUE(ChainIsStraight(closed));
+            std::size_t compactSize = 20;
+            for (const std::string& r : change.expected)
+                compactSize += 12 + r.size();
+            if (wasLinked) {
+                EXPECT_EQ(closed.size(), compactSize) << "the unfinished record is compacted away";
+            }
+            ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_EQ(ReadAllRecords(db), change.expected);
+            db.Close();
+        }
+        // Opening and closing without a change leaves the file as it was.
+        WriteBytes(path, bytes);
+        ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+        db.Close();
+        EXPECT_EQ(ReadBytes(path), bytes) << state;
     }
 }
 
@@ -250,4 +382,45 @@ TEST_F(WspDBTest, RandomChangesMatchAModelAcrossCompactionAndReopening)
     for (const std::string& r : model)
         expectedSize += 12 + r.size();
     EXPECT_EQ(ReadBytes(path).size(), expectedSize);
+}
+
+TEST_F(WspDBTest, SettingAsideNeverReplacesAFile)
+{
+    const CTime when(1797099300);
+    const CString kept = path + ".damaged-" + when.Format("%Y%m%d-%H%M%S");
+    WriteBytes(kept, "older");
+    WriteBytes(kept + "-2", "older still");
+    WriteBytes(path, "damaged");
+    EXPECT_EQ(CWspDBSet::SetAside(path, when), kept + "-3");
+    EXPECT_EQ(ReadBytes(kept + "-3"), "damaged");
+    EXPECT_EQ(ReadBytes(kept), "older");
+    EXPECT_EQ(ReadBytes(kept + "-2"), "older still");
+    EXPECT_FALSE(std::filesystem::exists(path.c_str()));
+
+    MessageBoxCapture boxes;
+    EXPECT_EQ(CWspDBSet::SetAside(path, when), ""); // nothing there to set aside
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(WspDBTest, ASetOfOneFileIsSetAsideWhenDamagedAndStartsAgainEmpty)
+{
+    const std::string damaged = kMagic + Words({-1, 3, -1, -1});
+    WriteBytes(path, damaged);
+    MessageBoxCapture boxes;
+    CWspDB db;
+    ASSERT_TRUE(CWspDBSet::Open({{db, path}}, -1));
+    EXPECT_EQ(db.GetCount(), 0);
+    ASSERT_TRUE(db.AddRecord("a", 1));
+    db.Close();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    const std::string text = boxes.texts[0];
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(text, kept, std::regex("kept as (\\S+\\.damaged-[0-9]{8}-[0-9]{6}),")))
+        << text;
+    EXPECT_EQ(ReadBytes(kept[1].str()), damaged);
+    EXPECT_EQ(ReadBytes(path), kMagic + Words({-1, 1, 20, 20}) + Words({1}) + "a" + Words({-1, -1}));
+    // The new file opens as any other.
+    ASSERT_TRUE(CWspDBSet::Open({{db, path}}, -1));
+    EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }

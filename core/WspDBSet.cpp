@@ -1,0 +1,116 @@
+#include "core/WspDBSet.h"
+
+#include "core/FileExceptionText.h"
+#include "platform/base/File.h"
+#include "platform/base/MessageBox.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSetAsideAttempts = 1000;
+
+// Renames from to to unless to exists. Returns 0, or the error number.
+int RenameNoReplace(const CString& from, const CString& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link also refuses an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        return error;
+    }
+    return 0;
+}
+
+void CloseAll(std::initializer_list<CWspDBSet::Member> members)
+{
+    for (const CWspDBSet::Member& member : members)
+        member.file.Close();
+}
+
+} // namespace
+
+CString CWspDBSet::SetAside(const CString& path, const CTime& when)
+{
+    const CString base = path + ".damaged-" + when.Format("%Y%m%d-%H%M%S");
+    int error = EEXIST;
+    for (int attempt = 1; attempt <= kMaxSetAsideAttempts && error == EEXIST; ++attempt) {
+        const CString target = attempt == 1 ? base : CString(base + StringFormat("-%d", attempt));
+        error = RenameNoReplace(path, target);
+        if (error == 0)
+            return target;
+    }
+    ReportFileException(CFileException(CFileException::OsErrorToCause(error), error, path));
+    return CString();
+}
+
+BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
+{
+    std::vector<CString> damage;
+    for (const Member& member : members) {
+        CString problem;
+        switch (member.file.TryOpen(member.path, capacity, problem)) {
+        case CWspDB::OpenResult::opened:
+            break;
+        case CWspDB::OpenResult::damaged:
+            damage.push_back("The record file " + member.path + " is damaged: " + problem + ".");
+            break;
+        case CWspDB::OpenResult::failed:
+            CloseAll(members);
+            return FALSE;
+        }
+    }
+    if (damage.empty())
+        return TRUE;
+
+    // Every file of the set goes aside under one time, or none does.
+    CloseAll(members);
+    const CTime now = CTime::GetCurrentTime();
+    std::vector<std::pair<CString, CString>> moved;
+    for (const Member& member : members) {
+        CFileStatus status;
+        if (!CFile::GetStatus(member.path, status))
+            continue;
+        const CString aside = SetAside(member.path, now);
+        if (aside.IsEmpty()) {
+            for (const auto& [from, to] : moved)
+                RenameNoReplace(to, from);
+            return FALSE;
+        }
+        moved.emplace_back(member.path, aside);
+    }
+
+    CString text;
+    for (const CString& sentence : damage)
+        text += sentence + " ";
+    if (moved.empty()) {
+        text += "It is gone already; a new empty file takes its place."; // removed meanwhile
+    } else if (moved.size() == 1) {
+        text += "Nothing was deleted: it was kept as " + moved.front().second +
+                ", and a new empty file takes its place.";
+    } else {
+        text += "Nothing was deleted: the files that belong together were kept as";
+        for (const auto& [from, to] : moved)
+            text += "\n" + to;
+        text += "\nand new empty files take their places.";
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+
+    for (const Member& member : members) {
+        if (!member.file.Open(member.path, CWspDB::modeCreateNew, capacity)) {
+            CloseAll(members);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
