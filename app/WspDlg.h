@@ -367,6 +367,7 @@ private:
     void RegisterReceiveHandlers();
     void OnMailslotMessage();
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
+    bool m_bBuildingReceiveDlg = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;
 
     // Dragging the window by its body.

@@ -77,13 +77,24 @@ void CWspDlg::OnPopupMessage(const CString& packet)
 void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
 {
     m_received.Append(std::move(msg));
+    // A message that arrives while the window is being built (a nested event
+    // loop, a question to the user) waits in the list: the window is known
+    // only once it is whole, and then shows the newest.
+    if (m_bBuildingReceiveDlg)
+        return;
     if (!m_pReceiveDlg) {
-        m_pReceiveDlg = new CReceiveMessageDlg(this);
-        if (!m_pReceiveDlg->Create()) {
-            delete m_pReceiveDlg.data();
-            m_pReceiveDlg = nullptr;
+        const int countBefore = m_received.GetCount();
+        auto* dlg = new CReceiveMessageDlg(this);
+        m_bBuildingReceiveDlg = true;
+        const BOOL created = dlg->Create();
+        m_bBuildingReceiveDlg = false;
+        if (!created) {
+            delete dlg;
             return;
         }
+        m_pReceiveDlg = dlg;
+        if (m_received.GetCount() > countBefore)
+            m_pReceiveDlg->ShowLatest();
     } else {
         m_pReceiveDlg->show();
         m_pReceiveDlg->ShowLatest();

@@ -184,6 +184,41 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
         << "the bell sounds for a further message";
 }
 
+// Messages that arrive while the window is still being built (each time one
+// of its controls is made, as a nested event loop would let them) wait until
+// the window is whole; then it shows the newest, with a strip button each.
+TEST_F(ReceiveWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitUntilItIsWhole)
+{
+    class CArrivalDuringBuild : public QObject
+    {
+    public:
+        explicit CArrivalDuringBuild(CTestWspDlg& owner) : m_owner(owner) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded && qobject_cast<CReceiveMessageDlg*>(watched) &&
+                m_arrived < 2) {
+                ++m_arrived;
+                m_owner.ShowReceivedMessage(
+                    MakeRecord({.title = StringFormat("during %d", m_arrived), .text = "while building"}));
+            }
+            return false;
+        }
+        int m_arrived = 0;
+
+    private:
+        CTestWspDlg& m_owner;
+    } arrivals(*m_owner);
+    qApp->installEventFilter(&arrivals);
+    Arrive({.title = "first", .text = "one"});
+    qApp->removeEventFilter(&arrivals);
+
+    ASSERT_EQ(arrivals.m_arrived, 2);
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "during 2");
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
+}
+
 TEST_F(ReceiveWindowTest, ArrowsAndStripBrowseAndStopAtTheEnds)
 {
     ArriveTitles({"first", "second", "third"});
