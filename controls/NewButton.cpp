@@ -9,6 +9,9 @@ CNewButton::CNewButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setMouseTracking(true);
+    // The pictures have no focus look, so a focused button could not be told
+    // from the others: the keyboard (Tab, Space) passes the buttons by.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 CNewButton::CNewButton(const CString& caption, QWidget* parent) : CNewButton(parent)

@@ -17,6 +17,8 @@
 // A state without a picture of its own (no frame, or a file that is missing)
 // shows the up picture.
 //
+// The button takes no focus: Tab passes it by and Space never presses it.
+//
 // Hover is tracked per button from the pointer entering and leaving it, so a
 // button that goes away while hovered leaves the others unaffected.
 class CNewButton : public QPushButton

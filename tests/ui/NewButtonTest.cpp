@@ -3,7 +3,9 @@
 
 #include "controls/NewButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,4 +234,28 @@ TEST_F(NewButtonTest, PreloadedPicturesWithNullHoverUseTheUpPicture)
     EXPECT_EQ(Shown(*button, "new-button-preloaded-up"), kUp[0]);
     QTest::mouseMove(button, QPoint(5, 5));
     EXPECT_EQ(Shown(*button, "new-button-preloaded-hover"), kUp[2]);
+}
+
+TEST_F(NewButtonTest, TabNeverStopsOnAButtonAndSpaceNeverPressesIt)
+{
+    // The skinned buttons show no focus, so the keyboard passes them by.
+    auto* first = new QLineEdit(&m_window);
+    first->setGeometry(0, 0, 20, 10);
+    CNewButton* button = AddButton(30, 0, 0, 0, 0);
+    auto* second = new QLineEdit(&m_window);
+    second->setGeometry(60, 0, 20, 10);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    ShowWindow();
+    m_window.activateWindow();
+    first->setFocus();
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), button) << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(QApplication::focusWidget(), button) << "a click does not take the focus either";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 1) << "only the mouse click";
 }
