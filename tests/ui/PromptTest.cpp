@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,6 +174,8 @@ TEST(PromptTest, AllFilesListsNamesWithoutADot)
 TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
 {
     MessageBoxRoute route;
+    CDialogPrompt real;
+    CScopedPrompt scope(real);
     QString shownText;
     QString shownTitle;
     // The box runs its own loop; a timer finds it and clicks "No".
@@ -191,4 +194,40 @@ TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(shownText, QStringLiteral("Current message will be cleared.\n\nContinue?"));
     EXPECT_EQ(shownTitle, QStringLiteral("Tandemwisp"));
+}
+
+TEST(PromptTest, AQuestionNoTestScriptedFailsTheTestAtOnce)
+{
+    // Were a real dialog to come up, this closes it, so the check below
+    // fails instead of waiting for a user.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(500);
+    static int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = GetPrompt().MessageBox(nullptr, "Continue?", "", MB_OKCANCEL),
+                            "unscripted message box: Continue?");
+    EXPECT_EQ(answer, IDCANCEL) << "the answer that changes nothing";
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CFileDialogRequest request;
+            request.title = "Attach";
+            CStringList files;
+            EXPECT_FALSE(GetPrompt().ChooseFiles(nullptr, request, files));
+        },
+        "unscripted file dialog: Attach");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CString folder;
+            GetPrompt().ChooseFolder(nullptr, "Select down folder", "", folder);
+        },
+        "unscripted folder dialog");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            COLORREF colour = 0;
+            GetPrompt().ChooseColor(nullptr, 0, colour);
+        },
+        "unscripted colour dialog");
 }
