@@ -484,11 +484,14 @@ void CReceiveMessageDlg::OnReply()
     const CWspSettings& settings = m_pOwner->GetSettings();
     if (settings.m_nStampCheck != 0)
         PlayWaveAsync(settings.m_strStampPath);
-    // The stamp is pressed for a moment while its animation restarts.
+    // The stamp is pressed for a moment while its animation restarts; the
+    // clip is hidden meanwhile, or its stopped frame would cover the stamp.
     m_pStampAnimation->Stop();
+    m_pStampAnimation->hide();
     m_pReply->setDown(true);
     QTimer::singleShot(100, this, [this] {
         m_pReply->setDown(false);
+        m_pStampAnimation->show();
         m_pStampAnimation->Play();
     });
 

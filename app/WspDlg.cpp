@@ -309,7 +309,6 @@ void CWspDlg::CreateButtons()
         button->setGeometry(layout.rect.ToQRect());
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->setFocusPolicy(Qt::TabFocus);
         if (layout.tip != 0)
             button->setToolTip(ToQString(LoadString(layout.tip)));
         SkinButton(button, layout);

@@ -78,15 +78,21 @@ void CWspDlg::PlayStamp()
     // The stamp is pressed for a moment, then the send-stamp clip plays; the
     // pause runs on a timer so that the window keeps answering meanwhile.
     auto* stamp = dynamic_cast<QAbstractButton*>(GetDlgItem(this, IDC_SENDSTAMP));
-    if (m_pStampAnimation)
+    // The clip is hidden meanwhile, or its stopped frame would cover the
+    // pressed stamp.
+    if (m_pStampAnimation) {
         m_pStampAnimation->Stop();
+        m_pStampAnimation->hide();
+    }
     if (stamp)
         stamp->setDown(true);
     QTimer::singleShot(kStampPressMs, this, [this, stamp = QPointer<QAbstractButton>(stamp)] {
         if (stamp)
             stamp->setDown(false);
-        if (m_pStampAnimation)
+        if (m_pStampAnimation) {
+            m_pStampAnimation->show();
             m_pStampAnimation->Play(0, -1, -1);
+        }
     });
 }
 

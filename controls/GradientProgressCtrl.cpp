@@ -91,25 +91,33 @@ void CGradientProgressCtrl::DrawGradient(QPainter& painter, const CRect& client,
     const int diffR = GetRValue(m_clrEnd) - startR;
     const int diffG = GetGValue(m_clrEnd) - startG;
     const int diffB = GetBValue(m_clrEnd) - startB;
-    // One band per step of the colour that changes most; equal colours give
-    // a single band of the start colour. The filled part ends at the filled
-    // width even when a band is wide, and the last band reaches the right edge
-    // whatever the rounding of the band widths says.
-    const int bands = std::max({1, std::abs(diffR), std::abs(diffG), std::abs(diffB)});
+    // One band per step of the colour that changes most.
+    const int bands = std::max({std::abs(diffR), std::abs(diffG), std::abs(diffB)});
+    if (bands == 0) {
+        // Equal colours have no bands to round to: the fill ends at the
+        // filled width.
+        FillSolidRect(painter, CRect(0, client.top, filledWidth, client.bottom + 1), m_clrStart);
+        FillSolidRect(painter, CRect(filledWidth, client.top, width, client.bottom + 1), m_clrBkGround);
+        return;
+    }
     const double bandWidth = static_cast<double>(width) / bands;
     const double stepR = static_cast<double>(diffR) / bands;
     const double stepG = static_cast<double>(diffG) / bands;
     const double stepB = static_cast<double>(diffB) / bands;
+    // Whole bands are drawn up to and including the one whose right edge lies
+    // beyond the filled width, so the fill ends on a band edge after the
+    // position; the background takes the rest. The last band reaches the
+    // right edge whatever the rounding of the band widths says.
     for (int i = 0; i < bands; ++i) {
         const int left = static_cast<int>(i * bandWidth);
-        if (left >= filledWidth)
-            break;
         const int right = i == bands - 1 ? width : static_cast<int>((i + 1) * bandWidth);
         const COLORREF colour =
             RGB(static_cast<int>(startR + i * stepR), static_cast<int>(startG + i * stepG),
                 static_cast<int>(startB + i * stepB));
-        FillSolidRect(painter, CRect(left, client.top, std::min(right, filledWidth), client.bottom + 1),
-                      colour);
+        FillSolidRect(painter, CRect(left, client.top, right, client.bottom + 1), colour);
+        if (right > filledWidth) {
+            FillSolidRect(painter, CRect(right, client.top, width, client.bottom + 1), m_clrBkGround);
+            return;
+        }
     }
-    FillSolidRect(painter, CRect(filledWidth, client.top, width, client.bottom + 1), m_clrBkGround);
 }

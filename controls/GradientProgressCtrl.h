@@ -10,7 +10,8 @@ class QPainter;
 
 // A progress bar whose filled part is a colour gradient from the start to the
 // end colour, drawn band by band, optionally with the percentage in white in
-// its middle; the rest shows the background colour.
+// its middle; the rest shows the background colour. The filled part ends at
+// the right edge of the band that crosses the position.
 class CGradientProgressCtrl : public QProgressBar
 {
     Q_OBJECT

@@ -9,6 +9,9 @@ CNewButton::CNewButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setMouseTracking(true);
+    // The pictures have no focus look, so a focused button could not be told
+    // from the others: the keyboard (Tab, Space) passes the buttons by.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 CNewButton::CNewButton(const CString& caption, QWidget* parent) : CNewButton(parent)
@@ -101,11 +104,16 @@ void CNewButton::paintEvent(QPaintEvent*)
         state = Down;
     else if (m_hovering)
         state = Hover;
-    // A missing picture draws nothing for its state.
-    if (const CDib* picture = Picture(state)) {
-        QPainter painter(this);
+    // Every state is laid over the up picture, so a state without a picture
+    // of its own (no frame, or a file that is missing) still shows the button
+    // instead of the window behind it.
+    QPainter painter(this);
+    if (const CDib* up = Picture(Up))
+        up->DrawFrame(0, 0, m_index[Up], m_cx, m_cy, painter);
+    if (state == Up)
+        return;
+    if (const CDib* picture = Picture(state))
         picture->DrawFrame(0, 0, m_index[state], m_cx, m_cy, painter);
-    }
 }
 
 void CNewButton::SetHovering(bool hovering)

@@ -14,6 +14,11 @@
 // part of the picture and is not drawn; the button keeps it as its text for
 // keyboard and accessibility use.
 //
+// A state without a picture of its own (no frame, or a file that is missing)
+// shows the up picture.
+//
+// The button takes no focus: Tab passes it by and Space never presses it.
+//
 // Hover is tracked per button from the pointer entering and leaving it, so a
 // button that goes away while hovered leaves the others unaffected.
 class CNewButton : public QPushButton
@@ -34,7 +39,7 @@ public:
                  int cy, int nUp, int nDown, int nDisabled);
     // Preloaded pictures (not owned; they must outlive the button). A null
     // hover picture means the up picture. Indexes are taken as given: a
-    // negative index draws nothing for that state.
+    // negative index gives that state no picture of its own.
     void SetImages(const CDib* up, const CDib* down, const CDib* disabled, const CDib* hover, int cx, int cy,
                    int nUp, int nDown, int nDisabled, int nHover);
 

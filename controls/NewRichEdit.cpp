@@ -13,7 +13,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QUrl>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -54,15 +59,10 @@ void CNewRichEdit::LimitText(int maxChars)
 
 void CNewRichEdit::EnforceLimit()
 {
+    // What the user types or pastes is fitted before it goes in; this is for
+    // text the program sets.
     const QString text = toPlainText();
-    QString fitted = text;
-    if (!m_bMultiLine)
-        fitted.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (m_nLimit > 0 && fitted.size() > m_nLimit) {
-        fitted.truncate(m_nLimit);
-        if (fitted.back().isHighSurrogate())
-            fitted.chop(1);
-    }
+    const QString fitted = Fit(text, m_nLimit > 0 ? m_nLimit : std::numeric_limits<int>::max());
     if (fitted == text)
         return;
     const QSignalBlocker blocker(this);
@@ -70,14 +70,82 @@ void CNewRichEdit::EnforceLimit()
     moveCursor(QTextCursor::End);
 }
 
+int CNewRichEdit::Room(int replaced) const
+{
+    if (m_nLimit <= 0)
+        return std::numeric_limits<int>::max();
+    const QTextCursor cursor = textCursor();
+    const int kept = static_cast<int>(toPlainText().size()) -
+                     (cursor.selectionEnd() - cursor.selectionStart()) - std::max(0, replaced);
+    return std::max(0, m_nLimit - kept);
+}
+
+QString CNewRichEdit::Fit(QString text, int room) const
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!m_bMultiLine) {
+        for (const QChar lineBreak :
+             {QChar(u'\n'), QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)})
+            text.replace(lineBreak, QLatin1Char(' '));
+    }
+    if (text.size() <= room)
+        return text;
+    // Never half a character: not half a surrogate pair, nor a letter
+    // without its combining marks.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.setPosition(room);
+    if (!boundaries.isAtBoundary())
+        boundaries.toPreviousBoundary();
+    text.truncate(std::max<qsizetype>(0, boundaries.position()));
+    return text;
+}
+
 void CNewRichEdit::keyPressEvent(QKeyEvent* event)
 {
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // A one-line editor leaves Enter to its window.
-    if (!m_bMultiLine && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!m_bMultiLine && lineBreak) {
         event->ignore();
         return;
     }
+    // A key that would type more than fits is refused; the editor stays as it was.
+    const QString typed = event->text();
+    const bool types = lineBreak || (!typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t'));
+    if (types && (lineBreak ? 1 : typed.size()) > Room()) {
+        event->accept();
+        return;
+    }
     QTextEdit::keyPressEvent(event);
+}
+
+void CNewRichEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = event->commitString();
+    const QString fitted = Fit(committed, Room(event->replacementLength()));
+    if (committed.isEmpty() || fitted == committed) {
+        QTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(fitted, event->replacementStart(), event->replacementLength());
+    QTextEdit::inputMethodEvent(&cut);
+    event->accept();
+}
+
+void CNewRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText() || (m_nLimit <= 0 && m_bMultiLine)) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = Fit(source->text(), Room());
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 CUserMessageTarget* CNewRichEdit::Target() const

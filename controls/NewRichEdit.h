@@ -42,7 +42,11 @@ public:
 
     // One line without wrapping (a title), or wrapped lines (a body).
     void SetMultiLine(bool multiLine);
-    // At most this many characters; 0 for no limit.
+    // At most this many characters, counted as the editor counts its
+    // positions (UTF-16 units; a line break is one); 0 for no limit. A key
+    // that does not fit is refused and leaves text, caret and undo history
+    // as they were; a paste or an input-method commit inserts only what fits,
+    // cut on a character boundary.
     void LimitText(int maxChars);
     void SetNotifyTarget(CUserMessageTarget* target) { m_pTarget = target; }
 
@@ -55,10 +59,19 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     CUserMessageTarget* Target() const;
+    // Cuts text set by the program to the limit and to one line.
     void EnforceLimit();
+    // How many characters may still go in when the selection and replaced
+    // more characters give way.
+    int Room(int replaced = 0) const;
+    // text as this editor holds it (one line: breaks become blanks), cut to
+    // at most room characters on a character boundary.
+    QString Fit(QString text, int room) const;
 
     CStringList m_listDropped;
     CUserMessageTarget* m_pTarget = nullptr;

@@ -193,10 +193,12 @@ void CResizingDlg::mouseMoveEvent(QMouseEvent* event)
         int cx = m_pressSize.width();
         int cy = m_pressSize.height();
         if (m_dragZone != Zone::Bottom)
-            cx = Snap(cx + delta.x(), m_nMinWidth);
+            cx += delta.x();
         if (m_dragZone != Zone::Right)
-            cy = Snap(cy + delta.y(), m_nMinHeight);
-        resize(cx, cy);
+            cy += delta.y();
+        // Whichever grip is dragged, both sides end on the grid and at least
+        // at the minimum, also the side the grip does not move.
+        resize(Snap(cx, m_nMinWidth), Snap(cy, m_nMinHeight));
         break;
     }
     case Drag::None: {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -83,19 +84,39 @@ int CDialogPrompt::MessageBox(QWidget* parent, const CString& text, const CStrin
     }
 }
 
+namespace {
+
+// The patterns of a filter, whatever separates them.
+QStringList SplitPatterns(const QString& patterns)
+{
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    return patterns.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QString CDialogPrompt::FileFilterToQt(const CString& filter)
 {
     const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
+        QString description = parts[i].trimmed();
+        const QStringList patterns = SplitPatterns(parts[i + 1]);
         if (description.isEmpty() || patterns.isEmpty())
             continue;
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << (description.contains(QLatin1Char('('))
-                        ? description
-                        : description + QLatin1String(" (") + patterns + QLatin1Char(')'));
+        // "*.*" means every file, but here it would pass over names without
+        // a dot: it is "*".
+        QStringList qtPatterns;
+        for (const QString& pattern : patterns)
+            qtPatterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        // Qt filters by the last parenthesised list of the description, so the
+        // list the description shows is replaced by the patterns themselves;
+        // any other parenthesised words stay.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && description.endsWith(QLatin1Char(')')) &&
+            SplitPatterns(description.mid(open + 1, description.size() - open - 2)) == patterns)
+            description = description.left(open).trimmed();
+        filters << description + QLatin1String(" (") + qtPatterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QLatin1String(";;"));
 }

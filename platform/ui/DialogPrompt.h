@@ -16,6 +16,7 @@ public:
     bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
 
     // "desc | pattern | desc | pattern ||" as Qt's "desc (pattern);;desc (pattern)".
+    // "*.*" becomes "*", so that it also lists names without a dot.
     static QString FileFilterToQt(const CString& filter);
     // Line breaks written as "\r\n" shown as one break.
     static QString BoxText(const CString& text);

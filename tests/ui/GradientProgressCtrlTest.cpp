@@ -76,6 +76,7 @@ TEST(GradientProgressCtrlTest, LastColumnIsFilledWhereBandEdgesRoundShort)
 
 TEST(GradientProgressCtrlTest, HalfWayEndsAtTheBandEdgeAfterTheMiddle)
 {
+    // 255 bands over 100 pixels: column 50 lies in the band from 50 to 51.
     CGradientProgressCtrl bar;
     bar.resize(100, 10);
     bar.SetStartColour(0xFFFFC0);
@@ -83,10 +84,43 @@ TEST(GradientProgressCtrlTest, HalfWayEndsAtTheBandEdgeAfterTheMiddle)
     bar.SetPos(50);
     const QImage image = Render(bar, "gradient-half");
     EXPECT_TRUE(Near(image.pixelColor(0, 5), ToQColor(0xFFFFC0)));
-    for (int x = 0; x < 50; ++x)
+    for (int x = 0; x <= 50; ++x)
         ASSERT_NE(image.pixelColor(x, 5), Face()) << x;
-    for (int x = 50; x < 100; ++x)
+    for (int x = 51; x < 100; ++x)
         ASSERT_EQ(image.pixelColor(x, 5), Face()) << x;
+}
+
+TEST(GradientProgressCtrlTest, TheBandThatCrossesThePositionIsFilledToItsEdge)
+{
+    // Seven bands over 61 pixels start at 0, 8, 17, 26, 34, 43 and 52; band i
+    // has the colour (i, 0, 0). The fill ends at the right edge of the band
+    // holding the first column past the filled width, even when the filled
+    // width falls right on a band edge.
+    struct Case
+    {
+        int pos;
+        int filledWidth; // pos * 61 / 100, truncated
+        int end;         // first column of background
+    };
+    const Case cases[] = {
+        {2, 1, 8}, {10, 6, 8}, {42, 25, 26}, {43, 26, 34}, {50, 30, 34}, {85, 51, 52}, {99, 60, 61},
+    };
+    CGradientProgressCtrl bar;
+    bar.resize(61, 8);
+    bar.SetStartColour(RGB(0, 0, 0));
+    bar.SetEndColour(RGB(7, 0, 0));
+    for (const Case& c : cases) {
+        bar.SetPos(c.pos);
+        const QImage image = Render(bar, "gradient-seven-bands");
+        for (int x = 0; x < c.end; ++x) {
+            const int band = x < 8 ? 0 : x < 17 ? 1 : x < 26 ? 2 : x < 34 ? 3 : x < 43 ? 4 : x < 52 ? 5 : 6;
+            ASSERT_EQ(image.pixelColor(x, 7), QColor(band, 0, 0)) << "pos " << c.pos << ", x " << x;
+        }
+        for (int x = c.end; x < 61; ++x)
+            ASSERT_EQ(image.pixelColor(x, 7), Face()) << "pos " << c.pos << ", x " << x;
+    }
+    bar.SetPos(50);
+    Render(bar, "gradient-seven-bands-half");
 }
 
 TEST(GradientProgressCtrlTest, EqualColoursFillWithThatColourWithoutDividingByZero)
@@ -116,8 +150,8 @@ TEST(GradientProgressCtrlTest, RangeStepAndOddBounds)
     bar.StepIt();
     EXPECT_EQ(bar.GetPos(), 100);
     QImage image = Render(bar, "gradient-offset-range");
-    EXPECT_NE(image.pixelColor(49, 5), Face());
-    EXPECT_EQ(image.pixelColor(50, 5), Face());
+    EXPECT_NE(image.pixelColor(50, 5), Face()) << "the band holding the middle column";
+    EXPECT_EQ(image.pixelColor(51, 5), Face());
 
     bar.SetRange(0, 0);
     bar.SetPos(0);

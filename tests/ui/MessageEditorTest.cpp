@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,104 @@ TEST(NewRichEditTest, TheTitleLineKeepsOneLineWithinItsLimitAndShowsKoreanText)
         for (int x = 0; x < image.width(); ++x)
             ink += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(ink, 40) << "the Korean text is drawn";
+}
+
+TEST(NewRichEditTest, AFullEditorRefusesAKeyAndKeepsCaretAndUndo)
+{
+    EditorFixture f;
+    f.editor->SetMultiLine(false);
+    f.editor->LimitText(10);
+    QTest::keyClicks(f.editor, "abcdefghij");
+    ASSERT_EQ(f.editor->toPlainText(), "abcdefghij");
+    QTextCursor caret = f.editor->textCursor();
+    caret.setPosition(3);
+    f.editor->setTextCursor(caret);
+    for (const char* key : {"X", " ", "\t"})
+        QTest::keyClicks(f.editor, key);
+    QTest::keyClick(f.editor, Qt::Key_Return);
+    EXPECT_EQ(f.editor->toPlainText().toStdString(), "abcdefghij");
+    EXPECT_EQ(f.editor->textCursor().position(), 3) << "the caret stays";
+    ASSERT_TRUE(f.editor->document()->isUndoAvailable()) << "the undo history is kept";
+    f.editor->undo();
+    EXPECT_NE(f.editor->toPlainText(), "abcdefghij");
+
+    // A key that replaces a selection fits.
+    f.editor->redo();
+    caret.setPosition(2);
+    caret.setPosition(4, QTextCursor::KeepAnchor);
+    f.editor->setTextCursor(caret);
+    QTest::keyClicks(f.editor, "YZW");
+    EXPECT_EQ(f.editor->toPlainText().toStdString(), "abYZefghij")
+        << "Y replaced the selection, W did not fit";
+    EXPECT_EQ(f.editor->textCursor().position(), 4);
+
+    // The body counts a line break as one character.
+    f.editor->SetMultiLine(true);
+    f.editor->setPlainText("abcdefghi");
+    f.editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(f.editor, Qt::Key_Return);
+    QTest::keyClicks(f.editor, "k");
+    EXPECT_EQ(f.editor->toPlainText().toStdString(), "abcdefghi\n");
+}
+
+TEST(NewRichEditTest, APasteInsertsOnlyWhatFitsCutOnACharacterBoundary)
+{
+    struct Case
+    {
+        const char* name;
+        bool multiLine;
+        QString before;
+        int caret;
+        QString pasted;
+        QString after;
+    };
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    const Case cases[] = {
+        {"middle", false, "abcdefgh", 4, "12345", "abcd12efgh"},
+        {"Korean", false, QStringLiteral("안녕"), 2, QStringLiteral("하세요 여러분"),
+         QStringLiteral("안녕하세요 여러분")},
+        {"Korean cut", false, QStringLiteral("안녕하세요"), 5, QStringLiteral(" 여러분 반가워요"),
+         QStringLiteral("안녕하세요 여러분 ")},
+        {"surrogate pair at the cut", false, "abcdefg", 7, "xy" + smile, "abcdefgxy"},
+        {"surrogate pair fits", false, "abcdef", 6, "xy" + smile + "z", "abcdefxy" + smile},
+        {"title joins lines", false, "ab", 2, "c\nd\r\ne", "abc d e"},
+        {"body counts a break as one", true, "ab", 2, "c\r\nd\nefghijk", "abc\nd\nefgh"},
+        {"full", false, "abcdefghij", 0, "zz", "abcdefghij"},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f;
+        f.editor->SetMultiLine(c.multiLine);
+        f.editor->LimitText(10);
+        f.editor->setPlainText(c.before);
+        QTextCursor caret = f.editor->textCursor();
+        caret.setPosition(c.caret);
+        f.editor->setTextCursor(caret);
+        QApplication::clipboard()->setText(c.pasted);
+        f.editor->OnMenuCommand(CNewRichEdit::ID_EDIT_PASTE);
+        EXPECT_EQ(f.editor->toPlainText().toStdString(), c.after.toStdString()) << c.name;
+        const int inserted = static_cast<int>(f.editor->toPlainText().size() - c.before.size());
+        EXPECT_EQ(f.editor->textCursor().position(), c.caret + inserted) << c.name;
+        if (inserted > 0) {
+            f.editor->undo();
+            EXPECT_EQ(f.editor->toPlainText().toStdString(), c.before.toStdString())
+                << c.name << ": one undo takes the paste back";
+        }
+    }
+}
+
+TEST(NewRichEditTest, CommittedInputIsCutToTheRoomLeft)
+{
+    EditorFixture f;
+    f.editor->SetMultiLine(false);
+    f.editor->LimitText(6);
+    QTest::keyClicks(f.editor, "ab");
+    f.editor->moveCursor(QTextCursor::Start);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("안녕하세요 여러분"));
+    QApplication::sendEvent(f.editor, &commit);
+    EXPECT_EQ(f.editor->toPlainText().toStdString(), "안녕하세ab");
+    EXPECT_EQ(f.editor->textCursor().position(), 4);
+    SaveArtifact(*f.editor, "new_rich_edit_committed_to_the_limit");
 }
 
 namespace {

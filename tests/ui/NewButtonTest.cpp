@@ -3,7 +3,9 @@
 
 #include "controls/NewButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +173,55 @@ TEST_F(NewButtonTest, MissingPictureAndNoPictureIndexDrawNothing)
     QTest::mouseRelease(none, Qt::LeftButton, {}, QPoint(5, 5));
 }
 
+TEST_F(NewButtonTest, AStateWithoutAPictureKeepsTheUpPicture)
+{
+    // Each state in turn has no picture: no frame (-1), or a file that is missing.
+    const CDib up(Dir() + "Button1U.img");
+    const CDib down(Dir() + "Button1D.img");
+    const CDib disabled(Dir() + "Button1X.img");
+    const CDib hover(Dir() + "Button1H.img");
+    const CDib missing(Dir() + "Missing.img");
+    struct Case
+    {
+        const char* artifact;
+        const CDib* down;
+        const CDib* disabled;
+        const CDib* hover;
+        int nDown, nDisabled, nHover;
+    };
+    const Case cases[] = {
+        {"new-button-no-frame", &down, &disabled, &hover, -1, -1, -1},
+        {"new-button-missing-file", &missing, &missing, &missing, 1, 1, 1},
+    };
+    int x = 10;
+    for (const Case& c : cases) {
+        auto* button = new CNewButton("Ok", &m_window);
+        button->SetImages(&up, c.down, c.disabled, c.hover, kW, kH, 1, c.nDown, c.nDisabled, c.nHover);
+        button->setGeometry(x, 10, kW, kH);
+        x += 30;
+    }
+    // A skin by file names whose pressed and hover pictures are not there.
+    auto* named = new CNewButton("Ok", &m_window);
+    named->SetSkin(Dir(), "Button1U.img", "Missing.img", "Missing.img", "Missing.img", kW, kH, 2, 1, 1, 1);
+    named->setGeometry(x, 10, kW, kH);
+    ShowWindow();
+
+    const auto buttons = m_window.findChildren<CNewButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (CNewButton* button : buttons) {
+        const QColor upColour = button == named ? kUp[2] : kUp[1];
+        const std::string name = QString::number(button->x()).toStdString();
+        QTest::mouseMove(button, QPoint(5, 5));
+        EXPECT_EQ(Shown(*button, "new-button-no-picture-hover"), upColour) << name;
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(Shown(*button, "new-button-no-picture-down"), upColour) << name;
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(&m_window, QPoint(95, 38));
+        button->setEnabled(false);
+        EXPECT_EQ(Shown(*button, "new-button-no-picture-disabled"), upColour) << name;
+    }
+}
+
 TEST_F(NewButtonTest, PreloadedPicturesWithNullHoverUseTheUpPicture)
 {
     const CDib up(Dir() + "Button1U.img");
@@ -183,4 +234,28 @@ TEST_F(NewButtonTest, PreloadedPicturesWithNullHoverUseTheUpPicture)
     EXPECT_EQ(Shown(*button, "new-button-preloaded-up"), kUp[0]);
     QTest::mouseMove(button, QPoint(5, 5));
     EXPECT_EQ(Shown(*button, "new-button-preloaded-hover"), kUp[2]);
+}
+
+TEST_F(NewButtonTest, TabNeverStopsOnAButtonAndSpaceNeverPressesIt)
+{
+    // The skinned buttons show no focus, so the keyboard passes them by.
+    auto* first = new QLineEdit(&m_window);
+    first->setGeometry(0, 0, 20, 10);
+    CNewButton* button = AddButton(30, 0, 0, 0, 0);
+    auto* second = new QLineEdit(&m_window);
+    second->setGeometry(60, 0, 20, 10);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    ShowWindow();
+    m_window.activateWindow();
+    first->setFocus();
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), button) << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(QApplication::focusWidget(), button) << "a click does not take the focus either";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 1) << "only the mouse click";
 }

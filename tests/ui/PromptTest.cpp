@@ -11,12 +11,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -115,15 +121,61 @@ TEST(PromptTest, ScriptedPrinterPrintsToPdf)
 
 TEST(PromptTest, FilterIsConvertedToQtForm)
 {
-    EXPECT_EQ(CDialogPrompt::FileFilterToQt("wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||"),
-              QStringLiteral("wav Files (*.wav);;All Files (*.*)"));
-    EXPECT_EQ(CDialogPrompt::FileFilterToQt("Skins|*.skn;*.ini||"), QStringLiteral("Skins (*.skn *.ini)"));
-    EXPECT_EQ(CDialogPrompt::FileFilterToQt(""), QString());
+    const struct
+    {
+        const char* filter;
+        std::string qt;
+    } cases[] = {
+        {"wav Files (*.wav) | *.wav | All Files (*.*) | *.* ||", "wav Files (*.wav);;All Files (*)"},
+        {"Skins|*.skn;*.ini||", "Skins (*.skn *.ini)"},
+        {"Skins (*.skn;*.ini)|*.skn;*.ini||", "Skins (*.skn *.ini)"},
+        {"Everything|*.*||", "Everything (*)"},
+        {"Texts and all|*.txt;*.*||", "Texts and all (*.txt *)"},
+        {"Skin (default)|*.skn||", "Skin (default) (*.skn)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDialogPrompt::FileFilterToQt(c.filter).toStdString(), c.qt) << c.filter;
+}
+
+TEST(PromptTest, AllFilesListsNamesWithoutADot)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"README", "notes.txt", "song.wav"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The file dialog as the real prompt builds it, choosing "All Files".
+    QFileDialog dialog(nullptr, QString(), dir.path(),
+                       CDialogPrompt::FileFilterToQt("wav Files (*.wav)|*.wav|All Files (*.*)|*.*||"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ASSERT_EQ(dialog.nameFilters().size(), 2);
+    dialog.selectNameFilter(dialog.nameFilters().last());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex folder = model->index(dir.path());
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            names << model->index(row, 0, folder).data().toString();
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string all = "README notes.txt song.wav";
+    for (int i = 0; i < 500 && listed() != all; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(listed(), all);
+    dialog.selectNameFilter(dialog.nameFilters().first());
+    for (int i = 0; i < 500 && listed() != "song.wav"; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(listed(), "song.wav") << "the other filter still filters";
 }
 
 TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
 {
     MessageBoxRoute route;
+    CDialogPrompt real;
+    CScopedPrompt scope(real);
     QString shownText;
     QString shownTitle;
     // The box runs its own loop; a timer finds it and clicks "No".
@@ -142,4 +194,40 @@ TEST(PromptTest, RealBoxShowsTextAndReturnsTheClickedButton)
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(shownText, QStringLiteral("Current message will be cleared.\n\nContinue?"));
     EXPECT_EQ(shownTitle, QStringLiteral("Tandemwisp"));
+}
+
+TEST(PromptTest, AQuestionNoTestScriptedFailsTheTestAtOnce)
+{
+    // Were a real dialog to come up, this closes it, so the check below
+    // fails instead of waiting for a user.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(500);
+    static int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = GetPrompt().MessageBox(nullptr, "Continue?", "", MB_OKCANCEL),
+                            "unscripted message box: Continue?");
+    EXPECT_EQ(answer, IDCANCEL) << "the answer that changes nothing";
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CFileDialogRequest request;
+            request.title = "Attach";
+            CStringList files;
+            EXPECT_FALSE(GetPrompt().ChooseFiles(nullptr, request, files));
+        },
+        "unscripted file dialog: Attach");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            CString folder;
+            GetPrompt().ChooseFolder(nullptr, "Select down folder", "", folder);
+        },
+        "unscripted folder dialog");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            COLORREF colour = 0;
+            GetPrompt().ChooseColor(nullptr, 0, colour);
+        },
+        "unscripted colour dialog");
 }

@@ -16,10 +16,12 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -320,6 +322,29 @@ TEST_F(ReceiveWindowTest, MessageThatCannotBeStoredStays)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "keep me");
     EXPECT_FALSE(m_prompt.Questions().empty()) << "the failure was shown";
     SetMessageBoxHandler(previous);
+}
+
+TEST_F(ReceiveWindowTest, TheReplyStampShowsItsPressedPictureWhileItIsPressed)
+{
+    Arrive({.title = "stamp me"});
+    auto* clip = GetDlgItemAs<CAnimateCtrl>(m_dlg, CReceiveMessageDlg::IDC_STAMP_ANIMATION);
+    auto* stamp = GetDlgItemAs<QAbstractButton>(m_dlg, CReceiveMessageDlg::IDC_REPLY);
+    ASSERT_TRUE(clip && stamp);
+    ASSERT_TRUE(clip->IsPlaying());
+    const QRect place(335, 35, 64, 65);
+    // Cell 3 of the stamp strip is the pressed reply stamp.
+    QImage pressed(64, 65, QImage::Format_RGB32);
+    {
+        QPainter painter(&pressed);
+        ASSERT_TRUE(m_owner->GetStampButtonImage()->DrawFrame(0, 0, 3, 64, 65, painter));
+    }
+    Click(CReceiveMessageDlg::IDC_REPLY);
+    ASSERT_TRUE(stamp->isDown());
+    const QImage shown = SaveArtifact(*m_dlg, "receive_window_stamp_pressed").copy(place);
+    EXPECT_EQ(shown, pressed) << "the stopped clip does not cover the pressed stamp";
+    // Then the clip plays again over the stamp.
+    EXPECT_TRUE(WaitFor([&] { return !stamp->isDown() && clip->IsPlaying() && clip->isVisible(); }));
+    EXPECT_NE(SaveArtifact(*m_dlg, "receive_window_stamp_released").copy(place), pressed);
 }
 
 TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)

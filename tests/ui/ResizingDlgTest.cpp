@@ -238,6 +238,35 @@ TEST_F(ResizingDlgTest, EdgesResizeOneWayAndLeftAndTopNever)
     }
 }
 
+TEST_F(ResizingDlgTest, AnEdgeDragSnapsBothSidesToTheGridAndTheMinimum)
+{
+    // The side the edge does not move ends on the grid and at least at the
+    // minimum (80 x 50) too.
+    struct Case
+    {
+        QSize opened;
+        QPoint grip;
+        QPoint by;
+        QSize ends;
+    };
+    const Case cases[] = {
+        {{103, 62}, {100, 30}, {22, 9}, {125, 60}}, // right edge, height off the grid
+        {{103, 62}, {50, 60}, {9, 14}, {100, 75}},  // bottom edge, width off the grid
+        {{100, 43}, {97, 20}, {-3, 0}, {95, 50}},   // right edge, height below the minimum
+        {{72, 60}, {30, 58}, {0, 3}, {80, 60}},     // bottom edge, width below the minimum
+    };
+    for (const Case& c : cases) {
+        TestWindow window;
+        Open(window, 200, 150, c.opened.width(), c.opened.height());
+        QTest::mousePress(&window, Qt::LeftButton, {}, c.grip);
+        QTest::mouseMove(&window, c.grip + c.by);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, c.grip + c.by);
+        EXPECT_EQ(QSize(window.GetWidth(), window.GetHeight()), c.ends) << c.grip.x() << "," << c.grip.y();
+        EXPECT_EQ(window.size(), c.ends);
+        ExpectFrameFullyPainted(window, Grab(window, "resizing-edge-drag-snapped"));
+    }
+}
+
 TEST_F(ResizingDlgTest, DraggingTheBodyOrTheLeftEdgeMovesTheWindow)
 {
     TestWindow window;

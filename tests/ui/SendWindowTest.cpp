@@ -12,6 +12,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -177,6 +178,30 @@ TEST_F(SendWindowTest, ReturnSendsOnlyFromTheRecipientFieldAndEscapeIsDropped)
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible()) << "Escape does not close the send window";
     EXPECT_TRUE(dlg.IsWindow());
+}
+
+TEST_F(SendWindowTest, TabPassesTheButtonsBySoSpacePressesNone)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* name = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, 109));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    // Round the whole chain: from the name field Tab goes on to the next
+    // field that takes the keyboard, never to a button.
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << i;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        EXPECT_EQ(dynamic_cast<CNewButton*>(QApplication::focusWidget()), nullptr)
+            << i << ": " << QApplication::focusWidget()->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    }
+    EXPECT_EQ(dlg.m_sends, 0);
+    EXPECT_TRUE(dlg.isVisible()) << "the Hide button was not pressed";
 }
 
 TEST_F(SendWindowTest, AnswersARunningCopysQuestionAndComesToTheFront)

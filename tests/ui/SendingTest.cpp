@@ -1,7 +1,10 @@
+#include "Artifacts.h"
 #include "SendWindowFixture.h"
 
 #include "app/ConfirmDlg.h"
 #include "app/MessageBoxFiles.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/Dib.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
@@ -11,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -149,6 +153,30 @@ TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
     }
     EXPECT_EQ(History(), expected);
     EXPECT_EQ(Recent(), expected);
+}
+
+TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
+{
+    Open();
+    m_dlg->FinishTransition();
+    auto* clip = GetDlgItemAs<CAnimateCtrl>(m_dlg.get(), CWspDlg::IDC_STAMP_ANIMATION);
+    auto* stamp = GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP);
+    ASSERT_TRUE(clip && stamp);
+    ASSERT_TRUE(clip->IsPlaying());
+    const QRect place(335, 35, 64, 65);
+    // Cell 1 of the stamp strip is the pressed stamp.
+    QImage pressed(64, 65, QImage::Format_RGB32);
+    {
+        QPainter painter(&pressed);
+        ASSERT_TRUE(m_dlg->GetStampButtonImage()->DrawFrame(0, 0, 1, 64, 65, painter));
+    }
+    Send("alpha");
+    ASSERT_TRUE(stamp->isDown());
+    const QImage shown = SaveArtifact(*m_dlg, "send_window_stamp_pressed").copy(place);
+    EXPECT_EQ(shown, pressed) << "the stopped clip does not cover the pressed stamp";
+    // Then the clip plays again over the stamp.
+    EXPECT_TRUE(WaitFor([&] { return !stamp->isDown() && clip->IsPlaying() && clip->isVisible(); }));
+    EXPECT_NE(SaveArtifact(*m_dlg, "send_window_stamp_released").copy(place), pressed);
 }
 
 TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)

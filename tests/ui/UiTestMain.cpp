@@ -1,7 +1,46 @@
 #include "platform/base/MessageBox.h"
+#include "platform/ui/Prompt.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The prompt of every window test that does not install its own: a question
+// the test did not script fails the test at once and gets the answer that
+// changes nothing, instead of a real dialog that waits for a user until the
+// test times out.
+class UnscriptedPrompt : public CPrompt
+{
+public:
+    int MessageBox(QWidget*, const CString& text, const CString&, UINT type) override
+    {
+        ADD_FAILURE() << "unscripted message box: " << text;
+        return CautiousAnswer(type);
+    }
+    bool ChooseFiles(QWidget*, const CFileDialogRequest& request, CStringList&) override
+    {
+        ADD_FAILURE() << "unscripted file dialog: " << request.title << " " << request.filter;
+        return false;
+    }
+    bool ChooseFolder(QWidget*, const CString& title, const CString&, CString&) override
+    {
+        ADD_FAILURE() << "unscripted folder dialog: " << title;
+        return false;
+    }
+    bool ChooseColor(QWidget*, COLORREF, COLORREF&) override
+    {
+        ADD_FAILURE() << "unscripted colour dialog";
+        return false;
+    }
+    bool ChoosePrinter(QWidget*, QPrinter&) override
+    {
+        ADD_FAILURE() << "unscripted print dialog";
+        return false;
+    }
+};
+
+} // namespace
 
 // Shared main of the window tests: an offscreen application object, so any
 // test can create widgets, post user messages and run the event loop.
@@ -15,5 +54,9 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unexpected message box: " << text;
         return IDOK;
     });
-    return RUN_ALL_TESTS();
+    UnscriptedPrompt unscripted;
+    SetPrompt(&unscripted);
+    const int result = RUN_ALL_TESTS();
+    SetPrompt(nullptr);
+    return result;
 }
