@@ -5,14 +5,16 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 
 add_library(tw_startup STATIC ${CMAKE_CURRENT_LIST_DIR}/InitPersonalInfoDlg.cpp)
 set_target_properties(tw_startup PROPERTIES AUTOMOC ON)
-target_link_libraries(tw_startup PUBLIC tw_controls tw_ui tw_core Qt6::Widgets)
+tw_publish_headers(tw_startup)
+target_link_libraries(tw_startup PUBLIC tw_ui tw_base Qt6::Widgets PRIVATE tw_controls tw_core)
 
 if(TARGET tw_app)
     add_executable(tandemwisp ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/Wsp.cpp)
     set_target_properties(tandemwisp PROPERTIES
         AUTOMOC ON
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
-    target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_appcore tw_controls tw_ui)
+    tw_publish_headers(tandemwisp)
+    target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_appcore tw_controls tw_ui tw_core tw_base)
     # Run from the build, the program installs the default skin from here.
     target_compile_definitions(tandemwisp PRIVATE TW_DEFAULT_SKIN_BUILD_DIR="${CMAKE_BINARY_DIR}/default-skin")
     add_dependencies(tandemwisp tw_default_skin)

@@ -13,7 +13,7 @@
 //   popup_roundtrip [sends] [burst size]      (defaults 50 and 1000)
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set, with folders of its own.
-#include "ControlledCopy.h"
+#include "tests/e2e/ControlledCopy.h"
 
 #include <algorithm>
 #include <chrono>

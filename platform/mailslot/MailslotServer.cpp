@@ -3,13 +3,26 @@
 #include "platform/base/Network.h"
 #include "platform/mailslot/NameService.h"
 
+#include <asio.hpp>
+
 #include <cstdio>
 
 namespace {
 
+using udp = asio::ip::udp;
+
 constexpr std::size_t kLargestDatagram = 65536;
 
 } // namespace
+
+struct CMailslotServer::Io
+{
+    asio::io_context context;
+    udp::socket socket{context};
+    udp::endpoint from;
+};
+
+CMailslotServer::CMailslotServer() = default;
 
 CMailslotServer::~CMailslotServer()
 {
@@ -32,36 +45,33 @@ bool CMailslotServer::Bind(const CString& address, unsigned short port)
     asio::ip::address_v4 bindAddress = asio::ip::address_v4::any();
     if (!address.IsEmpty())
         bindAddress = asio::ip::make_address_v4(address, error);
-    auto io = std::make_unique<asio::io_context>();
-    auto socket = std::make_unique<udp::socket>(*io);
+    auto io = std::make_unique<Io>();
     if (!error)
-        socket->open(udp::v4(), error);
+        io->socket.open(udp::v4(), error);
     if (!error)
-        socket->bind(udp::endpoint(bindAddress, port), error);
+        io->socket.bind(udp::endpoint(bindAddress, port), error);
     if (error) {
         std::fprintf(stderr, "Tandemwisp: cannot receive by computer name: UDP port %u on %s: %s\n", port,
                      address.IsEmpty() ? "every address" : address.c_str(), error.message().c_str());
         return false;
     }
     m_io = std::move(io);
-    m_socket = std::move(socket);
     m_buffer.resize(kLargestDatagram);
     {
         std::lock_guard lock(m_lock);
         m_open = true;
     }
     Receive();
-    m_thread = std::thread([this] { m_io->run(); });
+    m_thread = std::thread([this] { m_io->context.run(); });
     return true;
 }
 
 void CMailslotServer::Close()
 {
     if (m_io) {
-        m_io->stop();
+        m_io->context.stop();
         if (m_thread.joinable())
             m_thread.join();
-        m_socket.reset();
         m_io.reset();
     }
     m_names.reset();
@@ -82,8 +92,8 @@ bool CMailslotServer::IsOpen() const
 
 void CMailslotServer::Receive()
 {
-    m_socket->async_receive_from(
-        asio::buffer(m_buffer), m_from, [this](const asio::error_code& error, std::size_t size) {
+    m_io->socket.async_receive_from(
+        asio::buffer(m_buffer), m_io->from, [this](const asio::error_code& error, std::size_t size) {
             if (error == asio::error::operation_aborted)
                 return;
             if (error && error != asio::error::connection_refused && error != asio::error::message_size) {
@@ -94,8 +104,8 @@ void CMailslotServer::Receive()
             if (!error) {
                 CMailslotDatagram datagram;
                 datagram.data.assign(m_buffer.begin(), m_buffer.begin() + size);
-                datagram.senderAddress = m_from.address().to_string();
-                datagram.senderPort = m_from.port();
+                datagram.senderAddress = m_io->from.address().to_string();
+                datagram.senderPort = m_io->from.port();
                 std::lock_guard lock(m_lock);
                 if (m_waiting.size() < kMaxWaiting && m_waitingBytes + size <= kMaxWaitingBytes) {
                     m_waitingBytes += size;

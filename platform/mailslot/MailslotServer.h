@@ -5,8 +5,6 @@
 #include "platform/mailslot/MailslotDatagram.h"
 #include "platform/mailslot/MailslotPorts.h"
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,7 +27,7 @@ public:
     static constexpr std::size_t kMaxWaiting = 1024;
     static constexpr std::size_t kMaxWaitingBytes = 1 << 20;
 
-    CMailslotServer() = default;
+    CMailslotServer();
     ~CMailslotServer();
     CMailslotServer(const CMailslotServer&) = delete;
     CMailslotServer& operator=(const CMailslotServer&) = delete;
@@ -51,14 +49,14 @@ public:
     std::optional<CMailslotDatagram> Read(std::chrono::milliseconds timeout);
 
 private:
-    using udp = asio::ip::udp;
+    // The socket and its I/O context, defined with the sources so that users
+    // of this header never compile asio.
+    struct Io;
 
     void Receive();
 
-    std::unique_ptr<asio::io_context> m_io;
-    std::unique_ptr<udp::socket> m_socket;
+    std::unique_ptr<Io> m_io;
     std::vector<std::uint8_t> m_buffer;
-    udp::endpoint m_from;
     std::thread m_thread;
     std::shared_ptr<CNameService> m_names;
 

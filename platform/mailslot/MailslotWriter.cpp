@@ -3,6 +3,8 @@
 #include "platform/base/Network.h"
 #include "platform/mailslot/NameService.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <condition_variable>
@@ -116,7 +118,14 @@ std::vector<CString> ResolveMailslotName(const CString& name, CNameService* name
     return ResolveHostName(trimmed, Within(resolverWait, deadline));
 }
 
-CMailslotWriter::CMailslotWriter() : m_socket(m_io) {}
+struct CMailslotWriter::Io
+{
+    asio::io_context context;
+    asio::ip::udp::socket socket{context};
+    std::vector<asio::ip::udp::endpoint> targets;
+};
+
+CMailslotWriter::CMailslotWriter() : m_io(std::make_unique<Io>()) {}
 
 CMailslotWriter::~CMailslotWriter()
 {
@@ -142,16 +151,16 @@ bool CMailslotWriter::OpenAddresses(const std::vector<CString>& addresses, unsig
         asio::error_code error;
         const auto address = asio::ip::make_address_v4(text, error);
         if (!error)
-            m_targets.emplace_back(address, port);
+            m_io->targets.emplace_back(address, port);
     }
-    if (m_targets.empty())
+    if (m_io->targets.empty())
         return false;
     asio::error_code error;
-    m_socket.open(asio::ip::udp::v4(), error);
+    m_io->socket.open(asio::ip::udp::v4(), error);
     if (!error && HasFixedOwnAddress()) {
         const auto own = asio::ip::make_address_v4(GetOwnIPAddress(), error);
         if (!error)
-            m_socket.bind(asio::ip::udp::endpoint(own, 0), error);
+            m_io->socket.bind(asio::ip::udp::endpoint(own, 0), error);
     }
     if (error) {
         Close();
@@ -165,9 +174,9 @@ bool CMailslotWriter::Write(const void* data, std::size_t size)
     if (!IsOpen())
         return false;
     bool sent = false;
-    for (const auto& target : m_targets) {
+    for (const auto& target : m_io->targets) {
         asio::error_code error;
-        const std::size_t written = m_socket.send_to(asio::buffer(data, size), target, 0, error);
+        const std::size_t written = m_io->socket.send_to(asio::buffer(data, size), target, 0, error);
         sent = sent || (!error && written == size);
     }
     return sent;
@@ -176,12 +185,12 @@ bool CMailslotWriter::Write(const void* data, std::size_t size)
 void CMailslotWriter::Close()
 {
     asio::error_code ignored;
-    if (m_socket.is_open())
-        m_socket.close(ignored);
-    m_targets.clear();
+    if (m_io->socket.is_open())
+        m_io->socket.close(ignored);
+    m_io->targets.clear();
 }
 
 bool CMailslotWriter::IsOpen() const
 {
-    return m_socket.is_open() && !m_targets.empty();
+    return m_io->socket.is_open() && !m_io->targets.empty();
 }

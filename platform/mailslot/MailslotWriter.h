@@ -3,8 +3,6 @@
 #include "platform/base/String.h"
 #include "platform/mailslot/MailslotPorts.h"
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -40,12 +38,13 @@ public:
     bool Write(const void* data, std::size_t size);
     void Close();
     bool IsOpen() const;
-    const std::vector<asio::ip::udp::endpoint>& Targets() const { return m_targets; }
 
 private:
-    asio::io_context m_io;
-    asio::ip::udp::socket m_socket;
-    std::vector<asio::ip::udp::endpoint> m_targets;
+    // The socket and the addresses it writes to, defined with the sources so
+    // that users of this header never compile asio.
+    struct Io;
+
+    std::unique_ptr<Io> m_io;
 };
 
 // The IPv4 addresses a mailslot name stands for: a dotted address itself;

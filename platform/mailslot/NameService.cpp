@@ -3,12 +3,16 @@
 #include "platform/base/Network.h"
 #include "platform/mailslot/NameServicePacket.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using udp = asio::ip::udp;
 
 constexpr std::size_t kReceiveBuffer = 1500;
 constexpr std::size_t kMaxOpenQueries = 64;
@@ -20,25 +24,42 @@ bool SameName(const CString& a, const CString& b)
 
 } // namespace
 
-CNameService::CNameService(CNameServiceConfig config)
-    : m_config(std::move(config)), m_socket(m_io), m_broadcastSocket(m_io), m_buffer(kReceiveBuffer),
-      m_broadcastBuffer(kReceiveBuffer), m_bucketTime(Clock::now()), m_random(std::random_device{}())
+struct CNameService::Listener
 {
-    m_work.emplace(m_io.get_executor());
+    explicit Listener(asio::io_context& context) : socket(context), buffer(kReceiveBuffer) {}
+
+    udp::socket socket;
+    std::vector<std::uint8_t> buffer;
+    udp::endpoint from;
+};
+
+struct CNameService::Io
+{
+    asio::io_context context;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    Listener main{context};
+    Listener broadcast{context}; // receives broadcast queries when bound to one address
+};
+
+CNameService::CNameService(CNameServiceConfig config)
+    : m_config(std::move(config)), m_io(std::make_unique<Io>()), m_bucketTime(Clock::now()),
+      m_random(std::random_device{}())
+{
+    m_io->work.emplace(m_io->context.get_executor());
     m_answering = BindMain();
     if (m_answering)
         BindBroadcastReceiver();
-    if (m_socket.is_open())
-        Receive(m_socket, m_buffer, m_from);
-    if (m_broadcastSocket.is_open())
-        Receive(m_broadcastSocket, m_broadcastBuffer, m_broadcastFrom);
-    m_thread = std::thread([this] { m_io.run(); });
+    if (m_io->main.socket.is_open())
+        Receive(m_io->main);
+    if (m_io->broadcast.socket.is_open())
+        Receive(m_io->broadcast);
+    m_thread = std::thread([this] { m_io->context.run(); });
 }
 
 CNameService::~CNameService()
 {
-    m_work.reset();
-    m_io.stop();
+    m_io->work.reset();
+    m_io->context.stop();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -68,11 +89,11 @@ bool CNameService::BindMain()
             return false;
         }
     }
-    m_socket.open(udp::v4(), error);
+    m_io->main.socket.open(udp::v4(), error);
     if (error)
         return false;
-    m_socket.set_option(asio::socket_base::broadcast(true), error);
-    m_socket.bind(udp::endpoint(address, m_config.port), error);
+    m_io->main.socket.set_option(asio::socket_base::broadcast(true), error);
+    m_io->main.socket.bind(udp::endpoint(address, m_config.port), error);
     if (!error)
         return true;
     // Someone else holds the port here: ask from a port of our own, answer nobody.
@@ -80,9 +101,9 @@ bool CNameService::BindMain()
                  "Tandemwisp: UDP port %u on %s is in use (%s); this copy can find others by name but "
                  "others cannot find it\n",
                  m_config.port, address.to_string().c_str(), error.message().c_str());
-    m_socket.bind(udp::endpoint(address, 0), error);
+    m_io->main.socket.bind(udp::endpoint(address, 0), error);
     if (error)
-        m_socket.close(error);
+        m_io->main.socket.close(error);
     return false;
 }
 
@@ -100,21 +121,21 @@ void CNameService::BindBroadcastReceiver()
     const auto address = asio::ip::make_address_v4(broadcasts.front(), error);
     if (error)
         return;
-    m_broadcastSocket.open(udp::v4(), error);
+    m_io->broadcast.socket.open(udp::v4(), error);
     if (!error)
-        m_broadcastSocket.set_option(asio::socket_base::reuse_address(true), error);
+        m_io->broadcast.socket.set_option(asio::socket_base::reuse_address(true), error);
     if (!error)
-        m_broadcastSocket.bind(udp::endpoint(address, m_config.port), error);
-    if (error && m_broadcastSocket.is_open())
-        m_broadcastSocket.close(error);
+        m_io->broadcast.socket.bind(udp::endpoint(address, m_config.port), error);
+    if (error && m_io->broadcast.socket.is_open())
+        m_io->broadcast.socket.close(error);
 }
 
-void CNameService::Receive(udp::socket& socket, std::vector<std::uint8_t>& buffer, udp::endpoint& from)
+void CNameService::Receive(Listener& listener)
 {
-    socket.async_receive_from(
-        asio::buffer(buffer), from,
-        [this, &socket, &buffer, &from](const asio::error_code& error, std::size_t size) {
-            if (error == asio::error::operation_aborted || !socket.is_open())
+    listener.socket.async_receive_from(
+        asio::buffer(listener.buffer), listener.from,
+        [this, &listener](const asio::error_code& error, std::size_t size) {
+            if (error == asio::error::operation_aborted || !listener.socket.is_open())
                 return;
             if (error && error != asio::error::connection_refused && error != asio::error::message_size) {
                 std::fprintf(stderr, "Tandemwisp: the name service stopped receiving: %s\n",
@@ -122,24 +143,25 @@ void CNameService::Receive(udp::socket& socket, std::vector<std::uint8_t>& buffe
                 return;
             }
             if (!error)
-                OnDatagram(buffer.data(), size, from);
-            Receive(socket, buffer, from);
+                OnDatagram(listener, size);
+            Receive(listener);
         });
 }
 
-void CNameService::OnDatagram(const std::uint8_t* data, std::size_t size, const udp::endpoint& from)
+void CNameService::OnDatagram(const Listener& listener, std::size_t size)
 {
-    const auto packet = CNameServicePacket::Decode(data, size);
-    if (!packet || !from.address().is_v4())
+    const auto packet = CNameServicePacket::Decode(listener.buffer.data(), size);
+    if (!packet || !listener.from.address().is_v4())
         return;
     if (packet->kind == CNameServicePacket::query)
-        OnQuery(packet->computerName, packet->nonce, from);
+        OnQuery(packet->computerName, packet->nonce, listener);
     else
-        OnAnswer(packet->computerName, packet->workgroup, packet->nonce, from);
+        OnAnswer(packet->computerName, packet->workgroup, packet->nonce, listener.from.address().to_string());
 }
 
-void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const udp::endpoint& from)
+void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const Listener& listener)
 {
+    const udp::endpoint& from = listener.from;
     // Queries come from the service port or from an unprivileged port of a copy
     // that could not bind it; an answer to a system port could be made to hit
     // some other service.
@@ -156,11 +178,11 @@ void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const udp
     if (answer.empty())
         return;
     asio::error_code ignored;
-    m_socket.send_to(asio::buffer(answer), from, 0, ignored);
+    m_io->main.socket.send_to(asio::buffer(answer), from, 0, ignored);
 }
 
 void CNameService::OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce,
-                            const udp::endpoint& from)
+                            const CString& address)
 {
     const auto now = Clock::now();
     std::lock_guard lock(m_lock);
@@ -169,7 +191,6 @@ void CNameService::OnAnswer(const CString& name, const CString& workgroup, std::
     });
     if (!asked)
         return;
-    const CString address = from.address().to_string();
     auto known = std::find_if(m_peers.begin(), m_peers.end(),
                               [&](const CLanPeer& peer) { return SameName(peer.computerName, name); });
     if (known == m_peers.end()) {
@@ -224,14 +245,15 @@ void CNameService::Query(const CString& wanted)
         for (const CString& broadcast : GetLocalBroadcastAddresses(m_config.bindAddress))
             targets.push_back(broadcast);
     }
-    asio::post(m_io, [this, query = std::move(query), targets = std::move(targets)] {
-        if (!m_socket.is_open())
+    asio::post(m_io->context, [this, query = std::move(query), targets = std::move(targets)] {
+        if (!m_io->main.socket.is_open())
             return;
         for (const CString& target : targets) {
             asio::error_code error;
             const auto address = asio::ip::make_address_v4(target, error);
             if (!error)
-                m_socket.send_to(asio::buffer(query), udp::endpoint(address, m_config.port), 0, error);
+                m_io->main.socket.send_to(asio::buffer(query), udp::endpoint(address, m_config.port), 0,
+                                          error);
         }
     });
 }

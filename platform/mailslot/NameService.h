@@ -3,15 +3,12 @@
 #include "platform/mailslot/LanPeer.h"
 #include "platform/mailslot/NameServiceConfig.h"
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -68,15 +65,18 @@ public:
     std::vector<CLanPeer> KnownPeers() const;
 
 private:
-    using udp = asio::ip::udp;
+    // The sockets and the I/O context, defined with the sources so that users
+    // of this header never compile asio. A Listener is one socket with its
+    // receive buffer and the sender of the datagram in that buffer.
+    struct Listener;
+    struct Io;
 
     bool BindMain();
     void BindBroadcastReceiver();
-    void Receive(udp::socket& socket, std::vector<std::uint8_t>& buffer, udp::endpoint& from);
-    void OnDatagram(const std::uint8_t* data, std::size_t size, const udp::endpoint& from);
-    void OnQuery(const CString& wanted, std::uint32_t nonce, const udp::endpoint& from);
-    void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce,
-                  const udp::endpoint& from);
+    void Receive(Listener& listener);
+    void OnDatagram(const Listener& listener, std::size_t size);
+    void OnQuery(const CString& wanted, std::uint32_t nonce, const Listener& listener);
+    void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce, const CString& address);
     bool TakeAnswerToken();
     CString OwnAddress() const;
     // Called with m_lock held.
@@ -86,14 +86,7 @@ private:
     const CNameServiceConfig m_config;
     bool m_answering = false;
 
-    asio::io_context m_io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
-    udp::socket m_socket;
-    udp::socket m_broadcastSocket; // receives broadcast queries when bound to one address
-    std::vector<std::uint8_t> m_buffer;
-    std::vector<std::uint8_t> m_broadcastBuffer;
-    udp::endpoint m_from;
-    udp::endpoint m_broadcastFrom;
+    std::unique_ptr<Io> m_io;
     std::thread m_thread;
 
     // Owned by the I/O thread.

@@ -336,7 +336,7 @@ TEST_F(ReceiveWindowTest, TheReplyStampShowsItsPressedPictureWhileItIsPressed)
     QImage pressed(64, 65, QImage::Format_RGB32);
     {
         QPainter painter(&pressed);
-        ASSERT_TRUE(m_owner->GetStampButtonImage()->DrawFrame(0, 0, 3, 64, 65, painter));
+        ASSERT_TRUE(m_owner->GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 3, 64, 65, painter));
     }
     Click(CReceiveMessageDlg::IDC_REPLY);
     ASSERT_TRUE(stamp->isDown());

@@ -168,7 +168,7 @@ TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
     QImage pressed(64, 65, QImage::Format_RGB32);
     {
         QPainter painter(&pressed);
-        ASSERT_TRUE(m_dlg->GetStampButtonImage()->DrawFrame(0, 0, 1, 64, 65, painter));
+        ASSERT_TRUE(m_dlg->GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 1, 64, 65, painter));
     }
     Send("alpha");
     ASSERT_TRUE(stamp->isDown());

@@ -10,7 +10,7 @@ tw_add_test(gradient_progress_test
     LIBS tw_ui_test_main tw_controls)
 tw_add_test(resizing_dlg_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResizingDlgTest.cpp
-    LIBS tw_ui_test_main tw_controls)
+    LIBS tw_ui_test_main tw_controls tw_core)
 tw_add_test(system_tray_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SystemTrayTest.cpp
     LIBS tw_ui_test_main tw_controls)
