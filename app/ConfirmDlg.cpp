@@ -80,6 +80,7 @@ void CConfirmDlg::AddItem(const CString& text, int image)
     if (!m_pList)
         return;
     auto* item = new QListWidgetItem(RowIcon(image), ToQString(text));
+    item->setTextAlignment(Qt::AlignCenter);
     m_pList->addItem(item);
     m_pList->sortItems(Qt::AscendingOrder);
 }

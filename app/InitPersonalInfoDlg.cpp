@@ -21,6 +21,16 @@
 namespace {
 
 // The dialogs' push buttons are frames of these strips, 59 by 15 pixels each.
+constexpr UINT IDS_INPUT_NAME = 1052;
+constexpr UINT IDS_CAPTION = 1181;
+constexpr UINT IDS_THANKS = 1182;
+constexpr UINT IDS_FILL_IN = 1183;
+constexpr UINT IDS_NAME = 1184;
+constexpr UINT IDS_COMPANY = 1185;
+constexpr UINT IDS_EMAIL = 1186;
+constexpr UINT IDS_SERVER_GROUP = 1187;
+constexpr UINT IDS_SMTP = 1188;
+
 constexpr int kButtonWidth = 59;
 constexpr int kButtonHeight = 15;
 
@@ -117,14 +127,15 @@ int CInitPersonalInfoDlg::OnCreate()
 
 BOOL CInitPersonalInfoDlg::OnInitDialog()
 {
-    SetWindowText(this, LoadString(1181));
-    SetDlgItemText(this, IDC_THANKS, LoadString(1182));
-    SetDlgItemText(this, IDC_FILL_IN, LoadString(1183));
-    SetDlgItemText(this, IDC_NAME_LABEL, LoadString(1184));
-    SetDlgItemText(this, IDC_COMPANY_LABEL, LoadString(1185));
-    SetDlgItemText(this, IDC_EMAIL_LABEL, LoadString(1186));
-    qobject_cast<QGroupBox*>(GetDlgItem(this, IDC_SERVER_GROUP))->setTitle(ToQString(LoadString(1187)));
-    SetDlgItemText(this, IDC_SMTP_LABEL, LoadString(1188));
+    SetWindowText(this, LoadString(IDS_CAPTION));
+    SetDlgItemText(this, IDC_THANKS, LoadString(IDS_THANKS));
+    SetDlgItemText(this, IDC_FILL_IN, LoadString(IDS_FILL_IN));
+    SetDlgItemText(this, IDC_NAME_LABEL, LoadString(IDS_NAME));
+    SetDlgItemText(this, IDC_COMPANY_LABEL, LoadString(IDS_COMPANY));
+    SetDlgItemText(this, IDC_EMAIL_LABEL, LoadString(IDS_EMAIL));
+    qobject_cast<QGroupBox*>(GetDlgItem(this, IDC_SERVER_GROUP))
+        ->setTitle(ToQString(LoadString(IDS_SERVER_GROUP)));
+    SetDlgItemText(this, IDC_SMTP_LABEL, LoadString(IDS_SMTP));
     m_pName->setFocus();
     return TRUE;
 }
@@ -138,7 +149,7 @@ bool CInitPersonalInfoDlg::CheckName()
 {
     if (!m_pName->text().isEmpty())
         return true;
-    GetPrompt().MessageBox(this, LoadString(1052), CString(), MB_OK | MB_ICONEXCLAMATION);
+    GetPrompt().MessageBox(this, LoadString(IDS_INPUT_NAME), CString(), MB_OK | MB_ICONEXCLAMATION);
     m_pName->setFocus();
     return false;
 }

@@ -4,12 +4,18 @@
 #include "app/WspDlg.h"
 #include "app/WspSettings.h"
 #include "platform/base/MessageBox.h"
-#include "platform/base/Profile.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StringTable.h"
 
 #include <QGuiApplication>
 #include <QMenu>
+
+namespace {
+
+// The tray icon's tip: the program's name.
+constexpr UINT IDS_TRAY_TIP = 128;
+
+} // namespace
 
 CMainFrm::CMainFrm(CWspDlg* sendWindow) : m_pSendWindow(sendWindow) {}
 
@@ -48,7 +54,7 @@ BOOL CMainFrm::LoadFrame()
     OnMessage(WM_TRAY_NOTIFY, [](const CUserMessage&) { return LRESULT(1); });
     m_pSendWindow->SetMainFrame(this);
     m_tray.SetCommandHandler([this](UINT commandId) { OnCommand(commandId); });
-    if (!m_tray.Create(nullptr, WM_TRAY_NOTIFY, LoadString(128), LoadProgramIcon(), IDR_TRAYMENU)) {
+    if (!m_tray.Create(nullptr, WM_TRAY_NOTIFY, LoadString(IDS_TRAY_TIP), LoadProgramIcon(), IDR_TRAYMENU)) {
         // No tray on this desktop: the program runs without the icon, and
         // its send window shows, since nothing else could bring it up.
         m_pSendWindow->ShowSendWindow(TRUE);

@@ -35,6 +35,8 @@ public:
     ~COpeningTransition() override;
 
     static bool IsAnimated(int effect) { return effect >= 0 && effect <= 3; }
+    // How far each frame moves the new picture in.
+    int GetStep() const { return m_nStep; }
     // How many frames the effect draws.
     int GetFrameCount() const;
 

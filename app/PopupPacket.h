@@ -101,7 +101,7 @@ struct Tag
 Tag ParseTag(const CString& text);
 // The two arguments of a two-argument code, split at the first "{@}". Without
 // one the first is empty and the second is the arguments behind the code's
-// ":", that ":" included, as peers have always read it.
+// ":", that ":" included, which is how peers read such a tag too.
 void SplitArguments(const CString& arguments, CString& first, CString& second);
 
 } // namespace PopupPacket

@@ -17,7 +17,6 @@
 #include "platform/base/Color.h"
 #include "platform/base/File.h"
 #include "platform/base/FileException.h"
-#include "platform/base/Profile.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Prompt.h"

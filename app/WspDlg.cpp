@@ -19,7 +19,6 @@
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
-#include "platform/base/Profile.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -51,6 +50,19 @@
 namespace {
 
 constexpr std::size_t kOSNameLength = 24;
+
+// Texts of the string table.
+constexpr UINT IDS_NO_IP_ADDRESS = 1077;
+constexpr UINT IDS_HIDE_TIP = 1080;
+constexpr UINT IDS_MAILBOX_TIP = 1088;
+constexpr UINT IDS_CHAT_TIP = 1089;
+constexpr UINT IDS_AUTOWRITE_TIP = 1090;
+constexpr UINT IDS_USERSTATE_TIP = 1091;
+constexpr UINT IDS_SEND_TIP = 1092;
+constexpr UINT IDS_ADDRESS_TIP = 1093;
+constexpr UINT IDS_ATTACH_TIP = 1141;
+constexpr UINT IDS_LOCK_TIP = 1142;
+constexpr UINT IDS_CONFIRM_TITLE_ROW = 1265;
 
 } // namespace
 
@@ -249,7 +261,7 @@ BOOL CWspDlg::OnInitDialog()
     MoveWindow(m_settings.m_rcSend.left, m_settings.m_rcSend.top, kWidth, kHeight);
 
     // The dialog's own font for the title, body and name; the recipient box
-    // takes a font of its own, as it always has.
+    // takes a narrower font of its own so that a full recipient text fits.
     QFont dialogFont = font();
     dialogFont.setPixelSize(12);
     m_pTitle->setFont(dialogFont);
@@ -267,12 +279,15 @@ BOOL CWspDlg::OnInitDialog()
     ApplyColors();
     m_pName->setText(ToQString(m_settings.m_strFullName));
 
-    // The confirm window lists the receipts of the message sent last. The
-    // buddy window is created here once it exists; its flags are kept and
-    // handed to the tray menu meanwhile.
+    // The confirm window lists the receipts of the message sent last; it
+    // starts docked at its stored place, under its title row. The buddy
+    // window is created here once it exists; its flags are kept and handed
+    // to the tray menu meanwhile.
+    const CRect confirmRect = GetConfirmRect();
     m_pConfirmDlg = new CConfirmDlg(this);
-    m_pConfirmDlg->SetFrameRect(GetConfirmRect(), FALSE);
+    m_pConfirmDlg->SetFrameRect(confirmRect, TRUE);
     m_pConfirmDlg->Create();
+    m_pConfirmDlg->AddItem(LoadString(IDS_CONFIRM_TITLE_ROW), CConfirmDlg::kTitleImage);
     SetSendOnTop(m_bSendOnTop);
     SetBuddyOnTop(m_bBuddyOnTop);
     SetConfirmOnTop(m_bConfirmOnTop);
@@ -292,16 +307,40 @@ void CWspDlg::CreateButtons()
 {
     const CRect link = m_skin.GetLinkRect();
     const ButtonLayout layouts[] = {
-        {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonLayout::Toolbar, 9, 10, -1, 9, 1093},
-        {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonLayout::Toolbar, 4, 5, -1, 4, 1080},
-        {IDC_MAILBOX, "Mailbox", {331, 8, 351, 28}, ButtonLayout::Toolbar, 2, 2, -1, 2, 1088},
-        {IDC_AUTOWRITE, "AutoWrite", {311, 8, 331, 28}, ButtonLayout::Toolbar, 1, 1, -1, 1, 1090},
+        {IDC_ADDRESS, "Address", {272, 164, 292, 184}, ButtonLayout::Toolbar, 9, 10, -1, 9, IDS_ADDRESS_TIP},
+        {IDC_HIDE, "Hide", {377, 8, 397, 28}, ButtonLayout::Toolbar, 4, 5, -1, 4, IDS_HIDE_TIP},
+        {IDC_MAILBOX, "Mailbox", {331, 8, 351, 28}, ButtonLayout::Toolbar, 2, 2, -1, 2, IDS_MAILBOX_TIP},
+        {IDC_AUTOWRITE,
+         "AutoWrite",
+         {311, 8, 331, 28},
+         ButtonLayout::Toolbar,
+         1,
+         1,
+         -1,
+         1,
+         IDS_AUTOWRITE_TIP},
         {IDC_LINK, "Link", link, ButtonLayout::Link, 0, 2, -1, 1, 0},
-        {IDC_USERSTATE, "UserState", {291, 8, 311, 28}, ButtonLayout::Toolbar, 0, 0, -1, 0, 1091},
-        {IDC_SENDSTAMP, "SendStamp", {335, 35, 399, 100}, ButtonLayout::Stamp, 0, 1, -1, 0, 1092},
-        {IDC_CHAT, "Chat", {351, 8, 371, 28}, ButtonLayout::Toolbar, 3, 3, 4, 3, 1089},
-        {IDC_LOCK, "Lock", {240, 8, 260, 28}, ButtonLayout::Toolbar, 11, 12, -1, 11, 1142},
-        {IDC_FILETRANSFER, "FileTransfer", {220, 8, 240, 28}, ButtonLayout::Toolbar, 10, 11, -1, 10, 1141},
+        {IDC_USERSTATE,
+         "UserState",
+         {291, 8, 311, 28},
+         ButtonLayout::Toolbar,
+         0,
+         0,
+         -1,
+         0,
+         IDS_USERSTATE_TIP},
+        {IDC_SENDSTAMP, "SendStamp", {335, 35, 399, 100}, ButtonLayout::Stamp, 0, 1, -1, 0, IDS_SEND_TIP},
+        {IDC_CHAT, "Chat", {351, 8, 371, 28}, ButtonLayout::Toolbar, 3, 3, 4, 3, IDS_CHAT_TIP},
+        {IDC_LOCK, "Lock", {240, 8, 260, 28}, ButtonLayout::Toolbar, 11, 12, -1, 11, IDS_LOCK_TIP},
+        {IDC_FILETRANSFER,
+         "FileTransfer",
+         {220, 8, 240, 28},
+         ButtonLayout::Toolbar,
+         10,
+         11,
+         -1,
+         10,
+         IDS_ATTACH_TIP},
     };
     for (const ButtonLayout& layout : layouts) {
         auto* button = new CNewButton(layout.caption, this);
@@ -398,7 +437,7 @@ BOOL CWspDlg::GetLocalIP(CString& ip)
 {
     const CString address = GetOwnIPAddress();
     if (address.IsEmpty()) {
-        AfxMessageBox(LoadString(1077));
+        AfxMessageBox(LoadString(IDS_NO_IP_ADDRESS));
         return FALSE;
     }
     ip = address;
@@ -628,9 +667,19 @@ void CWspDlg::SetChatOnTop(BOOL onTop)
 
 void CWspDlg::ApplyTopMost()
 {
-    // The buddy, confirm and chat windows join here as they come.
-    if (IsWindow())
-        SetTopMost(m_bSendOnTop != FALSE);
+    // Every window whose flag is off leaves the top first, then those whose
+    // flag is on go there, each in the order send, buddy, confirm, chat. The
+    // buddy and chat windows join here as they come.
+    const std::pair<CSkinnedDialog*, BOOL> windows[] = {
+        {IsWindow() ? this : nullptr, m_bSendOnTop},
+        {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
+    };
+    for (const bool onTop : {false, true}) {
+        for (const auto& [window, flag] : windows) {
+            if (window && (flag != FALSE) == onTop)
+                window->SetTopMost(onTop);
+        }
+    }
 }
 
 void CWspDlg::ShowSendWindow(BOOL show)
@@ -683,6 +732,13 @@ void CWspDlg::BringToFront()
         m_bSendVisible = TRUE;
         CheckTrayMenuItem(ID_SEND_VISIBLE, TRUE);
     }
+    // A hidden confirm window comes back the same way.
+    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow() && !m_pConfirmDlg->isVisible()) {
+        m_pConfirmDlg->showNormal();
+        m_pConfirmDlg->raise();
+        m_bConfirmVisible = TRUE;
+        CheckTrayMenuItem(ID_CONFIRM_VISIBLE, TRUE);
+    }
     raise();
     activateWindow();
 }
@@ -701,6 +757,10 @@ CRect CWspDlg::GetBuddyRect() const
 
 CRect CWspDlg::GetConfirmRect() const
 {
+    // Where the window was last recorded (moved, resized, docked); before it
+    // exists, the place the settings give.
+    if (m_pConfirmDlg)
+        return m_pConfirmDlg->GetFrameRect();
     const CWspSettings::WindowRect& r = m_settings.m_rcConfirm;
     return CRect(r.left, r.top, r.right, r.bottom);
 }
@@ -714,7 +774,16 @@ void CWspDlg::moveEvent(QMoveEvent* event)
         return;
     const int x = event->pos().x();
     const int y = event->pos().y();
-    // Docked buddy and confirm windows follow by the same distance once they exist.
+    // A docked confirm window follows by the same distance (the buddy window
+    // will too once it exists).
+    const int dx = x - m_settings.m_rcSend.left;
+    const int dy = y - m_settings.m_rcSend.top;
+    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow() && m_pConfirmDlg->IsDocked() && (dx != 0 || dy != 0)) {
+        CRect frame = m_pConfirmDlg->GetFrameRect();
+        frame.OffsetRect(dx, dy);
+        m_pConfirmDlg->SetFrameRect(frame, TRUE);
+        m_pConfirmDlg->MoveWindow(frame);
+    }
     m_rcStampScreen = m_rcStamp;
     m_rcStampScreen.OffsetRect(x, y);
     m_rcUserStateScreen = m_rcUserState;
@@ -726,6 +795,10 @@ void CWspDlg::StartDockDrag()
 {
     const QPoint at = pos();
     m_settings.m_rcSend = {at.x(), at.y(), at.x() + kWidth, at.y() + kHeight};
+    // The confirm window records where it stands (and whether it is docked)
+    // before the send window moves away from it.
+    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow())
+        m_pConfirmDlg->Reposition();
 }
 
 void CWspDlg::mousePressEvent(QMouseEvent* event)

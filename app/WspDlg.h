@@ -248,6 +248,8 @@ protected:
     void OnCancel() override;
     void OnDestroy() override;
     void done(int result) override;
+    // The transition playing or played last; none before the first.
+    const COpeningTransition* GetTransition() const { return m_pTransition.get(); }
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -29,6 +29,9 @@ constexpr int kMailslotBodyLimit = 1300;
 constexpr int kMailslotListBodyLimit = 1230;
 constexpr int kStampPressMs = 100;
 
+// The warning that a message sent by computer name arrives cut.
+constexpr UINT IDS_MAILSLOT_TOO_LONG = 1267;
+
 } // namespace
 
 PopupPacket::Sender CWspDlg::MakeSender() const
@@ -224,7 +227,7 @@ void CWspDlg::SendUdpString(const CString& ip, const CString& text)
 void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
 {
     if (msg.GetText().GetLength() > kMailslotBodyLimit)
-        AfxMessageBox(LoadString(1267));
+        AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
     if (m_pMailSlot)
         m_pMailSlot->SendTo(computer, BuildPacket(msg));
 }
@@ -232,7 +235,7 @@ void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
 void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg)
 {
     if (msg.GetText().GetLength() > kMailslotListBodyLimit)
-        AfxMessageBox(LoadString(1267));
+        AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
     if (m_pMailSlot)
         m_pMailSlot->SendToList(computers, BuildPacket(msg));
 }

@@ -6,6 +6,13 @@
 #include "platform/base/Time.h"
 #include "platform/ui/StringTable.h"
 
+namespace {
+
+// " has got the message.", after the name of a recipient that confirmed.
+constexpr UINT IDS_HAS_GOT_MESSAGE = 1156;
+
+} // namespace
+
 void CWspDlg::DispatchTag(const CString& text)
 {
     const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
@@ -45,7 +52,8 @@ void CWspDlg::OnTagConfirm(const CString& name)
 {
     if (!m_pConfirmDlg)
         return;
-    const CString line = name + LoadString(1156) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
+    const CString line =
+        name + LoadString(IDS_HAS_GOT_MESSAGE) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
     m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
 }
 

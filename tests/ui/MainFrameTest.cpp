@@ -55,12 +55,25 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
         const char* value;
     };
     const Key keys[] = {
-        {"SendPos", "Left", "300"},        {"SendPos", "Right", "710"},    {"SendPos", "Top", "220"},
-        {"SendPos", "Bottom", "420"},      {"BuddyPos", "Left", "100"},    {"BuddyPos", "Right", "240"},
-        {"BuddyPos", "Top", "100"},        {"BuddyPos", "Bottom", "300"},  {"ConFirmDlgPos", "Left", "240"},
-        {"ConfirmDlgPos", "Right", "650"}, {"ConfirmDlgPos", "Top", "50"}, {"ConfirmDlgPos", "Bottom", "100"},
-        {"AlwaysOnTop", "Send", "1"},      {"AlwaysOnTop", "Buddy", "0"},  {"AlwaysOnTop", "Confirm", "0"},
-        {"AlwaysOnTop", "Chat", "1"},      {"Visible", "Send", "1"},       {"Visible", "Buddy", "1"},
+        {"SendPos", "Left", "300"},
+        {"SendPos", "Right", "710"},
+        {"SendPos", "Top", "220"},
+        {"SendPos", "Bottom", "420"},
+        {"BuddyPos", "Left", "100"},
+        {"BuddyPos", "Right", "240"},
+        {"BuddyPos", "Top", "100"},
+        {"BuddyPos", "Bottom", "300"},
+        // The docked confirm window followed the send window by (+60, +120).
+        {"ConFirmDlgPos", "Left", "300"},
+        {"ConfirmDlgPos", "Right", "710"},
+        {"ConfirmDlgPos", "Top", "170"},
+        {"ConfirmDlgPos", "Bottom", "220"},
+        {"AlwaysOnTop", "Send", "1"},
+        {"AlwaysOnTop", "Buddy", "0"},
+        {"AlwaysOnTop", "Confirm", "0"},
+        {"AlwaysOnTop", "Chat", "1"},
+        {"Visible", "Send", "1"},
+        {"Visible", "Buddy", "1"},
         {"Visible", "Confirm", "0"},
     };
     for (const Key& k : keys)
@@ -72,6 +85,7 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
     ASSERT_TRUE(again.CreateModeless());
     again.FinishTransition();
     EXPECT_EQ(again.pos(), QPoint(300, 220));
+    EXPECT_EQ(again.GetConfirmRect(), CRect(300, 170, 710, 220));
     EXPECT_TRUE(again.IsSendOnTop());
     EXPECT_FALSE(again.IsBuddyOnTop());
     EXPECT_TRUE(again.IsChatOnTop());

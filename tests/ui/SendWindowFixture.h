@@ -26,6 +26,7 @@ class CTestWspDlg : public CWspDlg
 {
 public:
     void OnSend() override { ++m_sends; }
+    using CWspDlg::GetTransition;
     int m_sends = 0;
 };
 

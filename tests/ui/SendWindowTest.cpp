@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSkin = QStringLiteral(TW_DEFAULT_SKIN_DIR "/Skin/Default/");
@@ -292,6 +294,11 @@ TEST_F(SendWindowTest, OpeningTransitionEndsForEveryTypeAndSpeed)
             CTestWspDlg dlg;
             ASSERT_TRUE(dlg.CreateModeless());
             EXPECT_EQ(dlg.IsTransitionRunning(), type >= 0 && type <= 3) << type << "/" << speed;
+            // The speed used is the stored one taken as 1 to 10.
+            if (dlg.IsTransitionRunning()) {
+                ASSERT_NE(dlg.GetTransition(), nullptr);
+                EXPECT_EQ(dlg.GetTransition()->GetStep(), std::clamp(speed, 1, 10)) << type << "/" << speed;
+            }
             ASSERT_TRUE(WaitFor([&] { return !dlg.IsTransitionRunning(); })) << type << "/" << speed;
             // Afterwards the window shows its background and its controls.
             EXPECT_EQ(Grab(&dlg).pixel(260, 120), background.pixel(260, 120)) << type << "/" << speed;

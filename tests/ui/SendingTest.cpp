@@ -255,6 +255,10 @@ TEST_F(SendingTest, ReceiptTagsAddTheirLineAndOtherCodesNothing)
     Open();
     CConfirmDlg* confirm = m_dlg->GetConfirmDlg();
     ASSERT_TRUE(confirm);
+    // The list starts with its title row; a send empties it.
+    ASSERT_EQ(confirm->GetItemCount(), 1);
+    EXPECT_EQ(confirm->GetItemText(0), "-- Confirm message window -- ");
+    confirm->ClearList();
     m_dlg->DispatchTag("<{[TAG]}>CF:Lee");
     m_dlg->DispatchTag("<{[TAG]}>CF:");
     // Lower case, a busy peer and an unknown code change nothing.

@@ -1,5 +1,5 @@
 # The hidden frame and its tray menu over a send window, offscreen, with a
-# stand-in tray; the transports bind on an address of their own.
+# pretended tray; the transports bind on an address of their own.
 tw_add_test(main_frame_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameTest.cpp
     LIBS tw_ui_test_main tw_app

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-// The UDP port object (kind 13). Ports here are chosen by the system on
+// The UDP port object. Ports here are chosen by the system on
 // 127.0.0.40 to 127.0.0.44, so these tests need no lock.
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-// The TCP client (kind 11) and listening server (kind 12) objects, against
+// The TCP client and listening server objects, against
 // each other and against plain asio peers. Ports are chosen by the system on
 // 127.0.0.45 to 127.0.0.47, so these tests need no lock.
 namespace {
