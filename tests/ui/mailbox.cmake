@@ -1,4 +1,8 @@
-# The printing of a message, offscreen.
+# The message box (its sheet and pages over the box files) and the printing of
+# a message, offscreen, in a program directory holding a copy of the default skin.
 tw_add_test(mail_box_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MessagePrinterTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailBoxTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MessagePrinterTest.cpp
     LIBS tw_ui_test_main tw_app)
+target_compile_definitions(mail_box_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
+add_dependencies(mail_box_test tw_default_skin)
+
