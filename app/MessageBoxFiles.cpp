@@ -174,6 +174,42 @@ BOOL CMessageBoxFiles::DeleteMessage(int number)
     return ok;
 }
 
+BOOL CMessageBoxFiles::DeleteMessages(const std::vector<int>& numbers)
+{
+    std::vector<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.empty())
+        return TRUE;
+    CWspDB index;
+    CWspDB text;
+    if (!OpenBoth(index, text, -1))
+        return FALSE;
+    BOOL ok = TRUE;
+    // From the highest number down, so that the numbers still to go keep
+    // their places.
+    for (auto number = sorted.rbegin(); number != sorted.rend(); ++number) {
+        if (*number < 0 || *number >= index.GetCount() || *number >= text.GetCount()) {
+            ok = FALSE;
+            continue;
+        }
+        if (!index.RemoveRecord(*number) || !text.RemoveRecord(*number)) {
+            ok = FALSE;
+            break;
+        }
+    }
+    index.Close();
+    text.Close();
+    return ok;
+}
+
+int CMessageBoxFiles::SelectionAfterDelete(int firstDeleted, int remaining)
+{
+    if (firstDeleted < 0 || remaining <= 0)
+        return -1;
+    return std::min(firstDeleted, remaining - 1);
+}
+
 BOOL CMessageBoxFiles::ApplyCapacity(int capacity)
 {
     capacity = ValidCapacity(capacity);

@@ -73,6 +73,14 @@ public:
     BOOL ReadMessage(int number, BOXRECORD& record, CString& body) const;
     // Removes message number from both files; FALSE when either lacks it.
     BOOL DeleteMessage(int number);
+    // Removes the messages numbered (in any order; repeats are taken once)
+    // from both files in one opening. A number that either file lacks is not
+    // removed and makes the result FALSE; the others still go.
+    BOOL DeleteMessages(const std::vector<int>& numbers);
+    // The message to select after a delete whose lowest number was
+    // firstDeleted, with remaining messages left: the one now at that place,
+    // else the new newest; -1 when the box is empty or nothing was deleted.
+    static int SelectionAfterDelete(int firstDeleted, int remaining);
     // Gives both files the capacity, dropping the oldest messages beyond it.
     BOOL ApplyCapacity(int capacity);
 

@@ -1,6 +1,7 @@
 #include "app/ReceiveMessageDlg.h"
 
 #include "app/MessageBoxFiles.h"
+#include "app/MessagePrinter.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
 #include "app/ReceivedList.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -38,7 +38,7 @@
 
 namespace {
 
-// Texts the window shows and the print layout uses.
+// Texts the window shows.
 constexpr UINT IDS_DELETE_TIP = 1094;
 constexpr UINT IDS_STORE_TIP = 1095;
 constexpr UINT IDS_PREVIOUS_TIP = 1096;
@@ -47,10 +47,6 @@ constexpr UINT IDS_REPLY_TIP = 1098;
 constexpr UINT IDS_PRIVATE_TITLE = 1224;
 constexpr UINT IDS_PRIVATE_TEXT = 1225;
 constexpr UINT IDS_CLEAR_CURRENT = 1215;
-constexpr UINT IDS_NO_PRINTER = 1266;
-constexpr UINT IDS_FROM = 1037;
-constexpr UINT IDS_TO = 1038;
-constexpr UINT IDS_TITLE = 1039;
 constexpr UINT IDS_WRONG_PASSWORD = 1176;
 constexpr UINT IDS_SAME_ITEMS = 1199;
 constexpr UINT IDS_SAME_IP = 1200;
@@ -500,32 +496,9 @@ void CReceiveMessageDlg::OnReply()
 
 void CReceiveMessageDlg::OnPrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("My message"));
-    if (!GetPrompt().ChoosePrinter(this, printer))
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        GetPrompt().MessageBox(this, LoadString(IDS_NO_PRINTER), "", MB_OK);
-        return;
-    }
-    // Positions are in tenths of a millimetre from the page's top-left corner.
-    const double dotsPerTenth = printer.resolution() / 254.0;
-    auto at = [dotsPerTenth](int tenths) { return static_cast<int>(tenths * dotsPerTenth); };
-    QFont font = m_font;
-    font.setPointSize(10);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
-    auto line = [&](int top, const CString& text) {
-        painter.drawText(at(100), at(top) + metrics.ascent(), ToQString(text));
-    };
-    line(100, LoadString(IDS_FROM) + " : " + GetDlgItemText(this, IDC_FROM));
-    line(170, LoadString(IDS_TO) + " : " + GetDlgItemText(this, IDC_TO));
-    painter.drawText(QRect(at(100), at(240), at(1800), at(210)), Qt::AlignLeft | Qt::AlignTop,
-                     ToQString(LoadString(IDS_TITLE) + " : " + GetDlgItemText(this, IDC_TITLE)));
-    painter.drawText(QRect(at(100), at(450), at(1800), at(2450)), Qt::AlignLeft | Qt::AlignTop,
-                     ToQString(GetDlgItemText(this, IDC_BODY)));
-    painter.end();
+    CMessagePrinter::Print(this, "My message", m_font,
+                           {GetDlgItemText(this, IDC_FROM), GetDlgItemText(this, IDC_TO),
+                            GetDlgItemText(this, IDC_TITLE), GetDlgItemText(this, IDC_BODY)});
 }
 
 void CReceiveMessageDlg::OnShowPrivate()

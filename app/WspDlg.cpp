@@ -113,6 +113,10 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
         return LRESULT(0);
     });
     RegisterReceiveHandlers();
+    OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
+        OnPrintMessage();
+        return LRESULT(0);
+    });
     m_router.SetNameLookup([this](const CString& name) { return LookupAddress(name); });
 }
 
@@ -358,6 +362,8 @@ void CWspDlg::CreateButtons()
             [this] { ShowSendWindow(FALSE); });
     connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)), &QPushButton::clicked, this,
             [this] { OnSend(); });
+    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_MAILBOX)), &QPushButton::clicked, this,
+            [this] { OnMailBox(); });
 }
 
 void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)

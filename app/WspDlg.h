@@ -232,6 +232,13 @@ public:
     void OnTagChatEnded(const CString& name);
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
+    // The Mailbox button and the menu's "Message-&box...": the message box,
+    // modal, on its received page.
+    void OnMailBox();
+    // Prints the message being composed: sender name, recipient, title and
+    // body. The menu's "&Print message..." and the body editor's Print.
+    void OnPrintMessage();
+    void OnPrint() { OnPrintMessage(); }
 
     // The screen rectangles of the stamp and user-state buttons.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }

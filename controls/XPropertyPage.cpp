@@ -6,7 +6,12 @@
 #include <QKeyEvent>
 
 CXPropertyPage::CXPropertyPage(UINT templateId, QWidget* sheet)
-    : QDialog(sheet), m_nTemplateId(templateId), m_strTitle(LoadString(templateId)),
+    : CXPropertyPage(templateId, templateId, sheet)
+{
+}
+
+CXPropertyPage::CXPropertyPage(UINT templateId, UINT captionId, QWidget* sheet)
+    : QDialog(sheet), m_nTemplateId(templateId), m_strTitle(LoadString(captionId)),
       m_pSheet(dynamic_cast<CXPageSheet*>(sheet))
 {
 }

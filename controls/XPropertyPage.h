@@ -17,6 +17,8 @@ class CXPropertyPage : public QDialog
 
 public:
     CXPropertyPage(UINT templateId, QWidget* sheet);
+    // A page titled by the string captionId rather than by its template id.
+    CXPropertyPage(UINT templateId, UINT captionId, QWidget* sheet);
 
     // Puts the page into the sheet, on the sheet's page rectangle, hidden
     // until the sheet selects it, and builds it (OnInitDialog). FALSE when the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -344,4 +345,68 @@ TEST_F(MessageBoxFilesTest, ACapacityBelowOneInTheFilesNeverEmptiesTheBox)
             file.Close();
         }
     }
+}
+
+TEST_F(MessageBoxFilesTest, AnySequenceOfDeletesKeepsIndexAndTextPaired)
+{
+    // Each step deletes a set of message numbers (as rows selected in the
+    // list) and says which message is selected afterwards.
+    struct Step
+    {
+        std::vector<int> numbers;
+        int selected;
+    };
+    struct Case
+    {
+        const char* what;
+        int messages;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the oldest, one by one, down to empty", 3, {{{0}, 0}, {{0}, 0}, {{0}, -1}}},
+        {"the newest, one by one", 4, {{{3}, 2}, {{2}, 1}, {{1}, 0}, {{0}, -1}}},
+        {"a middle one, then the new middle one", 5, {{{2}, 2}, {{2}, 2}, {{1}, 1}}},
+        {"several at once, in any order", 6, {{{4, 1, 2}, 1}, {{0, 2}, 0}}},
+        {"the newest few at once", 5, {{{3, 4}, 2}, {{1, 2}, 0}}},
+        {"all at once", 4, {{{0, 1, 2, 3}, -1}}},
+        {"the only one", 1, {{{0}, -1}}},
+        {"repeats are taken once", 4, {{{1, 1, 1}, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, c.messages);
+
+        std::vector<std::string> expected;
+        for (int n = 0; n < c.messages; ++n)
+            expected.push_back(StringFormat("t%d:b%d", n, n));
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(box.DeleteMessages(step.numbers));
+            std::vector<int> sorted = step.numbers;
+            std::sort(sorted.begin(), sorted.end());
+            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+            for (auto n = sorted.rbegin(); n != sorted.rend(); ++n)
+                expected.erase(expected.begin() + *n);
+            // Read back from disk: both files hold the same messages, paired.
+            EXPECT_EQ(Messages(box), expected);
+            EXPECT_EQ(CountRecords(box.GetIndexPath()), static_cast<int>(expected.size()));
+            EXPECT_EQ(
+                CMessageBoxFiles::SelectionAfterDelete(sorted.front(), static_cast<int>(expected.size())),
+                step.selected);
+        }
+    }
+}
+
+TEST_F(MessageBoxFilesTest, DeletingNumbersOutsideTheBoxChangesNothingElse)
+{
+    CMessageBoxFiles box(CMessageBoxFiles::sentBox);
+    StoreMessages(box, 0, 3);
+    EXPECT_FALSE(box.DeleteMessages({-1, 5}));
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t1:b1", "t2:b2"}));
+    // The numbers inside the box still go.
+    EXPECT_FALSE(box.DeleteMessages({1, 3}));
+    EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t2:b2"}));
+    EXPECT_TRUE(box.DeleteMessages({}));
+    EXPECT_EQ(CMessageBoxFiles::SelectionAfterDelete(-1, 2), -1);
 }
