@@ -239,6 +239,10 @@ void CTestControl::Dump()
     Print(StringFormat("mode %d", w.m_nReceiveMode));
     Print("messageid " + w.m_strMessageId);
     Print(StringFormat("received %d", w.m_received.GetCount()));
+    Print(StringFormat(
+        "held back answers=%llu autoreplies=%llu",
+        static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAnswer)),
+        static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAutoReply))));
     for (int i = 0; i < w.m_received.GetCount(); ++i) {
         const CWSPMessageData* record = w.m_received.GetAt(i);
         Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +

@@ -26,6 +26,8 @@ class QSocketNotifier;
 //                                           fill, pick in, confirm or cancel the dialog shown
 //   reveal, store                           the received window's password and Store
 //   dump                                    print the state between "dump begin" and "dump end"
+//                                           (the received messages, the automatic answers held
+//                                           back, the received window, the confirm list)
 //   count                                   print "count N", the number of messages received
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AnswerLimiter.h"
 #include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
 #include "app/MessageBoxFiles.h"
@@ -203,8 +204,9 @@ public:
     const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
 
     // Receiving.
-    // A packet from the UDP receiver or the mailslot.
-    void OnPopupMessage(const CString& packet);
+    // A packet from the UDP receiver or the mailslot, and the address its
+    // datagrams came from: the automatic answers go there.
+    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
     // Appends msg to the received list and shows it in the received window.
     void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg);
     void SendAutoReply(const CString& ip, CWSPMessageData& reply);
@@ -375,6 +377,10 @@ private:
     // Receiving.
     void RegisterReceiveHandlers();
     void OnMailslotMessage();
+    // An automatic answer (a receipt, a file-receiver answer) to the address
+    // a datagram came from, unless that address has had its share.
+    void SendAnswer(const CString& address, const CString& text);
+    CAnswerLimiter m_answerLimiter;
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;

@@ -7,6 +7,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "controls/NewRichEdit.h"
 #include "core/MailSlot.h"
+#include "core/ReceivedText.h"
 #include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 
@@ -22,13 +23,13 @@ bool IsTag(const CString& text)
 void CWspDlg::RegisterReceiveHandlers()
 {
     OnMessage(WM_UDP_CONTROL_TAG, [this](const CUserMessage& message) {
-        if (const CString* text = message.Payload<CString>())
-            DispatchTag(*text);
+        if (const CReceivedText* received = message.Payload<CReceivedText>())
+            DispatchTag(received->text);
         return LRESULT(0);
     });
     OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
-        if (const CString* text = message.Payload<CString>())
-            OnPopupMessage(*text);
+        if (const CReceivedText* received = message.Payload<CReceivedText>())
+            OnPopupMessage(received->text, received->sourceAddress);
         return LRESULT(0);
     });
     OnMessage(WM_MAILSLOT_MESSAGE, [this](const CUserMessage&) {
@@ -47,31 +48,42 @@ void CWspDlg::OnMailslotMessage()
     if (!m_pMailSlot)
         return;
     // Every text waiting is taken, so that none waits for a notice of its own.
-    for (CString text = m_pMailSlot->GetNextMessage(); text != CMailSlot::kNoMessage;
-         text = m_pMailSlot->GetNextMessage()) {
+    CString source;
+    for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
+         text = m_pMailSlot->GetNextMessage(&source)) {
         if (IsTag(text))
             DispatchTag(text);
         else
-            OnPopupMessage(text);
+            OnPopupMessage(text, source);
     }
 }
 
-void CWspDlg::OnPopupMessage(const CString& packet)
+void CWspDlg::OnPopupMessage(const CString& packet, const CString& sourceAddress)
 {
     if (m_nReceiveMode == PopupPacket::kDeny)
         return;
     PopupPacket::Received received = PopupPacket::ParsePacket(packet);
     const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
-    const CString replyIP = received.record->GetSenderIP();
+    // The answers go to the machine that sent the datagram, never to an
+    // address the packet names: otherwise any packet could turn this copy
+    // against a third machine. A peer that sends its own address in the
+    // header (as every copy does) sees no difference. The header's address
+    // stays with the record, for the received window and its Reply.
     const CString& fullName = m_settings.m_strFullName;
     if (answers.receipt)
-        SendUdpString(replyIP, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
+        SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
     if (answers.fileReceiver)
-        SendUdpString(replyIP, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
+        SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
     if (answers.show)
         ShowReceivedMessage(std::move(received.record));
-    if (answers.autoReply)
-        SendAutoReply(replyIP, m_autoReply);
+    if (answers.autoReply && m_answerLimiter.Allow(sourceAddress, CAnswerLimiter::kAutoReply))
+        SendAutoReply(sourceAddress, m_autoReply);
+}
+
+void CWspDlg::SendAnswer(const CString& address, const CString& text)
+{
+    if (m_answerLimiter.Allow(address, CAnswerLimiter::kAnswer))
+        SendUdpString(address, text);
 }
 
 void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)

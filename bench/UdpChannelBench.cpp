@@ -172,8 +172,8 @@ Result RunChannels(const CString& own, int count, int bytes, double rate, int rc
     Seen seen(count);
     Clock::time_point last;
     owner.OnMessage(WM_UDP_POPUP_MESSAGE, [&](const CUserMessage& message) {
-        if (const CString* text = message.Payload<CString>())
-            seen.Mark(Number(text->c_str()));
+        if (const CReceivedText* text = message.Payload<CReceivedText>())
+            seen.Mark(Number(text->text.c_str()));
         last = Clock::now();
         return 0;
     });

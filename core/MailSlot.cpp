@@ -354,15 +354,16 @@ void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
     m_previousText = text;
     if (repeat || (assembly.name == m_computerName && IsOwnIPAddress(assembly.senderAddress)))
         return;
-    QueueMessage(text);
+    QueueMessage(text, assembly.senderAddress);
 }
 
-void CMailSlot::QueueMessage(const CString& text)
+void CMailSlot::QueueMessage(const CString& text, const CString& sourceAddress)
 {
     {
         std::lock_guard lock(m_queueLock);
         const Clock::time_point now = Clock::now();
-        if (m_queue.Find(text) >= 0) {
+        if (std::any_of(m_queue.begin(), m_queue.end(),
+                        [&](const CReceivedText& waiting) { return waiting.text == text; })) {
             // The same text still waiting is queued again only after a while:
             // when the minutes part of the time since the last queuing is over 13.
             const auto minutes =
@@ -370,19 +371,26 @@ void CMailSlot::QueueMessage(const CString& text)
             if (minutes <= 13)
                 return;
         }
-        if (static_cast<std::size_t>(m_queue.GetCount()) >= kMaxQueued)
+        if (m_queue.size() >= kMaxQueued)
             return;
-        m_queue.AddTail(text);
+        m_queue.push_back({text, sourceAddress});
         m_lastQueued = now;
     }
     if (m_owner)
         m_owner->PostUserMessage(CUserMessage{WM_MAILSLOT_MESSAGE, 0, 0, nullptr});
 }
 
-CString CMailSlot::GetNextMessage()
+CString CMailSlot::GetNextMessage(CString* sourceAddress)
 {
     std::lock_guard lock(m_queueLock);
-    if (m_queue.IsEmpty())
+    if (m_queue.empty()) {
+        if (sourceAddress)
+            sourceAddress->Empty();
         return kNoMessage;
-    return m_queue.RemoveHead();
+    }
+    CReceivedText next = std::move(m_queue.front());
+    m_queue.pop_front();
+    if (sourceAddress)
+        *sourceAddress = std::move(next.sourceAddress);
+    return std::move(next.text);
 }

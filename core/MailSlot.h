@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReceivedText.h"
 #include "platform/base/MessageTarget.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
@@ -40,7 +41,7 @@
 // then queued as far as it got), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
 // own addresses: another machine may well carry the same name), queues the
-// texts and posts
+// texts, each with the address its packets came from, and posts
 // WM_MAILSLOT_MESSAGE to the owner for each. Datagrams that break the layout
 // are dropped without being read past their end.
 //
@@ -87,8 +88,10 @@ public:
     // Waits until everything handed over has been written (or given up).
     bool WaitForDeliveries(std::chrono::milliseconds timeout);
 
-    // The oldest queued text, or "<{[NONE]}>" when none is waiting.
-    CString GetNextMessage();
+    // The oldest queued text, or "<{[NONE]}>" when none is waiting. With
+    // sourceAddress, also the address its packets came from (empty when none
+    // is waiting).
+    CString GetNextMessage(CString* sourceAddress = nullptr);
 
     // Lays out the text's packets (see above) with a new message id; returns
     // their count. GetPackets gives them as they go on the wire. For one
@@ -139,7 +142,7 @@ private:
     void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port);
     void ExpireAssemblies(Clock::time_point now);
     void Complete(std::uint8_t id, const Assembly& assembly);
-    void QueueMessage(const CString& text);
+    void QueueMessage(const CString& text, const CString& sourceAddress);
     void DeliveryLoop();
     std::shared_ptr<Outgoing> Build(const CString& text);
     void Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message);
@@ -168,9 +171,9 @@ private:
     CString m_previousName;
     CString m_previousText;
 
-    // The queue of received texts.
+    // The queue of received texts, each with the address it came from.
     std::mutex m_queueLock;
-    CStringList m_queue{10};
+    std::deque<CReceivedText> m_queue;
     Clock::time_point m_lastQueued;
 
     std::thread m_reader;

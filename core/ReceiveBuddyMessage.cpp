@@ -12,8 +12,8 @@ CReceiveBuddyMessage::~CReceiveBuddyMessage()
     SetActive(false); // activation off; CUdpPort then deletes the object
 }
 
-int CReceiveBuddyMessage::OnDataIn(const char* data, WORD length, const char*, WORD)
+int CReceiveBuddyMessage::OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD)
 {
-    PostText(WM_UDP_BUDDY_MESSAGE, data, length);
+    PostText(WM_UDP_BUDDY_MESSAGE, data, length, sourceAddress);
     return 1;
 }

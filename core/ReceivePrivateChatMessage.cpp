@@ -12,8 +12,8 @@ CReceivePrivateChatMessage::~CReceivePrivateChatMessage()
     SetActive(false); // activation off; CUdpPort then deletes the object
 }
 
-int CReceivePrivateChatMessage::OnDataIn(const char* data, WORD length, const char*, WORD)
+int CReceivePrivateChatMessage::OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD)
 {
-    PostText(WM_UDP_PRIVATE_CHAT_MESSAGE, data, length);
+    PostText(WM_UDP_PRIVATE_CHAT_MESSAGE, data, length, sourceAddress);
     return 1;
 }

@@ -41,12 +41,13 @@ void CUdpChannel::Open(WORD localPort, WORD remotePort, int bufferSize, Role rol
     }
 }
 
-void CUdpChannel::PostText(UINT message, const char* data, WORD length)
+void CUdpChannel::PostText(UINT message, const char* data, WORD length, const char* sourceAddress)
 {
     if (!m_pOwner)
         return;
     // The owners read the datagram as text: it ends at its first zero byte.
     const void* zero = length ? std::memchr(data, '\0', length) : nullptr;
     const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : length;
-    m_pOwner->PostUserMessage(MakeUserMessage(message, CString(data, size)));
+    m_pOwner->PostUserMessage(
+        MakeUserMessage(message, CReceivedText{CString(data, size), sourceAddress ? sourceAddress : ""}));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReceivedText.h"
 #include "core/UdpPort.h"
 #include "platform/base/MessageTarget.h"
 #include "platform/base/Types.h"
@@ -21,9 +22,10 @@ inline constexpr int kPopupBufferSize = 6144;
 
 // A UDP port with an owner window, the base of the six channels. A receiving
 // channel posts every datagram to its owner as one user message whose payload
-// is a CString holding the datagram's text up to its first zero byte (an empty
-// text for a datagram of 0 bytes); wParam and lParam are 0. The owner handles
-// it on its own thread; the payload belongs to the message.
+// is a CReceivedText: the datagram's text up to its first zero byte (an empty
+// text for a datagram of 0 bytes) and the address it came from; wParam and
+// lParam are 0. The owner handles it on its own thread; the payload belongs to
+// the message.
 //
 // Every channel answers the second and third events (error, ready to send)
 // with 1 and does nothing else.
@@ -57,8 +59,9 @@ protected:
     // source port of these datagrams.
     void Open(WORD localPort, WORD remotePort, int bufferSize, Role role);
 
-    // Posts the datagram's text (up to its first zero byte) to the owner.
-    void PostText(UINT message, const char* data, WORD length);
+    // Posts the datagram's text (up to its first zero byte) and its source
+    // address to the owner.
+    void PostText(UINT message, const char* data, WORD length, const char* sourceAddress);
 
     CMessageTarget* m_pOwner;
 };

@@ -9,7 +9,7 @@
 inline constexpr UINT WM_MAILSLOT_MESSAGE = WM_USER + 122;
 
 // UDP channels: one datagram each, its text (up to its first zero
-// byte) in a CString payload.
+// byte) and its source address in a CReceivedText payload.
 // Pop-up receiver, to the send window: a datagram beginning "<{[TAG]}>".
 inline constexpr UINT WM_UDP_CONTROL_TAG = WM_USER + 135;
 // Pop-up receiver, to the send window: any other datagram (a pop-up message).

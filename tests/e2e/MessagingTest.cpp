@@ -2,7 +2,8 @@
 // 127.0.0.3, each with its own settings and program folders, driven through
 // their test control FIFOs: composing and sending, receipts, the password of
 // a private message, the message boxes on disk, the receive modes, sending by
-// computer name and through the address book.
+// computer name and through the address book, and where the automatic answers
+// go and how many.
 #include "ControlledCopy.h"
 
 #include "app/MessageBoxFiles.h"
@@ -84,9 +85,9 @@ public:
     ~RawPeer() { ::close(m_fd); }
     bool Bound() const { return m_bound; }
 
-    void SendTo(const char* address, const std::string& text)
+    void SendTo(const char* address, const std::string& text, unsigned short port = 7872)
     {
-        sockaddr_in to = Address(address);
+        sockaddr_in to = Address(address, port);
         ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
 
@@ -102,11 +103,11 @@ public:
     }
 
 private:
-    static sockaddr_in Address(const char* address)
+    static sockaddr_in Address(const char* address, unsigned short port = 7872)
     {
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_port = htons(7872);
+        at.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &at.sin_addr);
         return at;
     }
@@ -115,6 +116,37 @@ private:
     int m_fd = -1;
     bool m_bound = false;
 };
+
+// A pop-up packet as a peer writes it: header flags, the address the header
+// names (none when empty) and a title.
+std::string PacketText(const std::string& flags, const std::string& ip, const std::string& title,
+                       const std::string& body = "body")
+{
+    return "[{<TI:101010 PI:" + ip + "@101010 " + flags + (ip.empty() ? "" : "IP:" + ip + " ") +
+           "CN:PEER US:Peer TL: " + std::to_string(title.size()) + " MT:" + title +
+           " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]" + body;
+}
+
+// One mailslot datagram holding a whole text: id, packet count 1, index 1,
+// then the body {name length, text length (2 bytes, little-endian), name, text}.
+std::string MailslotDatagram(unsigned char id, const std::string& name, const std::string& text)
+{
+    std::string datagram{static_cast<char>(id),
+                         1,
+                         1,
+                         static_cast<char>(name.size()),
+                         static_cast<char>(text.size() & 0xFF),
+                         static_cast<char>(text.size() >> 8)};
+    return datagram + name + text;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 class MessagingTest : public ::testing::Test
 {
@@ -350,4 +382,103 @@ TEST_F(MessagingTest, NamesGoByMailslotOrByTheAddressBooksDefaultWay)
     EXPECT_EQ(lee.Lines("record title=Self|").size(), 0u);
     EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
     EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}
+
+// A hostile peer on 127.0.0.187 names a third machine, 127.0.0.188, in its
+// packets: the answers go to the machine that sent, the third gets nothing,
+// and the received window still shows the address the header names.
+TEST_F(MessagingTest, AnswersGoToTheMachineThatSentNotToTheAddressThePacketNames)
+{
+    Copy lee(m_dir.Path().c_str(), "127.0.0.186", "E2E-LEE", "Lee", "127.0.0.187");
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    RawPeer sender("127.0.0.187");
+    RawPeer third("127.0.0.188");
+    ASSERT_TRUE(sender.Bound());
+    ASSERT_TRUE(third.Bound());
+    lee.Command("autoreply Away|Back soon");
+    ASSERT_TRUE(lee.SetMode(2));
+    const auto isAutoReply = [](const std::optional<std::string>& got) {
+        return got && got->find("AR: 0") != std::string::npos &&
+               got->find(">}]Back soon") != std::string::npos;
+    };
+
+    // By UDP: the receipt and the auto reply come back to the sender.
+    sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.188", "spoofed"));
+    EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
+    EXPECT_TRUE(isAutoReply(sender.Receive()));
+    const auto records = lee.WaitFor("record title=spoofed|", 1);
+    ASSERT_EQ(records.size(), 1u) << lee.Process().Transcript();
+    EXPECT_NE(records[0].find("|ip=127.0.0.188|"), std::string::npos) << records[0];
+
+    // By computer name (a mailslot datagram from the sender): the receipt
+    // goes to the sender too; a second auto reply within the minute is held back.
+    sender.SendTo("127.0.0.186",
+                  MailslotDatagram(9, "HOSTILE", PacketText("CF: 0 ", "127.0.0.188", "byname")), 7885);
+    EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
+    ASSERT_EQ(lee.WaitFor("record title=byname|", 1).size(), 1u) << lee.Process().Transcript();
+    // A closing receipt from a message without a name: had the auto reply
+    // gone, it would have come before it.
+    ASSERT_TRUE(lee.SetMode(1));
+    sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", "closing"));
+    EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
+    EXPECT_EQ(lee.Lines("held back answers=0 autoreplies=1").size(), 1u);
+
+    // Answers on the loopback arrive as they are sent: nothing went to the third.
+    EXPECT_FALSE(third.Receive(300ms));
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+    EXPECT_EQ(CountOf(lee.Process().Errors(), "tandemwisp: an auto reply to 127.0.0.187 was held back"), 1u)
+        << lee.Process().Errors();
+}
+
+// A burst of pop-ups that all ask for a receipt, from one sender: at most
+// twenty receipts a second go back, the rest are counted and said once.
+TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
+{
+    constexpr int kBurst = 1000;
+    Copy lee(m_dir.Path().c_str(), "127.0.0.186", "E2E-LEE", "Lee", "127.0.0.187");
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    RawPeer sender("127.0.0.187");
+    RawPeer closer("127.0.0.189");
+    ASSERT_TRUE(sender.Bound());
+    ASSERT_TRUE(closer.Bound());
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBurst; ++i)
+        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", "b" + std::to_string(i)));
+    // The copy reads its port in order: once the closing sender has its
+    // receipt, every message of the burst has been handled (or was lost on
+    // the way), and its receipts are with the sender.
+    // A burst may overflow the copy's receive buffer, the closing message
+    // with it: it is sent again until it is answered.
+    std::optional<std::string> closed;
+    for (int tries = 0; tries < 180 && !closed; ++tries) {
+        closer.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.189", "closing"));
+        closed = closer.Receive(1s);
+    }
+    ASSERT_EQ(closed, std::string(kTagMarker) + "CF:Lee") << lee.Process().Transcript();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::size_t receipts = 0;
+    for (auto got = sender.Receive(0ms); got; got = sender.Receive(0ms)) {
+        EXPECT_EQ(*got, std::string(kTagMarker) + "CF:Lee");
+        ++receipts;
+    }
+    const auto heldBack = lee.Lines("held back answers=");
+    ASSERT_EQ(heldBack.size(), 1u);
+    const std::size_t held = std::stoul(heldBack[0].substr(std::string("held back answers=").size()));
+    const std::size_t handled = lee.Lines("record title=b").size();
+
+    // Every message of the burst that arrived was answered or held back.
+    EXPECT_EQ(receipts + held, handled);
+    EXPECT_GT(held, 0u);
+    // At most twenty in any second of the time the burst took (the time is
+    // only the bound's measure: a slower copy gets a looser bound, never a
+    // failure).
+    EXPECT_LE(receipts, 20 * (static_cast<std::size_t>(seconds) + 1)) << seconds << " s";
+    EXPECT_GE(receipts, 20u);
+
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+    EXPECT_EQ(CountOf(lee.Process().Errors(), "tandemwisp: automatic answers to 127.0.0.187 were held back"),
+              1u)
+        << lee.Process().Errors();
 }

@@ -281,7 +281,8 @@ TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)
     Peer peer;
     ASSERT_TRUE(peer.Bound());
     m_dlg->OnPopupMessage("[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer TL: 2 MT:Hi "
-                          "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body");
+                          "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+                          kPeerIP);
     const auto receipt = peer.Receive();
     ASSERT_TRUE(receipt);
     EXPECT_EQ(*receipt, "<{[TAG]}>CF:127.0.0.63");

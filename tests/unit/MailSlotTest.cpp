@@ -261,6 +261,25 @@ TEST_F(MailSlotReceiveTest, InterleavedMessagesOfTwoSendersAreBothReassembled)
     EXPECT_EQ(std::max(first, other), Sized(800, 'b'));
 }
 
+TEST_F(MailSlotReceiveTest, EachTextComesWithTheAddressItsPacketsCameFrom)
+{
+    // Whatever the text names, the source is where its datagrams left from.
+    asio::ip::udp::socket second(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.24"), 0));
+    Send(Packets(30, "OTHER", "[{<IP:127.0.0.23 >}]short"));
+    ASSERT_TRUE(m_owner.Wait(10s));
+    for (const Bytes& packet : Packets(31, "THIRD", Sized(700)))
+        second.send_to(asio::buffer(packet), m_target);
+    ASSERT_TRUE(m_owner.Wait(10s));
+
+    CString source = "stale";
+    EXPECT_EQ(m_slot.GetNextMessage(&source), "[{<IP:127.0.0.23 >}]short");
+    EXPECT_EQ(source, "127.0.0.22");
+    EXPECT_EQ(m_slot.GetNextMessage(&source), Sized(700));
+    EXPECT_EQ(source, "127.0.0.24");
+    EXPECT_EQ(m_slot.GetNextMessage(&source), "<{[NONE]}>");
+    EXPECT_EQ(source, "");
+}
+
 TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
 {
     // The half-received message is given up, as far as it got, when a new

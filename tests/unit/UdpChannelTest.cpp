@@ -20,7 +20,8 @@
 #include <thread>
 
 // The six UDP channels on their fixed ports, on the own address
-// 127.0.0.48 (the test takes the udp_ports lock).
+// 127.0.0.48 (the test takes the udp_ports lock); peers send from 127.0.0.49
+// and 127.0.0.47.
 namespace {
 
 using namespace std::chrono_literals;
@@ -28,6 +29,7 @@ using asio::ip::udp;
 
 constexpr const char* kOwn = "127.0.0.48";
 constexpr const char* kOther = "127.0.0.49";
+constexpr const char* kThird = "127.0.0.47";
 
 class UdpChannelTest : public ::testing::Test
 {
@@ -61,6 +63,13 @@ std::pair<std::string, udp::endpoint> ReceivePlain(udp::socket& socket)
         return {};
     return {std::string(buffer, static_cast<std::size_t>(length)),
             udp::endpoint(asio::ip::address_v4(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port))};
+}
+
+// The text of a posted datagram; "(no text)" when the payload is missing.
+CString TextOf(const CUserMessage& message)
+{
+    const CReceivedText* text = message.Payload<CReceivedText>();
+    return text ? text->text : CString("(no text)");
 }
 
 struct PopupCase
@@ -115,9 +124,10 @@ TEST_P(PopupReceiverTest, PostsTheDatagramsTextUnderItsMessageNumber)
     EXPECT_EQ(got->message, c.message);
     EXPECT_EQ(got->wParam, 0u);
     EXPECT_EQ(got->lParam, 0);
-    const CString* text = got->Payload<CString>();
+    const CReceivedText* text = got->Payload<CReceivedText>();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(*text, c.text);
+    EXPECT_EQ(text->text, c.text);
+    EXPECT_EQ(text->sourceAddress, kOwn);
     EXPECT_FALSE(Next(50ms).has_value());
 }
 
@@ -159,19 +169,53 @@ TEST_F(UdpChannelTest, BuddyAndPrivateChatReceiversPostTheirOwnMessages)
     auto got = Next();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->message, WM_USER + 137);
-    EXPECT_EQ(*got->Payload<CString>(), "<{[TAG]}>presence");
+    EXPECT_EQ(TextOf(*got), "<{[TAG]}>presence");
 
     ASSERT_EQ(SendText(chatSender, kPrivateChatReceivePort, std::string("line\0rest", 9)), 0);
     got = Next();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->message, WM_USER + 138);
-    EXPECT_EQ(*got->Payload<CString>(), "line");
+    EXPECT_EQ(TextOf(*got), "line");
 
     ASSERT_EQ(SendText(chatSender, kPrivateChatReceivePort, ""), 0);
     got = Next();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->message, WM_USER + 138);
-    EXPECT_EQ(*got->Payload<CString>(), "");
+    EXPECT_EQ(TextOf(*got), "");
+}
+
+TEST_F(UdpChannelTest, EachReceiverPostsTheAddressTheDatagramCameFrom)
+{
+    // Whatever the text says, the source is the address the datagram left from.
+    CReceiveUDPMessage popup(&m_owner);
+    CReceiveBuddyMessage buddy(&m_owner);
+    CReceivePrivateChatMessage chat(&m_owner);
+    asio::io_context io;
+    const struct
+    {
+        const char* from;
+        WORD to;
+        std::string text;
+        UINT message;
+    } cases[] = {
+        {kOther, kPopupReceivePort, "[{<IP:127.0.0.50 CF: 0 >}]body", WM_UDP_POPUP_MESSAGE},
+        {kOther, kPopupReceivePort, "<{[TAG]}>CF:127.0.0.50", WM_UDP_CONTROL_TAG},
+        {kThird, kPopupReceivePort, "from a third", WM_UDP_POPUP_MESSAGE},
+        {kOther, kBuddyReceivePort, "presence", WM_UDP_BUDDY_MESSAGE},
+        {kThird, kPrivateChatReceivePort, "line", WM_UDP_PRIVATE_CHAT_MESSAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(c.from), 0));
+        peer.send_to(asio::buffer(c.text), udp::endpoint(asio::ip::make_address_v4(kOwn), c.to));
+        const auto got = Next();
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->message, c.message);
+        const CReceivedText* text = got->Payload<CReceivedText>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->sourceAddress, c.from);
+    }
 }
 
 TEST_F(UdpChannelTest, SendingChannelsPostNothing)
@@ -192,7 +236,7 @@ TEST_F(UdpChannelTest, SendingChannelsPostNothing)
 
     const auto got = Next();
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got->Payload<CString>(), "marker");
+    EXPECT_EQ(TextOf(*got), "marker");
     EXPECT_FALSE(Next(100ms).has_value());
 }
 
@@ -213,7 +257,7 @@ TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
     for (int i = 0; i < 100; ++i) {
         const auto got = Next();
         ASSERT_TRUE(got.has_value()) << i;
-        EXPECT_EQ(*got->Payload<CString>(), "m" + std::to_string(i));
+        EXPECT_EQ(TextOf(*got), "m" + std::to_string(i));
     }
 }
 
@@ -251,7 +295,7 @@ TEST_F(UdpChannelTest, SenderThatCannotBindSendsFromAnotherPortWithoutABox)
     ASSERT_EQ(SendText(sender, kPopupReceivePort, "from elsewhere"), 0);
     const auto got = Next();
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got->Payload<CString>(), "from elsewhere");
+    EXPECT_EQ(TextOf(*got), "from elsewhere");
 }
 
 TEST_F(UdpChannelTest, PortsAreFreeAgainOnceTheChannelsAreGone)

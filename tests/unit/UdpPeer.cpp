@@ -71,8 +71,9 @@ int main(int argc, char** argv)
         const auto message = owner.Wait(left);
         if (!message)
             break;
-        const CString* text = message->Payload<CString>();
-        std::printf("RECV %u %s\n", message->message, text ? text->c_str() : "(no text)");
+        const CReceivedText* text = message->Payload<CReceivedText>();
+        std::printf("RECV %u %s from %s\n", message->message, text ? text->text.c_str() : "(no text)",
+                    text ? text->sourceAddress.c_str() : "");
         ++received;
     }
     std::printf("DONE\n");

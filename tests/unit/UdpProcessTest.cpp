@@ -123,12 +123,12 @@ std::vector<std::string> Received(PeerProcess& process)
 std::vector<std::string> Expected(const std::string& from)
 {
     // WM_USER+135 = 1159 control tag, +136 = 1160 pop-up, +137 = 1161 buddy,
-    // +138 = 1162 private chat.
+    // +138 = 1162 private chat; each with the address it came from.
     std::vector<std::string> lines = {
-        "RECV 1159 <{[TAG]}>PE:" + from,
-        "RECV 1160 " + from + " pop-up",
-        "RECV 1161 " + from + " buddy",
-        "RECV 1162 " + from + " chat",
+        "RECV 1159 <{[TAG]}>PE:" + from + " from " + from,
+        "RECV 1160 " + from + " pop-up from " + from,
+        "RECV 1161 " + from + " buddy from " + from,
+        "RECV 1162 " + from + " chat from " + from,
     };
     std::sort(lines.begin(), lines.end());
     return lines;

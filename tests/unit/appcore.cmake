@@ -12,3 +12,6 @@ tw_add_test(received_list_test
 tw_add_test(sender_book_policy_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SenderBookPolicyTest.cpp
     LIBS tw_unit_main tw_appcore tw_contactscore)
+tw_add_test(answer_limiter_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnswerLimiterTest.cpp
+    LIBS tw_unit_main tw_appcore)
