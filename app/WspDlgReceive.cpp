@@ -7,6 +7,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "controls/NewRichEdit.h"
 #include "core/MailSlot.h"
+#include "core/ReceiveUDPMessage.h"
 #include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 
@@ -22,8 +23,8 @@ bool IsTag(const CString& text)
 void CWspDlg::RegisterReceiveHandlers()
 {
     OnMessage(WM_UDP_CONTROL_TAG, [this](const CUserMessage& message) {
-        if (const CString* text = message.Payload<CString>())
-            DispatchTag(*text);
+        if (const auto* tag = dynamic_cast<const CReceivedTag*>(message.payload.get()))
+            DispatchTag(tag->value, tag->source);
         return LRESULT(0);
     });
     OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
@@ -49,8 +50,10 @@ void CWspDlg::OnMailslotMessage()
     // Every text waiting is taken, so that none waits for a notice of its own.
     for (CString text = m_pMailSlot->GetNextMessage(); text != CMailSlot::kNoMessage;
          text = m_pMailSlot->GetNextMessage()) {
+        // The mailslot does not tell the sender's address yet: a receipt
+        // that comes this way is dropped (the program sends its own by UDP).
         if (IsTag(text))
-            DispatchTag(text);
+            DispatchTag(text, CString());
         else
             OnPopupMessage(text);
     }

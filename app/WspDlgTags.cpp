@@ -6,14 +6,17 @@
 #include "platform/base/Time.h"
 #include "platform/ui/StringTable.h"
 
-void CWspDlg::DispatchTag(const CString& text)
+void CWspDlg::DispatchTag(const CString& text, const CString& source)
 {
     const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
     const CString& code = tag.code;
     CString first;
     CString second;
     if (code == "CF") {
-        OnTagConfirm(tag.arguments);
+        // Anyone can send a receipt: only the first from each recipient of
+        // the latest send adds a line; the others are counted and dropped.
+        if (m_pReceipts->Accept(source))
+            OnTagConfirm(tag.arguments);
     } else if (code == "CA") {
         PopupPacket::SplitArguments(tag.arguments, first, second);
         OnTagFileReceiver(first, second);

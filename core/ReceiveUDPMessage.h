@@ -1,10 +1,21 @@
 #pragma once
 
 #include "core/UdpChannel.h"
+#include "platform/base/String.h"
+
+#include <utility>
+
+// The payload of a control tag: its text, as every channel posts it (so that
+// Payload<CString> reads it), and the address it came from.
+struct CReceivedTag : CPayload<CString>
+{
+    CReceivedTag(CString text, CString from) : CPayload<CString>(std::move(text)), source(std::move(from)) {}
+    CString source;
+};
 
 // The pop-up receiver of the send window: every datagram on port 7872 goes to
-// the owner as WM_UDP_CONTROL_TAG (WM_USER+135) when it begins "<{[TAG]}>", as
-// WM_UDP_POPUP_MESSAGE (WM_USER+136) otherwise. Takes datagrams of at least
+// the owner as WM_UDP_CONTROL_TAG (WM_USER+135, its payload a CReceivedTag) when
+// it begins "<{[TAG]}>", as WM_UDP_POPUP_MESSAGE (WM_USER+136) otherwise. Takes datagrams of at least
 // 6144 bytes (its buffer sizes), in fact of any size up to 65507.
 class CReceiveUDPMessage : public CUdpChannel
 {

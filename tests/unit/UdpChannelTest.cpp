@@ -118,6 +118,12 @@ TEST_P(PopupReceiverTest, PostsTheDatagramsTextUnderItsMessageNumber)
     const CString* text = got->Payload<CString>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(*text, c.text);
+    // A tag tells where it came from.
+    if (c.message == WM_USER + 135) {
+        const auto* tag = dynamic_cast<const CReceivedTag*>(got->payload.get());
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->source, kOwn);
+    }
     EXPECT_FALSE(Next(50ms).has_value());
 }
 
