@@ -79,10 +79,26 @@ void CConfirmDlg::AddItem(const CString& text, int image)
 {
     if (!m_pList)
         return;
-    auto* item = new QListWidgetItem(RowIcon(image), ToQString(text));
+    // The two pictures are drawn once and shared by every row. Never
+    // destroyed: rows may outlive any owner a cache could have.
+    static QIcon* const icons = new QIcon[2]{RowIcon(kReceiptImage), RowIcon(kTitleImage)};
+    const QIcon& icon = icons[image == kReceiptImage ? 0 : 1];
+    // The row goes straight to its place (after the rows of equal text),
+    // found by halving: the list stays sorted without sorting it again, so
+    // the ten-thousandth row costs what the first did.
+    const QString label = ToQString(text);
+    int low = 0;
+    int high = m_pList->count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (label < m_pList->item(middle)->text())
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    auto* item = new QListWidgetItem(icon, label);
     item->setTextAlignment(Qt::AlignCenter);
-    m_pList->addItem(item);
-    m_pList->sortItems(Qt::AscendingOrder);
+    m_pList->insertItem(low, item);
 }
 
 void CConfirmDlg::ClearList()

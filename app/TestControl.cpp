@@ -223,6 +223,17 @@ void CTestControl::Run(const CString& line)
     } else if (command == "store") {
         if (w.m_pReceiveDlg)
             w.m_pReceiveDlg->OnStore();
+    } else if (command == "delete-all") {
+        int deleted = 0;
+        // The newest is shown, so each Delete takes the last of the list.
+        while (w.m_pReceiveDlg && !w.m_received.IsEmpty()) {
+            const int before = w.m_received.GetCount();
+            w.m_pReceiveDlg->OnDelete();
+            if (w.m_received.GetCount() >= before)
+                break;
+            ++deleted;
+        }
+        Print(StringFormat("deleted %d", deleted));
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -243,6 +254,8 @@ void CTestControl::Dump()
         "held back answers=%llu autoreplies=%llu",
         static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAnswer)),
         static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAutoReply))));
+    Print(
+        StringFormat("receipts dropped %llu", static_cast<unsigned long long>(w.m_pReceipts->GetDropped())));
     for (int i = 0; i < w.m_received.GetCount(); ++i) {
         const CWSPMessageData* record = w.m_received.GetAt(i);
         Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +

@@ -25,6 +25,8 @@ class QSocketNotifier;
 //   modal TEXT, modal-row N, modal-ok, modal-cancel
 //                                           fill, pick in, confirm or cancel the dialog shown
 //   reveal, store                           the received window's password and Store
+//   delete-all                              the received window's Delete until no message is
+//                                           left, then print "deleted N"
 //   dump                                    print the state between "dump begin" and "dump end"
 //                                           (the received messages, the automatic answers held
 //                                           back, the received window, the confirm list)

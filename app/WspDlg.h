@@ -6,6 +6,7 @@
 #include "app/MessageBoxFiles.h"
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
+#include "app/ReceiptMatcher.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/ReceivedList.h"
 #include "app/RecipientRouter.h"
@@ -28,6 +29,7 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -216,10 +218,14 @@ public:
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
 
-    // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments.
-    void DispatchTag(const CString& text);
-    // CF: a recipient got the message sent last.
+    // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments;
+    // source is the address the tag came from (empty when not known). A
+    // receipt (CF) counts only from a recipient of the latest send, once.
+    void DispatchTag(const CString& text, const CString& source);
+    // CF: a recipient got the message sent last; adds its line.
     void OnTagConfirm(const CString& name);
+    // Which receipts count, shared with the mailslot's delivery threads.
+    const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
     // The file and private-chat tags; their handlers come with file transfer
     // and private chat.
     void OnTagFileReceiver(const CString& name, const CString& ip);
@@ -365,6 +371,9 @@ private:
     CString LookupAddress(const CString& name);
     void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
+    // Records, from a delivery thread, the addresses a computer name of the
+    // current send was resolved to, so that their receipts count.
+    std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;
@@ -384,6 +393,9 @@ private:
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;
+    // The recipients of the latest send and the number of that send.
+    std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
+    std::uint64_t m_nReceiptSend = 0;
 
     // Dragging the window by its body.
     bool m_bDragging = false;

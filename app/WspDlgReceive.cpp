@@ -24,7 +24,7 @@ void CWspDlg::RegisterReceiveHandlers()
 {
     OnMessage(WM_UDP_CONTROL_TAG, [this](const CUserMessage& message) {
         if (const CReceivedText* received = message.Payload<CReceivedText>())
-            DispatchTag(received->text);
+            DispatchTag(received->text, received->sourceAddress);
         return LRESULT(0);
     });
     OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
@@ -52,7 +52,7 @@ void CWspDlg::OnMailslotMessage()
     for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
          text = m_pMailSlot->GetNextMessage(&source)) {
         if (IsTag(text))
-            DispatchTag(text);
+            DispatchTag(text, source);
         else
             OnPopupMessage(text, source);
     }

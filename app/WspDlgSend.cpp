@@ -132,6 +132,13 @@ void CWspDlg::OnSend()
     // One id for every recipient of this send; the file offer names it later.
     m_strMessageTime = plan.messageTime;
     m_strMessageId = plan.messageId;
+    // From here on only the receipts of this send count, and they fill an
+    // empty list. It is emptied before the deliveries rather than after them,
+    // so that a receipt arriving while a message box of this send is open
+    // keeps its line.
+    m_nReceiptSend = m_pReceipts->StartSend();
+    if (m_pConfirmDlg)
+        m_pConfirmDlg->ClearList();
     for (const CRecipientRouter::Delivery& delivery : plan.deliveries)
         Deliver(delivery);
     m_listMailRecipients = plan.GetMailRecipients();
@@ -164,14 +171,13 @@ void CWspDlg::OnSend()
     }
     m_pRecipient->setEditText(QString());
     UpdateRecipientColor();
-    if (m_pConfirmDlg)
-        m_pConfirmDlg->ClearList();
 }
 
 void CWspDlg::Deliver(const CRecipientRouter::Delivery& delivery)
 {
     switch (delivery.kind) {
     case CRecipientRouter::Delivery::kByIP:
+        m_pReceipts->AddRecipient(m_nReceiptSend, delivery.address);
         SendMessageByIP(delivery.address, m_message);
         break;
     case CRecipientRouter::Delivery::kByName:
@@ -229,7 +235,7 @@ void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
     if (msg.GetText().GetLength() > kMailslotBodyLimit)
         AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
     if (m_pMailSlot)
-        m_pMailSlot->SendTo(computer, BuildPacket(msg));
+        m_pMailSlot->SendTo(computer, BuildPacket(msg), RecordResolvedRecipients());
 }
 
 void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg)
@@ -237,7 +243,17 @@ void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData&
     if (msg.GetText().GetLength() > kMailslotListBodyLimit)
         AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
     if (m_pMailSlot)
-        m_pMailSlot->SendToList(computers, BuildPacket(msg));
+        m_pMailSlot->SendToList(computers, BuildPacket(msg), RecordResolvedRecipients());
+}
+
+std::function<void(const std::vector<CString>&)> CWspDlg::RecordResolvedRecipients()
+{
+    // The matcher is shared, so that a delivery still running while the
+    // window goes finds it alive.
+    return [receipts = m_pReceipts, send = m_nReceiptSend](const std::vector<CString>& addresses) {
+        for (const CString& address : addresses)
+            receipts->AddRecipient(send, address);
+    };
 }
 
 void CWspDlg::StoreInSentBox(const BOXRECORD& record, const CString& body)

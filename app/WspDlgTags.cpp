@@ -13,14 +13,17 @@ constexpr UINT IDS_HAS_GOT_MESSAGE = 1156;
 
 } // namespace
 
-void CWspDlg::DispatchTag(const CString& text)
+void CWspDlg::DispatchTag(const CString& text, const CString& source)
 {
     const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
     const CString& code = tag.code;
     CString first;
     CString second;
     if (code == "CF") {
-        OnTagConfirm(tag.arguments);
+        // Anyone can send a receipt: only the first from each recipient of
+        // the latest send adds a line; the others are counted and dropped.
+        if (m_pReceipts->Accept(source))
+            OnTagConfirm(tag.arguments);
     } else if (code == "CA") {
         PopupPacket::SplitArguments(tag.arguments, first, second);
         OnTagFileReceiver(first, second);

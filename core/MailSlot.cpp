@@ -125,16 +125,18 @@ int CMailSlot::BuildPackets(const CString& text)
     return static_cast<int>(count);
 }
 
-BOOL CMailSlot::SendTo(CString computer, CString text)
+BOOL CMailSlot::SendTo(CString computer, CString text, Resolved resolved)
 {
     computer.Trim();
     if (computer.IsEmpty())
         return FALSE;
-    Enqueue({computer}, Build(text));
+    std::shared_ptr<Outgoing> message = Build(text);
+    message->resolved = std::move(resolved);
+    Enqueue({computer}, std::move(message));
     return TRUE;
 }
 
-BOOL CMailSlot::SendToList(CStringList* computers, CString text)
+BOOL CMailSlot::SendToList(CStringList* computers, CString text, Resolved resolved)
 {
     std::vector<CString> names;
     while (computers && !computers->IsEmpty()) {
@@ -144,6 +146,7 @@ BOOL CMailSlot::SendToList(CStringList* computers, CString text)
             names.push_back(computer);
     }
     std::shared_ptr<Outgoing> message = Build(text);
+    message->resolved = std::move(resolved);
     if (!names.empty())
         Enqueue(names, std::move(message));
     return TRUE;
@@ -207,6 +210,8 @@ void CMailSlot::DeliveryLoop()
         {
             CMailslotWriter writer;
             if (writer.Open(delivery.computer, kMailslotPort, deadline)) {
+                if (delivery.message->resolved)
+                    delivery.message->resolved(writer.GetAddresses());
                 for (const auto& packet : delivery.message->packets)
                     writer.Write(packet.data(), packet.size());
             }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,11 +81,15 @@ public:
     BOOL CreateSlot();
     BOOL IsSlotOpen() const { return m_slot.IsOpen(); }
 
+    // Told, on a delivery thread, the addresses a name was resolved to, just
+    // before the text is written to them (never for a name not resolved).
+    using Resolved = std::function<void(const std::vector<CString>& addresses)>;
+
     // Hands the text to the delivery thread for one computer (or workgroup).
     // FALSE only for an empty name; an unreachable computer is not reported.
-    BOOL SendTo(CString computer, CString text);
+    BOOL SendTo(CString computer, CString text, Resolved resolved = {});
     // The same for every name of the list, which ends empty; returns TRUE.
-    BOOL SendToList(CStringList* computers, CString text);
+    BOOL SendToList(CStringList* computers, CString text, Resolved resolved = {});
     // Waits until everything handed over has been written (or given up).
     bool WaitForDeliveries(std::chrono::milliseconds timeout);
 
@@ -129,6 +134,7 @@ private:
         std::uint8_t id = 0;
         std::uint64_t use = 0;         // which taking of the id this is
         std::size_t computersLeft = 0; // guarded by m_deliveryLock
+        Resolved resolved;
     };
     struct Delivery
     {

@@ -194,3 +194,13 @@ bool CMailslotWriter::IsOpen() const
 {
     return m_io->socket.is_open() && !m_io->targets.empty();
 }
+
+std::vector<CString> CMailslotWriter::GetAddresses() const
+{
+    std::vector<CString> addresses;
+    if (!IsOpen())
+        return addresses;
+    for (const auto& target : m_io->targets)
+        addresses.emplace_back(target.address().to_string());
+    return addresses;
+}

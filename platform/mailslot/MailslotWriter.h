@@ -38,6 +38,8 @@ public:
     bool Write(const void* data, std::size_t size);
     void Close();
     bool IsOpen() const;
+    // The dotted addresses that Write sends to (empty when closed).
+    std::vector<CString> GetAddresses() const;
 
 private:
     // The socket and the addresses it writes to, defined with the sources so

@@ -2,8 +2,9 @@
 // 127.0.0.3, each with its own settings and program folders, driven through
 // their test control FIFOs: composing and sending, receipts, the password of
 // a private message, the message boxes on disk, the receive modes, sending by
-// computer name and through the address book, and where the automatic answers
-// go and how many.
+// computer name and through the address book, where the automatic answers
+// go and how many, and which receipts count (a copy on 127.0.0.100 with three
+// peers on 127.0.0.101 to 127.0.0.103 and a plain socket on 127.0.0.104).
 #include "ControlledCopy.h"
 
 #include "app/MessageBoxFiles.h"
@@ -481,4 +482,50 @@ TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
     EXPECT_EQ(CountOf(lee.Process().Errors(), "tandemwisp: automatic answers to 127.0.0.187 were held back"),
               1u)
         << lee.Process().Errors();
+}
+
+TEST_F(MessagingTest, ReceiptsCountOnlyFromTheRecipientsOfTheLatestSend)
+{
+    Copy kim(m_dir.Path().c_str(), "127.0.0.100", "E2E-KIM", "Kim", "127.0.0.101,127.0.0.102,127.0.0.103");
+    Copy ann(m_dir.Path().c_str(), "127.0.0.101", "E2E-ANN", "Ann", "127.0.0.100");
+    Copy bo(m_dir.Path().c_str(), "127.0.0.102", "E2E-BO", "Bo", "127.0.0.100");
+    Copy cy(m_dir.Path().c_str(), "127.0.0.103", "E2E-CY", "Cy", "127.0.0.100");
+    for (Copy* copy : {&kim, &ann, &bo, &cy})
+        ASSERT_TRUE(copy->Start(TW_PROGRAM)) << copy->Process().Transcript();
+    RawPeer stranger("127.0.0.104");
+    ASSERT_TRUE(stranger.Bound());
+    const std::string spoof = std::string(kTagMarker) + "CF:Mallory";
+
+    // Three computers by name: the addresses they resolve to are the
+    // recipients, and each receipt adds its line once.
+    kim.Command("network E2E-ANN,E2E-BO,E2E-CY");
+    kim.Command("title Three");
+    kim.Command("body each");
+    kim.Command("send");
+    auto lines = kim.WaitFor("confirm ", 3);
+    ASSERT_EQ(lines.size(), 3u) << kim.Process().Transcript();
+    EXPECT_TRUE(StartsWith(lines[0], "confirm Ann has got the message. (")) << lines[0];
+    EXPECT_TRUE(StartsWith(lines[1], "confirm Bo has got the message. (")) << lines[1];
+    EXPECT_TRUE(StartsWith(lines[2], "confirm Cy has got the message. (")) << lines[2];
+
+    // From an address the send did not go to: counted, no line.
+    for (int i = 0; i < 3; ++i)
+        stranger.SendTo("127.0.0.100", spoof);
+    ASSERT_EQ(kim.WaitFor("receipts dropped 3", 1).size(), 1u) << kim.Process().Transcript();
+    EXPECT_EQ(kim.Lines("confirm ").size(), 3u);
+
+    // The next send, by address to one of them: only its receipt counts.
+    kim.Send("127.0.0.101", "One", "only Ann");
+    lines = kim.WaitFor("confirm ", 1);
+    ASSERT_EQ(lines.size(), 1u) << kim.Process().Transcript();
+    EXPECT_TRUE(StartsWith(lines[0], "confirm Ann has got the message. (")) << lines[0];
+    stranger.SendTo("127.0.0.100", spoof);
+    ASSERT_EQ(kim.WaitFor("receipts dropped 4", 1).size(), 1u);
+    EXPECT_EQ(kim.Lines("confirm ").size(), 1u);
+    // Bo and Cy got only the first message; Ann both.
+    EXPECT_EQ(ann.WaitFor("record ", 2).size(), 2u);
+    EXPECT_EQ(bo.Lines("record ").size(), 1u);
+
+    for (Copy* copy : {&kim, &ann, &bo, &cy})
+        EXPECT_EQ(copy->Close(), 0) << copy->Process().Transcript();
 }

@@ -250,7 +250,7 @@ TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
     EXPECT_EQ(SentCount(), 2);
 }
 
-TEST_F(SendingTest, ReceiptTagsAddTheirLineAndOtherCodesNothing)
+TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
 {
     Open();
     CConfirmDlg* confirm = m_dlg->GetConfirmDlg();
@@ -258,19 +258,28 @@ TEST_F(SendingTest, ReceiptTagsAddTheirLineAndOtherCodesNothing)
     // The list starts with its title row; a send empties it.
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0), "-- Confirm message window -- ");
-    confirm->ClearList();
-    m_dlg->DispatchTag("<{[TAG]}>CF:Lee");
-    m_dlg->DispatchTag("<{[TAG]}>CF:");
-    // Lower case, a busy peer and an unknown code change nothing.
-    m_dlg->DispatchTag("<{[TAG]}>cf:Lee");
-    m_dlg->DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1");
-    m_dlg->DispatchTag("<{[TAG]}>ZZ:x");
-    ASSERT_EQ(confirm->GetItemCount(), 2);
-    std::vector<CString> lines{confirm->GetItemText(0), confirm->GetItemText(1)};
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines[0].Left(23), " has got the message. (");
-    EXPECT_EQ(lines[1].Left(26), "Lee has got the message. (");
-    EXPECT_EQ(lines[1].GetLength(), 26 + 11); // "HH: MM: SS)"
+    Send(kPeerIP);
+    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
+    // Lower case, a busy peer and an unknown code change nothing; a second
+    // receipt from the same recipient and one from a stranger neither.
+    m_dlg->DispatchTag("<{[TAG]}>cf:Lee", kPeerIP);
+    m_dlg->DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1", kPeerIP);
+    m_dlg->DispatchTag("<{[TAG]}>ZZ:x", kPeerIP);
+    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
+    m_dlg->DispatchTag("<{[TAG]}>CF:Spoof", "127.0.0.66");
+    m_dlg->DispatchTag("<{[TAG]}>CF:Unknown", "");
+    ASSERT_EQ(confirm->GetItemCount(), 1);
+    EXPECT_EQ(confirm->GetItemText(0).Left(26), "Lee has got the message. (");
+    EXPECT_EQ(confirm->GetItemText(0).GetLength(), 26 + 11); // "HH: MM: SS)"
+    EXPECT_EQ(m_dlg->GetReceiptMatcher().GetDropped(), 3u);
+
+    // The next send empties the list; a receipt without a name still has its line.
+    Send("127.0.0.65");
+    EXPECT_EQ(confirm->GetItemCount(), 0);
+    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP); // an answer to the message before
+    m_dlg->DispatchTag("<{[TAG]}>CF:", "127.0.0.65");
+    ASSERT_EQ(confirm->GetItemCount(), 1);
+    EXPECT_EQ(confirm->GetItemText(0).Left(23), " has got the message. (");
 }
 
 TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)

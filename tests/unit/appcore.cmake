@@ -1,5 +1,6 @@
 # The application logic below the windows: where a message goes, the recent
-# recipients, the received messages and which senders join the address book.
+# recipients, the received messages, which senders join the address book and
+# which receipts count.
 tw_add_test(recipient_router_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecipientRouterTest.cpp
     LIBS tw_unit_main tw_appcore)
@@ -14,4 +15,7 @@ tw_add_test(sender_book_policy_test
     LIBS tw_unit_main tw_appcore tw_contactscore)
 tw_add_test(answer_limiter_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnswerLimiterTest.cpp
+    LIBS tw_unit_main tw_appcore)
+tw_add_test(receipt_matcher_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiptMatcherTest.cpp
     LIBS tw_unit_main tw_appcore)
