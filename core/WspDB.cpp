@@ -318,7 +318,7 @@ std::int32_t CWspDB::AppendData(const void* data, UINT length)
 
 void CWspDB::TrimToCapacity()
 {
-    if (m_header.capacity < 0)
+    if (!IsLimited(m_header.capacity))
         return;
     while (m_header.count > m_header.capacity && m_header.count > 0)
         Remove(0);
@@ -445,7 +445,7 @@ void CWspDB::SetCapacity(int capacity)
     if (!IsOpen() || capacity == m_header.capacity)
         return;
     try {
-        if (capacity >= 0) {
+        if (IsLimited(capacity)) {
             while (m_header.count > capacity)
                 Remove(0);
         }

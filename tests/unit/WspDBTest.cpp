@@ -200,6 +200,58 @@ TEST_F(WspDBTest, OpenOrCreateMakesAMissingFolderAndReopeningKeepsTheStoredCapac
     EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"3"}));
 }
 
+TEST_F(WspDBTest, ACapacityWordBelowOneDropsNothing)
+{
+    // 0 is what a damaged header may hold, -1 what compaction writes; every
+    // way that applies a capacity keeps the records.
+    struct Way
+    {
+        const char* name;
+        std::function<void(CWspDB&)> act;
+        std::vector<std::string> left;
+    } ways[] = {
+        {"open an existing file",
+         [this](CWspDB& s) { ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2)); },
+         {"a", "b", "c"}},
+        {"open or create",
+         [this](CWspDB& s) { ASSERT_TRUE(s.Open(path, CWspDB::modeOpenOrCreate, 2)); },
+         {"a", "b", "c"}},
+        {"append",
+         [this](CWspDB& s) {
+             ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2));
+             ASSERT_TRUE(s.AddRecord("d", 1));
+         },
+         {"a", "b", "c", "d"}},
+        {"set a capacity of 0",
+         [this](CWspDB& s) {
+             ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2));
+             s.SetCapacity(0);
+             ASSERT_TRUE(s.AddRecord("d", 1));
+         },
+         {"a", "b", "c", "d"}},
+    };
+    for (const std::int32_t stored : {0, -1, -5}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << ", capacity word " << stored);
+            {
+                CWspDB db;
+                ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, 5));
+                for (const char* r : {"a", "b", "c"})
+                    ASSERT_TRUE(db.AddRecord(r, 1));
+            }
+            WriteBytes(path, Patched(ReadBytes(path), 4, stored));
+            CWspDB db;
+            way.act(db);
+            EXPECT_EQ(ReadAllRecords(db), way.left);
+            db.Close();
+            // Nothing was dropped on the way to the disk either.
+            CWspDB again;
+            ASSERT_TRUE(again.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_EQ(ReadAllRecords(again), way.left);
+        }
+    }
+}
+
 TEST_F(WspDBTest, FilesThatCannotBeOpenedAreReportedWithTheirCause)
 {
     MessageBoxCapture boxes;
