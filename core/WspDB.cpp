@@ -1,5 +1,6 @@
 #include "core/WspDB.h"
 
+#include "core/DamagedFileReports.h"
 #include "core/FileExceptionText.h"
 #include "platform/base/Directories.h"
 #include "platform/base/MessageBox.h"
@@ -214,6 +215,9 @@ void CWspDB::Straighten()
 
 void CWspDB::ReportDamage(const CString& problem)
 {
+    // A damaged file is left as it is, so every later use would find it again.
+    if (!CDamagedFileReports::IsFirst(m_strPath, problem))
+        return;
     AfxMessageBox("The record file " + m_strPath + " is damaged and was not opened: " + problem + ".", MB_OK);
 }
 

@@ -372,7 +372,10 @@ TEST_F(AddressBookFilesTest, ADamagedBookIsReportedAndLeftAsItIs)
         CAddressBookFiles book;
         EXPECT_FALSE(book.Load());
         EXPECT_FALSE(CAddressBookFiles::AppendPerson(Person("Park", "10.0.0.3")));
-        ASSERT_EQ(boxes.texts.size(), 2u);
+        CAddressBookFiles again;
+        EXPECT_FALSE(again.Load());
+        // Every use finds the book damaged; the user is told once.
+        ASSERT_EQ(boxes.texts.size(), 1u);
         for (const CString& text : boxes.texts)
             EXPECT_NE(text.Find("is damaged"), -1) << text;
         std::ifstream in(path.c_str(), std::ios::binary);

@@ -300,14 +300,19 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"the uncounted record links back elsewhere",
          kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 35}) + rec20 + Words({50, -1})},
     };
+    int number = 0;
     for (const Case& c : cases) {
-        WriteBytes(path, c.bytes);
+        // A file of its own per case: a damaged file is reported once a run.
+        const CString damaged = dir / StringFormat("damaged-%d.wsd", ++number).c_str();
+        WriteBytes(damaged, c.bytes);
         MessageBoxCapture boxes;
-        CWspDB db;
-        EXPECT_FALSE(db.Open(path, CWspDB::modeOpenOrCreate, -1)) << c.what;
-        ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+        for (int use = 0; use < 3; ++use) {
+            CWspDB db;
+            EXPECT_FALSE(db.Open(damaged, CWspDB::modeOpenOrCreate, -1)) << c.what;
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.what << ": reported once, however often it is opened";
         EXPECT_NE(boxes.texts[0].Find("is damaged"), -1) << c.what << ": " << boxes.texts[0];
-        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what << ": the file must be left as it was";
+        EXPECT_EQ(ReadBytes(damaged), c.bytes) << c.what << ": the file must be left as it was";
     }
 }
 
