@@ -368,6 +368,8 @@ private:
     void OnMailslotMessage();
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
+    // The user was told that the received list is full and messages are dropped.
+    bool m_bReceivedFullTold = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;
 
     // Dragging the window by its body.

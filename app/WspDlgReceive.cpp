@@ -9,6 +9,9 @@
 #include "core/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -76,7 +79,22 @@ void CWspDlg::OnPopupMessage(const CString& packet)
 
 void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
 {
-    m_received.Append(std::move(msg));
+    if (!m_received.Append(std::move(msg))) {
+        // Full: the message is dropped (and counted). The user hears of it
+        // once, from the event loop rather than in the middle of a burst.
+        if (!m_bReceivedFullTold) {
+            m_bReceivedFullTold = true;
+            QTimer::singleShot(0, this, [this] {
+                GetPrompt().MessageBox(
+                    this,
+                    StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
+                                 "messages are dropped until some are read or deleted.",
+                                 CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20),
+                    "", MB_OK | MB_ICONEXCLAMATION);
+            });
+        }
+        return;
+    }
     // A message that arrives while the window is being built (a nested event
     // loop, a question to the user) waits in the list: the window is known
     // only once it is whole, and then shows the newest.
