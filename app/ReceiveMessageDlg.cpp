@@ -25,6 +25,7 @@
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,6 +79,30 @@ void ColorEdit(CNewRichEdit* edit, const CString& background, const CString& tex
     edit->mergeCurrentCharFormat(format);
 }
 
+// Laying out a run of characters without a blank in word-wrap mode costs
+// time that grows with the square of the run (each line searches the rest of
+// the run for a place to break), so a 64 KB text without blanks would hold the
+// window for seconds. A text with such a run wraps anywhere instead.
+constexpr int kLongestWordWrapped = 256;
+
+bool HasLongUnbrokenRun(const QString& text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWordWrapped)
+            return true;
+    }
+    return false;
+}
+
+void SetReceivedText(CNewRichEdit* edit, const QString& text)
+{
+    edit->setWordWrapMode(HasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere
+                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setPlainText(text);
+}
+
 QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& text)
 {
     auto* label = new QLabel(ToQString(text), parent);
@@ -109,7 +134,12 @@ CReceiveMessageDlg::CReceiveMessageDlg(CWspServices* owner) : CSkinnedDialog(nul
     });
 }
 
-CReceiveMessageDlg::~CReceiveMessageDlg() = default;
+CReceiveMessageDlg::~CReceiveMessageDlg()
+{
+    // The window of many messages leaves much memory free once it and its
+    // strip are gone; it goes back to the system from the event loop.
+    QTimer::singleShot(0, qApp, &CReceivedList::ReturnFreeMemory);
+}
 
 BOOL CReceiveMessageDlg::Create()
 {
@@ -309,8 +339,8 @@ void CReceiveMessageDlg::ShowCurrent()
         title = LoadString(IDS_PRIVATE_TITLE);
         text = LoadString(IDS_PRIVATE_TEXT);
     }
-    m_pTitle->setPlainText(ToQString(title));
-    m_pBody->setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    SetReceivedText(m_pTitle, ToQString(title));
+    SetReceivedText(m_pBody, ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // The text colour goes with the text just set.
     LoadDefaultColors();
     // The file area of a message that offers files comes with file transfer;
@@ -411,7 +441,8 @@ void CReceiveMessageDlg::RemoveCurrent()
     const int shown = list.GetShownPosition();
     const int removeAt = std::min(shown + 1, m_pSwitcher->GetButtonCount() - 1);
     m_pSwitcher->RemoveButton(removeAt);
-    for (int k = 0; k < m_pSwitcher->GetButtonCount(); ++k)
+    // The buttons before removeAt keep their numbers.
+    for (int k = removeAt; k < m_pSwitcher->GetButtonCount(); ++k)
         m_pSwitcher->SetButtonText(k, StringFormat("%d", k + 1));
     m_pMessage = list.GetShown();
     ShowMessageAt();

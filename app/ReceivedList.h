@@ -3,17 +3,29 @@
 #include "core/WSPMessageData.h"
 #include "platform/base/String.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 // The messages received since start, oldest first, and which of them the
 // received-message window shows. The window's counter "n / m" is the 1-based
 // position shown and the number of messages; with no message it reads 1 of 0.
+//
+// What waits unread is bounded: at most kMaxMessages messages or kMaxBytes
+// bytes of message text and fields, whichever comes first. A message beyond
+// that is dropped and counted. The memory of removed messages goes back to the
+// system once enough of it is free, or when the list is empty.
 class CReceivedList
 {
 public:
-    // Appends a message; the newest is then the one shown.
+    static constexpr int kMaxMessages = 10000;
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+    // Appends a message, which is then the one shown, and returns it; null when
+    // the list is full (the message is dropped and counted).
     CWSPMessageData* Append(std::unique_ptr<CWSPMessageData> message);
+    // Whether Append would keep the message.
+    bool HasRoomFor(const CWSPMessageData& message) const;
     int GetCount() const { return static_cast<int>(m_messages.size()); }
     bool IsEmpty() const { return m_messages.empty(); }
     // The message at a 0-based position; null outside the list.
@@ -38,7 +50,30 @@ public:
     // "1/3" from then on.
     CString GetCounterText(bool opening) const;
 
+    // The bound (for tests; the program keeps the defaults).
+    void SetLimits(int maxMessages, std::size_t maxBytes);
+    // Bytes the messages held now take, as the bound counts them.
+    std::size_t GetBytes() const { return m_nBytes; }
+    // Messages dropped because the list was full, since start.
+    int GetDroppedCount() const { return m_nDropped; }
+    // What a message counts against the byte bound.
+    static std::size_t SizeOf(const CWSPMessageData& message);
+    // Hands free heap memory back to the system.
+    static void ReturnFreeMemory();
+
 private:
-    std::vector<std::unique_ptr<CWSPMessageData>> m_messages;
+    struct Entry
+    {
+        std::unique_ptr<CWSPMessageData> message;
+        std::size_t bytes = 0;
+    };
+    void Freed(std::size_t bytes);
+
+    std::vector<Entry> m_messages;
     int m_nShown = 0;
+    int m_nMaxMessages = kMaxMessages;
+    std::size_t m_nMaxBytes = kMaxBytes;
+    std::size_t m_nBytes = 0;
+    std::size_t m_nFreedSinceReturn = 0;
+    int m_nDropped = 0;
 };

@@ -99,7 +99,7 @@ void CSwitcherButton::mouseReleaseEvent(QMouseEvent* event)
     if (clicked) {
         m_nState = Active;
         update();
-        m_pOwner->OnButtonClicked(this);
+        m_pOwner->SendUserMessage(WM_SWITCHER_CLICKED, reinterpret_cast<WPARAM>(this), 0);
         return;
     }
     if (m_nState == Pressed)

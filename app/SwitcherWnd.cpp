@@ -2,11 +2,13 @@
 
 #include "app/ReceiveMessageDlg.h"
 #include "app/SwitcherButton.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/ui/ControlId.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +29,21 @@ QIcon ArrowIcon(bool left)
 
 } // namespace
 
-CSwitcherWnd::CSwitcherWnd(QWidget* parent, CUserMessageTarget* owner) : QWidget(parent), m_pOwner(owner) {}
+CSwitcherWnd::CSwitcherWnd(QWidget* parent, CUserMessageTarget* owner) : QWidget(parent), m_pOwner(owner)
+{
+    setObjectName(QStringLiteral("SwitcherWnd"));
+    OnMessage(WM_SWITCHER_CLICKED, [this](const CUserMessage& m) {
+        auto* button = reinterpret_cast<CSwitcherButton*>(m.wParam);
+        if (std::find(m_shown.begin(), m_shown.end(), button) == m_shown.end())
+            return LRESULT(0); // only a tab that stands in the strip is clicked
+        OnButtonClicked(button);
+        return LRESULT(1);
+    });
+    OnMessage(WM_SWITCHER_CLEAR_ACTIVE, [this](const CUserMessage&) {
+        m_nActive = -1;
+        return LRESULT(1);
+    });
+}
 
 CSwitcherWnd::~CSwitcherWnd() = default;
 
@@ -40,9 +56,10 @@ CSwitcherButton* CSwitcherWnd::GetButton(int index) const
 
 BOOL CSwitcherWnd::AddButton(const CString& label, const QIcon& icon)
 {
+    // Created hidden: the layout shows it when it stands in a visible slot.
     auto* button = new CSwitcherButton(this, GetButtonCount(), label, icon);
+    button->hide();
     button->setGeometry(m_nNextX, 0, m_nButtonWidth, kButtonHeight);
-    button->show();
     m_buttons.push_back(button);
     if (GetButtonCount() == kVisibleButtons + 1)
         CreateScrollButtons();
@@ -50,6 +67,8 @@ BOOL CSwitcherWnd::AddButton(const CString& label, const QIcon& icon)
     // The new tab ends in the last visible slot.
     if (m_nNextX >= lastSlot)
         ScrollForward((m_nNextX - lastSlot) / kButtonWidth + 1);
+    else
+        LayoutButtons();
     m_nNextX += kButtonWidth;
     return TRUE;
 }
@@ -63,7 +82,9 @@ BOOL CSwitcherWnd::RemoveButton(int index)
     else if (m_nActive > index)
         --m_nActive;
     const bool wasLast = index == GetButtonCount() - 1;
-    delete m_buttons[static_cast<std::size_t>(index)];
+    CSwitcherButton* removed = m_buttons[static_cast<std::size_t>(index)];
+    m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), removed), m_shown.end());
+    delete removed;
     m_buttons.erase(m_buttons.begin() + index);
     for (int i = index; i < GetButtonCount(); ++i)
         m_buttons[static_cast<std::size_t>(i)]->SetIndex(i);
@@ -138,18 +159,26 @@ void CSwitcherWnd::ScrollBack(int steps)
 
 void CSwitcherWnd::LayoutButtons()
 {
-    // Only the tabs in the visible slots are placed and shown; the others are
-    // hidden where they stand. Hiding a hidden tab costs nothing, so a strip
-    // that holds thousands of messages stays quick to scroll and to grow.
+    // Only the tabs in the visible slots are placed and shown, and only those
+    // and the ones shown before are touched: the cost does not grow with the
+    // number of tabs, so a strip of thousands of messages grows, scrolls and
+    // shrinks as quickly as one of ten.
     const int lastSlot = kVisibleButtons * kButtonWidth;
-    for (int i = 0; i < GetButtonCount(); ++i) {
+    const int count = GetButtonCount();
+    // Tab i stands at m_nOffset + kButtonWidth * i; the visible ones at 0 to lastSlot - 1.
+    const int first = std::clamp((-m_nOffset + kButtonWidth - 1) / kButtonWidth, 0, count);
+    const int end = std::clamp((lastSlot - m_nOffset + kButtonWidth - 1) / kButtonWidth, first, count);
+    std::vector<CSwitcherButton*> shown;
+    for (int i = first; i < end; ++i) {
         CSwitcherButton* button = m_buttons[static_cast<std::size_t>(i)];
-        const int x = m_nOffset + kButtonWidth * i;
-        const bool inStrip = x >= 0 && x < lastSlot;
-        if (inStrip)
-            button->setGeometry(x, 0, m_nButtonWidth, kButtonHeight);
-        button->setVisible(inStrip);
+        button->setGeometry(m_nOffset + kButtonWidth * i, 0, m_nButtonWidth, kButtonHeight);
+        button->show();
+        shown.push_back(button);
     }
+    for (CSwitcherButton* button : m_shown)
+        if (std::find(shown.begin(), shown.end(), button) == shown.end())
+            button->hide();
+    m_shown = std::move(shown);
     update();
 }
 
@@ -159,12 +188,16 @@ void CSwitcherWnd::CreateScrollButtons()
         return;
     const int right = width();
     m_pScrollLeft = new QToolButton(this);
+    SetDlgCtrlID(m_pScrollLeft, kScrollLeftId);
+    m_pScrollLeft->setText(QStringLiteral("Ok"));
     m_pScrollLeft->setIcon(ArrowIcon(true));
     m_pScrollLeft->setIconSize(QSize(10, 10));
     m_pScrollLeft->setAutoRaise(true);
     m_pScrollLeft->setGeometry(right - 10, 0, 10, 10);
     connect(m_pScrollLeft, &QToolButton::clicked, this, &CSwitcherWnd::OnScrollLeft);
     m_pScrollRight = new QToolButton(this);
+    SetDlgCtrlID(m_pScrollRight, kScrollRightId);
+    m_pScrollRight->setText(QStringLiteral("Cancel"));
     m_pScrollRight->setIcon(ArrowIcon(false));
     m_pScrollRight->setIconSize(QSize(10, 10));
     m_pScrollRight->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
+#include "platform/ui/UserMessageTarget.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -9,14 +10,19 @@
 #include <vector>
 
 class CSwitcherButton;
-class CUserMessageTarget;
 class QToolButton;
+
+// A tab tells its strip that it was clicked (wParam: the tab).
+inline constexpr UINT WM_SWITCHER_CLICKED = WM_USER + 137;
+// Leaves the strip without an active tab (returns 1); the next SetActiveButton
+// then only presses.
+inline constexpr UINT WM_SWITCHER_CLEAR_ACTIVE = WM_USER + 138;
 
 // The strip of numbered tabs below the received message, one per message in
 // arrival order. Seven tabs are visible; from the eighth on two small arrows
 // at the right end scroll them. A click on a tab sends WM_SELECT_MESSAGE
 // (wParam: the tab's 0-based index) to the owner.
-class CSwitcherWnd : public QWidget
+class CSwitcherWnd : public QWidget, public CUserMessageTarget
 {
     Q_OBJECT
 
@@ -69,5 +75,6 @@ private:
     int m_nOffset = 0;
     int m_nActive = -1;
     std::vector<CSwitcherButton*> m_buttons;
+    std::vector<CSwitcherButton*> m_shown; // the tabs the last layout showed
     CUserMessageTarget* m_pOwner = nullptr;
 };

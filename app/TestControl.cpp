@@ -220,6 +220,15 @@ void CTestControl::Run(const CString& line)
     } else if (command == "reveal") {
         if (w.m_pReceiveDlg)
             w.m_pReceiveDlg->OnShowPrivate();
+    } else if (command == "delete") {
+        // The message shown, as its Delete button does; "delete all" deletes
+        // until the window closes.
+        do {
+            if (!w.m_pReceiveDlg)
+                break;
+            w.m_pReceiveDlg->OnDelete();
+        } while (argument == "all");
+        Print("deleted");
     } else if (command == "store") {
         if (w.m_pReceiveDlg)
             w.m_pReceiveDlg->OnStore();

@@ -20,6 +20,7 @@
 #include "platform/ui/UserMessageTarget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -146,6 +147,45 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_action;
 };
+
+// Ends every modal loop that runs above keep (message boxes, dialogs, menus),
+// as if each were cancelled, and then runs then from the event loop of keep.
+// What a closed box's caller does next may open another; that one goes the
+// same way before then runs.
+void EndModalLoopsThen(QPointer<QWidget> keep, std::function<void()> then, int rounds = 50)
+{
+    auto closeAbove = [keep] {
+        bool closedAny = false;
+        for (int guard = 0; guard < 100; ++guard) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                closedAny = true;
+                continue;
+            }
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == keep)
+                break;
+            // done() and not reject(): a window may refuse a plain cancel.
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+            closedAny = true;
+            if (QApplication::activeModalWidget() == modal)
+                modal->hide();
+        }
+        return closedAny;
+    };
+    if (closeAbove() && rounds > 0) {
+        // The loops just ended unwind first; the check runs again from below them.
+        QObject* context = keep ? static_cast<QObject*>(keep.data()) : qApp;
+        QTimer::singleShot(0, context, [keep, then = std::move(then), rounds] {
+            EndModalLoopsThen(keep, then, rounds - 1);
+        });
+        return;
+    }
+    then();
+}
 
 // Watches the send window for the reports: when it is first drawn (with the
 // time, for the benchmark), whether it shows once the program runs, each time
@@ -499,7 +539,9 @@ int CWspApp::Run(int argc, char** argv)
     CInitPersonalInfoDlg firstRunDialog;
     bool settingsReported = false;
     if (firstRun) {
-        termination.SetAction([&firstRunDialog] { firstRunDialog.reject(); });
+        termination.SetAction([&firstRunDialog] {
+            EndModalLoopsThen(&firstRunDialog, [&firstRunDialog] { firstRunDialog.reject(); });
+        });
         answerer.SetBringToFront([&firstRunDialog] {
             firstRunDialog.raise();
             firstRunDialog.activateWindow();
@@ -552,11 +594,15 @@ int CWspApp::Run(int argc, char** argv)
         CSendWindowObserver observer(sendWindow);
         answerer.SetBringToFront([&sendWindow] { sendWindow.SendUserMessage(WM_WSP_BRING_TO_FRONT); });
 
+        // A box or dialog open at that moment is cancelled first, so that
+        // its loop does not keep the program running.
         termination.SetAction([&sendWindow, &frame] {
-            if (frame)
-                frame->OnAppExit();
-            else
-                sendWindow.EndDialog(IDCANCEL);
+            EndModalLoopsThen(&sendWindow, [&sendWindow, &frame] {
+                if (frame)
+                    frame->OnAppExit();
+                else
+                    sendWindow.EndDialog(IDCANCEL);
+            });
         });
         observer.ReportWhenRunning();
         if (sendWindow.DoModal() < 0)

@@ -392,6 +392,8 @@ private:
     CAnswerLimiter m_answerLimiter;
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
+    // The user was told that the received list is full and messages are dropped.
+    bool m_bReceivedFullTold = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     // The recipients of the latest send and the number of that send.
     std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();

@@ -10,6 +10,9 @@
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +67,12 @@ void CWspDlg::OnPopupMessage(const CString& packet, const CString& sourceAddress
         return;
     PopupPacket::Received received = PopupPacket::ParsePacket(packet);
     const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
+    // A message the full received list must drop is not confirmed or
+    // answered: the sender would be told it arrived.
+    if (answers.show && !m_received.HasRoomFor(*received.record)) {
+        ShowReceivedMessage(std::move(received.record));
+        return;
+    }
     // The answers go to the machine that sent the datagram, never to an
     // address the packet names: otherwise any packet could turn this copy
     // against a third machine. A peer that sends its own address in the
@@ -88,7 +97,22 @@ void CWspDlg::SendAnswer(const CString& address, const CString& text)
 
 void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
 {
-    m_received.Append(std::move(msg));
+    if (!m_received.Append(std::move(msg))) {
+        // Full: the message is dropped (and counted). The user hears of it
+        // once, from the event loop rather than in the middle of a burst.
+        if (!m_bReceivedFullTold) {
+            m_bReceivedFullTold = true;
+            QTimer::singleShot(0, this, [this] {
+                GetPrompt().MessageBox(
+                    this,
+                    StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
+                                 "messages are dropped until some are read or deleted.",
+                                 CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20),
+                    "", MB_OK | MB_ICONEXCLAMATION);
+            });
+        }
+        return;
+    }
     // A message that arrives while the window is being built (a nested event
     // loop, a question to the user) waits in the list: the window is known
     // only once it is whole, and then shows the newest.

@@ -15,6 +15,8 @@ constexpr std::chrono::milliseconds kReadWait{200};
 // The body carries T in two bytes, and one byte of name length.
 constexpr std::size_t kMaxTextLength = 0xFFFF;
 constexpr std::size_t kMaxNameLength = 0xFF;
+// Texts beginning so are control tags for the main window, not messages.
+constexpr const char* kTagMarker = "<{[TAG]}>";
 
 } // namespace
 
@@ -289,21 +291,15 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         assembly.lastPacket = now;
         if (found != m_assemblies.end()) {
             // Same sender and id but another first packet: the old message is over.
-            Complete(id, found->second);
+            GiveUp(id, found->second);
             m_assemblies.erase(found);
         }
         if (count == 1) {
             Complete(id, assembly);
             return;
         }
-        if (m_assemblies.size() >= kMaxAssemblies) {
-            auto oldest =
-                std::min_element(m_assemblies.begin(), m_assemblies.end(), [](const auto& a, const auto& b) {
-                    return a.second.lastPacket < b.second.lastPacket;
-                });
-            Complete(std::get<2>(oldest->first), oldest->second);
-            m_assemblies.erase(oldest);
-        }
+        if (!MakeRoomFor(sender))
+            return; // every sender has its share in flight: this message is not taken
         m_assemblies.emplace(key, std::move(assembly));
         return;
     }
@@ -319,7 +315,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         return;
     if (index > assembly.nextIndex) {
         // A packet went missing: queue what came before it and drop the rest.
-        Complete(id, assembly);
+        GiveUp(id, assembly);
         m_assemblies.erase(found);
         return;
     }
@@ -336,12 +332,71 @@ void CMailSlot::ExpireAssemblies(Clock::time_point now)
 {
     for (auto it = m_assemblies.begin(); it != m_assemblies.end();) {
         if (now - it->second.lastPacket >= kReassemblyTimeout) {
-            Complete(std::get<2>(it->first), it->second);
+            GiveUp(std::get<2>(it->first), it->second);
             it = m_assemblies.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+bool CMailSlot::MakeRoomFor(const CString& sender)
+{
+    // How many messages each sender address has in flight, and its oldest.
+    struct Share
+    {
+        std::size_t count = 0;
+        std::map<AssemblyKey, Assembly>::iterator oldest;
+    };
+    std::map<CString, Share> shares;
+    for (auto it = m_assemblies.begin(); it != m_assemblies.end(); ++it) {
+        Share& share = shares[it->second.senderAddress];
+        if (share.count++ == 0 || it->second.lastPacket < share.oldest->second.lastPacket)
+            share.oldest = it;
+    }
+    const Share own = shares[sender];
+    auto evict = m_assemblies.end();
+    if (own.count >= kMaxAssembliesPerSender) {
+        // A sender over its share makes room among its own messages.
+        evict = own.oldest;
+    } else if (m_assemblies.size() >= kMaxAssemblies) {
+        // Room is taken from the sender with the most in flight, and only when
+        // it holds more than this one: no sender loses a message to one that
+        // holds as many already.
+        const auto most = std::max_element(shares.begin(), shares.end(), [](const auto& a, const auto& b) {
+            return a.second.count < b.second.count;
+        });
+        if (most->second.count > own.count)
+            evict = most->second.oldest;
+        else if (own.count > 0)
+            evict = own.oldest;
+        else
+            return false;
+    }
+    if (evict != m_assemblies.end()) {
+        GiveUp(std::get<2>(evict->first), evict->second);
+        m_assemblies.erase(evict);
+    }
+    return true;
+}
+
+void CMailSlot::GiveUp(std::uint8_t id, Assembly assembly)
+{
+    // What came is shown, but never as if it were whole; a control tag cut
+    // short is not acted on at all.
+    const std::size_t got = std::min(assembly.text.size(), assembly.textLength);
+    if (got >= assembly.textLength) {
+        Complete(id, assembly);
+        return;
+    }
+    assembly.text.resize(got);
+    if (const std::size_t zero = assembly.text.find('\0'); zero != std::string::npos)
+        assembly.text.resize(zero);
+    if (assembly.text.Left(9) == kTagMarker)
+        return;
+    assembly.text += StringFormat(kIncompleteNote, got, assembly.textLength);
+    assembly.textLength = assembly.text.size();
+    Complete(id, assembly);
 }
 
 void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)

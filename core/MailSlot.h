@@ -39,7 +39,8 @@
 // datagrams as they arrive, reassembles messages (kept apart by the sender's
 // address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
-// then queued as far as it got), drops repeats of the previous message and
+// then queued as far as it got, with a note that it is incomplete; no sender
+// can push another's message out), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
 // own addresses: another machine may well carry the same name), queues the
 // texts, each with the address its packets came from, and posts
@@ -60,7 +61,13 @@ public:
     static constexpr int kHeaderSize = 3;
     static constexpr int kPacketSize = kHeaderSize + kChunkSize;
     static constexpr std::size_t kMaxQueued = 1000;
+    // Messages put together at once, in all and per sender address: a sender
+    // over its share gives up its own oldest, never another's (see MakeRoomFor).
     static constexpr std::size_t kMaxAssemblies = 64;
+    static constexpr std::size_t kMaxAssembliesPerSender = 8;
+    // Appended to a message given up before its last packet (bytes that came,
+    // bytes announced).
+    static constexpr const char* kIncompleteNote = "\r\n\r\n[Incomplete message: %zu of %zu bytes arrived.]";
     static constexpr std::chrono::milliseconds kReassemblyTimeout{2000};
     // A receiver gives a message up kReassemblyTimeout after its last packet;
     // the rest covers the way there and the reader's wait between polls.
@@ -147,6 +154,11 @@ private:
     void ReadLoop();
     void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port);
     void ExpireAssemblies(Clock::time_point now);
+    // Frees a place for a new message from sender; false when the new one is
+    // to be dropped instead.
+    bool MakeRoomFor(const CString& sender);
+    // Queues a message that stopped short, marked as incomplete.
+    void GiveUp(std::uint8_t id, Assembly assembly);
     void Complete(std::uint8_t id, const Assembly& assembly);
     void QueueMessage(const CString& text, const CString& sourceAddress);
     void DeliveryLoop();

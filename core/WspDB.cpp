@@ -1,5 +1,6 @@
 #include "core/WspDB.h"
 
+#include "core/DamagedFileReports.h"
 #include "core/FileExceptionText.h"
 #include "platform/base/Directories.h"
 #include "platform/base/MessageBox.h"
@@ -214,6 +215,9 @@ void CWspDB::Straighten()
 
 void CWspDB::ReportDamage(const CString& problem)
 {
+    // A damaged file is left as it is, so every later use would find it again.
+    if (!CDamagedFileReports::IsFirst(m_strPath, problem))
+        return;
     AfxMessageBox("The record file " + m_strPath + " is damaged and was not opened: " + problem + ".", MB_OK);
 }
 
@@ -318,7 +322,7 @@ std::int32_t CWspDB::AppendData(const void* data, UINT length)
 
 void CWspDB::TrimToCapacity()
 {
-    if (m_header.capacity < 0)
+    if (!IsLimited(m_header.capacity))
         return;
     while (m_header.count > m_header.capacity && m_header.count > 0)
         Remove(0);
@@ -445,7 +449,7 @@ void CWspDB::SetCapacity(int capacity)
     if (!IsOpen() || capacity == m_header.capacity)
         return;
     try {
-        if (capacity >= 0) {
+        if (IsLimited(capacity)) {
             while (m_header.count > capacity)
                 Remove(0);
         }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A record file: an ordered list of variable-length records with an optional
-// capacity beyond which the oldest records are dropped. The address book, the
+// capacity beyond which the oldest records are dropped (a capacity below 1,
+// -1 as compaction writes it or 0 as a damaged header may hold, means none). The address book, the
 // groups, the buddy list, the message boxes and the canned texts are such files.
 //
 // Layout (little-endian 32-bit words): a 20-byte header {"035\0", capacity,
@@ -74,7 +75,11 @@ public:
     int GetCount() const { return m_header.count; }
     BOOL IsEmpty() const { return m_header.head == -1; }
     int GetCapacity() const { return m_header.capacity; }
+    // A capacity below 1 sets no limit: nothing is dropped for it, whether it
+    // is asked for here or read from a header (a damaged word of 0 must never
+    // empty a file; compaction writes -1).
     void SetCapacity(int capacity);
+    static bool IsLimited(int capacity) { return capacity > 0; }
 
     // The store's file, and the shared compaction file under the current directory.
     const CString& GetPath() const { return m_strPath; }

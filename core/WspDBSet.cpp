@@ -1,5 +1,6 @@
 #include "core/WspDBSet.h"
 
+#include "core/DamagedFileReports.h"
 #include "core/FileExceptionText.h"
 #include "platform/base/File.h"
 #include "platform/base/MessageBox.h"
@@ -38,20 +39,34 @@ void CloseAll(std::initializer_list<CWspDBSet::Member> members)
         member.file.Close();
 }
 
-} // namespace
-
-CString CWspDBSet::SetAside(const CString& path, const CTime& when)
+// Renames path aside as SetAside does; the error number when it cannot.
+int MoveAside(const CString& path, const CTime& when, CString& target)
 {
     const CString base = path + ".damaged-" + when.Format("%Y%m%d-%H%M%S");
     int error = EEXIST;
     for (int attempt = 1; attempt <= kMaxSetAsideAttempts && error == EEXIST; ++attempt) {
-        const CString target = attempt == 1 ? base : CString(base + StringFormat("-%d", attempt));
+        target = attempt == 1 ? base : CString(base + StringFormat("-%d", attempt));
         error = RenameNoReplace(path, target);
         if (error == 0)
-            return target;
+            return 0;
     }
+    target = CString();
+    return error;
+}
+
+void ReportSetAsideFailure(const CString& path, int error)
+{
     ReportFileException(CFileException(CFileException::OsErrorToCause(error), error, path));
-    return CString();
+}
+
+} // namespace
+
+CString CWspDBSet::SetAside(const CString& path, const CTime& when)
+{
+    CString target;
+    if (const int error = MoveAside(path, when, target); error != 0)
+        ReportSetAsideFailure(path, error);
+    return target;
 }
 
 BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
@@ -81,10 +96,14 @@ BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
         CFileStatus status;
         if (!CFile::GetStatus(member.path, status))
             continue;
-        const CString aside = SetAside(member.path, now);
-        if (aside.IsEmpty()) {
+        CString aside;
+        if (const int error = MoveAside(member.path, now, aside); error != 0) {
             for (const auto& [from, to] : moved)
                 RenameNoReplace(to, from);
+            // The damaged file stays where it is and is found again at every
+            // use; that it cannot be set aside is said once.
+            if (CDamagedFileReports::IsFirst(member.path, StringFormat("cannot be set aside (%d)", error)))
+                ReportSetAsideFailure(member.path, error);
             return FALSE;
         }
         moved.emplace_back(member.path, aside);

@@ -529,3 +529,31 @@ TEST_F(MessagingTest, ReceiptsCountOnlyFromTheRecipientsOfTheLatestSend)
     for (Copy* copy : {&kim, &ann, &bo, &cy})
         EXPECT_EQ(copy->Close(), 0) << copy->Process().Transcript();
 }
+
+TEST_F(MessagingTest, TerminationSignalsEndTheProgramWhileADialogIsOpen)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Copy kim(m_dir.Path().c_str(), "127.0.0.2", signal == SIGTERM ? "E2E-KIM" : "E2E-KIM2", "Kim",
+                 "127.0.0.3");
+        AddPerson(kim.Home(), "Park", kSendByIP, "127.0.0.62");
+        AddPerson(kim.Home(), "Park", kSendByIP, "127.0.0.63");
+        ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+        const fs::path settings = fs::path(kim.Home()).parent_path() / "config" / "Tandemwisp.ini";
+
+        // A name found twice in the address book: the chooser runs modally.
+        kim.Command("title Twice");
+        kim.Command("body waiting");
+        kim.Command("recipient Park");
+        kim.Command("return");
+        ASSERT_TRUE(kim.WaitForModal("CSelectDuplicatedPerson")) << kim.Process().Transcript();
+
+        kim.Process().Signal(signal);
+        EXPECT_EQ(kim.Process().WaitForExit(2s), 0) << kim.Process().Transcript();
+        // It ended as "&Close" does: the window's place was written.
+        std::ifstream in(settings);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("[SendPos]"), std::string::npos) << text;
+        EXPECT_EQ(kim.Process().CountLines("tandemwisp: box"), 0) << kim.Process().Transcript();
+    }
+}

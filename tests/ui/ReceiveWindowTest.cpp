@@ -17,6 +17,7 @@
 #include "platform/ui/QtString.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -681,4 +682,43 @@ TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY),
               " Input password to show original message.\n Pop up menu and select 'Password'.");
+}
+
+TEST_F(ReceiveWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
+{
+    m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
+    ArriveTitles({"1", "2", "3"});
+    m_prompt.AnswerBox(IDOK);
+    for (const char* title : {"4", "5", "6"})
+        m_owner->ShowReceivedMessage(MakeRecord({.title = title}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
+    ASSERT_EQ(m_prompt.Questions().size(), 1u) << "told once";
+    EXPECT_NE(m_prompt.Questions()[0].text.Find("dropped"), -1) << m_prompt.Questions()[0].text;
+
+    // Reading one makes room again; a later overflow is not told again.
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    m_owner->ShowReceivedMessage(MakeRecord({.title = "7"}));
+    m_owner->ShowReceivedMessage(MakeRecord({.title = "8"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
+    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 4);
+    EXPECT_EQ(m_prompt.Questions().size(), 1u);
+}
+
+TEST_F(ReceiveWindowTest, ALongTextWithoutBlanksWrapsAnywhere)
+{
+    const CString unbroken(60000, 'w');
+    Arrive({.title = "long", .text = unbroken});
+    auto* body = GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_BODY);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(ToQString(unbroken), body->toPlainText()) << "the text itself is shown unchanged";
+    EXPECT_GT(body->document()->documentLayout()->documentSize().height(), 1000) << "wrapped into many lines";
+    // Ordinary text keeps its words whole.
+    Arrive({.title = "short", .text = "a few words to read"});
+    EXPECT_EQ(body->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }

@@ -1,6 +1,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "app/SwitcherButton.h"
 #include "app/SwitcherWnd.h"
+#include "platform/ui/ControlId.h"
 #include "platform/ui/SkinnedDialog.h"
 
 #include <QTest>
@@ -130,4 +131,52 @@ TEST(SwitcherStripTest, ClickSelectsOnceAndDraggingOffCancels)
     QTest::mouseRelease(third, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(owner.m_selected.size(), 1u);
     EXPECT_EQ(third->GetState(), CSwitcherButton::Normal);
+}
+
+TEST(SwitcherStripTest, ClearingTheActiveTabLeavesTheNextPressAlone)
+{
+    StripOwner owner;
+    owner.Add(3);
+    ASSERT_TRUE(owner.m_strip->SetActiveButton(1));
+    EXPECT_EQ(owner.m_strip->SendUserMessage(WM_SWITCHER_CLEAR_ACTIVE), 1);
+    EXPECT_EQ(owner.m_strip->GetActiveButton(), -1);
+    // With no active tab, SetActiveButton only presses.
+    ASSERT_TRUE(owner.m_strip->SetActiveButton(2));
+    EXPECT_EQ(owner.m_strip->GetButton(1)->GetState(), CSwitcherButton::Active);
+    EXPECT_EQ(owner.m_strip->GetButton(2)->GetState(), CSwitcherButton::Active);
+    EXPECT_EQ(owner.m_strip->GetActiveButton(), 2);
+    // The arrows carry their command ids.
+    owner.Add(5);
+    ASSERT_TRUE(owner.m_strip->HasScrollButtons());
+    EXPECT_EQ(GetDlgCtrlID(owner.m_strip->GetScrollLeft()), CSwitcherWnd::kScrollLeftId);
+    EXPECT_EQ(GetDlgCtrlID(owner.m_strip->GetScrollRight()), CSwitcherWnd::kScrollRightId);
+}
+
+TEST(SwitcherStripTest, AStripOfThousandsOfTabsShowsSevenAndKeepsItsOrder)
+{
+    StripOwner owner;
+    owner.Add(3000);
+    EXPECT_EQ(owner.m_strip->GetOffset(), -24 * (3000 - 7));
+    EXPECT_EQ(owner.VisibleTabs(), (std::vector<int>{2993, 2994, 2995, 2996, 2997, 2998, 2999}));
+    ASSERT_TRUE(owner.m_strip->SetActiveButton(2999));
+
+    // A tab in the middle goes: the offset stays and the later tabs move up,
+    // which leaves the last slot empty.
+    ASSERT_TRUE(owner.m_strip->RemoveButton(1500));
+    EXPECT_EQ(owner.m_strip->GetButtonCount(), 2999);
+    EXPECT_EQ(owner.m_strip->GetActiveButton(), 2998);
+    EXPECT_EQ(owner.m_strip->GetButton(1500)->GetText(), "1502");
+    EXPECT_EQ(owner.m_strip->GetButton(1500)->GetIndex(), 1500);
+    EXPECT_EQ(owner.VisibleTabs(), (std::vector<int>{2993, 2994, 2995, 2996, 2997, 2998}));
+    for (int i : owner.VisibleTabs())
+        EXPECT_EQ(owner.m_strip->GetButton(i)->x(), owner.m_strip->GetOffset() + 24 * i);
+
+    // Scrolled back to the start, the first seven show again.
+    for (int i = 0; i < 3000; ++i)
+        owner.m_strip->OnScrollLeft();
+    EXPECT_EQ(owner.m_strip->GetOffset(), 0);
+    EXPECT_EQ(owner.VisibleTabs(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    // A click on a tab selects its message.
+    QTest::mouseClick(owner.m_strip->GetButton(4), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(owner.m_selected, (std::vector<int>{4}));
 }

@@ -156,6 +156,22 @@ TEST_F(AddressBookFilesTest, PersonAppendedWhileTheBookIsClosedComesLast)
     EXPECT_EQ(book.GetMemberPerson(book.m_groups[0].members[0])->GetName(), "B");
 }
 
+TEST_F(AddressBookFilesTest, ABookWhoseCapacityWordIsZeroKeepsEveryPerson)
+{
+    GivenBook({Person("A", "10.0.0.1"), Person("B", "10.0.0.2")}, {});
+    {
+        std::fstream file(CAddressBookFiles::GetPersonPath().c_str(),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        const std::int32_t zero = 0;
+        file.seekp(4);
+        file.write(reinterpret_cast<const char*>(&zero), 4);
+    }
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(Person("C", "10.0.0.3")));
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    EXPECT_EQ(Names(book.m_persons), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(AddressBookFilesTest, AppendedPersonsFollowTheirWritersRules)
 {
     struct Case
@@ -356,7 +372,10 @@ TEST_F(AddressBookFilesTest, ADamagedBookIsReportedAndLeftAsItIs)
         CAddressBookFiles book;
         EXPECT_FALSE(book.Load());
         EXPECT_FALSE(CAddressBookFiles::AppendPerson(Person("Park", "10.0.0.3")));
-        ASSERT_EQ(boxes.texts.size(), 2u);
+        CAddressBookFiles again;
+        EXPECT_FALSE(again.Load());
+        // Every use finds the book damaged; the user is told once.
+        ASSERT_EQ(boxes.texts.size(), 1u);
         for (const CString& text : boxes.texts)
             EXPECT_NE(text.Find("is damaged"), -1) << text;
         std::ifstream in(path.c_str(), std::ios::binary);

@@ -58,6 +58,12 @@ std::vector<Bytes> Packets(std::uint8_t id, const CString& name, const CString& 
     return packets;
 }
 
+// What a receiver queues for a text of which only the first got bytes came.
+CString Incomplete(const CString& text, std::size_t got)
+{
+    return text.Left(static_cast<int>(got)) + StringFormat(CMailSlot::kIncompleteNote, got, text.size());
+}
+
 // One datagram, or an empty one when none arrives within ten seconds.
 Bytes ReceiveWithin(asio::ip::udp::socket& socket, asio::ip::udp::endpoint& from)
 {
@@ -282,7 +288,8 @@ TEST_F(MailSlotReceiveTest, EachTextComesWithTheAddressItsPacketsCameFrom)
 
 TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
 {
-    // The half-received message is given up, as far as it got, when a new
+    // The half-received message is given up, as far as it got and marked as
+    // incomplete, when a new
     // one with its id comes from the same sender.
     const auto broken = Packets(50, "OTHER", Sized(900, 'a'));
     const auto next = Packets(50, "OTHER", Sized(900, 'b'));
@@ -290,7 +297,7 @@ TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
     Send(broken[0]);
     Send(broken[1]);
     Send(next);
-    EXPECT_EQ(NextText(), Sized(900, 'a').Left(2 * 350 - 3 - 5));
+    EXPECT_EQ(NextText(), Incomplete(Sized(900, 'a'), 2 * 350 - 3 - 5));
     EXPECT_EQ(NextText(), Sized(900, 'b'));
 
     // Two senders on one address, each with a socket of its own.
@@ -363,13 +370,59 @@ TEST_F(MailSlotReceiveTest, OnlyMessagesWithTheOwnNameFromTheOwnAddressAreDroppe
     EXPECT_EQ(m_slot.GetNextMessage(), "<{[NONE]}>");
 }
 
-TEST_F(MailSlotReceiveTest, LostPacketQueuesTheTextReceivedSoFar)
+TEST_F(MailSlotReceiveTest, AMessageGivenUpIsQueuedAsFarAsItGotWithANote)
 {
     const CString text = Sized(900);
     const auto packets = Packets(13, "OTHER", text);
+    // A packet lost on the way.
     Send(packets[0]);
     Send(packets[2]);
-    EXPECT_EQ(NextText(), text.Left(350 - 3 - 5));
+    EXPECT_EQ(NextText(), Incomplete(text, 350 - 3 - 5));
+    // The last packets never come.
+    Send(Packets(14, "OTHER", Sized(900, 'b'))[0]);
+    EXPECT_EQ(NextText(), Incomplete(Sized(900, 'b'), 350 - 3 - 5));
+    // A control tag cut short is not acted on.
+    const CString tag = "<{[TAG]}>CF:" + Sized(800);
+    Send(Packets(15, "OTHER", tag)[0]);
+    Send(Packets(16, "OTHER", "after"));
+    EXPECT_EQ(NextText(), "after");
+    EXPECT_FALSE(m_owner.Wait(3s)) << "the cut tag is dropped when given up";
+}
+
+TEST_F(MailSlotReceiveTest, AFloodOfFirstPacketsFromOneHostNeverPushesOutAnotherSendersMessage)
+{
+    // The other sender's message is under way while one host sends 1,000
+    // first packets of messages that never go on, from ten ports, with every id.
+    asio::ip::udp::socket other(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.24"), 0));
+    const CString whole = Sized(855, 'k');
+    const auto packets = Packets(77, "VICTIM", whole);
+    ASSERT_EQ(packets.size(), 3u);
+    other.send_to(asio::buffer(packets[0]), m_target);
+    other.send_to(asio::buffer(packets[1]), m_target);
+
+    std::vector<asio::ip::udp::socket> flood;
+    for (int i = 0; i < 10; ++i)
+        flood.emplace_back(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.23"), 0));
+    const CString junk = Sized(700, 'x');
+    for (int i = 0; i < 1000; ++i) {
+        const auto first = Packets(static_cast<std::uint8_t>(1 + i % 255), "FLOOD", junk)[0];
+        flood[static_cast<std::size_t>(i) % flood.size()].send_to(asio::buffer(first), m_target);
+        if (i % 100 == 99)
+            std::this_thread::sleep_for(5ms); // stays within the receiver's socket buffer
+    }
+    other.send_to(asio::buffer(packets[2]), m_target);
+
+    // The flood's messages are given up, marked; the other message comes whole.
+    bool arrived = false;
+    for (CString text = NextText(); text != "(nothing announced)"; text = NextText()) {
+        if (text.Find("kl") == 0) {
+            EXPECT_EQ(text, whole);
+            arrived = true;
+            break;
+        }
+        EXPECT_EQ(text, Incomplete(junk, 350 - 3 - 5));
+    }
+    EXPECT_TRUE(arrived);
 }
 
 TEST_F(MailSlotReceiveTest, MalformedDatagramsAreDropped)

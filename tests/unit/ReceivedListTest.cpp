@@ -98,3 +98,41 @@ TEST(ReceivedListTest, TheLastRemovalLeavesOneOfNone)
     EXPECT_EQ(list.Find(&stranger), -1);
     EXPECT_EQ(list.Find(nullptr), -1);
 }
+
+TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
+{
+    auto sized = [](std::size_t bytes) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetText(CString(bytes, 'x'));
+        return message;
+    };
+    const std::size_t one = CReceivedList::SizeOf(*sized(1000));
+    struct Case
+    {
+        const char* what;
+        int maxMessages;
+        std::size_t maxBytes;
+        int kept;
+    } cases[] = {
+        {"messages first", 3, 100 * one, 3},
+        {"bytes first", 100, 2 * one + one / 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReceivedList list;
+        list.SetLimits(c.maxMessages, c.maxBytes);
+        for (int i = 0; i < 5; ++i)
+            list.Append(sized(1000));
+        EXPECT_EQ(list.GetCount(), c.kept);
+        EXPECT_EQ(list.GetDroppedCount(), 5 - c.kept);
+        EXPECT_EQ(list.GetBytes(), static_cast<std::size_t>(c.kept) * one);
+        EXPECT_EQ(list.GetShownPosition(), c.kept - 1) << "a dropped message is not shown";
+        // Room again once one is read.
+        ASSERT_TRUE(list.Remove(list.GetAt(0)));
+        EXPECT_NE(list.Append(sized(1000)), nullptr);
+        EXPECT_EQ(list.Append(sized(1000)), nullptr);
+        while (!list.IsEmpty())
+            list.Remove(list.GetAt(0));
+        EXPECT_EQ(list.GetBytes(), 0u);
+    }
+}

@@ -200,6 +200,58 @@ TEST_F(WspDBTest, OpenOrCreateMakesAMissingFolderAndReopeningKeepsTheStoredCapac
     EXPECT_EQ(ReadAllRecords(db), (std::vector<std::string>{"3"}));
 }
 
+TEST_F(WspDBTest, ACapacityWordBelowOneDropsNothing)
+{
+    // 0 is what a damaged header may hold, -1 what compaction writes; every
+    // way that applies a capacity keeps the records.
+    struct Way
+    {
+        const char* name;
+        std::function<void(CWspDB&)> act;
+        std::vector<std::string> left;
+    } ways[] = {
+        {"open an existing file",
+         [this](CWspDB& s) { ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2)); },
+         {"a", "b", "c"}},
+        {"open or create",
+         [this](CWspDB& s) { ASSERT_TRUE(s.Open(path, CWspDB::modeOpenOrCreate, 2)); },
+         {"a", "b", "c"}},
+        {"append",
+         [this](CWspDB& s) {
+             ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2));
+             ASSERT_TRUE(s.AddRecord("d", 1));
+         },
+         {"a", "b", "c", "d"}},
+        {"set a capacity of 0",
+         [this](CWspDB& s) {
+             ASSERT_TRUE(s.Open(path, CWspDB::modeOpenExisting, 2));
+             s.SetCapacity(0);
+             ASSERT_TRUE(s.AddRecord("d", 1));
+         },
+         {"a", "b", "c", "d"}},
+    };
+    for (const std::int32_t stored : {0, -1, -5}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << ", capacity word " << stored);
+            {
+                CWspDB db;
+                ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, 5));
+                for (const char* r : {"a", "b", "c"})
+                    ASSERT_TRUE(db.AddRecord(r, 1));
+            }
+            WriteBytes(path, Patched(ReadBytes(path), 4, stored));
+            CWspDB db;
+            way.act(db);
+            EXPECT_EQ(ReadAllRecords(db), way.left);
+            db.Close();
+            // Nothing was dropped on the way to the disk either.
+            CWspDB again;
+            ASSERT_TRUE(again.Open(path, CWspDB::modeOpenExisting, -1));
+            EXPECT_EQ(ReadAllRecords(again), way.left);
+        }
+    }
+}
+
 TEST_F(WspDBTest, FilesThatCannotBeOpenedAreReportedWithTheirCause)
 {
     MessageBoxCapture boxes;
@@ -248,14 +300,19 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"the uncounted record links back elsewhere",
          kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 35}) + rec20 + Words({50, -1})},
     };
+    int number = 0;
     for (const Case& c : cases) {
-        WriteBytes(path, c.bytes);
+        // A file of its own per case: a damaged file is reported once a run.
+        const CString damaged = dir / StringFormat("damaged-%d.wsd", ++number).c_str();
+        WriteBytes(damaged, c.bytes);
         MessageBoxCapture boxes;
-        CWspDB db;
-        EXPECT_FALSE(db.Open(path, CWspDB::modeOpenOrCreate, -1)) << c.what;
-        ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+        for (int use = 0; use < 3; ++use) {
+            CWspDB db;
+            EXPECT_FALSE(db.Open(damaged, CWspDB::modeOpenOrCreate, -1)) << c.what;
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u) << c.what << ": reported once, however often it is opened";
         EXPECT_NE(boxes.texts[0].Find("is damaged"), -1) << c.what << ": " << boxes.texts[0];
-        EXPECT_EQ(ReadBytes(path), c.bytes) << c.what << ": the file must be left as it was";
+        EXPECT_EQ(ReadBytes(damaged), c.bytes) << c.what << ": the file must be left as it was";
     }
 }
 
