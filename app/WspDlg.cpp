@@ -37,6 +37,7 @@
 #include <QShowEvent>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTreeWidget>
 
 #include <sys/utsname.h>
 
@@ -101,6 +102,12 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
         return LRESULT(0);
     });
     RegisterReceiveHandlers();
+    RegisterMenus();
+    // Files dropped on the body are attached.
+    OnMessage(WM_EDIT_FILES_DROPPED, [this](const CUserMessage&) {
+        OnFilesDropped();
+        return LRESULT(0);
+    });
     m_router.SetNameLookup([this](const CString& name) { return LookupAddress(name); });
 }
 
@@ -198,6 +205,9 @@ int CWspDlg::OnCreate()
     m_pTitle->LimitText(60);
     m_pTitle->setFrameShape(QFrame::NoFrame);
     m_pTitle->document()->setDocumentMargin(2);
+    // Files are attached by dropping them on the body only.
+    m_pTitle->setAcceptDrops(false);
+    m_pTitle->viewport()->setAcceptDrops(false);
     m_pTitle->installEventFilter(this);
 
     m_pBody = new CNewRichEdit(this);
@@ -314,11 +324,7 @@ void CWspDlg::CreateButtons()
         SkinButton(button, layout);
         m_buttons.push_back(button);
     }
-    // The commands of the other buttons come with the send window's menus.
-    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_HIDE)), &QPushButton::clicked, this,
-            [this] { ShowSendWindow(FALSE); });
-    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)), &QPushButton::clicked, this,
-            [this] { OnSend(); });
+    ConnectButtons();
 }
 
 void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)
@@ -739,8 +745,10 @@ void CWspDlg::mousePressEvent(QMouseEvent* event)
         OnSend();
         return;
     }
-    if (m_rcUserState.PtInRect(at))
-        return; // the user-state menu comes with the send window's menus
+    if (m_rcUserState.PtInRect(at)) {
+        OnUserState();
+        return;
+    }
     // Anywhere else on the body the window is dragged.
     StartDockDrag();
     m_bDragging = true;
@@ -783,6 +791,10 @@ bool CWspDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete && watched == m_pAttachList) {
+            RemoveSelectedAttachments();
+            return true;
+        }
         if (key == Qt::Key_Escape)
             return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
