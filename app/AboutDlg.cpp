@@ -34,18 +34,18 @@ int CAboutDlg::OnCreate()
 
     m_pName = new QLabel(this);
     SetDlgCtrlID(m_pName, IDC_NAME);
-    m_pName->setGeometry(60, 12, 230, 18);
+    m_pName->setGeometry(60, 12, kWidth - 72, 18);
     QFont bold = m_pName->font();
     bold.setBold(true);
     m_pName->setFont(bold);
 
     m_pDescription = new QLabel(this);
     SetDlgCtrlID(m_pDescription, IDC_DESCRIPTION);
-    m_pDescription->setGeometry(60, 32, 230, 18);
+    m_pDescription->setGeometry(60, 32, kWidth - 72, 18);
 
     m_pLink = new CHyperLink(this);
     SetDlgCtrlID(m_pLink, IDC_HOMEPAGE);
-    m_pLink->setGeometry(60, 56, 230, 18);
+    m_pLink->setGeometry(60, 56, kWidth - 72, 18);
 
     m_pOk = new QPushButton(this);
     SetDlgCtrlID(m_pOk, IDOK);

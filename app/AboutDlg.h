@@ -17,7 +17,7 @@ public:
     static constexpr int IDC_NAME = 1057;
     static constexpr int IDC_DESCRIPTION = 1058;
     static constexpr int IDC_HOMEPAGE = 1066;
-    static constexpr int kWidth = 300;
+    static constexpr int kWidth = 350;
     static constexpr int kHeight = 120;
     // The home page the link opens.
     static constexpr const char* kHomePage = "https://example.org/tandemwisp/";

@@ -400,6 +400,7 @@ void CWspDlg::ExpandAttachList()
     m_pAttachList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pAttachList->setSortingEnabled(true);
     m_pAttachList->sortByColumn(0, Qt::AscendingOrder);
+    header->setSortIndicatorShown(false);
     QPalette colours = m_pAttachList->palette();
     colours.setColor(QPalette::Base, ToQColor(kAttachBackground));
     colours.setColor(QPalette::Text, Qt::black);
@@ -433,7 +434,7 @@ BOOL CWspDlg::AddAttachment(const CString& path)
     item->setIcon(0, QFileIconProvider().icon(file));
     item->setText(0, ToQString(name));
     item->setText(1, ToQString(StringFormat("%lldK", static_cast<long long>(file.size() / 1024 + 1))));
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(1, Qt::AlignCenter);
     item->setSizeHint(0, QSize(330, kAttachRowHeight));
     m_pAttachList->addTopLevelItem(item);
     if (m_pAttachList->topLevelItemCount() < kMaxGrowingRows) {
