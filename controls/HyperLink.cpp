@@ -262,7 +262,7 @@ int CHyperLink::GotoURL(const CString& address, int showCommand)
     const QString text = ToQString(address).trimmed();
     if (text.isEmpty())
         return kFileNotFound;
-    QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::TolerantMode);
     // A path (with no scheme, or a one-letter one that is no scheme) is a document on this computer.
     if (url.scheme().size() <= 1) {
         const QFileInfo file(text);
