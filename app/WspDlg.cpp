@@ -238,7 +238,10 @@ int CWspDlg::OnCreate()
     m_pName->installEventFilter(this);
 
     m_strComputerName = ::GetComputerName();
-    if (m_settings.m_nQuickStart == 0)
+    // Quick start takes the address stored last, unless it is none or a
+    // loopback address (which peers cannot answer): then it is looked up as
+    // without quick start, from the interfaces.
+    if (m_settings.m_nQuickStart == 0 || !IsUsableStoredAddress(m_settings.m_strLocalIP))
         GetLocalIP(m_strOwnIP);
     else
         m_strOwnIP = m_settings.m_strLocalIP;
@@ -398,6 +401,11 @@ void CWspDlg::FillRecipientHistory()
         m_pRecipient->addItem(ToQString(entry));
     m_pRecipient->setCurrentIndex(-1);
     m_pRecipient->setEditText(QString());
+}
+
+bool CWspDlg::IsUsableStoredAddress(const CString& address)
+{
+    return !address.IsEmpty() && (address.Left(4) != "127." || HasFixedOwnAddress());
 }
 
 BOOL CWspDlg::GetLocalIP(CString& ip)

@@ -386,6 +386,9 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
 
     choose(32846, 3);
     kim.Send("127.0.0.3", "Denied", "three");
+    // Kim has sent it once its dump answers; Lee takes it while still denying.
+    kim.Dump();
+    std::this_thread::sleep_for(300ms);
     choose(32847, 4);
     kim.Send("127.0.0.3", "Hidden", "four");
     ASSERT_EQ(lee.WaitFor("record title=Hidden|", 1).size(), 1u) << lee.Process().Transcript();

@@ -447,3 +447,23 @@ TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachThe
     EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(272, 184)));
     menu->hide();
 }
+
+TEST(StoredOwnAddressTest, AStoredLoopbackAddressIsLookedUpAgain)
+{
+    const struct
+    {
+        const char* fixed; // TANDEMWISP_ADDRESS, or none
+        const char* stored;
+        bool usable;
+    } cases[] = {
+        {nullptr, "10.1.2.3", true},      {nullptr, "127.0.1.1", false},
+        {nullptr, "127.0.0.1", false},    {nullptr, "", false},
+        {"127.0.0.2", "127.0.0.2", true}, {"127.0.0.2", "", false},
+        {"127.0.0.2", "10.1.2.3", true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv address("TANDEMWISP_ADDRESS", c.fixed);
+        EXPECT_EQ(CWspDlg::IsUsableStoredAddress(c.stored), c.usable)
+            << c.stored << " " << (c.fixed ? c.fixed : "-");
+    }
+}
