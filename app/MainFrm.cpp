@@ -87,6 +87,8 @@ void CMainFrm::OnCommand(UINT commandId)
     case ID_APP_ABOUT:
         if (m_onAbout)
             m_onAbout();
+        else
+            send.OnAbout();
         break;
     case ID_SHOW:
         send.ShowSendWindow(TRUE);

@@ -95,6 +95,11 @@ void CPasswordDlg::OnOK()
         GetPrompt().MessageBox(this, LoadString(IDS_ENTER_PASSWORD), "", MB_OK);
         return;
     }
+    if (m_bChoosing && m_strPassword.Find(':') >= 0) {
+        GetPrompt().MessageBox(this, "A password cannot hold \":\".", "", MB_OK | MB_ICONEXCLAMATION);
+        m_pEdit->setFocus();
+        return;
+    }
     if (m_nMode == 2 && m_strPassword != m_strExpected) {
         GetPrompt().MessageBox(this, LoadString(IDS_WRONG_PASSWORD), "", MB_OK);
         return;

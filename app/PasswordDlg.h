@@ -27,6 +27,9 @@ public:
     // Both before DoModal: 1 enter, 2 re-type and compare with the expected password.
     void SetMode(int mode) { m_nMode = mode; }
     void SetPassword(const CString& expected) { m_strExpected = expected; }
+    // A password being chosen for a message: ":" is refused, since the
+    // receiver reads the password up to the next ":" of the header.
+    void SetChoosing(bool choosing) { m_bChoosing = choosing; }
     // The entry, after DoModal returned IDOK.
     CString GetEnteredPassword() const { return m_strPassword; }
 
@@ -39,6 +42,7 @@ private:
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
     int m_nMode = 1;
+    bool m_bChoosing = false;
     CString m_strExpected;
     QLineEdit* m_pEdit = nullptr;
     CString m_strPassword;

@@ -6,6 +6,7 @@
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 
 #include <QAbstractButton>
@@ -243,6 +244,15 @@ void CTestControl::Run(const CString& line)
             ++deleted;
         }
         Print(StringFormat("deleted %d", deleted));
+    } else if (command == "click") {
+        if (auto* button = GetDlgItemAs<QAbstractButton>(&w, std::atoi(argument.c_str())))
+            button->click();
+    } else if (command == "pick") {
+        if (QMenu* menu = w.GetOpenMenu())
+            if (QAction* item = FindMenuItem(menu, static_cast<UINT>(std::atoi(argument.c_str())))) {
+                menu->hide();
+                item->trigger();
+            }
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -257,6 +267,9 @@ void CTestControl::Dump()
     CWspDlg& w = *m_pWindow;
     Print("dump begin");
     Print(StringFormat("mode %d", w.m_nReceiveMode));
+    Print("autoreply " + OneLine(w.m_autoReply.GetTitle()) + "|" + OneLine(w.m_autoReply.GetText()));
+    if (QMenu* menu = w.GetOpenMenu())
+        Print(StringFormat("menu open %d", static_cast<int>(menu->actions().size())));
     Print("messageid " + w.m_strMessageId);
     Print(StringFormat("received %d", w.m_received.GetCount()));
     Print(StringFormat(

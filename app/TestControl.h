@@ -21,6 +21,8 @@ class QSocketNotifier;
 //   private PASSWORD, private               lock the next message, or unlock it
 //   mode N, autoreply TITLE|TEXT            receive mode (1-4) and auto-reply message
 //   send                                    click the stamp
+//   click ID, pick COMMAND                  click a button of the send window; choose an
+//                                           item of the menu it opened
 //   return                                  press Return in the recipient field
 //   modal TEXT, modal-row N, modal-ok, modal-cancel
 //                                           fill, pick in, confirm or cancel the dialog shown

@@ -36,6 +36,7 @@
 #include <QShowEvent>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTreeWidget>
 
 #include <sys/utsname.h>
 
@@ -115,6 +116,12 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     RegisterReceiveHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
+        return LRESULT(0);
+    });
+    RegisterMenus();
+    // Files dropped on the body are attached.
+    OnMessage(WM_EDIT_FILES_DROPPED, [this](const CUserMessage&) {
+        OnFilesDropped();
         return LRESULT(0);
     });
     m_router.SetNameLookup([this](const CString& name) { return LookupAddress(name); });
@@ -214,6 +221,9 @@ int CWspDlg::OnCreate()
     m_pTitle->LimitText(60);
     m_pTitle->setFrameShape(QFrame::NoFrame);
     m_pTitle->document()->setDocumentMargin(2);
+    // Files are attached by dropping them on the body only.
+    m_pTitle->setAcceptDrops(false);
+    m_pTitle->viewport()->setAcceptDrops(false);
     m_pTitle->installEventFilter(this);
 
     m_pBody = new CNewRichEdit(this);
@@ -244,7 +254,10 @@ int CWspDlg::OnCreate()
     m_pName->installEventFilter(this);
 
     m_strComputerName = ::GetComputerName();
-    if (m_settings.m_nQuickStart == 0)
+    // Quick start takes the address stored last, unless it is none or a
+    // loopback address (which peers cannot answer): then it is looked up as
+    // without quick start, from the interfaces.
+    if (m_settings.m_nQuickStart == 0 || !IsUsableStoredAddress(m_settings.m_strLocalIP))
         GetLocalIP(m_strOwnIP);
     else
         m_strOwnIP = m_settings.m_strLocalIP;
@@ -357,13 +370,7 @@ void CWspDlg::CreateButtons()
         SkinButton(button, layout);
         m_buttons.push_back(button);
     }
-    // The commands of the other buttons come with the send window's menus.
-    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_HIDE)), &QPushButton::clicked, this,
-            [this] { ShowSendWindow(FALSE); });
-    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)), &QPushButton::clicked, this,
-            [this] { OnSend(); });
-    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_MAILBOX)), &QPushButton::clicked, this,
-            [this] { OnMailBox(); });
+    ConnectButtons();
 }
 
 void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)
@@ -437,6 +444,11 @@ void CWspDlg::FillRecipientHistory()
         m_pRecipient->addItem(ToQString(entry));
     m_pRecipient->setCurrentIndex(-1);
     m_pRecipient->setEditText(QString());
+}
+
+bool CWspDlg::IsUsableStoredAddress(const CString& address)
+{
+    return !address.IsEmpty() && (address.Left(4) != "127." || HasFixedOwnAddress());
 }
 
 BOOL CWspDlg::GetLocalIP(CString& ip)
@@ -818,8 +830,10 @@ void CWspDlg::mousePressEvent(QMouseEvent* event)
         OnSend();
         return;
     }
-    if (m_rcUserState.PtInRect(at))
-        return; // the user-state menu comes with the send window's menus
+    if (m_rcUserState.PtInRect(at)) {
+        OnUserState();
+        return;
+    }
     // Anywhere else on the body the window is dragged.
     StartDockDrag();
     m_bDragging = true;
@@ -862,6 +876,10 @@ bool CWspDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete && watched == m_pAttachList) {
+            RemoveSelectedAttachments();
+            return true;
+        }
         if (key == Qt::Key_Escape)
             return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -26,6 +26,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 
@@ -44,6 +45,7 @@ class CReceiveUDPMessage;
 class CSendUDPMessage;
 class CTestControl;
 class QEventLoop;
+class QTreeWidget;
 class QLineEdit;
 
 // A second copy asks whether a copy runs already; the answer is kRunningAnswer.
@@ -91,6 +93,52 @@ public:
     static constexpr UINT ID_SEND_VISIBLE = 32864;
     static constexpr UINT ID_BUDDY_VISIBLE = 32865;
     static constexpr UINT ID_CONFIRM_VISIBLE = 32866;
+
+    // The attachment list, shown below the window while files are attached.
+    static constexpr int IDC_ATTACH_LIST = 218;
+    // The list's height without rows (its header and border) and one row's.
+    static constexpr int kAttachHeaderHeight = 20;
+    static constexpr int kAttachRowHeight = 17;
+
+    // Menus by number: the main menu (a right click on the window), the
+    // user-state, lock, file-transfer and address buttons' menus and the
+    // attachment list's menu.
+    static constexpr UINT IDR_MAINMENU = 114;
+    static constexpr UINT IDR_LOCKMENU = 365;
+    static constexpr UINT IDR_FILEMENU = 366;
+    static constexpr UINT IDR_ATTACHMENU = 367;
+    static constexpr UINT IDR_ADDRESSMENU = 385;
+    static constexpr UINT IDR_USERSTATEMENU = 477;
+
+    // Commands of the send window's menus.
+    static constexpr UINT ID_CHANGE_SKIN = 32780;
+    static constexpr UINT ID_SEND = 32781;
+    static constexpr UINT ID_MESSAGE_BOX = 32783;
+    static constexpr UINT ID_AUTO_REPLY = 32784;
+    static constexpr UINT ID_AUTO_WRITE = 32785;
+    static constexpr UINT ID_ATTACH_FILES = 32789;
+    static constexpr UINT ID_ADDRESS_BOOK = 32791;
+    static constexpr UINT ID_LOCK_PRIVATE = 32793;
+    static constexpr UINT ID_PRIVATE_MESSAGE = 32796;
+    static constexpr UINT ID_TRANSFER_FILES = 32797;
+    static constexpr UINT ID_ATTACH_DELETE = 32798;
+    static constexpr UINT ID_ATTACH_ADD = 32800;
+    static constexpr UINT ID_NETWORK_BROWSE = 32803;
+    static constexpr UINT ID_SHOW_BUDDY = 32841;
+    static constexpr UINT ID_SHOW_CONFIRM = 32842;
+    static constexpr UINT ID_MODE_DENY = 32844;
+    static constexpr UINT ID_MODE_HIDE = 32845;
+    static constexpr UINT ID_STATE_DENY = 32846;
+    static constexpr UINT ID_STATE_HIDE = 32847;
+    static constexpr UINT ID_STATE_NORMAL = 32848;
+    static constexpr UINT ID_MODE_NORMAL = 32849;
+    static constexpr UINT ID_PRIVATE_CHAT = 32852;
+    static constexpr UINT ID_MULTI_CHAT = 32853;
+    static constexpr UINT ID_PRINT = 32859;
+    static constexpr UINT ID_HELP_CONTENTS = 32862;
+    static constexpr UINT ID_HELP_PAGE = 32863;
+    static constexpr UINT ID_ABOUT = 32775;
+    static constexpr UINT ID_OPTIONS = 32773;
 
     // Takes the program directory from the current directory, loads the
     // settings and the skin pictures. The window itself is built by DoModal
@@ -145,6 +193,9 @@ public:
     // "Linux 6.1": the system's name and release, at most 24 characters.
     static CString GetOSName();
     CString GetOwnIP() const override { return m_strOwnIP; }
+    // Whether quick start may take this stored own address: not empty, and
+    // no loopback address unless the address is fixed for this copy.
+    static bool IsUsableStoredAddress(const CString& address);
     BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
     int GetReceiveMode() const override { return m_nReceiveMode; }
     CString GetFullName() const override { return m_settings.m_strFullName; }
@@ -246,7 +297,53 @@ public:
     // Prints the message being composed: sender name, recipient, title and
     // body. The menu's "&Print message..." and the body editor's Print.
     void OnPrintMessage();
-    void OnPrint() { OnPrintMessage(); }
+
+    // Commands and menus.
+    // Registers the send window's menus (once).
+    static void RegisterMenus();
+    // Runs one command of the send window's buttons and menus.
+    void OnCommand(UINT commandId);
+    // Loads menu id and sets its check marks and grey items from the
+    // current state; the items are in the first pop-up (GetSubMenu 0).
+    std::unique_ptr<QMenu> PrepareMenu(UINT menuId);
+    // Pops menu id up at a point of the window without waiting for it; the
+    // chosen item runs its command.
+    void TrackMenu(UINT menuId, const QPoint& at);
+    // The pop-up of the menu shown now, while it is open.
+    QMenu* GetOpenMenu() const;
+    // The buttons with menus: user state, lock, file transfer, address.
+    void OnUserState();
+    // The auto-reply command: the canned-text chooser sets the auto-reply
+    // message and the mode 2.
+    void OnAutoReply();
+    // The lock: asks for a password twice, or takes the lock off.
+    void OnPrivateMessage();
+    // Attaching files: the file dialog, then each chosen file.
+    void OnAttachFiles();
+    // Adds one file to the attachment list; FALSE for a name listed already.
+    BOOL AddAttachment(const CString& path);
+    void RemoveSelectedAttachments();
+    // Empties the attachment list and takes it away.
+    void ClearAttachList();
+    const CStringList& GetAttachPaths() const { return m_listAttach; }
+    const CStringList& GetAttachNames() const { return m_listAttachName; }
+    BOOL IsAttachListShown() const { return m_bAttachShown; }
+    // The sum of the attached files' sizes in bytes.
+    long long GetAttachTotalSize() const;
+    // Help opens the help page of the program directory in the desktop's browser.
+    void OnHelp();
+    void OnAbout();
+    // The link button: the skin's address.
+    void OnLink();
+    // Chat engines report whether they are free; the Chat button is grey
+    // only while both are busy.
+    void SetMultiChatFree(BOOL free);
+    void SetPrivateChatFree(BOOL free);
+    BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
+    BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
+    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
+    // Clears the recipient text and where it came from.
+    void ClearRecipient();
 
     // The screen rectangles of the stamp and user-state buttons.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }
@@ -273,12 +370,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ButtonLayout;
 
     void CreateButtons();
+    void ConnectButtons();
+    // Shows the attachment list below the window when it is not shown yet.
+    void ExpandAttachList();
+    // The window's height follows the attachment list.
+    void ResizeForAttachList();
+    void OnFilesDropped();
+    // A receive mode chosen from a menu; the user-state menu's also empties
+    // the auto-reply message.
+    void ChooseReceiveMode(int mode, bool emptyAutoReply);
     void SkinButton(CNewButton* button, const ButtonLayout& layout);
     // Puts the link button at the skin's link rectangle with its pictures.
     void SkinLinkButton();
@@ -381,6 +488,15 @@ private:
     BOOL m_bPrivate = FALSE;
     CString m_strPassword;
     CStringList m_listAttach;
+    // The names of the attached files, in the order of m_listAttach.
+    CStringList m_listAttachName;
+    BOOL m_bAttachShown = FALSE;
+    int m_nListHeight = 0;
+    QTreeWidget* m_pAttachList = nullptr;
+    BOOL m_bMultiChatBusy = FALSE;
+    BOOL m_bPrivateChatBusy = FALSE;
+    // The menu popped up last, while it is shown.
+    std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;
 
     // Receiving.

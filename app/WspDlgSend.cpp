@@ -167,7 +167,7 @@ void CWspDlg::OnSend()
         m_pTitle->clear();
         m_pBody->clear();
         ApplyColors();
-        m_listAttach.RemoveAll();
+        ClearAttachList();
     }
     m_pRecipient->setEditText(QString());
     UpdateRecipientColor();

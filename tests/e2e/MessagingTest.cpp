@@ -557,3 +557,64 @@ TEST_F(MessagingTest, TerminationSignalsEndTheProgramWhileADialogIsOpen)
         EXPECT_EQ(kim.Process().CountLines("tandemwisp: box"), 0) << kim.Process().Transcript();
     }
 }
+
+TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
+{
+    Copy kim(m_dir.Path().c_str(), "127.0.0.2", "E2E-KIM", "Kim", "127.0.0.3");
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.2");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+
+    // The user-state button, then an item of its menu, as the user picks them.
+    const auto choose = [&](int command, int mode) {
+        lee.Command("click 195");
+        ASSERT_EQ(lee.WaitFor("menu open 4", 1).size(), 1u) << lee.Process().Transcript();
+        lee.Command("pick " + std::to_string(command));
+        ASSERT_EQ(lee.WaitFor("mode " + std::to_string(mode), 1).size(), 1u) << lee.Process().Transcript();
+    };
+    const auto receipts = [&] { return kim.Lines("confirm Lee has got the message.").size(); };
+
+    choose(32848, 1);
+    kim.Send("127.0.0.3", "Normal", "one");
+    ASSERT_EQ(lee.WaitFor("record title=Normal|", 1).size(), 1u);
+    EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
+    EXPECT_EQ(lee.Lines("autoreply |").size(), 1u) << "the menu's Normal empties the auto reply";
+
+    choose(32784, 2);
+    lee.Command("autoreply Away|Back soon");
+    kim.Send("127.0.0.3", "Asking", "two");
+    const auto answer = kim.WaitFor("record title=Away|", 1);
+    ASSERT_EQ(answer.size(), 1u) << kim.Process().Transcript();
+    EXPECT_NE(answer[0].find("|text=Back soon|from=Lee|"), std::string::npos) << answer[0];
+    EXPECT_NE(answer[0].find("|auto=1"), std::string::npos) << answer[0];
+    EXPECT_EQ(lee.Lines("record title=Asking|").size(), 1u);
+    EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
+
+    choose(32846, 3);
+    kim.Send("127.0.0.3", "Denied", "three");
+    // Kim has sent it once its dump answers; Lee takes it while still denying.
+    kim.Dump();
+    std::this_thread::sleep_for(300ms);
+    choose(32847, 4);
+    kim.Send("127.0.0.3", "Hidden", "four");
+    ASSERT_EQ(lee.WaitFor("record title=Hidden|", 1).size(), 1u) << lee.Process().Transcript();
+    EXPECT_EQ(lee.Lines("record title=Denied|").size(), 0u) << "a denied message leaves nothing";
+    // A receipt goes out before the message shows; none came for the hidden one.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(receipts(), 0u);
+    choose(32848, 1);
+    kim.Send("127.0.0.3", "Again", "five");
+    ASSERT_EQ(lee.WaitFor("record title=Again|", 1).size(), 1u);
+    EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
+    EXPECT_EQ(kim.Lines("record ").size(), 1u) << "only the auto reply came back as a message";
+
+    // The mode is not kept: the next start receives normally again.
+    choose(32846, 3);
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    EXPECT_EQ(lee.Lines("mode 1").size(), 1u);
+    kim.Send("127.0.0.3", "Restarted", "six");
+    ASSERT_EQ(lee.WaitFor("record title=Restarted|", 1).size(), 1u) << lee.Process().Transcript();
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}

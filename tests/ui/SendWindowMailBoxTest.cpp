@@ -64,7 +64,7 @@ TEST_F(SendWindowMailBoxTest, PrintsSenderRecipientTitleAndTheWholeBodyToPdf)
 
     const CString pdf = m_homeDir / "composed.pdf";
     m_prompt.AnswerPrinter(pdf);
-    dlg.OnPrint();
+    dlg.OnPrintMessage();
     const QString text = PdfText(ToQString(pdf));
     EXPECT_TRUE(text.contains("From : kim")) << text.toStdString();
     EXPECT_TRUE(text.contains("To : lee")) << text.toStdString();
@@ -84,7 +84,7 @@ TEST_F(SendWindowMailBoxTest, PrintsSenderRecipientTitleAndTheWholeBodyToPdf)
     // A cancelled print dialog prints nothing and asks nothing more.
     const std::size_t asked = m_prompt.Questions().size();
     m_prompt.AnswerPrinter("");
-    dlg.OnPrint();
+    dlg.OnPrintMessage();
     EXPECT_EQ(m_prompt.Questions().size(), asked + 1);
     EXPECT_EQ(m_prompt.Unanswered(), 0);
 }

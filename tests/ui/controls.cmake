@@ -14,3 +14,6 @@ tw_add_test(resizing_dlg_test
 tw_add_test(system_tray_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SystemTrayTest.cpp
     LIBS tw_ui_test_main tw_controls)
+tw_add_test(hyper_link_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HyperLinkTest.cpp
+    LIBS tw_ui_test_main tw_controls)

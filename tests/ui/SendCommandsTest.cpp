@@ -1,0 +1,469 @@
+// The send window's buttons and menus, clicked and chosen offscreen: the
+// receive modes, the private-message lock, the attachment list, help, the
+// link button and the About box.
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "app/AboutDlg.h"
+#include "app/MainFrm.h"
+#include "app/PasswordDlg.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/HyperLink.h"
+#include "controls/NewRichEdit.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/ShellOpen.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+std::vector<CString> ItemTexts(const QMenu* menu)
+{
+    std::vector<CString> texts;
+    for (const QAction* action : menu->actions())
+        texts.push_back(FromQString(action->text()));
+    return texts;
+}
+
+// The window with the open menu drawn where it stands on the screen.
+QImage WindowWithMenu(QWidget& window, QMenu& menu)
+{
+    const QImage windowImage = window.grab().toImage();
+    const QImage menuImage = menu.grab().toImage();
+    const QPoint at = menu.pos() - window.pos();
+    const QRect all = QRect(QPoint(0, 0), windowImage.size()).united(QRect(at, menuImage.size()));
+    QImage sheet(all.size(), QImage::Format_RGB32);
+    sheet.fill(QColor(60, 60, 60));
+    QPainter painter(&sheet);
+    painter.drawImage(-all.topLeft(), windowImage);
+    painter.drawImage(at - all.topLeft(), menuImage);
+    return sheet;
+}
+
+CStringList Paths(std::initializer_list<CString> paths)
+{
+    CStringList list;
+    for (const CString& path : paths)
+        list.AddTail(path);
+    return list;
+}
+
+void Write(const CString& path, int bytes)
+{
+    QFile file(ToQString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+}
+
+} // namespace
+
+class SendCommandsTest : public SendWindowFixture
+{
+protected:
+    SendCommandsTest()
+    {
+        m_oldOpener = SetUrlOpenerForTesting([this](const QUrl& url) {
+            m_opened.push_back(url);
+            return m_openSucceeds;
+        });
+    }
+    ~SendCommandsTest() override { SetUrlOpenerForTesting(m_oldOpener); }
+
+    void Open()
+    {
+        ASSERT_TRUE(m_dlg.CreateModeless());
+        m_dlg.FinishTransition();
+    }
+
+    QMenu* Click(int id)
+    {
+        QTest::mouseClick(GetDlgItem(&m_dlg, id), Qt::LeftButton);
+        return m_dlg.GetOpenMenu();
+    }
+
+    QMenu* RightClick(const QPoint& at)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_dlg.mapToGlobal(at));
+        QApplication::sendEvent(&m_dlg, &event);
+        return m_dlg.GetOpenMenu();
+    }
+
+    // Chooses an item of the open menu as a click on it does: the menu
+    // closes, then the command runs.
+    void Pick(QMenu* menu, UINT command)
+    {
+        ASSERT_NE(menu, nullptr);
+        QAction* item = FindMenuItem(menu, command);
+        ASSERT_NE(item, nullptr) << command;
+        ASSERT_TRUE(item->isEnabled()) << command;
+        menu->hide();
+        item->trigger();
+    }
+
+    std::vector<QUrl> m_opened;
+    bool m_openSucceeds = true;
+    UrlOpener m_oldOpener;
+    CTestWspDlg m_dlg;
+};
+
+TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply)
+{
+    Open();
+    QMenu* menu = RightClick(QPoint(250, 120));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTexts(menu),
+              (std::vector<CString>{"&Send", "&Chat...", "Message-&box...", "Auto &write...",
+                                    "&Address book...", "", "Attach", "Message style",
+                                    "How to receive message...", "Show", "", "Change &skin...",
+                                    "&Print message...", "&Options...", "", "&Help...", "Abo&ut..."}));
+    EXPECT_TRUE(FindMenuItem(menu, 32849)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, 32845)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, 32796)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, 32842)->isEnabled()) << "the confirm window shows already";
+    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.IsBuddyVisible());
+    SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
+
+    m_dlg.SetAutoReplyMessage("Away", "Back at two");
+    Pick(menu, 32845);
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 4);
+    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away") << "the main menu keeps the auto reply";
+    auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
+    EXPECT_TRUE(clip->IsPlaying());
+
+    // The next menu shows the new state; greyed chat items while they are busy.
+    m_dlg.SetPrivateMessage(TRUE, "pw");
+    m_dlg.SetPrivateChatFree(FALSE);
+    menu = RightClick(QPoint(100, 20));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(FindMenuItem(menu, 32845)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, 32849)->isChecked());
+    EXPECT_TRUE(FindMenuItem(menu, 32796)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, 32852)->isEnabled());
+    EXPECT_TRUE(FindMenuItem(menu, 32853)->isEnabled());
+    Pick(menu, 32844);
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 3);
+    Pick(RightClick(QPoint(100, 20)), 32849);
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
+    EXPECT_FALSE(clip->IsPlaying());
+    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "Back at two");
+
+    // From the keyboard the menu opens at the window's corner.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), m_dlg.mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(&m_dlg, &key);
+    ASSERT_NE(m_dlg.GetOpenMenu(), nullptr);
+    EXPECT_EQ(m_dlg.GetOpenMenu()->pos(), m_dlg.mapToGlobal(QPoint(5, 5)));
+    m_dlg.GetOpenMenu()->hide();
+}
+
+TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
+{
+    Open();
+    auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
+    const struct
+    {
+        UINT command;
+        int mode;
+        bool keepsAutoReply;
+    } cases[] = {{32846, 3, false}, {32847, 4, false}, {32784, 2, true}, {32848, 1, false}};
+    int before = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_dlg.SetAutoReplyMessage("Away", "Back at two");
+        QMenu* menu = Click(CWspDlg::IDC_USERSTATE);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Normal", "A&uto reply message...",
+                                                         "&Deny receiving message", "&Hide me"}));
+        const UINT checked[] = {32848, 32784, 32846, 32847};
+        for (int mode = 1; mode <= 4; ++mode)
+            EXPECT_EQ(FindMenuItem(menu, checked[mode - 1])->isChecked(), mode == before) << mode;
+        EXPECT_FALSE(clip->IsPlaying()) << "the clip stands while the menu is open";
+        EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(291, 28)));
+        if (c.command == 32846)
+            SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_user_state_menu");
+        Pick(menu, c.command);
+        EXPECT_EQ(m_dlg.GetReceiveMode(), c.mode);
+        EXPECT_EQ(clip->IsPlaying(), c.mode != 1);
+        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
+        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), c.keepsAutoReply ? "Back at two" : "");
+        before = c.mode;
+    }
+
+    // Closed without a choice, the clip plays on in a mode that is not normal.
+    Pick(Click(CWspDlg::IDC_USERSTATE), 32784);
+    Click(CWspDlg::IDC_USERSTATE)->hide();
+    EXPECT_TRUE(clip->IsPlaying());
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
+
+    // The auto-reply clip plays in place of the user-state button.
+    QImage strip(6 * 80, 80 + 200, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    painter.drawImage(35, 0, m_dlg.grab().toImage().copy(0, 0, 410, 200));
+    for (int i = 0; i < 6; ++i) {
+        const int frame = clip->GetCurrentFrame();
+        painter.drawImage(QRect(i * 80, 200, 80, 80), clip->grab().toImage());
+        ASSERT_TRUE(WaitFor([&] { return clip->GetCurrentFrame() != frame; }));
+    }
+    painter.end();
+    SaveArtifact(strip, "send_window_auto_reply_clip");
+}
+
+TEST_F(SendCommandsTest, LockAsksForThePasswordTwiceAndRefusesAColon)
+{
+    Open();
+    QMenu* menu = Click(CWspDlg::IDC_LOCK);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTexts(menu), std::vector<CString>{"&Private message..."});
+    EXPECT_FALSE(FindMenuItem(menu, 32793)->isChecked());
+
+    std::vector<CString> titles;
+    const auto type = [&](QWidget* modal, const char* text) {
+        titles.push_back(GetWindowText(modal));
+        auto* edit = GetDlgItemAs<QLineEdit>(modal, CPasswordDlg::IDC_PASSWORD);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    };
+    // A password with ":" is refused and the first dialog stays; then the
+    // password twice.
+    OnNextModal([&](QWidget* first) {
+        type(first, "a:b");
+        ASSERT_TRUE(first->isVisible());
+        type(first, "pw 1");
+        OnNextModal([&](QWidget* second) { type(second, "pw 1"); });
+    });
+    Pick(menu, 32793);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "A password cannot hold \":\".");
+    EXPECT_EQ(titles,
+              (std::vector<CString>{"Enter password.", "Enter password.", "Please re-type the password."}));
+    EXPECT_TRUE(m_dlg.IsPrivateMessage());
+
+    // Checked now; choosing it again takes the lock off, without a question.
+    menu = Click(CWspDlg::IDC_LOCK);
+    EXPECT_TRUE(FindMenuItem(menu, 32793)->isChecked());
+    Pick(menu, 32793);
+    EXPECT_FALSE(m_dlg.IsPrivateMessage());
+
+    // A different second entry is refused; cancelling it leaves no lock.
+    OnNextModal([&](QWidget* first) {
+        type(first, "one");
+        OnNextModal([&](QWidget* second) {
+            type(second, "two");
+            QTest::mouseClick(GetDlgItem(second, IDCANCEL), Qt::LeftButton);
+        });
+    });
+    Pick(RightClick(QPoint(250, 120)), 32796);
+    EXPECT_FALSE(m_dlg.IsPrivateMessage());
+    EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong.");
+}
+
+TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
+{
+    Open();
+    const CString dir = m_homeDir.Path() + "/";
+    const char* names[] = {"report.pdf", "b.txt", "photo.jpg", "d.zip", "e.doc", "f.png"};
+    for (int i = 0; i < 6; ++i)
+        Write(dir + names[i], 1000 * i + 10);
+    std::filesystem::create_directories((dir + "other").c_str());
+    Write(dir + "other/b.txt", 5);
+
+    m_prompt.AnswerFiles(Paths({dir + "report.pdf", dir + "b.txt", dir + "photo.jpg"}));
+    Pick(Click(CWspDlg::IDC_FILETRANSFER), 32797);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].file.filter, "All Files (*.*)|*.*|Zip Files (*.zip)|*.zip||");
+    EXPECT_TRUE(m_prompt.Questions()[0].file.multiple);
+    auto* list = GetDlgItemAs<QTreeWidget>(&m_dlg, CWspDlg::IDC_ATTACH_LIST);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 3 * 17));
+    EXPECT_EQ(list->geometry(), QRect(0, 200, 410, 20 + 3 * 17));
+    EXPECT_EQ(list->headerItem()->text(0), "File name");
+    EXPECT_EQ(list->headerItem()->text(1), "Size");
+    // Sorted by name; sizes in kilobytes, rounded up.
+    std::vector<CString> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back(FromQString(list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1)));
+    EXPECT_EQ(rows, (std::vector<CString>{"b.txt|1K", "photo.jpg|2K", "report.pdf|1K"}));
+    EXPECT_EQ(m_dlg.GetAttachPaths().GetCount(), 3);
+    EXPECT_EQ(m_dlg.GetAttachTotalSize(), 10 + 1010 + 2010);
+    QTest::qWait(50);
+    SaveArtifact(m_dlg, "send_window_attachments");
+
+    // The fifth file no longer grows the window; a name listed already is refused.
+    m_prompt.AnswerFiles(Paths({dir + "d.zip", dir + "other/b.txt", dir + "e.doc"}));
+    Pick(RightClick(QPoint(250, 120)), 32789);
+    EXPECT_EQ(m_prompt.Questions().back().text, "File already exist!!");
+    EXPECT_EQ(list->topLevelItemCount(), 5);
+    EXPECT_EQ(m_dlg.GetAttachPaths().Find(dir + "other/b.txt"), -1);
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 4 * 17));
+
+    // Dropped on the body, a file joins the list.
+    static_cast<CNewRichEdit*>(GetDlgItem(&m_dlg, CWspDlg::IDC_BODY))->DropFiles({ToQString(dir + "f.png")});
+    EXPECT_EQ(list->topLevelItemCount(), 6);
+    EXPECT_EQ(m_dlg.GetAttachNames().GetTail(), "f.png");
+
+    // Delete removes the selected rows; below four rows the window shrinks.
+    const auto removeRow = [&](const QString& name) {
+        list->clearSelection();
+        list->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+    };
+    removeRow("e.doc");
+    removeRow("d.zip");
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 4 * 17)) << "four rows fill the list";
+    removeRow("b.txt");
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 3 * 17));
+    EXPECT_EQ(m_dlg.GetAttachNames().Find("b.txt"), -1);
+    EXPECT_EQ(m_dlg.GetAttachPaths().GetCount(), 3);
+    // The list's own menu, a right click below the send area.
+    list->clearSelection();
+    list->selectAll();
+    QMenu* menu = RightClick(QPoint(100, 210));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Add", "&Delete"}));
+    Pick(menu, 32798);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(m_dlg.GetAttachPaths().IsEmpty());
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 17)) << "never below one row";
+
+    // Cancelled with nothing attached, the list goes.
+    Pick(Click(CWspDlg::IDC_FILETRANSFER), 32797);
+    EXPECT_EQ(GetDlgItem(&m_dlg, CWspDlg::IDC_ATTACH_LIST), nullptr);
+    EXPECT_FALSE(m_dlg.IsAttachListShown());
+    EXPECT_EQ(m_dlg.size(), QSize(410, 200));
+}
+
+TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
+{
+    Open();
+    QMenu* menu = RightClick(QPoint(250, 120));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTexts(GetSubMenu(menu, 15)),
+              (std::vector<CString>{"IE 4.0 or later user", "Other web browser user"}));
+    Pick(menu, 32862);
+    Pick(RightClick(QPoint(250, 120)), 32863);
+    const QUrl page = QUrl::fromLocalFile(ToQString(m_homeDir.Path() + "/Help/Help.htm"));
+    EXPECT_EQ(m_opened, (std::vector<QUrl>{page, page}));
+    EXPECT_EQ(m_prompt.Questions().size(), 0u);
+
+    QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_LINK), Qt::LeftButton);
+    ASSERT_EQ(m_opened.size(), 3u);
+    EXPECT_EQ(m_opened[2], QUrl("https://example.org/tandemwisp/"));
+
+    // Without the page, or without a handler, the user is told.
+    m_openSucceeds = false;
+    Pick(RightClick(QPoint(250, 120)), 32863);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text,
+              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+    std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
+    Pick(RightClick(QPoint(250, 120)), 32862);
+    ASSERT_EQ(m_prompt.Questions().size(), 2u);
+    EXPECT_EQ(m_prompt.Questions()[1].text,
+              "The help page " + m_homeDir.Path() + "/Help/Help.htm is missing.");
+}
+
+TEST_F(SendCommandsTest, AboutShowsTheProgramAndItsHomePageLink)
+{
+    Open();
+    CString title;
+    std::vector<CString> texts;
+    OnNextModal([&](QWidget* about) {
+        title = GetWindowText(about);
+        for (int id : {CAboutDlg::IDC_NAME, CAboutDlg::IDC_DESCRIPTION, CAboutDlg::IDC_HOMEPAGE, IDOK})
+            texts.push_back(GetWindowText(GetDlgItem(about, id)));
+        auto* link = GetDlgItemAs<CHyperLink>(about, CAboutDlg::IDC_HOMEPAGE);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->toolTip(), "https://example.org/tandemwisp/");
+        EXPECT_TRUE(link->font().underline());
+        SaveArtifact(*about, "about_dialog");
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(link->GetVisited());
+        QTest::mouseClick(GetDlgItem(about, IDOK), Qt::LeftButton);
+    });
+    Pick(RightClick(QPoint(250, 120)), 32775);
+    EXPECT_EQ(title, "Tandemwisp 4.0");
+    EXPECT_EQ(texts, (std::vector<CString>{"Tandemwisp 4.0", "Pop-up messages for your local network.",
+                                           "Q7 Soft Home page", "&OK"}));
+    EXPECT_EQ(m_opened, std::vector<QUrl>{QUrl("https://example.org/tandemwisp/")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The tray menu's About opens the same box.
+    CMainFrm frame(&m_dlg);
+    bool shown = false;
+    OnNextModal([&](QWidget* about) {
+        shown = dynamic_cast<CAboutDlg*>(about) != nullptr;
+        QTest::mouseClick(GetDlgItem(about, IDOK), Qt::LeftButton);
+    });
+    frame.OnCommand(CMainFrm::ID_APP_ABOUT);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(SendCommandsTest, ChatButtonIsGreyOnlyWhileBothChatsAreBusy)
+{
+    Open();
+    QWidget* chat = GetDlgItem(&m_dlg, CWspDlg::IDC_CHAT);
+    const struct
+    {
+        BOOL multiFree;
+        BOOL privateFree;
+        bool enabled;
+    } cases[] = {{TRUE, TRUE, true}, {FALSE, TRUE, true}, {TRUE, FALSE, true}, {FALSE, FALSE, false}};
+    for (const auto& c : cases) {
+        m_dlg.SetMultiChatFree(c.multiFree);
+        m_dlg.SetPrivateChatFree(c.privateFree);
+        EXPECT_EQ(chat->isEnabled(), c.enabled) << c.multiFree << c.privateFree;
+    }
+    m_dlg.SetMultiChatFree(TRUE);
+    EXPECT_TRUE(chat->isEnabled()) << "freeing either enables it";
+}
+
+TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachTheirHandlers)
+{
+    Open();
+    m_dlg.ShowConfirmWindow(FALSE);
+    QMenu* menu = RightClick(QPoint(250, 120));
+    ASSERT_TRUE(FindMenuItem(menu, 32842)->isEnabled());
+    Pick(menu, 32842);
+    EXPECT_TRUE(m_dlg.IsConfirmVisible());
+    EXPECT_TRUE(m_dlg.GetConfirmDlg()->isVisible());
+    Pick(RightClick(QPoint(250, 120)), 32781);
+    EXPECT_EQ(m_dlg.m_sends, 1);
+    // The address button's menu.
+    menu = Click(CWspDlg::IDC_ADDRESS);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Network browse...", "&Address book..."}));
+    EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(272, 184)));
+    menu->hide();
+}
+
+TEST(StoredOwnAddressTest, AStoredLoopbackAddressIsLookedUpAgain)
+{
+    const struct
+    {
+        const char* fixed; // TANDEMWISP_ADDRESS, or none
+        const char* stored;
+        bool usable;
+    } cases[] = {
+        {nullptr, "10.1.2.3", true},      {nullptr, "127.0.1.1", false},
+        {nullptr, "127.0.0.1", false},    {nullptr, "", false},
+        {"127.0.0.2", "127.0.0.2", true}, {"127.0.0.2", "", false},
+        {"127.0.0.2", "10.1.2.3", true},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv address("TANDEMWISP_ADDRESS", c.fixed);
+        EXPECT_EQ(CWspDlg::IsUsableStoredAddress(c.stored), c.usable)
+            << c.stored << " " << (c.fixed ? c.fixed : "-");
+    }
+}
