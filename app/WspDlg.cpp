@@ -319,6 +319,8 @@ void CWspDlg::CreateButtons()
             [this] { ShowSendWindow(FALSE); });
     connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_SENDSTAMP)), &QPushButton::clicked, this,
             [this] { OnSend(); });
+    connect(static_cast<CNewButton*>(GetDlgItem(this, IDC_AUTOWRITE)), &QPushButton::clicked, this,
+            [this] { OnAutoWrite(); });
 }
 
 void CWspDlg::SkinButton(CNewButton* button, const ButtonLayout& layout)

@@ -150,6 +150,8 @@ public:
     COLORREF GetChatBackgroundColor() const override;
     CRect GetSendWindowRect() const override { return GetWindowRect(); }
     bool HasDraft() const override;
+    void GetDraft(CString& title, CString& body) const override;
+    void SetDraft(const CString& title, const CString& body) override;
     void StartReply(const CString& ip, const CString& recipientName, const CString& title) override;
     void OnReceiveWindowClosed() override;
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
@@ -211,6 +213,12 @@ public:
     // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
     void SetReceiveMode(int mode);
     void SetAutoReplyMessage(const CString& title, const CString& text);
+    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
+    // The auto-reply command: the user picks the text to answer with in the
+    // auto-reply chooser; Ok sets it and the auto-reply mode.
+    void OnAutoReply();
+    // The auto-write command: the chooser fills the title and body.
+    void OnAutoWrite();
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
 
