@@ -204,6 +204,8 @@ public:
     COLORREF GetChatBackgroundColor() const override;
     CRect GetSendWindowRect() const override { return GetWindowRect(); }
     bool HasDraft() const override;
+    void GetDraft(CString& title, CString& body) const override;
+    void SetDraft(const CString& title, const CString& body) override;
     void StartReply(const CString& ip, const CString& recipientName, const CString& title) override;
     void OnReceiveWindowClosed() override;
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
@@ -266,6 +268,12 @@ public:
     // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
     void SetReceiveMode(int mode);
     void SetAutoReplyMessage(const CString& title, const CString& text);
+    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
+    // The auto-reply command: the user picks the text to answer with in the
+    // auto-reply chooser; Ok sets it and the auto-reply mode.
+    void OnAutoReply();
+    // The auto-write command: the chooser fills the title and body.
+    void OnAutoWrite();
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
 
@@ -313,9 +321,6 @@ public:
     QMenu* GetOpenMenu() const;
     // The buttons with menus: user state, lock, file transfer, address.
     void OnUserState();
-    // The auto-reply command: the canned-text chooser sets the auto-reply
-    // message and the mode 2.
-    void OnAutoReply();
     // The lock: asks for a password twice, or takes the lock off.
     void OnPrivateMessage();
     // Attaching files: the file dialog, then each chosen file.
@@ -341,7 +346,6 @@ public:
     void SetPrivateChatFree(BOOL free);
     BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
     BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
-    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // Clears the recipient text and where it came from.
     void ClearRecipient();
 

@@ -181,6 +181,7 @@ void CWspDlg::ConnectButtons()
     onClick(IDC_LOCK, [this] { TrackMenu(IDR_LOCKMENU, QPoint(240, 28)); });
     onClick(IDC_FILETRANSFER, [this] { TrackMenu(IDR_FILEMENU, QPoint(220, 28)); });
     onClick(IDC_MAILBOX, [this] { OnMailBox(); });
+    onClick(IDC_AUTOWRITE, [this] { OnAutoWrite(); });
     // The Chat button launches a chat once chatting exists.
 }
 
@@ -324,6 +325,8 @@ void CWspDlg::OnCommand(UINT commandId)
         OnMailBox();
         break;
     case ID_AUTO_WRITE:
+        OnAutoWrite();
+        break;
     case ID_ADDRESS_BOOK:
     case ID_NETWORK_BROWSE:
     case ID_PRIVATE_CHAT:
@@ -345,13 +348,6 @@ void CWspDlg::ChooseReceiveMode(int mode, bool emptyAutoReply)
         m_autoReply.SetTitle(CString());
         m_autoReply.SetText(CString());
     }
-}
-
-void CWspDlg::OnAutoReply()
-{
-    // The canned-text chooser picks the auto-reply message here; until it
-    // exists the message set last is kept.
-    SetReceiveMode(PopupPacket::kAutoReply);
 }
 
 // Private message

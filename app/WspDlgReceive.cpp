@@ -3,6 +3,9 @@
 // header ask for, and the received-message window.
 #include "app/WspDlg.h"
 
+#include "app/AutoReplyDlg.h"
+#include "app/AutoWriteDlg.h"
+#include "app/CannedTexts.h"
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
 #include "controls/NewRichEdit.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 
+#include "platform/ui/QtString.h"
 #include <QTimer>
 
 namespace {
@@ -158,6 +162,34 @@ void CWspDlg::SetAutoReplyMessage(const CString& title, const CString& text)
 {
     m_autoReply.SetTitle(title);
     m_autoReply.SetText(text);
+}
+
+void CWspDlg::OnAutoReply()
+{
+    CAutoReplyDlg dlg(*this, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The reply's body is sent as a written message's is, "\n" between lines.
+    SetAutoReplyMessage(dlg.GetSubject(), CCannedTexts::ToEditorText(dlg.GetText()));
+    SetReceiveMode(PopupPacket::kAutoReply);
+}
+
+void CWspDlg::OnAutoWrite()
+{
+    CAutoWriteDlg dlg(*this, this);
+    dlg.DoModal();
+}
+
+void CWspDlg::GetDraft(CString& title, CString& body) const
+{
+    title = m_pTitle ? FromQString(m_pTitle->toPlainText()) : CString();
+    body = m_pBody ? FromQString(m_pBody->toPlainText()) : CString();
+}
+
+void CWspDlg::SetDraft(const CString& title, const CString& body)
+{
+    SetDlgItemText(this, IDC_TITLE, title);
+    SetDlgItemText(this, IDC_BODY, body);
 }
 
 bool CWspDlg::HasDraft() const

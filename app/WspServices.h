@@ -45,6 +45,10 @@ public:
     virtual void SendToBuddy(const CString& name, const CString& ip) = 0;
     // Whether the user has written a title or body that a reply would replace.
     virtual bool HasDraft() const = 0;
+    // The title and body of the message being written ("\n" between lines),
+    // and putting others in their place.
+    virtual void GetDraft(CString& title, CString& body) const = 0;
+    virtual void SetDraft(const CString& title, const CString& body) = 0;
     // Brings the send window to the front ready to answer ip: the recipient
     // box names recipientName, the title is title, the body empty.
     virtual void StartReply(const CString& ip, const CString& recipientName, const CString& title) = 0;

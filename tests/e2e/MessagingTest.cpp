@@ -7,6 +7,7 @@
 // peers on 127.0.0.101 to 127.0.0.103 and a plain socket on 127.0.0.104).
 #include "ControlledCopy.h"
 
+#include "app/CannedTexts.h"
 #include "app/MessageBoxFiles.h"
 #include "contacts/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
@@ -562,6 +563,13 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
 {
     Copy kim(m_dir.Path().c_str(), "127.0.0.2", "E2E-KIM", "Kim", "127.0.0.3");
     Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.2");
+    // Lee's one auto-reply text, which the auto-reply chooser offers.
+    SetProgramDirectory(lee.Home().c_str());
+    AUTOTEXTREC away;
+    away.SetSubject("Away");
+    away.SetText("Back soon");
+    int record = 0;
+    ASSERT_TRUE(CCannedTexts(CCannedTexts::autoReply).Append(away, record));
     ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
 
@@ -580,8 +588,13 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
     EXPECT_EQ(lee.Lines("autoreply |").size(), 1u) << "the menu's Normal empties the auto reply";
 
-    choose(32784, 2);
-    lee.Command("autoreply Away|Back soon");
+    // Auto reply: the chooser opens; its text is picked and taken with Ok.
+    lee.Command("click 195");
+    ASSERT_EQ(lee.WaitFor("menu open 4", 1).size(), 1u) << lee.Process().Transcript();
+    lee.Command("pick 32784");
+    lee.Command("modal-row 0");
+    lee.Command("modal-ok");
+    ASSERT_EQ(lee.WaitFor("mode 2", 1).size(), 1u) << lee.Process().Transcript();
     kim.Send("127.0.0.3", "Asking", "two");
     const auto answer = kim.WaitFor("record title=Away|", 1);
     ASSERT_EQ(answer.size(), 1u) << kim.Process().Transcript();

@@ -6,6 +6,8 @@
 #include "SendWindowFixture.h"
 
 #include "app/AboutDlg.h"
+#include "app/CannedTextDlg.h"
+#include "app/CannedTexts.h"
 #include "app/MainFrm.h"
 #include "app/PasswordDlg.h"
 #include "controls/AnimateCtrl.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +103,28 @@ protected:
 
     // Chooses an item of the open menu as a click on it does: the menu
     // closes, then the command runs.
+    // The auto-reply chooser that the menu's auto-reply item opens: its first
+    // entry is taken with Ok.
+    static void TakeFirstAutoReplyOnNextModal()
+    {
+        OnNextModal([](QWidget* chooser) {
+            auto* list = qobject_cast<QListWidget*>(GetDlgItem(chooser, CCannedTextDlg::IDC_LIST));
+            ASSERT_NE(list, nullptr);
+            list->setCurrentRow(0);
+            QTest::mouseClick(GetDlgItem(chooser, IDOK), Qt::LeftButton);
+        });
+    }
+
+    // One auto-reply text in the file, for the chooser to offer.
+    static void WriteAutoReply(const CString& subject, const CString& text)
+    {
+        AUTOTEXTREC entry;
+        entry.SetSubject(subject);
+        entry.SetText(text);
+        int record = 0;
+        ASSERT_TRUE(CCannedTexts(CCannedTexts::autoReply).Append(entry, record));
+    }
+
     void Pick(QMenu* menu, UINT command)
     {
         ASSERT_NE(menu, nullptr);
@@ -176,9 +201,12 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         bool keepsAutoReply;
     } cases[] = {{32846, 3, false}, {32847, 4, false}, {32784, 2, true}, {32848, 1, false}};
     int before = 1;
+    WriteAutoReply("Away", "Back at two");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         m_dlg.SetAutoReplyMessage("Away", "Back at two");
+        if (c.command == 32784)
+            TakeFirstAutoReplyOnNextModal();
         QMenu* menu = Click(CWspDlg::IDC_USERSTATE);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Normal", "A&uto reply message...",
@@ -199,6 +227,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
     }
 
     // Closed without a choice, the clip plays on in a mode that is not normal.
+    TakeFirstAutoReplyOnNextModal();
     Pick(Click(CWspDlg::IDC_USERSTATE), 32784);
     Click(CWspDlg::IDC_USERSTATE)->hide();
     EXPECT_TRUE(clip->IsPlaying());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/CannedTextDlg.h"
+
+// The chooser of the auto-reply texts.
+class CAutoReplyDlg : public CCannedTextDlg
+{
+public:
+    explicit CAutoReplyDlg(CWspServices& owner, QWidget* parent = nullptr);
+
+protected:
+    std::unique_ptr<CEditCannedTextDlg> MakeEditor() override;
+};
