@@ -1,4 +1,4 @@
-#include "app/DownloadFileName.h"
+#include "transfer/DownloadFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,3 @@
 tw_add_test(download_file_name_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DownloadFileNameTest.cpp
-    LIBS tw_unit_main tw_appcore)
+    LIBS tw_unit_main tw_transfercore)

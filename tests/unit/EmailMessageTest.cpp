@@ -1,0 +1,271 @@
+#include "TempDir.h"
+
+#include "platform/base/MessageQueue.h"
+#include "transfer/EmailMessage.h"
+#include "transfer/TransferMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// E-mail through a real SMTP server (aiosmtpd) on 127.0.0.170, read back with
+// Python's standard e-mail parser.
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kServer = "127.0.0.170:2525";
+
+std::string ReadAll(const CString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The SMTP server process, for the whole test program.
+class SmtpServer
+{
+public:
+    bool Start()
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string script = SMTP_TEST_SERVER;
+        const std::string folder = m_dir.Path();
+        const char* argv[] = {"/usr/bin/python3", script.c_str(), "127.0.0.170", "2525",
+                              folder.c_str(),     nullptr};
+        const int spawned =
+            posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char c;
+        while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(out[0]);
+        return spawned == 0 && line == "ready";
+    }
+    ~SmtpServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // What the server read from its n-th message (from 1), once it is there.
+    std::string Summary(int n)
+    {
+        const CString path = m_dir.Path() + StringFormat("/%d.txt", n);
+        for (int i = 0; i < 100 && !std::filesystem::exists(path.c_str()); ++i)
+            std::this_thread::sleep_for(50ms);
+        return ReadAll(path);
+    }
+    std::string Attachment(int n, const char* name)
+    {
+        return ReadAll(m_dir.Path() + StringFormat("/%d-%s", n, name));
+    }
+    int Count() const
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path().c_str())) {
+            const std::string stem = entry.path().stem().string();
+            n += entry.path().extension() == ".txt" &&
+                 stem.find_first_not_of("0123456789") == std::string::npos;
+        }
+        return n;
+    }
+
+private:
+    TempDir m_dir;
+    pid_t m_pid = 0;
+};
+
+SmtpServer* g_server = nullptr;
+
+class EmailMessageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_server = new SmtpServer;
+        ASSERT_TRUE(g_server->Start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_server;
+        g_server = nullptr;
+    }
+
+    // The messages of one send, up to its end.
+    std::vector<CUserMessage> SendAndWait(CEmailMessage& mail, const CString& body)
+    {
+        std::vector<CUserMessage> messages;
+        EXPECT_TRUE(mail.Send(body));
+        while (auto message = m_owner.Wait(30s)) {
+            messages.push_back(std::move(*message));
+            if (messages.back().message == WM_EMAIL_END)
+                break;
+        }
+        return messages;
+    }
+    static std::vector<CString> Errors(const std::vector<CUserMessage>& messages)
+    {
+        std::vector<CString> texts;
+        for (const CUserMessage& m : messages)
+            if (m.message == WM_EMAIL_ERROR)
+                texts.push_back(*m.Payload<CString>());
+        return texts;
+    }
+
+    TempDir m_runtime; // the private folders of prepared messages go here
+    ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", m_runtime.Path().c_str()};
+    CMessageQueue m_owner;
+};
+
+TEST_F(EmailMessageTest, RecipientTextSplitsIntoSendToAndCopies)
+{
+    const struct
+    {
+        std::vector<const char*> added;
+        const char* text;
+        const char* sendTo;
+        const char* cc;
+    } cases[] = {
+        {{"a@x"}, "a@x", "a@x", ""},
+        {{"a@x", "b@y"}, "a@x, b@y", "a@x", "b@y"},
+        {{"a@x", "b@y", "c@z"}, "a@x, b@y, c@z", "a@x", "b@y, c@z"},
+    };
+    for (const auto& c : cases) {
+        CEmailMessage mail(&m_owner);
+        mail.SetServer(kServer);
+        for (const char* address : c.added)
+            mail.AddRecipient(address);
+        mail.SetRecipients();
+        EXPECT_EQ(mail.GetRecipientText(), c.text);
+        EXPECT_EQ(mail.GetSendTo(), c.sendTo);
+        EXPECT_EQ(mail.GetCc(), c.cc);
+    }
+}
+
+TEST_F(EmailMessageTest, SubjectKoreanBodyAndTwoAttachmentsArriveIntact)
+{
+    TempDir files;
+    std::string binary(300 * 1024, '\0');
+    std::mt19937 random(3);
+    for (char& c : binary)
+        c = static_cast<char>(random());
+    std::ofstream((files / "data.bin").c_str(), std::ios::binary) << binary;
+    const std::string korean = "회의록: 다음 주 월요일\r\n두 번째 줄";
+    std::ofstream((files / "회의록.txt").c_str(), std::ios::binary) << korean;
+
+    const int before = g_server->Count();
+    CEmailMessage mail(&m_owner);
+    mail.SetServer(kServer);
+    mail.SetFrom("me@example.org");
+    mail.SetSubject("주간 보고 – weekly report");
+    mail.AddRecipient("first@example.org");
+    mail.AddRecipient("second@example.org");
+    mail.AddAttachment(files / "data.bin");
+    mail.AddAttachment(files / "회의록.txt");
+    const auto messages = SendAndWait(mail, "안녕하세요,\n보고서를 보냅니다.");
+    EXPECT_TRUE(Errors(messages).empty());
+    ASSERT_EQ(messages.back().message, WM_EMAIL_END);
+    ASSERT_GE(messages.size(), 2u);
+    const CUserMessage& progress = messages[messages.size() - 2];
+    EXPECT_EQ(progress.message, WM_EMAIL_PROGRESS);
+    EXPECT_EQ(static_cast<LPARAM>(progress.wParam), progress.lParam);
+    EXPECT_GT(progress.lParam, static_cast<LPARAM>(binary.size()));
+
+    const int n = before + 1;
+    EXPECT_EQ(g_server->Summary(n), "from=me@example.org\n"
+                                    "rcpt=first@example.org,second@example.org\n"
+                                    "subject=주간 보고 – weekly report\n"
+                                    "to=first@example.org\n"
+                                    "cc=second@example.org\n"
+                                    "body=안녕하세요,\\n보고서를 보냅니다.\n"
+                                    "attachment=data.bin 307200\n"
+                                    "attachment=회의록.txt " +
+                                        std::to_string(korean.size()) + "\n");
+    EXPECT_TRUE(g_server->Attachment(n, "data.bin") == binary);
+    EXPECT_EQ(g_server->Attachment(n, "회의록.txt"), korean);
+    // The prepared message and its folder are gone.
+    EXPECT_TRUE(std::filesystem::is_empty(m_runtime.Path().c_str()));
+}
+
+TEST_F(EmailMessageTest, AMailWithoutAttachmentsNeedsNoFileAndTheNextStartsWithoutRecipients)
+{
+    const int before = g_server->Count();
+    CEmailMessage mail(&m_owner);
+    mail.SetServer(kServer);
+    mail.SetSubject("plain");
+    mail.AddRecipient("only@example.org");
+    const auto messages = SendAndWait(mail, "just text");
+    EXPECT_TRUE(Errors(messages).empty());
+    const std::string summary = g_server->Summary(before + 1);
+    EXPECT_NE(summary.find("rcpt=only@example.org\n"), std::string::npos);
+    EXPECT_NE(summary.find("body=just text\n"), std::string::npos);
+    EXPECT_EQ(summary.find("attachment="), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(m_runtime.Path().c_str()));
+
+    // No recipient is left over for the next message.
+    const auto second = SendAndWait(mail, "again");
+    ASSERT_EQ(Errors(second).size(), 1u);
+    EXPECT_EQ(Errors(second)[0], "The e-mail has no recipient.");
+}
+
+TEST_F(EmailMessageTest, ARefusedRecipientReachesTheUserInTheServersWords)
+{
+    TempDir files;
+    std::ofstream((files / "a.txt").c_str()) << "a";
+    const int before = g_server->Count();
+    CEmailMessage mail(&m_owner);
+    mail.SetServer(kServer);
+    mail.AddRecipient("refused@example.org");
+    mail.AddAttachment(files / "a.txt");
+    const auto messages = SendAndWait(mail, "body");
+    ASSERT_EQ(Errors(messages).size(), 1u);
+    EXPECT_NE(Errors(messages)[0].find("550 5.1.1 <refused@example.org>: Recipient address rejected: no such "
+                                       "mailbox here"),
+              std::string::npos)
+        << Errors(messages)[0];
+    EXPECT_EQ(messages.back().message, WM_EMAIL_END);
+    EXPECT_TRUE(std::filesystem::is_empty(m_runtime.Path().c_str()));
+
+    // The failed mail leaves neither its recipient nor its attachment behind.
+    mail.SetServer(kServer);
+    mail.AddRecipient("next@example.org");
+    EXPECT_EQ(mail.GetAttachmentCount(), 0);
+    EXPECT_TRUE(Errors(SendAndWait(mail, "next")).empty());
+    const std::string summary = g_server->Summary(before + 1);
+    EXPECT_NE(summary.find("rcpt=next@example.org\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("attachment="), std::string::npos);
+}
+
+TEST_F(EmailMessageTest, AnUnreachableServerIsReportedOnce)
+{
+    CEmailMessage mail(&m_owner);
+    mail.SetServer("127.0.0.171:2525"); // nothing listens there
+    mail.AddRecipient("someone@example.org");
+    const auto messages = SendAndWait(mail, "body");
+    ASSERT_EQ(Errors(messages).size(), 1u);
+    EXPECT_NE(Errors(messages)[0].find("127.0.0.171"), std::string::npos) << Errors(messages)[0];
+    EXPECT_EQ(messages.back().message, WM_EMAIL_END);
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+#include "TempDir.h"
+
+#include "platform/base/MessageQueue.h"
+#include "transfer/FTPClient.h"
+#include "transfer/FTPServer.h"
+#include "transfer/FileTransferProtocol.h"
+#include "transfer/TransferMessages.h"
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+
+// The file sender and receivers on TCP 7751, on 127.0.0.160 to 127.0.0.169.
+namespace {
+
+using namespace std::chrono_literals;
+using asio::ip::tcp;
+
+// The owner window of a sender or a receiver: every message it was posted.
+class Inbox
+{
+public:
+    // Takes messages until one satisfies pred; false after the time-out.
+    bool WaitFor(const std::function<bool(const CUserMessage&)>& pred, std::chrono::seconds timeout = 30s)
+    {
+        for (const auto& m : m_seen)
+            if (pred(*m))
+                return true;
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            auto message = queue.Wait(100ms);
+            if (!message)
+                continue;
+            m_seen.push_back(std::make_shared<CUserMessage>(std::move(*message)));
+            if (pred(*m_seen.back()))
+                return true;
+        }
+        return false;
+    }
+    bool WaitFor(UINT id, int row = -1)
+    {
+        return WaitFor(
+            [&](const CUserMessage& m) { return m.message == id && (row < 0 || int(m.wParam) == row); });
+    }
+    // Takes what arrives within the pause (no message is expected to be missing).
+    void Drain(std::chrono::milliseconds pause = 300ms)
+    {
+        while (auto message = queue.Wait(pause))
+            m_seen.push_back(std::make_shared<CUserMessage>(std::move(*message)));
+    }
+    std::vector<const CUserMessage*> Of(UINT id) const
+    {
+        std::vector<const CUserMessage*> found;
+        for (const auto& m : m_seen)
+            if (m->message == id)
+                found.push_back(m.get());
+        return found;
+    }
+
+    CMessageQueue queue;
+
+private:
+    std::vector<std::shared_ptr<CUserMessage>> m_seen;
+};
+
+std::string ReadAll(const CString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void WriteFile(const CString& path, const std::string& bytes)
+{
+    std::ofstream(path.c_str(), std::ios::binary) << bytes;
+}
+
+CStringList List(std::initializer_list<CString> items)
+{
+    CStringList list;
+    for (const CString& item : items)
+        list.AddTail(item);
+    return list;
+}
+
+CFTPServer::Pauses ShortPauses()
+{
+    return {1ms, 1ms, 1ms, 1ms};
+}
+
+class FTPTransferTest : public ::testing::Test
+{
+protected:
+    ScopedEnv m_noFixedAddress{"TANDEMWISP_ADDRESS", nullptr};
+    TempDir m_dir;
+};
+
+// A plain socket from `from` to the sender; what it reads until the sender
+// closes or "<{[TT]}>" ends the stream.
+struct RawReceiver
+{
+    explicit RawReceiver(const char* from, const char* to)
+    {
+        socket.open(tcp::v4());
+        socket.bind(tcp::endpoint(asio::ip::make_address_v4(from), 0));
+        socket.connect(tcp::endpoint(asio::ip::make_address_v4(to), kFileTransferPort));
+    }
+    // Reads until the transfer end tag or the end of the connection.
+    std::string ReadStream()
+    {
+        std::string all;
+        char buffer[4096];
+        asio::error_code error;
+        while (all.size() < kTagLength ||
+               all.compare(all.size() - kTagLength, kTagLength, kTransferEndTag) != 0) {
+            const std::size_t n = socket.read_some(asio::buffer(buffer), error);
+            if (error)
+                break;
+            all.append(buffer, n);
+        }
+        return all;
+    }
+    // True when the sender closed the connection without sending anything.
+    bool ClosedAtOnce()
+    {
+        char byte;
+        asio::error_code error;
+        socket.read_some(asio::buffer(&byte, 1), error);
+        return error == asio::error::eof || error == asio::error::connection_reset;
+    }
+
+    asio::io_context context;
+    tcp::socket socket{context};
+};
+
+TEST_F(FTPTransferTest, StreamOfAFileOf5000BytesHasTheFixedLayout)
+{
+    std::string content(5000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + 3);
+    WriteFile(m_dir / "report.bin", content);
+
+    Inbox owner;
+    CFTPServer server(&owner.queue, "127.0.0.160");
+    ASSERT_EQ(server.GetListenResult(), 0);
+    server.SetPauses(ShortPauses());
+    ASSERT_TRUE(server.Offer(List({"127.0.0.161"}), List({m_dir / "report.bin"}), List({"report.bin"})));
+
+    // Nobody else is served, nor the recipient twice; neither holds the offer up.
+    RawReceiver stranger("127.0.0.165", "127.0.0.160");
+    EXPECT_TRUE(stranger.ClosedAtOnce());
+    RawReceiver receiver("127.0.0.161", "127.0.0.160");
+    RawReceiver again("127.0.0.161", "127.0.0.160");
+    EXPECT_TRUE(again.ClosedAtOnce());
+
+    const std::string expected =
+        "<{[FN:report.bin<{[FS:5000<{[TN:1<{[TS:5000]}>" + content + "<{[FT]}><{[TT]}>";
+    EXPECT_EQ(receiver.ReadStream(), expected);
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_SEND_COMPLETE, 0));
+    ASSERT_FALSE(owner.Of(WM_FILE_SEND_PROGRESS).empty());
+    EXPECT_EQ(owner.Of(WM_FILE_SEND_PROGRESS).back()->lParam, 4); // kilobytes
+
+    receiver.socket.close();
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_SEND_CLOSED, 0));
+    EXPECT_EQ(owner.Of(WM_FILE_SEND_CLOSED).back()->lParam, 1); // the last transfer
+    owner.Drain();
+    EXPECT_EQ(owner.Of(WM_FILE_SEND_CLOSED).size(), 1u);
+    EXPECT_TRUE(owner.Of(WM_FILE_SEND_FAILED).empty());
+}
+
+struct Received
+{
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Received> TestFiles()
+{
+    std::string random(3 * 1024 * 1024 + 123, '\0');
+    std::mt19937 generator(42);
+    for (char& c : random)
+        c = static_cast<char>(generator());
+    // Tags inside the data, also across the receiver's read boundaries.
+    for (std::size_t at : {std::size_t(0), std::size_t(65530), std::size_t(1 << 20), random.size() - 16})
+        random.replace(at, 16, "<{[FT]}><{[TT]}>");
+    return {
+        {"empty.txt", ""}, {"one.txt", "1"}, {"five.bin", std::string(5000, 'f')}, {"random.bin", random}};
+}
+
+TEST_F(FTPTransferTest, TwoReceiversGetFourFilesByteForByte)
+{
+    const auto files = TestFiles();
+    CStringList paths;
+    CStringList names;
+    std::filesystem::create_directory((m_dir / "out").c_str());
+    for (const auto& f : files) {
+        WriteFile(m_dir / "out" + "/" + f.name, f.bytes);
+        paths.AddTail(m_dir / "out" + "/" + f.name);
+        names.AddTail(f.name);
+    }
+    const CString folders[] = {m_dir / "down1", m_dir / "down2"};
+    for (const CString& folder : folders)
+        std::filesystem::create_directory(folder.c_str());
+
+    Inbox sender;
+    CFTPServer server(&sender.queue, "127.0.0.162");
+    ASSERT_EQ(server.GetListenResult(), 0);
+    server.SetPauses(ShortPauses());
+    // Rows follow the offer, not the order of connecting.
+    ASSERT_TRUE(server.Offer(List({"127.0.0.164", "127.0.0.163"}), paths, names));
+
+    Inbox owners[2];
+    auto first = std::make_unique<CFTPClient>(&owners[0].queue, "id-1");
+    auto second = std::make_unique<CFTPClient>(&owners[1].queue, "id-2");
+    first->Connect("127.0.0.162", folders[0], "127.0.0.163");
+    ASSERT_TRUE(owners[0].WaitFor(WM_FILE_RECEIVE_CONNECTED));
+    EXPECT_EQ(owners[0].Of(WM_FILE_RECEIVE_CONNECTED)[0]->wParam, 0u);
+    second->Connect("127.0.0.162", folders[1], "127.0.0.164");
+
+    for (Inbox& owner : owners) {
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE));
+        EXPECT_EQ(*owner.Of(WM_FILE_RECEIVE_COMPLETE)[0]->Payload<CString>(),
+                  &owner == &owners[0] ? "id-1" : "id-2");
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_FAILED).empty());
+    }
+    for (const CString& folder : folders)
+        for (const auto& f : files)
+            EXPECT_TRUE(ReadAll(folder + "/" + f.name) == f.bytes) << folder << "/" << f.name;
+    std::int64_t total = 0;
+    for (const auto& f : files)
+        total += static_cast<std::int64_t>(f.bytes.size());
+    EXPECT_EQ(first->GetFilesBegun(), 4);
+    EXPECT_EQ(first->GetFileCount(), 4);
+    EXPECT_EQ(first->GetTotalSize(), total);
+    EXPECT_EQ(first->GetBytesReceived(), total);
+    EXPECT_EQ(first->GetNameList().GetCount(), 4);
+    EXPECT_EQ(first->GetNameList().GetTail(), "random.bin");
+
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_COMPLETE, 0));
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_COMPLETE, 1));
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_PROGRESS).back()->lParam, total / 1024);
+
+    // The receivers go away once done; the last closing says so.
+    second.reset();
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 0));
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED).back()->lParam, 0);
+    first.reset();
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 1));
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED).back()->lParam, 1);
+    EXPECT_TRUE(sender.Of(WM_FILE_SEND_FAILED).empty());
+}
+
+TEST_F(FTPTransferTest, AReceiverThatDropsOutLeavesTheOtherToFinish)
+{
+    WriteFile(m_dir / "big.bin", std::string(2 * 1024 * 1024, 'b'));
+    std::filesystem::create_directory((m_dir / "a").c_str());
+    std::filesystem::create_directory((m_dir / "b").c_str());
+    Inbox sender;
+    CFTPServer server(&sender.queue, "127.0.0.162");
+    CFTPServer::Pauses pauses = ShortPauses();
+    pauses.afterHeader = 300ms;
+    server.SetPauses(pauses);
+    ASSERT_TRUE(
+        server.Offer(List({"127.0.0.163", "127.0.0.164"}), List({m_dir / "big.bin"}), List({"big.bin"})));
+
+    Inbox ownerA;
+    Inbox ownerB;
+    auto dropping = std::make_unique<CFTPClient>(&ownerA.queue, "a");
+    CFTPClient staying(&ownerB.queue, "b");
+    dropping->Connect("127.0.0.162", m_dir / "a", "127.0.0.163");
+    staying.Connect("127.0.0.162", m_dir / "b", "127.0.0.164");
+    for (int i = 0; i < 300 && dropping->GetFilesBegun() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(dropping->GetFilesBegun(), 1);
+    dropping.reset(); // in the middle of the file
+
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 0));
+    ASSERT_TRUE(ownerB.WaitFor(WM_FILE_RECEIVE_COMPLETE));
+    EXPECT_EQ(ReadAll(m_dir / "b/big.bin"), std::string(2 * 1024 * 1024, 'b'));
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_COMPLETE, 1));
+    sender.Drain();
+    EXPECT_TRUE(sender.Of(WM_FILE_SEND_FAILED).empty()); // a receiver leaving is no failure of the sender
+    for (const CUserMessage* m : sender.Of(WM_FILE_SEND_COMPLETE))
+        EXPECT_EQ(m->wParam, 1u);
+}
+
+TEST_F(FTPTransferTest, StopBySenderEndsThePausesAndTheReceptionAtOnce)
+{
+    WriteFile(m_dir / "big.bin", std::string(1024 * 1024, 's'));
+    std::filesystem::create_directory((m_dir / "in").c_str());
+    Inbox sender;
+    Inbox owner;
+    {
+        CFTPServer server(&sender.queue, "127.0.0.166");
+        CFTPServer::Pauses pauses = ShortPauses();
+        pauses.afterHeader = 10min; // only a stop ends it
+        server.SetPauses(pauses);
+        ASSERT_TRUE(server.Offer(List({"127.0.0.167"}), List({m_dir / "big.bin"}), List({"big.bin"})));
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.166", m_dir / "in", "127.0.0.167");
+        for (int i = 0; i < 300 && receiver.GetFilesBegun() == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(receiver.GetFilesBegun(), 1);
+
+        server.StopSending();
+        ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 0));
+        EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED)[0]->lParam, 1);
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text, "Disconnected");
+        EXPECT_FALSE(receiver.IsDone());
+    } // the server's thread has ended: the pause did not run out
+    sender.Drain();
+    owner.Drain();
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED).size(), 1u);
+    EXPECT_TRUE(sender.Of(WM_FILE_SEND_COMPLETE).empty());
+    EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
+    EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
+}
+
+TEST_F(FTPTransferTest, AFileThatCannotBeReadFailsThatTransferOnce)
+{
+    std::filesystem::create_directory((m_dir / "in").c_str());
+    Inbox sender;
+    Inbox owner;
+    CFTPServer server(&sender.queue, "127.0.0.166");
+    server.SetPauses(ShortPauses());
+    ASSERT_TRUE(server.Offer(List({"127.0.0.167"}), List({m_dir / "missing.bin"}), List({"missing.bin"})));
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.166", m_dir / "in", "127.0.0.167");
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_FAILED, 0));
+    EXPECT_EQ(*sender.Of(WM_FILE_SEND_FAILED)[0]->Payload<CString>(), "The file could not be located.");
+    ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 0));
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+    sender.Drain();
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_FAILED).size(), 1u);
+    EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED).size(), 1u);
+}
+
+// A sender that writes any stream it is given, from 127.0.0.168.
+struct RawSender
+{
+    explicit RawSender(std::string stream) : m_stream(std::move(stream))
+    {
+        m_acceptor.open(tcp::v4());
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true));
+        m_acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.168"), kFileTransferPort));
+        m_acceptor.listen();
+        m_thread = std::thread([this] {
+            asio::error_code error;
+            tcp::socket peer = m_acceptor.accept(error);
+            if (error)
+                return;
+            asio::write(peer, asio::buffer(m_stream), error);
+            char byte;
+            peer.read_some(asio::buffer(&byte, 1), error); // until the receiver closes
+        });
+    }
+    ~RawSender() { m_thread.join(); }
+
+    std::string m_stream;
+    asio::io_context m_context;
+    tcp::acceptor m_acceptor{m_context};
+    std::thread m_thread;
+};
+
+TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
+{
+    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "link.txt"};
+    for (const char* name : names) {
+        TempDir dir;
+        std::filesystem::create_directory((dir / "down").c_str());
+        WriteFile(dir / "outside.txt", "keep");
+        std::filesystem::create_symlink((dir / "outside.txt").c_str(), (dir / "down/link.txt").c_str());
+        std::filesystem::create_directory((dir / "down/sub").c_str());
+
+        RawSender peer(MakeFileHeader(name, 4, 1, 4) + "evil<{[FT]}><{[TT]}>");
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.168", dir / "down", "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED)) << name;
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty()) << name;
+        EXPECT_EQ(ReadAll(dir / "outside.txt"), "keep") << name;
+        EXPECT_FALSE(std::filesystem::exists((dir / "escape.txt").c_str())) << name;
+        EXPECT_FALSE(std::filesystem::exists((dir / "down/sub/x.txt").c_str())) << name;
+    }
+}
+
+TEST_F(FTPTransferTest, ConnectingToNoSenderReportsTheErrorWithoutWaitingOnTheCaller)
+{
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.169", m_dir.Path(), "127.0.0.169"); // nobody listens there
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_CONNECTED));
+    const CUserMessage* result = owner.Of(WM_FILE_RECEIVE_CONNECTED)[0];
+    EXPECT_NE(result->wParam, 0u);
+    EXPECT_EQ(*result->Payload<CString>(), "m");
+}
+
+} // namespace
