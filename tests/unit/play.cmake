@@ -14,3 +14,7 @@ tw_add_test(play_session_test FIXED_PORTS
     LIBS tw_unit_main tw_play PkgConfig::TW_TEST_ENET)
 target_compile_definitions(play_session_test PRIVATE PLAY_PEER="$<TARGET_FILE:play_peer>")
 add_dependencies(play_session_test play_peer)
+
+tw_add_test(chat_engine_test FIXED_PORTS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DPChatTest.cpp
+    LIBS tw_unit_main tw_chatcore tw_core)
