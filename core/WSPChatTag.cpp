@@ -1,5 +1,7 @@
 #include "core/WSPChatTag.h"
 
+#include "platform/base/TextField.h"
+
 #include <cstdio>
 
 namespace {
@@ -17,8 +19,11 @@ BOOL CWSPChatTag::SetFontColor(COLORREF color)
     return TRUE;
 }
 
-CString CWSPChatTag::MakeTaggedText(const CString& text)
+CString CWSPChatTag::MakeTaggedText(const CString& whole)
 {
+    // A longer text would write a four-digit length that readers take as its
+    // first three digits, losing the rest of the line.
+    const CString text = CutUtf8(whole, kMaxTextBytes);
     m_strTagged =
         StringFormat(kPrefixFormat, static_cast<unsigned>(m_nMV), static_cast<unsigned>(text.size()),
                      static_cast<unsigned>(m_nRed), static_cast<unsigned>(m_nGreen),

@@ -13,6 +13,9 @@ class CWSPChatTag : public CObject
 public:
     static constexpr int kToEverybody = 100;
     static constexpr int kPrivate = 101;
+    // The length field holds three digits, so a line carries at most this
+    // many bytes of text; a longer one is cut on a character boundary.
+    static constexpr int kMaxTextBytes = 999;
 
     BOOL SetMV(int kind)
     {
@@ -26,6 +29,7 @@ public:
     }
     BOOL SetFontColor(COLORREF color);
 
+    // The prefix and the text, cut to kMaxTextBytes.
     CString MakeTaggedText(const CString& text);
     // Takes a tagged line apart; a line without both markers changes nothing.
     void ParseTaggedText(const CString& line);

@@ -27,16 +27,40 @@ TEST(WSPChatTagTest, LengthsOfFourDigitsStopTheScan)
     CWSPChatTag reader;
     reader.ParseTaggedText(previous.MakeTaggedText("x"));
 
-    CWSPChatTag writer;
-    writer.SetMV(101);
-    writer.SetFontColor(RGB(9, 9, 9));
-    writer.SetFontSize(20);
-    const CString text(1000, 'a');
-    reader.ParseTaggedText(writer.MakeTaggedText(text));
+    // A line written elsewhere with a four-digit length.
+    const CString line = "[{<MI:01 MV:101 ML:1000 FC:  9   9   9 FS: 20>}]" + CString(1000, 'a');
+    reader.ParseTaggedText(line);
     EXPECT_EQ(reader.GetMV(), 101);
     EXPECT_EQ(reader.GetText(), CString(100, 'a'));
     EXPECT_EQ(reader.GetFontColor(), RGB(1, 2, 3));
     EXPECT_EQ(reader.GetFontSize(), 12);
+}
+
+TEST(WSPChatTagTest, LongLinesAreCutToTheLengthFieldOnACharacterBoundary)
+{
+    const CString hangul = "\xea\xb0\x80"; // one character, three bytes
+    struct Case
+    {
+        CString text;
+        CString sent;
+    } const cases[] = {
+        {CString(999, 'a'), CString(999, 'a')},
+        {CString(1000, 'a'), CString(999, 'a')},
+        {CString(998, 'a') + hangul, CString(998, 'a')},
+        {CString(996, 'a') + hangul + "b", CString(996, 'a') + hangul},
+    };
+    for (const Case& c : cases) {
+        CWSPChatTag writer;
+        writer.SetFontColor(RGB(9, 8, 7));
+        writer.SetFontSize(20);
+        const CString line = writer.MakeTaggedText(c.text);
+        EXPECT_NE(line.Find(StringFormat("ML:%3u ", static_cast<unsigned>(c.sent.size()))), -1);
+        CWSPChatTag reader;
+        reader.ParseTaggedText(line);
+        EXPECT_EQ(reader.GetText(), c.sent) << c.text.size();
+        EXPECT_EQ(reader.GetFontColor(), RGB(9, 8, 7));
+        EXPECT_EQ(reader.GetFontSize(), 20);
+    }
 }
 
 TEST(WSPChatTagTest, LinesWithoutBothMarkersChangeNothing)

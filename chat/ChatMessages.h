@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/play/PlayTypes.h"
+
+// The messages the chat-room engine posts to its windows. Each event reaches
+// its window as one message that carries everything about it (who sent a
+// line, who joined or left and the line to show for it), so the network thread
+// never touches a window and a window never asks the engine afterwards.
+
+// A chat line from another member (payload CChatLine).
+struct CChatLine
+{
+    CString sender; // the member's name
+    DPID from = 0;
+    CString text; // the tagged line exactly as received
+};
+
+// A member of the open room (payload CChatMember).
+struct CChatMember
+{
+    CString name;
+    DPID id = 0;
+    CString systemLine; // the transcript line of a join or leave; empty when listed
+};
+
+// To the chat-room window:
+// a line arrived (CChatLine).
+inline constexpr UINT WM_CHAT_RECEIVE_TEXT = WM_USER + 170;
+// a member joined (CChatMember, systemLine "<name> has joined.").
+inline constexpr UINT WM_CHAT_MEMBER_JOINED = WM_USER + 171;
+// a member left or was given up (CChatMember, systemLine "<name> has left.").
+inline constexpr UINT WM_CHAT_MEMBER_LEFT = WM_USER + 172;
+// a member of the open room, one message each, from EnumLocalPlayers (CChatMember).
+inline constexpr UINT WM_CHAT_MEMBER_LISTED = WM_USER + 173;
+// the host left and this player is host now (CString: the system line).
+inline constexpr UINT WM_CHAT_BECAME_HOST = WM_USER + 174;
+
+// To the room list window:
+// the rooms found (std::vector<CSessionInfo>), or no payload when none was found.
+inline constexpr UINT WM_ROOM_SESSION_LIST = WM_USER + 175;
+// a player of the selected room, one message each, from EnumPlayersOfSession (CString).
+inline constexpr UINT WM_ROOM_PLAYER_NAME = WM_USER + 176;

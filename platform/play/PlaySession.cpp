@@ -1,0 +1,992 @@
+#include "platform/play/PlaySession.h"
+
+#include "platform/base/Network.h"
+#include "platform/base/TextField.h"
+#include "platform/play/PlayPacket.h"
+
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ENet is set up once per process and never torn down: sessions come and go.
+bool InitializeEnet()
+{
+    static const bool ok = enet_initialize() == 0;
+    return ok;
+}
+
+std::uint32_t ParseIPv4(const CString& address, bool& ok)
+{
+    in_addr parsed{};
+    ok = inet_pton(AF_INET, address.c_str(), &parsed) == 1;
+    return ok ? ntohl(parsed.s_addr) : 0;
+}
+
+CString FormatIPv4(std::uint32_t ip)
+{
+    in_addr address{};
+    address.s_addr = htonl(ip);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+int OpenUdpSocket(std::uint32_t ip, std::uint16_t port, bool reuse)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    if (reuse)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(ip);
+    address.sin_port = htons(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+CString CutName(const CString& name)
+{
+    return CutUtf8(name.substr(0, name.find('\0')), kPlayMaxNameBytes);
+}
+
+} // namespace
+
+struct CPlaySession::Impl
+{
+    enum class Phase
+    {
+        Closed,
+        Joining,  // linking to the host, waiting to be admitted
+        Welcomed, // admitted, linking to the other members
+        Open,
+    };
+    struct Link
+    {
+        DPID id = 0;                      // the member at the other end, 0 while unknown
+        bool connected = false;           // ENet finished the handshake
+        bool toHost = false;              // this player's link to the host it joins
+        std::vector<std::string> pending; // messages waiting for the handshake
+    };
+    struct Member
+    {
+        CString name;
+        std::uint32_t ip = 0;
+        std::uint16_t port = 0;
+        ENetPeer* peer = nullptr; // null until its link is up
+        Clock::time_point knownSince;
+        std::vector<std::string> pending; // messages waiting for its link
+    };
+
+    explicit Impl(CPlaySettings s) : settings(std::move(s)) {}
+
+    CPlaySettings settings;
+    std::uint32_t bindIp = 0;
+    ENetHost* host = nullptr;
+    int wakeFd = -1;
+    int querySocket = -1;
+    int discoverySocket = -1;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::uint64_t> malformed{0};
+
+    std::mutex eventsLock; // held while an event is delivered
+    CPlaySessionEvents* events = nullptr;
+
+    // Everything below is guarded by lock: the network thread holds it while it
+    // works, the public functions while they read.
+    mutable std::mutex lock;
+    std::deque<std::function<void()>> commands;
+    std::vector<std::function<void(CPlaySessionEvents&)>> pendingEvents;
+
+    std::uint32_t queryNonce = 0;
+    std::vector<CPlayRoom> rooms;
+    std::mt19937 random{std::random_device{}()};
+
+    Phase phase = Phase::Closed;
+    CPlayGuid instance;
+    CString roomName;
+    CString ownName;
+    DWORD maxPlayers = 0;
+    DPID ownId = 0;
+    DPID hostId = 0;
+    DPID highestId = 0;
+    std::map<ENetPeer*, Link> links;
+    std::map<DPID, Member> members; // the others
+    std::promise<PlayResult> joinDone;
+    Clock::time_point joinDeadline;
+
+    // ---- running on the network thread ----
+
+    void Run();
+    void RunCommands();
+    void Wake()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
+    }
+    void Post(std::function<void()> command)
+    {
+        commands.push_back(std::move(command));
+        Wake();
+    }
+    void DeliverEvents();
+    void Emit(std::function<void(CPlaySessionEvents&)> event) { pendingEvents.push_back(std::move(event)); }
+    void Malformed() { ++malformed; }
+
+    ENetPeer* Connect(std::uint32_t ip, std::uint16_t port);
+    void ConfigurePeer(ENetPeer* peer) const;
+    void SendOn(ENetPeer* peer, std::string message);
+    void SendToMember(DPID id, const std::string& message);
+
+    void OnConnect(ENetPeer* peer);
+    void OnReceive(ENetPeer* peer, std::string_view message);
+    void OnDisconnect(ENetPeer* peer);
+    void OnJoin(ENetPeer* peer, Link& link, std::string_view message);
+    void OnWelcome(ENetPeer* peer, Link& link, std::string_view message);
+    void OnHello(ENetPeer* peer, Link& link, std::string_view message);
+    void OnAnnounce(const Link& link, std::string_view message);
+    void RemoveMember(DPID id);
+    void CheckJoin();
+    void FinishJoin(PlayResult result);
+    void CheckStaleMembers();
+    bool OpenDiscovery();
+    void CloseDiscovery();
+    void ReadDiscovery();
+    void ReadAnswers();
+    void LeaveRoom();
+    void ResetRoom();
+};
+
+void CPlaySession::Impl::ConfigurePeer(ENetPeer* peer) const
+{
+    const auto timeout = static_cast<enet_uint32>(std::max<long long>(settings.peerTimeout.count(), 100));
+    enet_peer_timeout(peer, 0, timeout, timeout);
+    enet_peer_ping_interval(peer, std::clamp<enet_uint32>(timeout / 4, 25, ENET_PEER_PING_INTERVAL));
+}
+
+ENetPeer* CPlaySession::Impl::Connect(std::uint32_t ip, std::uint16_t port)
+{
+    ENetAddress address{};
+    address.host = htonl(ip);
+    address.port = port;
+    ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
+    if (peer) {
+        ConfigurePeer(peer);
+        links[peer] = Link{};
+    }
+    return peer;
+}
+
+void CPlaySession::Impl::SendOn(ENetPeer* peer, std::string message)
+{
+    auto link = links.find(peer);
+    if (link == links.end())
+        return;
+    if (!link->second.connected) {
+        link->second.pending.push_back(std::move(message));
+        return;
+    }
+    ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+void CPlaySession::Impl::SendToMember(DPID id, const std::string& message)
+{
+    auto member = members.find(id);
+    if (member == members.end())
+        return;
+    if (member->second.peer)
+        SendOn(member->second.peer, message);
+    else
+        member->second.pending.push_back(message);
+}
+
+void CPlaySession::Impl::DeliverEvents()
+{
+    std::vector<std::function<void(CPlaySessionEvents&)>> ready;
+    {
+        std::lock_guard guard(lock);
+        ready.swap(pendingEvents);
+    }
+    if (ready.empty())
+        return;
+    std::lock_guard guard(eventsLock);
+    if (!events)
+        return;
+    for (auto& event : ready)
+        event(*events);
+}
+
+void CPlaySession::Impl::RunCommands()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(wakeFd, &count, sizeof count);
+    for (;;) {
+        std::function<void()> command;
+        {
+            std::lock_guard guard(lock);
+            if (commands.empty())
+                return;
+            command = std::move(commands.front());
+            commands.pop_front();
+        }
+        command();
+        DeliverEvents();
+    }
+}
+
+void CPlaySession::Impl::Run()
+{
+    while (!stopping) {
+        pollfd fds[4] = {
+            {wakeFd, POLLIN, 0}, {host->socket, POLLIN, 0}, {querySocket, POLLIN, 0}, {-1, 0, 0}};
+        nfds_t count = 3;
+        {
+            std::lock_guard guard(lock);
+            if (discoverySocket >= 0)
+                fds[count++] = {discoverySocket, POLLIN, 0};
+        }
+        // ENet keeps its own timers (resends, pings, time-outs): it is
+        // serviced at least every few milliseconds.
+        poll(fds, count, 5);
+        RunCommands();
+        {
+            std::lock_guard guard(lock);
+            ENetEvent event;
+            while (enet_host_service(host, &event, 0) > 0) {
+                switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    OnConnect(event.peer);
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    OnReceive(event.peer, std::string_view(reinterpret_cast<const char*>(event.packet->data),
+                                                           event.packet->dataLength));
+                    enet_packet_destroy(event.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    OnDisconnect(event.peer);
+                    break;
+                case ENET_EVENT_TYPE_NONE:
+                    break;
+                }
+            }
+            ReadAnswers();
+            ReadDiscovery();
+            CheckJoin();
+            CheckStaleMembers();
+            enet_host_flush(host);
+        }
+        DeliverEvents();
+    }
+}
+
+void CPlaySession::Impl::OnConnect(ENetPeer* peer)
+{
+    auto found = links.find(peer);
+    if (found == links.end()) {
+        // Someone links to us: only a member of an open room takes links.
+        if (phase == Phase::Closed || phase == Phase::Joining) {
+            enet_peer_reset(peer);
+            return;
+        }
+        ConfigurePeer(peer);
+        found = links.emplace(peer, Link{}).first;
+    }
+    Link& link = found->second;
+    link.connected = true;
+    if (link.toHost)
+        SendOn(peer, CPlayPacket::MakeJoin(instance, ownName));
+    else if (link.id != 0)
+        SendOn(peer, CPlayPacket::MakeHello({instance, ownId, ownName}));
+    std::vector<std::string> pending;
+    pending.swap(link.pending);
+    for (std::string& message : pending)
+        SendOn(peer, std::move(message));
+}
+
+void CPlaySession::Impl::OnReceive(ENetPeer* peer, std::string_view message)
+{
+    auto found = links.find(peer);
+    if (found == links.end())
+        return;
+    Link& link = found->second;
+    const auto type = CPlayPacket::TypeOf(message);
+    if (!type) {
+        Malformed();
+        return;
+    }
+    switch (*type) {
+    case CPlayPacket::kJoin:
+        OnJoin(peer, link, message);
+        return;
+    case CPlayPacket::kWelcome:
+        OnWelcome(peer, link, message);
+        return;
+    case CPlayPacket::kRefuse:
+        if (const auto reason = CPlayPacket::ReadRefuse(message);
+            reason && link.toHost && phase == Phase::Joining) {
+            enet_peer_disconnect(peer, 0);
+            links.erase(peer);
+            FinishJoin(*reason == CPlayPacket::kRefuseFull ? PlayResult::RoomFull : PlayResult::NoSuchRoom);
+        } else {
+            Malformed();
+        }
+        return;
+    case CPlayPacket::kHello:
+        OnHello(peer, link, message);
+        return;
+    case CPlayPacket::kAnnounce:
+        OnAnnounce(link, message);
+        return;
+    case CPlayPacket::kData:
+        if (const auto data = CPlayPacket::ReadData(message);
+            data && link.id != 0 && members.count(link.id)) {
+            CPlayPlayer from{link.id, members[link.id].name};
+            Emit([from, text = std::string(*data)](CPlaySessionEvents& sink) mutable {
+                sink.OnReceive(from, std::move(text));
+            });
+        } else {
+            Malformed();
+        }
+        return;
+    case CPlayPacket::kBye:
+        if (CPlayPacket::ReadBye(message) && link.id != 0) {
+            const DPID id = link.id;
+            link.id = 0;
+            RemoveMember(id);
+        } else {
+            Malformed();
+        }
+        return;
+    default:
+        Malformed();
+        return;
+    }
+}
+
+void CPlaySession::Impl::OnJoin(ENetPeer* peer, Link& link, std::string_view message)
+{
+    const auto join = CPlayPacket::ReadJoin(message);
+    if (!join || link.id != 0 || link.toHost) {
+        Malformed();
+        return;
+    }
+    if (phase != Phase::Open || hostId != ownId || join->instance != instance) {
+        SendOn(peer, CPlayPacket::MakeRefuse(CPlayPacket::kRefuseNoRoom));
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
+    if (members.size() + 1 >= maxPlayers) {
+        SendOn(peer, CPlayPacket::MakeRefuse(CPlayPacket::kRefuseFull));
+        enet_peer_disconnect_later(peer, 0);
+        return;
+    }
+    const DPID id = ++highestId;
+    CPlayPacket::Welcome welcome{instance, id, ownId, static_cast<std::uint16_t>(maxPlayers), roomName, {}};
+    welcome.members.push_back({ownId, ownName, 0, static_cast<std::uint16_t>(host->address.port)});
+    for (const auto& [memberId, member] : members)
+        welcome.members.push_back({memberId, member.name, member.ip, member.port});
+    SendOn(peer, CPlayPacket::MakeWelcome(welcome));
+
+    const CPlayPacket::Member joined{id, join->name, ntohl(peer->address.host), peer->address.port};
+    const std::string announce = CPlayPacket::MakeAnnounce(joined);
+    for (const auto& [memberId, member] : members)
+        SendToMember(memberId, announce);
+
+    link.id = id;
+    members[id] = Member{join->name, joined.ip, joined.port, peer, Clock::now(), {}};
+    Emit([player = CPlayPlayer{id, join->name}](CPlaySessionEvents& sink) { sink.OnPlayerJoined(player); });
+}
+
+void CPlaySession::Impl::OnWelcome(ENetPeer* peer, Link& link, std::string_view message)
+{
+    const auto welcome = CPlayPacket::ReadWelcome(message);
+    if (!welcome || !link.toHost || phase != Phase::Joining || welcome->instance != instance) {
+        Malformed();
+        return;
+    }
+    ownId = welcome->yourId;
+    hostId = welcome->hostId;
+    highestId = ownId;
+    maxPlayers = welcome->maxPlayers;
+    roomName = welcome->roomName;
+    link.id = hostId;
+    link.toHost = false;
+    phase = Phase::Welcomed;
+    for (const CPlayPacket::Member& listed : welcome->members) {
+        highestId = std::max(highestId, listed.id);
+        Member member{listed.name, listed.ip, listed.port, nullptr, Clock::now(), {}};
+        if (listed.id == hostId) {
+            member.ip = ntohl(peer->address.host);
+            member.port = peer->address.port;
+            member.peer = peer;
+        } else {
+            member.peer = Connect(listed.ip, listed.port);
+            if (!member.peer)
+                continue; // no room for another link: this member stays unknown here
+            links[member.peer].id = listed.id;
+        }
+        members[listed.id] = std::move(member);
+    }
+    joinDeadline = Clock::now() + settings.connectTimeout;
+    CheckJoin();
+}
+
+void CPlaySession::Impl::OnHello(ENetPeer* peer, Link& link, std::string_view message)
+{
+    const auto hello = CPlayPacket::ReadHello(message);
+    if (!hello || link.id != 0 || link.toHost || (phase != Phase::Open && phase != Phase::Welcomed) ||
+        hello->instance != instance || hello->id == ownId) {
+        Malformed();
+        return;
+    }
+    auto known = members.find(hello->id);
+    if (known != members.end() && known->second.peer) {
+        Malformed(); // that member is linked already
+        return;
+    }
+    link.id = hello->id;
+    highestId = std::max(highestId, hello->id);
+    if (known == members.end()) {
+        members[hello->id] =
+            Member{hello->name, ntohl(peer->address.host), peer->address.port, peer, Clock::now(), {}};
+        Emit([player = CPlayPlayer{hello->id, hello->name}](CPlaySessionEvents& sink) {
+            sink.OnPlayerJoined(player);
+        });
+        return;
+    }
+    // Announced by the host before its link came up: what waited goes now.
+    known->second.peer = peer;
+    std::vector<std::string> pending;
+    pending.swap(known->second.pending);
+    for (std::string& waiting : pending)
+        SendOn(peer, std::move(waiting));
+}
+
+void CPlaySession::Impl::OnAnnounce(const Link& link, std::string_view message)
+{
+    const auto announced = CPlayPacket::ReadAnnounce(message);
+    if (!announced || link.id == 0 || link.id != hostId || announced->id == ownId ||
+        (phase != Phase::Open && phase != Phase::Welcomed)) {
+        Malformed();
+        return;
+    }
+    highestId = std::max(highestId, announced->id);
+    if (members.count(announced->id))
+        return; // its own hello came first
+    members[announced->id] =
+        Member{announced->name, announced->ip, announced->port, nullptr, Clock::now(), {}};
+    Emit([player = CPlayPlayer{announced->id, announced->name}](CPlaySessionEvents& sink) {
+        sink.OnPlayerJoined(player);
+    });
+}
+
+void CPlaySession::Impl::OnDisconnect(ENetPeer* peer)
+{
+    auto found = links.find(peer);
+    if (found == links.end())
+        return;
+    const Link link = found->second;
+    links.erase(found);
+    if (link.toHost && phase == Phase::Joining) {
+        FinishJoin(PlayResult::NoConnection);
+        return;
+    }
+    if (link.id != 0) {
+        auto member = members.find(link.id);
+        if (member != members.end() && member->second.peer == peer)
+            RemoveMember(link.id);
+    }
+    CheckJoin();
+}
+
+void CPlaySession::Impl::RemoveMember(DPID id)
+{
+    auto member = members.find(id);
+    if (member == members.end())
+        return;
+    const CPlayPlayer player{id, member->second.name};
+    if (member->second.peer) {
+        auto link = links.find(member->second.peer);
+        if (link != links.end())
+            link->second.id = 0;
+    }
+    members.erase(member);
+    // A member still being linked to during our own join is no news to anyone.
+    if (phase == Phase::Open)
+        Emit([player](CPlaySessionEvents& sink) { sink.OnPlayerLeft(player); });
+    if (id != hostId)
+        return;
+    // The host is gone: the lowest id takes over, everyone reaching the same
+    // answer from the same member list, so no vote is needed.
+    hostId = ownId;
+    for (const auto& [memberId, other] : members)
+        hostId = std::min(hostId, memberId);
+    if (hostId == ownId) {
+        OpenDiscovery();
+        Emit([](CPlaySessionEvents& sink) { sink.OnBecameHost(); });
+    }
+}
+
+void CPlaySession::Impl::CheckJoin()
+{
+    if (phase == Phase::Joining && Clock::now() >= joinDeadline) {
+        for (auto& [peer, link] : links)
+            enet_peer_reset(peer);
+        links.clear();
+        FinishJoin(PlayResult::NoConnection);
+        return;
+    }
+    if (phase != Phase::Welcomed)
+        return;
+    const bool timedOut = Clock::now() >= joinDeadline;
+    std::vector<DPID> unreachable;
+    for (const auto& [id, member] : members) {
+        const auto link = links.find(member.peer);
+        if (link != links.end() && link->second.connected)
+            continue;
+        if (!timedOut)
+            return;
+        unreachable.push_back(id);
+    }
+    for (DPID id : unreachable) {
+        ENetPeer* peer = members[id].peer;
+        if (peer) {
+            enet_peer_reset(peer);
+            links.erase(peer);
+        }
+        members.erase(id);
+    }
+    if (!members.count(hostId)) {
+        hostId = ownId;
+        for (const auto& [memberId, other] : members)
+            hostId = std::min(hostId, memberId);
+        if (hostId == ownId)
+            OpenDiscovery();
+    }
+    FinishJoin(PlayResult::Ok);
+}
+
+void CPlaySession::Impl::FinishJoin(PlayResult result)
+{
+    if (result == PlayResult::Ok) {
+        phase = Phase::Open;
+    } else {
+        ResetRoom();
+    }
+    joinDone.set_value(result);
+}
+
+void CPlaySession::Impl::CheckStaleMembers()
+{
+    if (phase != Phase::Open)
+        return;
+    // A member that the host announced but that never linked to us (it died
+    // while joining) is given up after the time it had to link.
+    const auto limit = Clock::now() - 2 * settings.connectTimeout;
+    std::vector<DPID> stale;
+    for (const auto& [id, member] : members)
+        if (!member.peer && member.knownSince < limit)
+            stale.push_back(id);
+    for (DPID id : stale)
+        RemoveMember(id);
+}
+
+bool CPlaySession::Impl::OpenDiscovery()
+{
+    if (discoverySocket < 0)
+        discoverySocket = OpenUdpSocket(bindIp, settings.discoveryPort, true);
+    return discoverySocket >= 0;
+}
+
+void CPlaySession::Impl::CloseDiscovery()
+{
+    if (discoverySocket >= 0)
+        close(discoverySocket);
+    discoverySocket = -1;
+}
+
+void CPlaySession::Impl::ReadDiscovery()
+{
+    if (discoverySocket < 0)
+        return;
+    char buffer[2048];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t size = recvfrom(discoverySocket, buffer, sizeof buffer, 0,
+                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (size < 0)
+            return;
+        const auto query = CPlayPacket::ReadQuery(std::string_view(buffer, static_cast<std::size_t>(size)));
+        if (!query) {
+            Malformed();
+            continue;
+        }
+        if (phase != Phase::Open || hostId != ownId)
+            continue;
+        CPlayPacket::Answer answer;
+        answer.nonce = query->nonce;
+        answer.instance = instance;
+        answer.port = host->address.port;
+        answer.maxPlayers = static_cast<std::uint16_t>(maxPlayers);
+        answer.name = roomName;
+        answer.players.push_back(ownName);
+        for (const auto& [id, member] : members)
+            answer.players.push_back(member.name);
+        const std::string datagram = CPlayPacket::MakeAnswer(answer);
+        sendto(discoverySocket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&from),
+               fromLength);
+    }
+}
+
+void CPlaySession::Impl::ReadAnswers()
+{
+    char buffer[8192];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t size =
+            recvfrom(querySocket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (size < 0)
+            return;
+        const auto answer = CPlayPacket::ReadAnswer(std::string_view(buffer, static_cast<std::size_t>(size)));
+        if (!answer) {
+            Malformed();
+            continue;
+        }
+        if (answer->nonce != queryNonce)
+            continue; // an answer to an older query
+        CPlayRoom room;
+        room.instance = answer->instance;
+        room.name = answer->name;
+        room.maxPlayers = answer->maxPlayers;
+        room.currentPlayers = static_cast<DWORD>(answer->players.size());
+        room.playerNames = answer->players;
+        room.hostAddress = FormatIPv4(ntohl(from.sin_addr.s_addr));
+        room.hostPort = answer->port;
+        auto same = std::find_if(rooms.begin(), rooms.end(),
+                                 [&](const CPlayRoom& known) { return known.instance == room.instance; });
+        if (same == rooms.end())
+            rooms.push_back(std::move(room));
+        else
+            *same = std::move(room);
+    }
+}
+
+void CPlaySession::Impl::LeaveRoom()
+{
+    if (phase == Phase::Closed)
+        return;
+    const std::string bye = CPlayPacket::MakeBye();
+    for (auto& [peer, link] : links) {
+        if (link.connected && link.id != 0)
+            SendOn(peer, bye);
+        enet_peer_disconnect_later(peer, 0);
+    }
+    // Give the goodbyes a moment to be acknowledged; a member that does not
+    // answer finds out by its time-out.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+    ENetEvent event;
+    while (!links.empty() && Clock::now() < deadline) {
+        if (enet_host_service(host, &event, 10) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            links.erase(event.peer);
+        else if (event.type == ENET_EVENT_TYPE_CONNECT && !links.count(event.peer))
+            enet_peer_reset(event.peer);
+    }
+    ResetRoom();
+}
+
+void CPlaySession::Impl::ResetRoom()
+{
+    for (auto& [peer, link] : links)
+        enet_peer_reset(peer);
+    links.clear();
+    members.clear();
+    CloseDiscovery();
+    phase = Phase::Closed;
+    instance = {};
+    roomName.clear();
+    ownName.clear();
+    maxPlayers = 0;
+    ownId = hostId = highestId = 0;
+}
+
+CPlaySession::CPlaySession(CPlaySettings settings) : m_impl(std::make_unique<Impl>(std::move(settings))) {}
+
+CPlaySession::~CPlaySession()
+{
+    if (m_impl->thread.joinable()) {
+        Leave();
+        m_impl->stopping = true;
+        m_impl->Wake();
+        m_impl->thread.join();
+    }
+    if (m_impl->host)
+        enet_host_destroy(m_impl->host);
+    for (int fd : {m_impl->querySocket, m_impl->wakeFd, m_impl->discoverySocket})
+        if (fd >= 0)
+            close(fd);
+}
+
+bool CPlaySession::Start()
+{
+    Impl& impl = *m_impl;
+    if (impl.thread.joinable())
+        return true;
+    if (!InitializeEnet())
+        return false;
+    CString address = impl.settings.localAddress;
+    if (address.empty() && HasFixedOwnAddress())
+        address = GetOwnIPAddress();
+    bool ok = true;
+    impl.bindIp = address.empty() ? INADDR_ANY : ParseIPv4(address, ok);
+    if (!ok)
+        return false;
+    for (unsigned port = impl.settings.firstLinkPort; port <= impl.settings.lastLinkPort && !impl.host;
+         ++port) {
+        ENetAddress bindAddress{};
+        bindAddress.host = htonl(impl.bindIp);
+        bindAddress.port = static_cast<enet_uint16>(port);
+        impl.host = enet_host_create(&bindAddress, kPlayMaxPlayers + 8, 1, 0, 0);
+    }
+    if (!impl.host)
+        return false;
+    impl.host->maximumPacketSize = kPlayMaxMessageBytes + 64;
+    impl.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    impl.querySocket = OpenUdpSocket(impl.bindIp, 0, false);
+    if (impl.wakeFd < 0 || impl.querySocket < 0)
+        return false;
+    impl.thread = std::thread([&impl] { impl.Run(); });
+    return true;
+}
+
+WORD CPlaySession::GetLinkPort() const
+{
+    return m_impl->host ? m_impl->host->address.port : 0;
+}
+
+void CPlaySession::SetEvents(CPlaySessionEvents* events)
+{
+    std::lock_guard guard(m_impl->eventsLock);
+    m_impl->events = events;
+}
+
+bool CPlaySession::QueryRooms(const CString& address)
+{
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable())
+        return false;
+    bool ok = true;
+    const std::uint32_t ip = address.empty() ? INADDR_BROADCAST : ParseIPv4(address, ok);
+    if (!ok)
+        return false;
+    std::lock_guard guard(impl.lock);
+    impl.rooms.clear();
+    impl.queryNonce = static_cast<std::uint32_t>(impl.random());
+    const std::string query = CPlayPacket::MakeQuery(impl.queryNonce);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(ip);
+    to.sin_port = htons(impl.settings.discoveryPort);
+    return sendto(impl.querySocket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<ssize_t>(query.size());
+}
+
+std::vector<CPlayRoom> CPlaySession::GetRooms() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->rooms;
+}
+
+PlayResult CPlaySession::Host(const CString& roomName, const CString& playerName, DWORD maxPlayers)
+{
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable())
+        return PlayResult::NotStarted;
+    const CString room = CutName(roomName);
+    const CString player = CutName(playerName);
+    if (room.empty() || player.empty() || maxPlayers < 2)
+        return PlayResult::InvalidArgument;
+    std::promise<PlayResult> done;
+    auto result = done.get_future();
+    {
+        std::lock_guard guard(impl.lock);
+        impl.Post([&] {
+            std::lock_guard inner(impl.lock);
+            if (impl.phase != Impl::Phase::Closed) {
+                done.set_value(PlayResult::AlreadyOpen);
+                return;
+            }
+            if (!impl.OpenDiscovery()) {
+                done.set_value(PlayResult::NoConnection);
+                return;
+            }
+            for (auto& byte : impl.instance.bytes)
+                byte = static_cast<std::uint8_t>(impl.random());
+            impl.roomName = room;
+            impl.ownName = player;
+            impl.maxPlayers = std::min(maxPlayers, kPlayMaxPlayers);
+            impl.ownId = impl.hostId = impl.highestId = 1;
+            impl.phase = Impl::Phase::Open;
+            done.set_value(PlayResult::Ok);
+        });
+    }
+    return result.get();
+}
+
+PlayResult CPlaySession::Join(const CPlayGuid& instance, const CString& playerName)
+{
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable())
+        return PlayResult::NotStarted;
+    const CString player = CutName(playerName);
+    if (player.empty())
+        return PlayResult::InvalidArgument;
+    std::future<PlayResult> result;
+    {
+        std::lock_guard guard(impl.lock);
+        if (impl.phase != Impl::Phase::Closed)
+            return PlayResult::AlreadyOpen;
+        const auto room = std::find_if(impl.rooms.begin(), impl.rooms.end(),
+                                       [&](const CPlayRoom& known) { return known.instance == instance; });
+        if (room == impl.rooms.end())
+            return PlayResult::NoSuchRoom;
+        bool ok = true;
+        const std::uint32_t ip = ParseIPv4(room->hostAddress, ok);
+        impl.joinDone = {};
+        result = impl.joinDone.get_future();
+        impl.phase = Impl::Phase::Joining;
+        impl.instance = instance;
+        impl.ownName = player;
+        impl.joinDeadline = Clock::now() + impl.settings.connectTimeout;
+        impl.Post([&impl, ip, port = room->hostPort] {
+            std::lock_guard inner(impl.lock);
+            ENetPeer* peer = impl.Connect(ip, port);
+            if (!peer)
+                impl.FinishJoin(PlayResult::NoConnection);
+            else
+                impl.links[peer].toHost = true;
+        });
+    }
+    return result.get();
+}
+
+void CPlaySession::Leave()
+{
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable())
+        return;
+    std::promise<void> done;
+    auto left = done.get_future();
+    {
+        std::lock_guard guard(impl.lock);
+        impl.Post([&] {
+            std::lock_guard inner(impl.lock);
+            impl.LeaveRoom();
+            done.set_value();
+        });
+    }
+    left.get();
+}
+
+PlayResult CPlaySession::Send(DPID to, std::string_view data)
+{
+    Impl& impl = *m_impl;
+    if (data.size() > kPlayMaxMessageBytes)
+        return PlayResult::InvalidArgument;
+    std::lock_guard guard(impl.lock);
+    if (impl.phase != Impl::Phase::Open)
+        return PlayResult::NotOpen;
+    if (to != kPlayAllPlayers && !impl.members.count(to))
+        return PlayResult::NoSuchPlayer;
+    impl.Post([&impl, to, message = CPlayPacket::MakeData(data)] {
+        std::lock_guard inner(impl.lock);
+        if (to != kPlayAllPlayers) {
+            impl.SendToMember(to, message);
+            return;
+        }
+        for (const auto& [id, member] : impl.members)
+            impl.SendToMember(id, message);
+    });
+    return PlayResult::Ok;
+}
+
+bool CPlaySession::IsOpen() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->phase == Impl::Phase::Open;
+}
+
+bool CPlaySession::IsHost() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->phase == Impl::Phase::Open && m_impl->hostId == m_impl->ownId;
+}
+
+DPID CPlaySession::GetOwnId() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->phase == Impl::Phase::Open ? m_impl->ownId : 0;
+}
+
+CString CPlaySession::GetRoomName() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->phase == Impl::Phase::Open ? m_impl->roomName : CString();
+}
+
+CPlayGuid CPlaySession::GetInstance() const
+{
+    std::lock_guard guard(m_impl->lock);
+    return m_impl->phase == Impl::Phase::Open ? m_impl->instance : CPlayGuid{};
+}
+
+std::vector<CPlayPlayer> CPlaySession::GetPlayers() const
+{
+    std::lock_guard guard(m_impl->lock);
+    std::vector<CPlayPlayer> players;
+    if (m_impl->phase != Impl::Phase::Open)
+        return players;
+    players.push_back({m_impl->ownId, m_impl->ownName});
+    for (const auto& [id, member] : m_impl->members)
+        players.push_back({id, member.name});
+    std::sort(players.begin(), players.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return players;
+}
+
+std::uint64_t CPlaySession::GetMalformedCount() const
+{
+    return m_impl->malformed;
+}

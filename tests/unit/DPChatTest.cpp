@@ -1,0 +1,201 @@
+#include "MessageBoxCapture.h"
+
+#include "chat/ChatMessages.h"
+#include "chat/DPChat.h"
+#include "core/WSPChatTag.h"
+#include "platform/base/MessageQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+// Engines on 127.0.0.160-165; their windows are message queues.
+namespace {
+
+using namespace std::chrono_literals;
+
+CPlaySettings TestSettings(const char* address)
+{
+    CPlaySettings settings;
+    settings.localAddress = address;
+    settings.peerTimeout = 600ms;
+    settings.connectTimeout = 1500ms;
+    return settings;
+}
+
+struct Member
+{
+    // Looks for rooms at roomsAt.
+    Member(const char* address, const char* roomsAt) : engine(TestSettings(address))
+    {
+        EXPECT_TRUE(engine.CreateDirectPlay());
+        EXPECT_TRUE(engine.CreateTcpAddress(roomsAt));
+        EXPECT_TRUE(engine.SelectServiceProvider(CDPChat::kServiceTcpIp));
+        engine.SetRoomDlg(&roomWindow);
+        engine.SetChatDlg(&chatWindow);
+    }
+
+    // Lists the rooms as the room window does and joins the first.
+    BOOL ListAndJoin(const CString& nickName)
+    {
+        engine.StartSessionEnum(20);
+        const auto list = roomWindow.Wait(5s);
+        if (!list || list->message != WM_ROOM_SESSION_LIST || !list->Payload<std::vector<CSessionInfo>>())
+            return FALSE;
+        return engine.JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, nickName);
+    }
+
+    CMessageQueue roomWindow;
+    CMessageQueue chatWindow;
+    CDPChat engine; // stops before the queues it posts to go
+};
+
+// The next message of the chat window, which must be of that kind.
+template <typename T> std::optional<T> Next(CMessageQueue& window, UINT message)
+{
+    auto next = window.Wait(10s);
+    if (!next) {
+        ADD_FAILURE() << "no message " << message;
+        return std::nullopt;
+    }
+    EXPECT_EQ(next->message, message);
+    const T* payload = next->Payload<T>();
+    if (!payload) {
+        ADD_FAILURE() << "message " << next->message << " without the expected payload";
+        return std::nullopt;
+    }
+    return *payload;
+}
+
+void ExpectMember(CMessageQueue& window, UINT message, const CString& name, DPID id, const CString& line)
+{
+    const auto member = Next<CChatMember>(window, message);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->name, name);
+    EXPECT_EQ(member->id, id);
+    EXPECT_EQ(member->systemLine, line);
+}
+
+void ExpectLine(CMessageQueue& window, const CString& sender, DPID from, const CString& payload)
+{
+    const auto line = Next<CChatLine>(window, WM_CHAT_RECEIVE_TEXT);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->sender, sender);
+    EXPECT_EQ(line->from, from);
+    EXPECT_EQ(line->text, payload);
+}
+
+CString Tagged(int kind, const CString& text)
+{
+    CWSPChatTag tag;
+    tag.SetMV(kind);
+    tag.SetFontColor(RGB(255, 0, 0));
+    tag.SetFontSize(9);
+    return tag.MakeTaggedText(text);
+}
+
+TEST(DPChatTest, ThreeMembersListJoinTalkAndGoOnWhenTheHostQuits)
+{
+    Member alice("127.0.0.160", ""), bob("127.0.0.161", "127.0.0.160"), carol("127.0.0.162", "127.0.0.160");
+    ASSERT_TRUE(alice.engine.HostRoom("Lobby", "alice", 10));
+    EXPECT_TRUE(alice.engine.IsHost());
+
+    // The room list, and who is in the selected room.
+    bob.engine.StartSessionEnum(20);
+    const auto list = Next<std::vector<CSessionInfo>>(bob.roomWindow, WM_ROOM_SESSION_LIST);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().m_strName, "Lobby");
+    EXPECT_EQ(list->front().m_dwMaxPlayers, 10u);
+    EXPECT_EQ(list->front().m_dwCurrentPlayers, 1u);
+    EXPECT_EQ(bob.engine.GetSessionList().size(), 1u);
+    EXPECT_TRUE(bob.engine.EnumPlayersOfSession(list->front().m_guidInstance));
+    EXPECT_EQ(Next<CString>(bob.roomWindow, WM_ROOM_PLAYER_NAME), CString("alice"));
+
+    ASSERT_TRUE(bob.engine.JoinRoom(list->front().m_guidInstance, "bob"));
+    EXPECT_EQ(bob.engine.GetPlayerId(), 2u);
+    EXPECT_TRUE(bob.engine.EnumLocalPlayers());
+    ExpectMember(bob.chatWindow, WM_CHAT_MEMBER_LISTED, "alice", 1, "");
+    ExpectMember(bob.chatWindow, WM_CHAT_MEMBER_LISTED, "bob", 2, "");
+    ExpectMember(alice.chatWindow, WM_CHAT_MEMBER_JOINED, "bob", 2, "bob has joined.");
+
+    ASSERT_TRUE(carol.ListAndJoin("carol"));
+    ExpectMember(alice.chatWindow, WM_CHAT_MEMBER_JOINED, "carol", 3, "carol has joined.");
+    ExpectMember(bob.chatWindow, WM_CHAT_MEMBER_JOINED, "carol", 3, "carol has joined.");
+
+    // A line to all reaches both others with its sender; a private one only its target.
+    const CString hello = Tagged(CWSPChatTag::kToEverybody, "hello");
+    EXPECT_EQ(alice.engine.SendToAll(hello), CDPChat::kSendOk);
+    ExpectLine(bob.chatWindow, "alice", 1, hello);
+    ExpectLine(carol.chatWindow, "alice", 1, hello);
+    const CString secret = Tagged(CWSPChatTag::kPrivate, "just you");
+    EXPECT_EQ(carol.engine.SendTo(secret, 2), CDPChat::kSendOk);
+    const CString after = Tagged(CWSPChatTag::kToEverybody, "after");
+    EXPECT_EQ(carol.engine.SendToAll(after), CDPChat::kSendOk);
+    ExpectLine(bob.chatWindow, "carol", 3, secret);
+    ExpectLine(bob.chatWindow, "carol", 3, after);
+    ExpectLine(alice.chatWindow, "carol", 3, after);
+    EXPECT_EQ(carol.engine.SendTo(secret, 42), CDPChat::kSendNoPlayer);
+
+    // The host quits: the lowest id takes over and the others talk on.
+    alice.engine.LeaveSession();
+    ExpectMember(bob.chatWindow, WM_CHAT_MEMBER_LEFT, "alice", 1, "alice has left.");
+    EXPECT_EQ(Next<CString>(bob.chatWindow, WM_CHAT_BECAME_HOST), CString("You have become the host\r\n"));
+    ExpectMember(carol.chatWindow, WM_CHAT_MEMBER_LEFT, "alice", 1, "alice has left.");
+    EXPECT_TRUE(bob.engine.IsHost());
+    const CString onward = Tagged(CWSPChatTag::kToEverybody, "onward");
+    EXPECT_EQ(carol.engine.SendToAll(onward), CDPChat::kSendOk);
+    ExpectLine(bob.chatWindow, "carol", 3, onward);
+    EXPECT_EQ(alice.engine.SendToAll(onward), CDPChat::kSendNoSession);
+    EXPECT_EQ(bob.engine.GetMalformedCount() + carol.engine.GetMalformedCount(), 0u);
+}
+
+TEST(DPChatTest, NoRoomFoundHandsOverNoListOnTheThirdTick)
+{
+    Member dave("127.0.0.163", "127.0.0.164");
+    dave.engine.StartSessionEnum(20);
+    const auto list = dave.roomWindow.Wait(5s);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->message, WM_ROOM_SESSION_LIST);
+    EXPECT_EQ(list->payload, nullptr);
+    EXPECT_FALSE(dave.roomWindow.Wait(100ms)); // the timer stopped
+    EXPECT_TRUE(dave.engine.GetSessionList().empty());
+}
+
+TEST(DPChatTest, AFullRoomSaysSoAndLeavesNoRoomOpen)
+{
+    Member alice("127.0.0.160", ""), bob("127.0.0.161", "127.0.0.160"), carol("127.0.0.162", "127.0.0.160");
+    ASSERT_TRUE(alice.engine.HostRoom("Pair", "alice", 2));
+    ASSERT_TRUE(bob.ListAndJoin("bob"));
+    MessageBoxCapture boxes;
+    EXPECT_FALSE(carol.ListAndJoin("carol"));
+    EXPECT_EQ(boxes.texts, std::vector<CString>{"The room is full."});
+    EXPECT_EQ(carol.engine.GetPlayerId(), 0u);
+    EXPECT_FALSE(carol.engine.EnumLocalPlayers());
+}
+
+TEST(DPChatTest, OnlyTcpIpToADottedAddressOrTheLanIsOffered)
+{
+    MessageBoxCapture boxes;
+    CDPChat engine(TestSettings("127.0.0.165"));
+    EXPECT_FALSE(engine.CreateTcpAddress("")); // nothing created yet
+    ASSERT_TRUE(engine.CreateDirectPlay());
+    EXPECT_FALSE(engine.HostRoom("Lobby", "eve", 5)); // no connection chosen
+    for (const CString& address : {CString("host.example"), CString("127.0.0"), CString(100, '1')})
+        EXPECT_FALSE(engine.CreateTcpAddress(address)) << address;
+    for (const CString& address : {CString(""), CString("127.0.0.165")})
+        EXPECT_TRUE(engine.CreateTcpAddress(address)) << address;
+    EXPECT_FALSE(engine.SelectServiceProvider(CDPChat::kServiceIpx));
+    EXPECT_FALSE(engine.SelectServiceProvider(CDPChat::kServiceModem));
+    const CString noProvider =
+        "Could not select service provider\n\nYou must install the required network protocol  ";
+    EXPECT_EQ(boxes.texts, (std::vector<CString>{noProvider, noProvider}));
+    EXPECT_TRUE(engine.SelectServiceProvider(CDPChat::kServiceTcpIp));
+    EXPECT_TRUE(engine.HostRoom("Lobby", "eve", 5));
+    engine.Shutdown();
+    EXPECT_EQ(engine.GetPlayerId(), 0u);
+    EXPECT_EQ(engine.SendToAll("x"), CDPChat::kSendNoSession);
+}
+
+} // namespace

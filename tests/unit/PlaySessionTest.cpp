@@ -1,0 +1,447 @@
+#include "PlayEventLog.h"
+
+#include "platform/play/PlaySession.h"
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// Sessions on 127.0.0.150-159, each on its own address: the discovery port
+// (7960) and the link ports (7961-7990) are bound per address.
+namespace {
+
+using namespace std::chrono_literals;
+
+CPlaySettings TestSettings(const char* address)
+{
+    CPlaySettings settings;
+    settings.localAddress = address;
+    settings.peerTimeout = 600ms;
+    settings.connectTimeout = 1500ms;
+    return settings;
+}
+
+// Polls until the condition holds, at most ten seconds.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct Member
+{
+    explicit Member(const char* address) : session(TestSettings(address))
+    {
+        session.SetEvents(&log);
+        EXPECT_TRUE(session.Start()) << address;
+    }
+
+    // The room that the host at that address announces, after one query.
+    std::optional<CPlayRoom> FindRoom(const char* hostAddress)
+    {
+        EXPECT_TRUE(session.QueryRooms(hostAddress));
+        if (!WaitUntil([this] { return !session.GetRooms().empty(); }))
+            return std::nullopt;
+        return session.GetRooms().front();
+    }
+
+    PlayResult JoinRoomAt(const char* hostAddress, const char* name)
+    {
+        const auto room = FindRoom(hostAddress);
+        return room ? session.Join(room->instance, name) : PlayResult::NoSuchRoom;
+    }
+
+    PlayEventLog log; // outlives the session, which reports to it
+    CPlaySession session;
+};
+
+std::vector<CString> Names(const std::vector<CPlayPlayer>& players)
+{
+    std::vector<CString> names;
+    for (const CPlayPlayer& player : players)
+        names.push_back(StringFormat("%u %s", player.id, player.name.c_str()));
+    return names;
+}
+
+TEST(PlaySessionTest, ThreeMembersListJoinTalkAndSeeJoinsAndLeaves)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    EXPECT_TRUE(alice.session.IsHost());
+    EXPECT_EQ(alice.session.GetOwnId(), 1u);
+
+    const auto listed = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->name, "Lobby");
+    EXPECT_EQ(listed->maxPlayers, 10u);
+    EXPECT_EQ(listed->currentPlayers, 1u);
+    EXPECT_EQ(listed->playerNames, std::vector<CString>{"alice"});
+    EXPECT_EQ(listed->hostAddress, "127.0.0.150");
+    ASSERT_EQ(bob.session.Join(listed->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(bob.session.GetOwnId(), 2u);
+    EXPECT_FALSE(bob.session.IsHost());
+    EXPECT_EQ(bob.session.GetRoomName(), "Lobby");
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    const auto second = carol.FindRoom("127.0.0.150");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->currentPlayers, 2u);
+    EXPECT_EQ(second->playerNames, (std::vector<CString>{"alice", "bob"}));
+    ASSERT_EQ(carol.session.Join(second->instance, "carol"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 3 carol");
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+    const std::vector<CString> everyone{"1 alice", "2 bob", "3 carol"};
+    EXPECT_EQ(Names(carol.session.GetPlayers()), everyone);
+    EXPECT_TRUE(WaitUntil([&] { return Names(bob.session.GetPlayers()) == everyone; }));
+
+    // To all: each of the others, in order.
+    for (const char* line : {"one", "two", "three"})
+        ASSERT_EQ(alice.session.Send(kPlayAllPlayers, line), PlayResult::Ok);
+    for (Member* member : {&bob, &carol})
+        for (const char* line : {"one", "two", "three"})
+            EXPECT_EQ(member->log.Next(), std::string("from 1: ") + line);
+
+    // To one: only that member; the next line to all shows the other got nothing.
+    ASSERT_EQ(carol.session.Send(2, "psst"), PlayResult::Ok);
+    ASSERT_EQ(carol.session.Send(kPlayAllPlayers, "all"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 3: psst");
+    EXPECT_EQ(bob.log.Next(), "from 3: all");
+    EXPECT_EQ(alice.log.Next(), "from 3: all");
+    EXPECT_EQ(carol.session.Send(9, "nobody"), PlayResult::NoSuchPlayer);
+
+    bob.session.Leave();
+    EXPECT_FALSE(bob.session.IsOpen());
+    EXPECT_EQ(alice.log.Next(), "left 2 bob");
+    EXPECT_EQ(carol.log.Next(), "left 2 bob");
+    EXPECT_EQ(alice.session.Send(2, "gone"), PlayResult::NoSuchPlayer);
+    EXPECT_EQ(alice.session.GetMalformedCount() + bob.session.GetMalformedCount() +
+                  carol.session.GetMalformedCount(),
+              0u);
+}
+
+TEST(PlaySessionTest, LowestIdTakesOverWhenTheHostLeaves)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152"), dave("127.0.0.153");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.150", "bob"), PlayResult::Ok);
+    ASSERT_EQ(carol.JoinRoomAt("127.0.0.150", "carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+
+    alice.session.Leave();
+    EXPECT_EQ(bob.log.Next(), "left 1 alice");
+    EXPECT_EQ(bob.log.Next(), "host");
+    EXPECT_EQ(carol.log.Next(), "left 1 alice");
+    EXPECT_TRUE(bob.session.IsHost());
+    EXPECT_FALSE(carol.session.IsHost());
+
+    ASSERT_EQ(carol.session.Send(kPlayAllPlayers, "still here"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 3: still here");
+
+    // The new host lists the room and admits newcomers; ids are never given twice.
+    const auto room = dave.FindRoom("127.0.0.151");
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->playerNames, (std::vector<CString>{"bob", "carol"}));
+    ASSERT_EQ(dave.session.Join(room->instance, "dave"), PlayResult::Ok);
+    EXPECT_EQ(dave.session.GetOwnId(), 4u);
+    EXPECT_EQ(bob.log.Next(), "joined 4 dave");
+    EXPECT_EQ(carol.log.Next(), "joined 4 dave");
+    ASSERT_EQ(dave.session.Send(kPlayAllPlayers, "hi"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 4: hi");
+    EXPECT_EQ(carol.log.Next(), "from 4: hi");
+    EXPECT_EQ(carol.log.Pending(), 0u);
+}
+
+// A host in a process of its own, killed without a goodbye.
+class PeerProcess
+{
+public:
+    explicit PeerProcess(std::vector<std::string> arguments)
+    {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        arguments.insert(arguments.begin(), PLAY_PEER);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (posix_spawn(&m_pid, PLAY_PEER, &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~PeerProcess()
+    {
+        Kill();
+        if (m_out >= 0)
+            close(m_out);
+    }
+    bool WaitReady()
+    {
+        std::string text;
+        char buffer[64];
+        while (text.find("ready\n") == std::string::npos) {
+            pollfd fd{m_out, POLLIN, 0};
+            if (poll(&fd, 1, 10000) <= 0)
+                return false;
+            const ssize_t size = read(m_out, buffer, sizeof buffer);
+            if (size <= 0)
+                return false;
+            text.append(buffer, static_cast<std::size_t>(size));
+        }
+        return true;
+    }
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+TEST(PlaySessionTest, ADeadHostIsGivenUpAndTheRoomGoesOn)
+{
+    PeerProcess peer({"127.0.0.155", "Lobby", "ghost", "10", "600"});
+    ASSERT_TRUE(peer.WaitReady());
+    Member bob("127.0.0.156"), carol("127.0.0.157");
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.155", "bob"), PlayResult::Ok);
+    ASSERT_EQ(carol.JoinRoomAt("127.0.0.155", "carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+
+    peer.Kill();
+    EXPECT_EQ(bob.log.Next(), "left 1 ghost");
+    EXPECT_EQ(bob.log.Next(), "host");
+    EXPECT_EQ(carol.log.Next(), "left 1 ghost");
+    ASSERT_EQ(bob.session.Send(kPlayAllPlayers, "alone now"), PlayResult::Ok);
+    EXPECT_EQ(carol.log.Next(), "from 2: alone now");
+    EXPECT_EQ(Names(carol.session.GetPlayers()), (std::vector<CString>{"2 bob", "3 carol"}));
+}
+
+TEST(PlaySessionTest, AFullRoomRefusesTheNextJoiner)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
+    ASSERT_EQ(alice.session.Host("Pair", "alice", 2), PlayResult::Ok);
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.150", "bob"), PlayResult::Ok);
+    EXPECT_EQ(carol.JoinRoomAt("127.0.0.150", "carol"), PlayResult::RoomFull);
+    EXPECT_FALSE(carol.session.IsOpen());
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+    EXPECT_EQ(alice.session.Send(kPlayAllPlayers, "still two"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 1: still two");
+    EXPECT_EQ(alice.log.Next(200ms), "");
+}
+
+// ---- malformed input ----
+
+class RawUdp
+{
+public:
+    explicit RawUdp(const char* address, std::uint16_t port = 0)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in bound = To(address, port);
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    }
+    ~RawUdp() { close(m_fd); }
+    static sockaddr_in To(const char* address, std::uint16_t port)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        inet_pton(AF_INET, address, &to.sin_addr);
+        return to;
+    }
+    void SendTo(const sockaddr_in& to, const std::string& datagram)
+    {
+        sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    std::string Receive(sockaddr_in& from)
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (poll(&fd, 1, 5000) <= 0)
+            return {};
+        char buffer[2048];
+        socklen_t length = sizeof from;
+        const ssize_t size =
+            recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
+    }
+
+private:
+    int m_fd = -1;
+};
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (int byte : bytes)
+        out.push_back(static_cast<char>(byte));
+    return out;
+}
+
+std::string Name(const std::string& name)
+{
+    return static_cast<char>(name.size()) + name;
+}
+
+// A discovery answer as a host writes it.
+std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int count)
+{
+    return "TWPL" + Bytes({1, 2}) + nonce + std::string(15, '\x11') + "\x22" + Bytes({0x1f, 0x19}) +
+           Bytes({0, maxPlayers}) + Name("Room") + static_cast<char>(count) + names;
+}
+
+TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+
+    // Queries to the host's discovery port.
+    const std::string nonce = Bytes({1, 2, 3, 4});
+    const std::string queries[] = {
+        "",
+        "TWPL",
+        "TWPX" + Bytes({1, 1}) + nonce,       // wrong magic
+        "TWPL" + Bytes({2, 1}) + nonce,       // unknown version
+        "TWPL" + Bytes({1, 2}) + nonce,       // an answer, not a query
+        "TWPL" + Bytes({1, 1}) + nonce + "x", // trailing byte
+        "TWPL" + Bytes({1, 1, 0, 0}),         // nonce cut short
+    };
+    RawUdp raw("127.0.0.158");
+    const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
+    std::uint64_t expected = 0;
+    for (const std::string& query : queries) {
+        raw.SendTo(discovery, query);
+        ++expected;
+        EXPECT_TRUE(WaitUntil([&] { return alice.session.GetMalformedCount() == expected; })) << expected;
+    }
+    // The host still answers a well-formed query.
+    EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
+
+    // Answers to a member's query, from a pretended host.
+    RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
+    sockaddr_in querier{};
+    const std::string query = fakeHost.Receive(querier);
+    ASSERT_EQ(query.size(), 10u);
+    const std::string asked = query.substr(6, 4);
+    const std::string answers[] = {
+        Answer(asked, 10, Name("ann"), 1).substr(0, 30),           // cut short
+        Answer(asked, 10, Name("ann"), 2),                         // fewer names than counted
+        Answer(asked, 10, Name("ann") + "x", 1),                   // trailing byte
+        Answer(asked, 10, Bytes({0}), 1),                          // empty name
+        Answer(asked, 10, Bytes({200}) + "ann", 1),                // name longer than what is left
+        Answer(asked, 10, Bytes({3}) + std::string("a\0b", 3), 1), // zero byte in a name
+        Answer(asked, 1, Name("ann"), 1),                          // limit below two
+        Answer(asked, 2, Name("a") + Name("b") + Name("c"), 3),    // more players than the limit
+        Answer(asked, 10, Name(std::string(64, 'n')), 1),          // name over 63 bytes
+    };
+    const std::uint64_t before = bob.session.GetMalformedCount();
+    expected = before;
+    for (const std::string& answer : answers) {
+        fakeHost.SendTo(querier, answer);
+        ++expected;
+        EXPECT_TRUE(WaitUntil([&] { return bob.session.GetMalformedCount() == expected; }))
+            << expected - before;
+    }
+    // A well-formed answer to another query is ignored, not counted.
+    fakeHost.SendTo(querier, Answer(Bytes({9, 9, 9, 9}), 10, Name("old"), 1));
+    fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1));
+    ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
+    const auto rooms = bob.session.GetRooms();
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0].playerNames, std::vector<CString>{"ann"});
+    EXPECT_EQ(rooms[0].hostAddress, "127.0.0.159");
+    EXPECT_EQ(bob.session.GetMalformedCount(), expected);
+}
+
+TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+
+    // A link from outside the room, sending what no member would.
+    ENetAddress any{};
+    any.host = htonl(0x7f00009e); // 127.0.0.158
+    ENetHost* client = enet_host_create(&any, 1, 1, 0, 0);
+    ASSERT_NE(client, nullptr);
+    ENetAddress hostAddress{};
+    enet_address_set_host_ip(&hostAddress, "127.0.0.150");
+    hostAddress.port = alice.session.GetLinkPort();
+    ENetPeer* link = enet_host_connect(client, &hostAddress, 1, 0);
+    ENetEvent event;
+    ASSERT_GT(enet_host_service(client, &event, 5000), 0);
+    ASSERT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
+
+    const std::string guid(16, '\x42');
+    const std::string messages[] = {
+        "",                                                   // no type
+        Bytes({99}),                                          // unknown type
+        Bytes({10}) + guid.substr(0, 5),                      // join cut short
+        Bytes({10}) + guid + Bytes({200}) + "bob",            // name longer than the message
+        Bytes({10}) + guid + Bytes({0}),                      // empty name
+        Bytes({10}) + guid + Name("bob") + "x",               // trailing byte
+        Bytes({11}) + guid + Bytes({0, 0, 0, 2, 0, 0, 0, 1}), // welcome to a host that joins nobody
+        Bytes({12, 1}),                                       // refusal to a host that asked nothing
+        Bytes({13}) + guid + Bytes({0, 0, 0, 0}) + Name("x"), // hello with id 0
+        Bytes({13}) + guid + Bytes({0, 0, 0, 7}) + Name("x"), // hello naming another room
+        Bytes({14, 0, 0, 0, 5}) + Name("x") + Bytes({127, 0, 0, 1, 0x1f, 0x20}), // announce from a non-host
+        Bytes({15}) + "hello", // data from a link that is no member
+        Bytes({16}),           // goodbye from a link that is no member
+    };
+    std::uint64_t expected = 0;
+    for (const std::string& message : messages) {
+        enet_peer_send(link, 0,
+                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+        ++expected;
+        EXPECT_TRUE(WaitUntil([&] {
+            enet_host_service(client, &event, 0);
+            return alice.session.GetMalformedCount() == expected;
+        })) << "message "
+            << expected;
+    }
+    enet_peer_reset(link);
+    enet_host_destroy(client);
+
+    // The room is unharmed: nobody was announced, a real member joins and talks.
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.150", "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+    ASSERT_EQ(bob.session.Send(kPlayAllPlayers, "fine"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "from 2: fine");
+    EXPECT_EQ(Names(alice.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob"}));
+}
+
+} // namespace
