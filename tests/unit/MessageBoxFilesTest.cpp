@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
@@ -17,20 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string ReadBytes(const CString& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const CString& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The file with its header's word at offset replaced.
 void PatchWord(const CString& path, std::size_t offset, std::int32_t word)

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
@@ -15,20 +16,6 @@
 #include <sstream>
 
 namespace {
-
-std::string ReadBytes(const CString& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const CString& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string Words(std::initializer_list<std::int32_t> words)
 {
