@@ -139,9 +139,13 @@ void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
         m_pReceiveDlg->show();
         m_pReceiveDlg->ShowLatest();
     }
-    // In front of every window, without staying on top of them.
-    m_pReceiveDlg->raise();
-    m_pReceiveDlg->activateWindow();
+    // In front of every window, without staying on top of them. A window
+    // already active is left as it is, so a burst of messages does not ask
+    // the window system to raise it once per message.
+    if (!m_pReceiveDlg->isActiveWindow()) {
+        m_pReceiveDlg->raise();
+        m_pReceiveDlg->activateWindow();
+    }
 }
 
 void CWspDlg::SendAutoReply(const CString& ip, CWSPMessageData& reply)

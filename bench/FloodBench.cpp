@@ -176,18 +176,29 @@ std::string Numbered(const char* prefix, int number)
 
 int g_probe = 0;
 
+// How many messages the copy keeps waiting before it drops new ones.
+constexpr int kListBound = 10000;
+
 // Sends a pop-up that asks for a receipt, again every kProbeRepeat while none
 // comes (a burst may fill the copy's receive buffer, and the system then drops
 // the probe itself); the seconds from the first until a receipt comes, or
 // nothing within kReceiptWait.
-std::optional<double> Probe(Socket& peer)
+std::optional<double>
+Probe(Socket& peer, ProgramProcess& copy,
+      std::chrono::milliseconds wait = std::chrono::duration_cast<std::chrono::milliseconds>(kReceiptWait))
 {
     peer.Drain();
     const auto start = Clock::now();
-    while (Clock::now() - start < kReceiptWait) {
+    while (Clock::now() - start < wait) {
         peer.SendTo(kPopupPort, Popup(Numbered("probe", ++g_probe), true, "Probe", "after the burst"));
-        if (peer.WaitFor("<{[TAG]}>CF:", std::min(Clock::now() + kProbeRepeat, start + kReceiptWait)))
-            return std::chrono::duration<double>(Clock::now() - start).count();
+        const auto repeat = std::min(Clock::now() + kProbeRepeat, start + wait);
+        // In short steps, taking the copy's output meanwhile: a copy whose
+        // output pipe is full stops until someone reads it.
+        while (Clock::now() < repeat) {
+            copy.TakeOutput();
+            if (peer.WaitFor("<{[TAG]}>CF:", std::min(Clock::now() + 10ms, repeat)))
+                return std::chrono::duration<double>(Clock::now() - start).count();
+        }
     }
     return std::nullopt;
 }
@@ -244,7 +255,7 @@ int main(int argc, char** argv)
     }
     const pid_t pid = copy.Process().Pid();
     std::this_thread::sleep_for(1s);
-    const auto idle = Probe(peer);
+    const auto idle = Probe(peer, copy.Process());
     const double start = ResidentMegabytes(pid);
     std::printf("idle: receipt in %s, resident %.1f MB\n", Seconds(idle).c_str(), start);
     std::printf("bursts of %d datagrams; after each, time until the receipt of a pop-up sent right after, "
@@ -296,12 +307,31 @@ int main(int argc, char** argv)
         for (const auto& datagram : datagrams)
             from.SendTo(kind.port, datagram.data(), datagram.size());
         const double sending = std::chrono::duration<double>(Clock::now() - sendStart).count();
-        const auto receipt = Probe(peer);
-        const double after = ResidentMegabytes(pid);
-        std::printf("%-11s sent in %.2f s; receipt in %s; resident %.1f MB (%+.1f)", kind.name.c_str(),
-                    sending, Seconds(receipt).c_str(), after, after - start);
+        // A burst that fills the received list (10,000 waiting) makes the
+        // copy drop further pop-ups, the probe with them, and a dropped
+        // message is never confirmed: then what is measured is how soon the
+        // copy answers its control after the burst.
+        int received = -1;
+        double controlAnswer = 0;
         if (kind.keepsMessages) {
-            const int received = ReceivedCount(copy);
+            const auto askStart = Clock::now();
+            received = ReceivedCount(copy);
+            controlAnswer = std::chrono::duration<double>(Clock::now() - askStart).count();
+        }
+        const bool full = received >= kListBound;
+        const auto receipt = full ? std::nullopt : Probe(peer, copy.Process());
+        const double after = ResidentMegabytes(pid);
+        if (full)
+            std::printf("%-11s sent in %.2f s; the received list is full (%d waiting), so a pop-up after it "
+                        "is dropped unconfirmed; the copy answered its control in %.3f s; resident %.1f MB "
+                        "(%+.1f)",
+                        kind.name.c_str(), sending, received, controlAnswer, after, after - start);
+        else
+            std::printf("%-11s sent in %.2f s; receipt in %s; resident %.1f MB (%+.1f)", kind.name.c_str(),
+                        sending, Seconds(receipt).c_str(), after, after - start);
+        if (kind.keepsMessages) {
+            if (!full)
+                received = ReceivedCount(copy);
             const int deleted = DeleteAll(copy);
             std::this_thread::sleep_for(500ms);
             const double cleared = ResidentMegabytes(pid);
@@ -318,7 +348,7 @@ int main(int argc, char** argv)
         const std::string body(65000, 'x');
         const auto sendStart = Clock::now();
         peer.SendTo(kPopupPort, Popup("large", false, "Large", body));
-        const auto receipt = Probe(peer);
+        const auto receipt = Probe(peer, copy.Process());
         const double seconds = std::chrono::duration<double>(Clock::now() - sendStart).count();
         std::printf("one pop-up of %zu bytes without a blank: receipt of the next in %s (%.3f s from the "
                     "large one)\n",
@@ -335,7 +365,7 @@ int main(int argc, char** argv)
         for (int sent = 0; sent < total && Clock::now() - sendStart < 600s; sent += step) {
             for (int i = sent; i < std::min(total, sent + step); ++i)
                 peer.SendTo(kPopupPort, Popup(Numbered("m", i), false, "Many", Numbered("message #", i)));
-            Probe(peer);
+            Probe(peer, copy.Process());
         }
         const int received = ReceivedCount(copy);
         const double full = ResidentMegabytes(pid);

@@ -31,6 +31,9 @@ public:
     std::optional<std::string> WaitForLine(const std::string& prefix, int count = 1,
                                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
     int CountLines(const std::string& prefix) const;
+    // Takes what the program has printed so far without waiting, so that a
+    // caller busy with something else never lets its pipes fill and stall it.
+    void TakeOutput() { Pump(std::chrono::milliseconds(0)); }
     const std::vector<std::string>& Lines() const { return m_lines; }
     const std::string& Errors() const { return m_errors; }
     // Everything printed, for failure messages.
