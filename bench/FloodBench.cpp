@@ -365,7 +365,10 @@ int main(int argc, char** argv)
         for (int sent = 0; sent < total && Clock::now() - sendStart < 600s; sent += step) {
             for (int i = sent; i < std::min(total, sent + step); ++i)
                 peer.SendTo(kPopupPort, Popup(Numbered("m", i), false, "Many", Numbered("message #", i)));
-            Probe(peer, copy.Process());
+            // Once the list is full the copy drops (and never confirms) what
+            // comes; its control's answer then tells that it has caught up.
+            if (ReceivedCount(copy) < kListBound)
+                Probe(peer, copy.Process(), 10s);
         }
         const int received = ReceivedCount(copy);
         const double full = ResidentMegabytes(pid);
