@@ -496,8 +496,13 @@ void CWspDlg::SkinLinkButton()
     }
 }
 
-void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
+bool CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
 {
+    CString refusal;
+    if (!CSkinFile::CheckSkinDirectory(skinFile, info, refusal)) {
+        AfxMessageBox(refusal + "\nThe current skin stays.", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     CWspSettings& s = m_settings;
     s.m_strSkinFileName = skinFile;
     // Skins live in the program directory's "Skin" folder, spelt as the
@@ -528,6 +533,7 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
         PlayUserStateAnimation(m_nReceiveMode != 1);
     }
     update();
+    return true;
 }
 
 QImage CWspDlg::SendBackground() const
