@@ -1,7 +1,9 @@
 #include "app/WspDlg.h"
 
 #include "app/MainFrm.h"
+#include "app/MessageBoxFiles.h"
 #include "app/OpeningTransition.h"
+#include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
@@ -963,4 +965,23 @@ CString CWspDlg::GetOSName()
     return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
 }
 
-void CWspDlg::OnOption() {}
+void CWspDlg::OnOption()
+{
+    // The sheet shows the settings of this run: reading the file again would
+    // put its older window flags and recent recipients over them.
+    COptionSheet sheet(m_settings, this);
+    if (sheet.DoModal() != IDOK)
+        return;
+    CWspSettings& s = m_settings;
+    sheet.Store(s);
+    // A lower capacity drops the oldest stored messages now.
+    CMessageBoxFiles(CMessageBoxFiles::sentBox).ApplyCapacity(s.m_nSentMessageNumber);
+    CMessageBoxFiles(CMessageBoxFiles::receivedBox).ApplyCapacity(s.m_nReceivedMessageNumber);
+    ApplyColors();
+    if (m_pName)
+        m_pName->setText(ToQString(s.m_strFullName));
+    if (!s.SaveSettings())
+        AfxMessageBox("The options could not be stored in " + CWspSettings::GetSettingsPath() +
+                          "; they hold until the program ends.",
+                      MB_OK | MB_ICONEXCLAMATION);
+}
