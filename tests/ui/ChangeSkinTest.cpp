@@ -5,6 +5,7 @@
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/SkinFile.h"
+#include "controls/FlatStyle.h"
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -65,6 +66,8 @@ private:
 class ChangeSkinTest : public SendWindowFixture
 {
 protected:
+    // The program's look, so the screenshots show the windows as they are.
+    static void SetUpTestSuite() { CFlatStyle::Install(); }
     void SetUp() override
     {
         const fs::path skins = fs::path(m_homeDir.Path().c_str()) / "Skin";

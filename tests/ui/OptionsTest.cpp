@@ -10,6 +10,7 @@
 #include "app/PersonalInfoPage.h"
 #include "app/PopupPage.h"
 #include "app/SoundPage.h"
+#include "controls/FlatStyle.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -68,6 +69,8 @@ QByteArray ReadAll(const CString& path)
 class OptionsTest : public SendWindowFixture
 {
 protected:
+    // The program's look, so the screenshots show the windows as they are.
+    static void SetUpTestSuite() { CFlatStyle::Install(); }
     void StartOwner()
     {
         m_owner.reset();
