@@ -297,6 +297,11 @@ TEST_F(OptionsTest, AStyleOutsideTheFiveAndAnAddressWithoutQuickStartAreKept)
                 Control<QCheckBox>(misc, CMiscPage::kCheckIds[CMiscPage::quickStart])->isChecked();
             EXPECT_EQ(GetDlgItem(misc, CMiscPage::IDC_IP)->isEnabled(), quick);
             EXPECT_EQ(GetDlgItem(misc, CMiscPage::IDC_GET_IP)->isEnabled(), quick);
+            if (quick) {
+                // Get IP takes the address this copy is bound to.
+                Click(misc, CMiscPage::IDC_GET_IP);
+                EXPECT_EQ(FromQString(Control<QLineEdit>(misc, CMiscPage::IDC_IP)->text()), "127.0.0.213");
+            }
             // A disabled control still takes a text set from code, as a user
             // could have typed it before switching quick start off.
             Control<QLineEdit>(misc, CMiscPage::IDC_IP)->setText("10.9.8.7");
