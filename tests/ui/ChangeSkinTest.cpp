@@ -9,6 +9,7 @@
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ShellOpen.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -222,4 +223,34 @@ TEST_F(ChangeSkinTest, ASkinFileWithoutAFolderOrWithOneOutsideIsRefused)
     BoxRecorder boxes;
     EXPECT_TRUE(m_owner->ChangeSkin(path, info));
     EXPECT_NE(Background(), before);
+}
+
+TEST_F(ChangeSkinTest, LinkOpensTheSkinsAddressAsOneUrlThroughTheDesktop)
+{
+    // The generated skin with a link address full of shell characters.
+    const CString path = m_homeDir / "Skin/Rose.skn";
+    QFile file(ToQString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray address = "https://example.org/skins?a=1&b=$(touch pwned);c='x'|more";
+    text.replace("https://example.org/tandemwisp/", address);
+    ASSERT_TRUE(WriteFile(path, text));
+    SKININFO info;
+    CSkinFile::ReadSkinFile(path, info);
+    ASSERT_TRUE(m_owner->ChangeSkin(path, info));
+
+    std::vector<QUrl> opened;
+    const UrlOpener previous = SetUrlOpenerForTesting([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    CChangeSkin chooser(*m_owner, m_owner.get());
+    ASSERT_TRUE(chooser.CreateModeless());
+    QTest::mouseClick(GetDlgItem(&chooser, CChangeSkin::IDC_LINK), Qt::LeftButton);
+    SetUrlOpenerForTesting(previous);
+    chooser.DestroyWindow();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(address), QUrl::TolerantMode));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_homeDir.Path().c_str()) / "pwned"));
 }
