@@ -974,6 +974,9 @@ void CWspDlg::OnOption()
         return;
     CWspSettings& s = m_settings;
     sheet.Store(s);
+    // The 3D border changes on the windows that stand now.
+    if (m_pConfirmDlg)
+        m_pConfirmDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
     // A lower capacity drops the oldest stored messages now.
     CMessageBoxFiles(CMessageBoxFiles::sentBox).ApplyCapacity(s.m_nSentMessageNumber);
     CMessageBoxFiles(CMessageBoxFiles::receivedBox).ApplyCapacity(s.m_nReceivedMessageNumber);

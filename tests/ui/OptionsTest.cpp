@@ -4,6 +4,7 @@
 
 #include "app/BoxCapacityPage.h"
 #include "app/ColorPage.h"
+#include "app/ConfirmDlg.h"
 #include "app/MessageBoxFiles.h"
 #include "app/MiscPage.h"
 #include "app/OptionSheet.h"
@@ -106,6 +107,8 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
     CMessageBoxFiles sent(CMessageBoxFiles::sentBox);
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(sent.Store("bob", "title " + std::to_string(i), "date", "body", 50));
+    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
+    EXPECT_TRUE(m_owner->GetConfirmDlg()->IsSkinned());
     const CString wave = m_homeDir / "Ring.wav";
     const CString downloads = m_homeDir / "Downloads";
     ASSERT_TRUE(std::filesystem::create_directory(downloads.c_str()));
@@ -171,6 +174,9 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
         FromQString(static_cast<QLineEdit*>(GetDlgItem(m_owner.get(), CWspDlg::IDC_NAME))->text());
     EXPECT_GE(shown.GetLength(), 10);
     EXPECT_EQ(CString("Carol Example with a name long").Find(shown), 0) << shown;
+    // The open confirm window lost its 3D border at once.
+    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
+    EXPECT_FALSE(m_owner->GetConfirmDlg()->IsSkinned());
     std::vector<BOXRECORD> records;
     ASSERT_TRUE(sent.ReadIndex(records));
     ASSERT_EQ(records.size(), 10u);
