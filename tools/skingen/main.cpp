@@ -14,6 +14,8 @@
 // Everything is drawn here; nothing is copied from elsewhere.
 #include "SkinGen.h"
 
+#include "controls/AnimationClip.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -64,26 +66,45 @@ void WriteDescription(const QString& path, const QString& name)
         skin::Fail("cannot write " + path);
 }
 
-// Turns the hue of every pixel of the skin's bitmaps by degrees; greys stay.
+// Turns the hue of every pixel of image by degrees; greys and alpha stay.
+QImage TurnedHue(QImage image, int degrees)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            QColor colour = QColor::fromRgba(line[x]).toHsv();
+            if (colour.hsvHue() >= 0)
+                colour.setHsv((colour.hsvHue() + degrees) % 360, colour.hsvSaturation(), colour.value(),
+                              colour.alpha());
+            line[x] = colour.rgba();
+        }
+    }
+    return image;
+}
+
+// Turns the hue of the skin's bitmaps and clips.
 void TurnHue(const QString& skinDir, int degrees)
 {
     QDirIterator pictures(skinDir, {"*.bmp", "*.img"}, QDir::Files);
     while (pictures.hasNext()) {
         const QString path = pictures.next();
-        QImage image(path, "BMP");
+        const QImage image(path, "BMP");
         if (image.isNull())
             skin::Fail("cannot read " + path);
-        image = image.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                QColor colour = QColor::fromRgb(line[x]).toHsv();
-                if (colour.hsvHue() >= 0)
-                    colour.setHsv((colour.hsvHue() + degrees) % 360, colour.hsvSaturation(), colour.value());
-                line[x] = colour.rgb();
-            }
-        }
-        skin::SaveBitmap(image, path);
+        skin::SaveBitmap(TurnedHue(image, degrees), path);
+    }
+    QDirIterator clips(skinDir, {"*.mmc"}, QDir::Files);
+    while (clips.hasNext()) {
+        const QString path = clips.next();
+        CAnimationClip clip;
+        if (!clip.Load(path.toStdString()))
+            skin::Fail("cannot read " + path);
+        std::vector<QImage> frames;
+        for (int i = 0; i < clip.GetFrameCount(); ++i)
+            frames.push_back(TurnedHue(clip.GetFrame(i), degrees));
+        if (!clip.SetFrames(std::move(frames), clip.GetFrameDelay()) || !clip.Save(path.toStdString()))
+            skin::Fail("cannot write " + path);
     }
 }
 
