@@ -6,7 +6,10 @@
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -133,6 +136,46 @@ void CSkinFile::ReadSkinFile(const CString& path, SKININFO& info)
     info = d.info;
     if (!read)
         AfxMessageBox(FileErrorText(error) + "\n" + path, MB_OK);
+}
+
+bool CSkinFile::CheckSkinDirectory(const CString& descriptionFilePath, const SKININFO& info, CString& reason)
+{
+    Description d;
+    CFileException error;
+    if (!ReadDescription(descriptionFilePath, d, error)) {
+        reason = "The skin file " + descriptionFilePath + " cannot be read: " + FileErrorText(error);
+        return false;
+    }
+    bool named = false;
+    for (const CString& key : d.keysFound)
+        named = named || key == "[Directory]";
+    if (!named || info.directory.IsEmpty()) {
+        reason = "The skin file " + descriptionFilePath + " does not name the skin's folder ([Directory]).";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    // Both folders as the file system resolves them, links followed, without
+    // a trailing separator.
+    const auto resolve = [](const fs::path& path, std::error_code& failed) {
+        fs::path resolved = fs::weakly_canonical(path, failed).lexically_normal();
+        if (!resolved.has_filename())
+            resolved = resolved.parent_path();
+        return resolved;
+    };
+    std::error_code failed;
+    const fs::path root = resolve(fs::path((GetProgramDirectory() + "/Skin").c_str()), failed);
+    const fs::path namedFolder(info.directory.c_str());
+    fs::path folder;
+    if (!failed && namedFolder.is_relative())
+        folder = resolve(root / namedFolder, failed);
+    const auto [rootEnd, folderAt] = std::mismatch(root.begin(), root.end(), folder.begin(), folder.end());
+    const bool inside = !failed && !folder.empty() && rootEnd == root.end() && folderAt != folder.end();
+    if (!inside) {
+        reason = "The skin file " + descriptionFilePath + " names the folder \"" + info.directory +
+                 "\", which is not inside the skin folder " + GetProgramDirectory() + "/Skin/.";
+        return false;
+    }
+    return true;
 }
 
 bool CSkinFile::Load(const CString& descriptionFilePath, const CString& skinDirectory)

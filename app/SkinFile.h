@@ -34,6 +34,13 @@ public:
     // with the sentence for its cause; the record keeps what was read.
     static void ReadSkinFile(const CString& path, SKININFO& info);
 
+    // Whether a skin may be taken: its description file must name its folder
+    // ("[Directory]"), and info.directory must be a folder inside the program
+    // directory's "Skin/" (relative, without ".." leading out, not reached
+    // through a link pointing elsewhere). On refusal, reason says why in a
+    // sentence for the user.
+    static bool CheckSkinDirectory(const CString& descriptionFilePath, const SKININFO& info, CString& reason);
+
     const CString& GetSkinFile() const { return m_strSkinFile; }
     const CString& GetSkinDirectory() const { return m_strSkinDirectory; }
     const SKININFO& GetInfo() const { return m_info; }

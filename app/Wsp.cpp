@@ -5,6 +5,7 @@
 #include "app/MessageBoxFiles.h"
 #include "app/WspDlg.h"
 #include "app/WspSettings.h"
+#include "controls/FlatStyle.h"
 #include "controls/SystemTray.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
@@ -505,6 +506,8 @@ int CWspApp::Run(int argc, char** argv)
 
     QApplication application(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Tandemwisp"));
+    // Every standard control of every window takes the flat look.
+    CFlatStyle::Install();
     Report("platform " + FromQString(QGuiApplication::platformName()));
     // Hiding the send window into the tray must not end the program: the send
     // window's run does.

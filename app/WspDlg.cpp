@@ -1,7 +1,9 @@
 #include "app/WspDlg.h"
 
 #include "app/MainFrm.h"
+#include "app/MessageBoxFiles.h"
 #include "app/OpeningTransition.h"
+#include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
@@ -496,8 +498,13 @@ void CWspDlg::SkinLinkButton()
     }
 }
 
-void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
+bool CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
 {
+    CString refusal;
+    if (!CSkinFile::CheckSkinDirectory(skinFile, info, refusal)) {
+        AfxMessageBox(refusal + "\nThe current skin stays.", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     CWspSettings& s = m_settings;
     s.m_strSkinFileName = skinFile;
     // Skins live in the program directory's "Skin" folder, spelt as the
@@ -528,6 +535,7 @@ void CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
         PlayUserStateAnimation(m_nReceiveMode != 1);
     }
     update();
+    return true;
 }
 
 QImage CWspDlg::SendBackground() const
@@ -957,4 +965,26 @@ CString CWspDlg::GetOSName()
     return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
 }
 
-void CWspDlg::OnOption() {}
+void CWspDlg::OnOption()
+{
+    // The sheet shows the settings of this run: reading the file again would
+    // put its older window flags and recent recipients over them.
+    COptionSheet sheet(m_settings, this);
+    if (sheet.DoModal() != IDOK)
+        return;
+    CWspSettings& s = m_settings;
+    sheet.Store(s);
+    // The 3D border changes on the windows that stand now.
+    if (m_pConfirmDlg)
+        m_pConfirmDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
+    // A lower capacity drops the oldest stored messages now.
+    CMessageBoxFiles(CMessageBoxFiles::sentBox).ApplyCapacity(s.m_nSentMessageNumber);
+    CMessageBoxFiles(CMessageBoxFiles::receivedBox).ApplyCapacity(s.m_nReceivedMessageNumber);
+    ApplyColors();
+    if (m_pName)
+        m_pName->setText(ToQString(s.m_strFullName));
+    if (!s.SaveSettings())
+        AfxMessageBox("The options could not be stored in " + CWspSettings::GetSettingsPath() +
+                          "; they hold until the program ends.",
+                      MB_OK | MB_ICONEXCLAMATION);
+}

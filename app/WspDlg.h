@@ -220,8 +220,10 @@ public:
     // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
     // Applies a skin chosen in the skin chooser: its pictures, clips, link
-    // button and colours, and stores the choice in the settings file.
-    void ChangeSkin(const CString& skinFile, const SKININFO& info);
+    // button and colours, and stores the choice in the settings file. A skin
+    // whose file names no folder, or a folder outside the skin folder, is
+    // refused with a message box and the current skin stays (false).
+    bool ChangeSkin(const CString& skinFile, const SKININFO& info) override;
     // The text colours and backgrounds of the title and the body.
     void ApplyColors();
     // Plays the opening transition over window (the send window, or the
@@ -299,6 +301,8 @@ public:
     void OnTagChatEnded(const CString& name);
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
+    // The skin chooser.
+    void OnChangeSkin();
     // The Mailbox button and the menu's "Message-&box...": the message box,
     // modal, on its received page.
     void OnMailBox();

@@ -3,6 +3,7 @@
 #include "app/WspDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/ChangeSkin.h"
 #include "app/PasswordDlg.h"
 #include "app/PopupPacket.h"
 #include "controls/AnimateCtrl.h"
@@ -327,11 +328,13 @@ void CWspDlg::OnCommand(UINT commandId)
     case ID_AUTO_WRITE:
         OnAutoWrite();
         break;
+    case ID_CHANGE_SKIN:
+        OnChangeSkin();
+        break;
     case ID_ADDRESS_BOOK:
     case ID_NETWORK_BROWSE:
     case ID_PRIVATE_CHAT:
     case ID_MULTI_CHAT:
-    case ID_CHANGE_SKIN:
         // Their windows take these commands as they come.
         break;
     default:
@@ -525,6 +528,12 @@ void CWspDlg::OnHelp()
     if (!OpenLocalFile(page))
         GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(31), CString(),
                                MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWspDlg::OnChangeSkin()
+{
+    CChangeSkin chooser(*this, this);
+    chooser.DoModal();
 }
 
 void CWspDlg::OnAbout()

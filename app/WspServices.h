@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SkinInfo.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -23,6 +24,9 @@ public:
     virtual CWspSettings& GetSettings() = 0;
     // The current skin: its pictures, colours and link, read once per skin change.
     virtual const CSkinFile& GetSkin() const = 0;
+    // Applies and stores the skin of description file skinFile, read as info,
+    // in every open window; false (after saying why) when it is refused.
+    virtual bool ChangeSkin(const CString& skinFile, const SKININFO& info) = 0;
     // The received messages and the one the received-message window shows.
     virtual CReceivedList& GetReceivedList() = 0;
 

@@ -311,9 +311,14 @@ bool CWspSettings::WriteKeys(int Key::*order, const char* section) const
 {
     const CString programDir = GetProgramDirectory();
     CProfileWriter write;
-    for (const Key* key : KeysInOrder(order))
+    for (const Key* key : KeysInOrder(order)) {
+        // Without quick start the own address is not read at start, so the
+        // one stored stays for when quick start is switched on again.
+        if (IsLocalAddress(*key) && !m_nQuickStart && order == &Key::saveOrder)
+            continue;
         if (!section || CString(key->section) == section)
             write.Text(key->section, key->name, TextOf(*key, programDir));
+    }
     return write.Ok();
 }
 
@@ -401,8 +406,8 @@ bool CWspSettings::ReadExisting()
 void CWspSettings::ReadRecent()
 {
     for (int n = 1; n <= kRecentCount; ++n)
-        m_listRecent.SetAt(n - 1, GetPrivateProfileString("Address", StringFormat("%d", n), "", kFile,
-                                                          kRecentLength));
+        m_listRecent.SetAt(
+            n - 1, GetPrivateProfileString("Address", StringFormat("%d", n), "", kFile, kRecentLength));
 }
 
 bool CWspSettings::WriteRecent() const

@@ -115,7 +115,8 @@ public:
     // 32767 are corrected to their defaults and written back.
     bool LoadSettings();
     // Writes what the options sheet can change (not the window rectangles, the
-    // window flags, the notices or the recent recipients).
+    // window flags, the notices or the recent recipients); the own address
+    // only with quick start on.
     bool SaveSettings() const;
     // Writes the ten recent recipients as [Address] "1" to "10".
     bool SaveAddressSetting() const;

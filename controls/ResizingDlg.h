@@ -39,8 +39,14 @@ public:
     // Setters for the derived constructor, before the window exists.
     void SetMinSize(int cx, int cy);
     void SetFrameImage(int index) { m_nFrameImage = index; }
-    void SetSkinned(BOOL skinned) { m_bSkinned = skinned; }
     BOOL IsSkinned() const { return m_bSkinned; }
+    // Whether the frame is drawn from the skin's pieces (the 3D border) or in
+    // the plain frame colour; a window that stands is redrawn at once.
+    void SetSkinned(BOOL skinned)
+    {
+        m_bSkinned = skinned;
+        update();
+    }
     void SetFrameColors(COLORREF frame, COLORREF second);
 
     // Before creation: where the window first appears. Afterwards only the

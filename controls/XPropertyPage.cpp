@@ -16,6 +16,12 @@ CXPropertyPage::CXPropertyPage(UINT templateId, UINT captionId, QWidget* sheet)
 {
 }
 
+CXPropertyPage::CXPropertyPage(UINT templateId, const CString& caption, QWidget* sheet)
+    : QDialog(sheet), m_nTemplateId(templateId), m_strTitle(caption),
+      m_pSheet(dynamic_cast<CXPageSheet*>(sheet))
+{
+}
+
 BOOL CXPropertyPage::CreateInSheet(CXPageSheet* sheet)
 {
     if (!sheet)

@@ -19,6 +19,8 @@ public:
     CXPropertyPage(UINT templateId, QWidget* sheet);
     // A page titled by the string captionId rather than by its template id.
     CXPropertyPage(UINT templateId, UINT captionId, QWidget* sheet);
+    // A page with a caption of its own.
+    CXPropertyPage(UINT templateId, const CString& caption, QWidget* sheet);
 
     // Puts the page into the sheet, on the sheet's page rectangle, hidden
     // until the sheet selects it, and builds it (OnInitDialog). FALSE when the

@@ -17,3 +17,11 @@ tw_add_test(system_tray_test
 tw_add_test(hyper_link_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HyperLinkTest.cpp
     LIBS tw_ui_test_main tw_controls)
+# The flat look of the standard controls, offscreen, with pixel checks.
+tw_add_test(flat_style_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlatStyleTest.cpp
+    LIBS tw_ui_test_main tw_controls)
+# The folder picker over a scripted prompt and real folders.
+tw_add_test(dir_dialog_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirDialogTest.cpp
+    LIBS tw_ui_test_main tw_controls)

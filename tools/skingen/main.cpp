@@ -7,18 +7,27 @@
 //   <out>/Skin/Default/                                           backgrounds, toolbar
 //       strips, stamp, link, network buttons, clips, and copies of the dialog strips
 //
+// Given a name and a hue turn (degrees), it draws another skin instead: the
+// same pictures with every colour's hue turned, titled and laid out under
+// that name (<out>/Skin/<name>.skn and <out>/Skin/<name>/).
+//
 // Everything is drawn here; nothing is copied from elsewhere.
 #include "SkinGen.h"
 
+#include "controls/AnimationClip.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-void WriteDescription(const QString& path)
+void WriteDescription(const QString& path, const QString& name)
 {
     // Tag lines and value lines end in CR LF; "[Title  ]" has two blanks.
     const char* lines[] = {
@@ -43,19 +52,68 @@ void WriteDescription(const QString& path)
         "https://example.org/tandemwisp/",
     };
     QByteArray text;
-    for (const char* line : lines)
-        text.append(line).append("\r\n");
+    for (const char* line : lines) {
+        // The title and the folder name the skin.
+        if (QByteArray(line) == "Default")
+            text.append(name.toUtf8()).append("\r\n");
+        else if (QByteArray(line) == "Default/")
+            text.append(name.toUtf8()).append("/\r\n");
+        else
+            text.append(line).append("\r\n");
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
         skin::Fail("cannot write " + path);
+}
+
+// Turns the hue of every pixel of image by degrees; greys and alpha stay.
+QImage TurnedHue(QImage image, int degrees)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            QColor colour = QColor::fromRgba(line[x]).toHsv();
+            if (colour.hsvHue() >= 0)
+                colour.setHsv((colour.hsvHue() + degrees) % 360, colour.hsvSaturation(), colour.value(),
+                              colour.alpha());
+            line[x] = colour.rgba();
+        }
+    }
+    return image;
+}
+
+// Turns the hue of the skin's bitmaps and clips.
+void TurnHue(const QString& skinDir, int degrees)
+{
+    QDirIterator pictures(skinDir, {"*.bmp", "*.img"}, QDir::Files);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        const QImage image(path, "BMP");
+        if (image.isNull())
+            skin::Fail("cannot read " + path);
+        skin::SaveBitmap(TurnedHue(image, degrees), path);
+    }
+    QDirIterator clips(skinDir, {"*.mmc"}, QDir::Files);
+    while (clips.hasNext()) {
+        const QString path = clips.next();
+        CAnimationClip clip;
+        if (!clip.Load(path.toStdString()))
+            skin::Fail("cannot read " + path);
+        std::vector<QImage> frames;
+        for (int i = 0; i < clip.GetFrameCount(); ++i)
+            frames.push_back(TurnedHue(clip.GetFrame(i), degrees));
+        if (!clip.SetFrames(std::move(frames), clip.GetFrameDelay()) || !clip.Save(path.toStdString()))
+            skin::Fail("cannot write " + path);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tw_skingen <output folder>\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: tw_skingen <output folder> [<skin name> <hue turn in degrees>]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -64,7 +122,11 @@ int main(int argc, char** argv)
 
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QString skinRoot = QDir(dir).filePath("Skin");
-    const QString skinDir = QDir(skinRoot).filePath("Default");
+    const QString name = argc == 4 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Default");
+    const int hueTurn = argc == 4 ? ((std::atoi(argv[3]) % 360) + 360) % 360 : 0;
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
+        skin::Fail("bad skin name " + name);
+    const QString skinDir = QDir(skinRoot).filePath(name);
     if (!QDir().mkpath(skinDir))
         skin::Fail("cannot create " + skinDir);
 
@@ -77,6 +139,8 @@ int main(int argc, char** argv)
     skin::WriteStrips(dir, skinDir, send, receive, network);
     skin::WriteClips(dir, skinDir, send, receive);
     skin::WriteSounds(dir);
-    WriteDescription(QDir(skinRoot).filePath("Default.skn"));
+    if (hueTurn != 0)
+        TurnHue(skinDir, hueTurn);
+    WriteDescription(QDir(skinRoot).filePath(name + ".skn"), name);
     return 0;
 }

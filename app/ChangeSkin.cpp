@@ -1,0 +1,156 @@
+#include "app/ChangeSkin.h"
+
+#include "app/SkinFile.h"
+#include "app/WspServices.h"
+#include "app/WspSettings.h"
+#include "controls/HyperLink.h"
+#include "controls/NewButton.h"
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPainter>
+#include <QSignalBlocker>
+
+namespace {
+
+// The list, as left, top, right, bottom.
+constexpr CRect kListRect{10, 10, 285, 260};
+
+} // namespace
+
+CChangeSkin::CChangeSkin(CWspServices& owner, QWidget* parent) : CSkinnedDialog(parent, false), m_owner(owner)
+{
+}
+
+CChangeSkin::~CChangeSkin() = default;
+
+int CChangeSkin::OnCreate()
+{
+    const CRect owner = m_owner.GetSendWindowRect();
+    move(owner.left + 300, owner.top + 120);
+    setFixedSize(kWidth, kHeight);
+
+    m_pList = new QListWidget(this);
+    SetDlgCtrlID(m_pList, IDC_LIST);
+    m_pList->setGeometry(kListRect.ToQRect());
+    m_pList->setFrameShape(QFrame::Box);
+    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setSortingEnabled(true);
+    QPalette white = m_pList->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    m_pList->setPalette(white);
+
+    struct Button
+    {
+        CNewButton*& button;
+        int id;
+        const char* caption;
+        CRect rect;
+        int frame; // the caption's cell in the button strips
+    };
+    const Button buttons[] = {
+        {m_pOk, IDOK, "Ok", {35, 267, 94, 282}, 0},
+        {m_pCancel, IDCANCEL, "Cancel", {110, 267, 169, 282}, 1},
+        {m_pLink, IDC_LINK, "Link", {208, 267, 267, 282}, 10},
+    };
+    const CString dir = GetProgramDirectory() + "/";
+    for (const Button& b : buttons) {
+        b.button = new CNewButton(b.caption, this);
+        SetDlgCtrlID(b.button, b.id);
+        b.button->setGeometry(b.rect.ToQRect());
+        b.button->setAutoDefault(false);
+        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", b.rect.Width(),
+                          b.rect.Height(), b.frame, b.frame, b.frame, b.frame);
+    }
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_pLink, &QPushButton::clicked, this, [this] { OnLink(); });
+    // Picking a line applies its skin at once; a double click also closes.
+    connect(m_pList, &QListWidget::currentRowChanged, this, [this] { ApplySelected(); });
+    connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+    return 0;
+}
+
+BOOL CChangeSkin::OnInitDialog()
+{
+    SetWindowText(this, LoadString(1148));
+    m_pList->setFont(font());
+
+    const QDir skins(ToQString(GetProgramDirectory() + "/Skin"));
+    for (const QString& name : skins.entryList({"*.skn"}, QDir::Files, QDir::Name)) {
+        const CString path = FromQString(skins.filePath(name));
+        SKININFO info;
+        CSkinFile::ReadSkinFile(path, info);
+        if (info.version != "3.0")
+            continue;
+        m_skinFiles.push_back(path);
+        m_pList->addItem(ToQString(info.title));
+    }
+
+    // The current skin's folder name picks the first title that begins with it.
+    CString folder = m_owner.GetSettings().m_strSkinDirectory;
+    if (!folder.IsEmpty())
+        folder = folder.Left(folder.GetLength() - 1);
+    const int slash = folder.ReverseFind('/');
+    const QString current = ToQString(slash >= 0 ? folder.Mid(slash + 1) : folder);
+    if (!current.isEmpty()) {
+        const QSignalBlocker quiet(m_pList);
+        for (int i = 0; i < m_pList->count(); ++i) {
+            if (m_pList->item(i)->text().startsWith(current, Qt::CaseInsensitive)) {
+                m_pList->setCurrentRow(i);
+                break;
+            }
+        }
+    }
+    m_pList->setFocus();
+    return TRUE;
+}
+
+void CChangeSkin::paintEvent(QPaintEvent* event)
+{
+    CSkinnedDialog::paintEvent(event);
+    QPainter painter(this);
+    // A black shadow along the list's lower right edge.
+    painter.fillRect(QRect(kListRect.left, kListRect.bottom - 7, 278, 3), Qt::black);
+    painter.fillRect(QRect(kListRect.right + 1, kListRect.top, 2, 247), Qt::black);
+}
+
+bool CChangeSkin::ApplySelected()
+{
+    const QListWidgetItem* item = m_pList->currentItem();
+    if (!item)
+        return false;
+    const CString title = FromQString(item->text());
+    // Two skins of one title: the first found is the one applied.
+    for (const CString& path : m_skinFiles) {
+        SKININFO info;
+        CSkinFile::ReadSkinFile(path, info);
+        if (info.title == title)
+            return m_owner.ChangeSkin(path, info);
+    }
+    return false;
+}
+
+void CChangeSkin::OnOK()
+{
+    // Nothing selected closes without a change; a refused skin keeps the
+    // chooser open for another pick.
+    if (m_pList->currentItem() && !ApplySelected())
+        return;
+    EndDialog(IDOK);
+}
+
+void CChangeSkin::OnLink()
+{
+    const int result = CHyperLink::GotoURL(m_owner.GetSkin().GetLinkURL(), 5);
+    if (result <= 32)
+        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
+                               MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,93 @@
+#include "app/ColorPage.h"
+
+#include "app/WspSettings.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Prompt.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+constexpr CString CWspSettings::*kFields[CColorPage::colourCount] = {
+    &CWspSettings::m_strSendTitleFont, &CWspSettings::m_strSendTextFont, &CWspSettings::m_strSendTitleBkg,
+    &CWspSettings::m_strSendTextBkg,   &CWspSettings::m_strChatFont,     &CWspSettings::m_strChatBackground,
+};
+
+} // namespace
+
+CColorPage::CColorPage(QWidget* sheet) : CXPropertyPage(304, "Color", sheet) {}
+
+BOOL CColorPage::OnInitDialog()
+{
+    auto* send = new QGroupBox("Send window", this);
+    SetDlgCtrlID(send, 1155);
+    send->setGeometry(10, 10, width() - 20, 100);
+    auto* chat = new QGroupBox("Chat window", this);
+    SetDlgCtrlID(chat, 1153);
+    chat->setGeometry(10, 120, width() - 20, 65);
+
+    const struct
+    {
+        QWidget* parent;
+        const char* text;
+        int left;
+        int top;
+    } labels[] = {
+        {send, "Title", 10, 45}, {send, "Text", 10, 72}, {send, "Font", 80, 20},
+        {send, "Bkgd", 180, 20}, {chat, "Font", 10, 28}, {chat, "Background", 150, 28},
+    };
+    for (const auto& l : labels)
+        (new QLabel(l.text, l.parent))->setGeometry(l.left, l.top, 80, 20);
+
+    const struct
+    {
+        QWidget* parent;
+        int left;
+        int top;
+    } places[colourCount] = {
+        {send, 80, 42}, {send, 80, 69}, {send, 180, 42}, {send, 180, 69}, {chat, 50, 25}, {chat, 230, 25},
+    };
+    for (int i = 0; i < colourCount; ++i) {
+        m_pickers[i] = new QPushButton(places[i].parent);
+        SetDlgCtrlID(m_pickers[i], kPickerIds[i]);
+        m_pickers[i]->setAutoDefault(false);
+        m_pickers[i]->setGeometry(places[i].left, places[i].top, 80, 24);
+        m_pickers[i]->setIconSize(QSize(56, 12));
+        connect(m_pickers[i], &QPushButton::clicked, this, [this, i] { OnPick(i); });
+    }
+    return TRUE;
+}
+
+void CColorPage::ShowColor(int which)
+{
+    QPixmap swatch(56, 12);
+    swatch.fill(ToQColor(m_colors[which]));
+    m_pickers[which]->setIcon(QIcon(swatch));
+}
+
+void CColorPage::OnPick(int which)
+{
+    COLORREF chosen = m_colors[which];
+    if (!GetPrompt().ChooseColor(this, m_colors[which], chosen))
+        return;
+    m_colors[which] = chosen;
+    ShowColor(which);
+}
+
+void CColorPage::Load(const CWspSettings& settings)
+{
+    for (int i = 0; i < colourCount; ++i) {
+        m_colors[i] = ColorFromText(settings.*kFields[i]);
+        ShowColor(i);
+    }
+}
+
+void CColorPage::Store(CWspSettings& settings) const
+{
+    for (int i = 0; i < colourCount; ++i)
+        settings.*kFields[i] = ColorToText(m_colors[i]);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "controls/XPropertyPage.h"
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+
+#include <array>
+
+class CWspSettings;
+class QPushButton;
+
+// The options sheet's "Color" page: the send window's title and body text and
+// backgrounds, and the chat window's text and background. Each colour is a
+// button showing it; pressing it asks for another colour.
+class CColorPage : public CXPropertyPage
+{
+    Q_OBJECT
+
+public:
+    enum Colour
+    {
+        titleText,
+        bodyText,
+        titleBackground,
+        bodyBackground,
+        chatText,
+        chatBackground,
+        colourCount
+    };
+    static constexpr std::array<int, colourCount> kPickerIds = {1145, 227, 1146, 228, 1151, 1152};
+
+    explicit CColorPage(QWidget* sheet);
+
+    void Load(const CWspSettings& settings);
+    // Writes the colours as "%d %d %d" (red, green, blue).
+    void Store(CWspSettings& settings) const;
+
+    COLORREF GetColor(Colour which) const { return m_colors[which]; }
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    void OnPick(int which);
+    void ShowColor(int which);
+
+    std::array<COLORREF, colourCount> m_colors{};
+    std::array<QPushButton*, colourCount> m_pickers{};
+};

@@ -1,0 +1,140 @@
+#include "app/MiscPage.h"
+
+#include "app/WspSettings.h"
+#include "controls/DirDialog.h"
+#include "platform/base/Network.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int CWspSettings::*kFields[CMiscPage::flagCount] = {
+    &CWspSettings::m_nConfirmCheck,     &CWspSettings::m_nClearCheck, &CWspSettings::m_nMinimizeCheck,
+    &CWspSettings::m_nAutoAddressStore, &CWspSettings::m_nQuickStart, &CWspSettings::m_n3DBorderCheck,
+};
+
+constexpr const char* kLabels[CMiscPage::flagCount] = {
+    "Confirm message",   "Clear message after send",
+    "Minimize at start", "Update address book automatically",
+    "Quick start",       "3D Border"};
+
+// The first IPv4 address the resolver gives for name; empty when none.
+CString LookUpAddress(const CString& name)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (name.IsEmpty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return {};
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    return ok ? CString(text) : CString();
+}
+
+} // namespace
+
+CMiscPage::CMiscPage(QWidget* sheet) : CXPropertyPage(306, "Misc.", sheet) {}
+
+BOOL CMiscPage::OnInitDialog()
+{
+    for (int i = 0; i < flagCount; ++i) {
+        m_checks[i] = new QCheckBox(kLabels[i], this);
+        SetDlgCtrlID(m_checks[i], kCheckIds[i]);
+        m_checks[i]->setGeometry(15, 10 + i * 25, 240, 22);
+    }
+    m_pIP = new QLineEdit(this);
+    SetDlgCtrlID(m_pIP, IDC_IP);
+    m_pIP->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(R"(^(\d{1,3}(\.\d{0,3}){0,3})?$)"), m_pIP));
+    m_pIP->setGeometry(130, 110, 130, 22);
+    m_pGetIP = new QPushButton("Get IP", this);
+    SetDlgCtrlID(m_pGetIP, IDC_GET_IP);
+    m_pGetIP->setAutoDefault(false);
+    m_pGetIP->setGeometry(270, 110, 70, 22);
+
+    auto* label = new QLabel("Download path", this);
+    SetDlgCtrlID(label, 1131);
+    label->setGeometry(15, 170, 110, 22);
+    m_pFolder = new QLineEdit(this);
+    SetDlgCtrlID(m_pFolder, IDC_FOLDER);
+    m_pFolder->setReadOnly(true);
+    m_pFolder->setGeometry(15, 195, width() - 110, 22);
+    m_pBrowse = new QPushButton(ToQString(LoadString(1124)), this);
+    SetDlgCtrlID(m_pBrowse, IDC_BROWSE);
+    m_pBrowse->setAutoDefault(false);
+    m_pBrowse->setGeometry(width() - 85, 195, 70, 22);
+
+    connect(m_checks[quickStart], &QCheckBox::toggled, this, [this] { OnQuickStart(); });
+    connect(m_pGetIP, &QPushButton::clicked, this, [this] { OnGetIP(); });
+    connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+    return TRUE;
+}
+
+bool CMiscPage::IsAddress(const CString& text)
+{
+    in_addr address{};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+void CMiscPage::Load(const CWspSettings& settings)
+{
+    for (int i = 0; i < flagCount; ++i)
+        m_checks[i]->setChecked(settings.*kFields[i] != 0);
+    m_pIP->setText(ToQString(settings.m_strLocalIP));
+    m_strFolder = settings.m_strDownFolder;
+    m_pFolder->setText(ToQString(m_strFolder));
+    OnQuickStart();
+}
+
+void CMiscPage::Store(CWspSettings& settings) const
+{
+    for (int i = 0; i < flagCount; ++i)
+        settings.*kFields[i] = m_checks[i]->isChecked() ? 1 : 0;
+    // An address typed only in part is no address: the stored one stays.
+    const CString ip = FromQString(m_pIP->text());
+    if (m_checks[quickStart]->isChecked() && IsAddress(ip))
+        settings.m_strLocalIP = ip;
+    settings.m_strDownFolder = m_strFolder;
+}
+
+void CMiscPage::OnQuickStart()
+{
+    const bool on = m_checks[quickStart]->isChecked();
+    m_pIP->setEnabled(on);
+    m_pGetIP->setEnabled(on);
+}
+
+void CMiscPage::OnGetIP()
+{
+    const CString ip = HasFixedOwnAddress() ? GetOwnIPAddress() : LookUpAddress(GetComputerName());
+    if (ip.IsEmpty()) {
+        GetPrompt().MessageBox(this, LoadString(1077), CString(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_pIP->setText(ToQString(ip));
+}
+
+void CMiscPage::OnBrowse()
+{
+    CDirDialog picker;
+    picker.SetTitle(LoadString(1154));
+    picker.SetSelDir(m_strFolder);
+    if (!picker.DoBrowse(this))
+        return;
+    m_strFolder = picker.GetPath();
+    m_pFolder->setText(ToQString(m_strFolder));
+}

@@ -1,0 +1,89 @@
+#include "app/OptionSheet.h"
+
+#include "app/BoxCapacityPage.h"
+#include "app/ColorPage.h"
+#include "app/MiscPage.h"
+#include "app/PersonalInfoPage.h"
+#include "app/PopupPage.h"
+#include "app/SoundPage.h"
+#include "controls/XPageSheet.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/StringTable.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The tab strip with its page area, and the buttons under it.
+constexpr CRect kTabsRect{7, 7, 413, 300};
+constexpr CRect kOkRect{240, 308, 320, 332};
+constexpr CRect kCancelRect{328, 308, 408, 332};
+
+} // namespace
+
+COptionSheet::COptionSheet(const CWspSettings& settings, QWidget* parent, int selectPage)
+    : CSkinnedDialog(parent, false), m_settings(settings), m_nSelectPage(selectPage)
+{
+}
+
+COptionSheet::~COptionSheet() = default;
+
+int COptionSheet::OnCreate()
+{
+    if (parentWidget()) {
+        const QPoint corner = parentWidget()->frameGeometry().topLeft();
+        move(corner.x() + 200, corner.y() + 50);
+    }
+    setFixedSize(kWidth, kHeight);
+    m_pTabs = new CXPageSheet;
+    if (!m_pTabs->Create(CXTabCtrl::kTabsTop, kTabsRect, this, IDC_TABS)) {
+        delete m_pTabs;
+        m_pTabs = nullptr;
+        return -1;
+    }
+    m_pPersonalInfo = new CPersonalInfoPage(m_pTabs);
+    m_pSound = new CSoundPage(m_pTabs);
+    m_pPopup = new CPopupPage(m_pTabs);
+    m_pColor = new CColorPage(m_pTabs);
+    m_pBoxCapacity = new CBoxCapacityPage(m_pTabs);
+    m_pMisc = new CMiscPage(m_pTabs);
+    for (CXPropertyPage* page : std::initializer_list<CXPropertyPage*>{m_pPersonalInfo, m_pSound, m_pPopup,
+                                                                       m_pColor, m_pBoxCapacity, m_pMisc})
+        if (!m_pTabs->AddPage(page))
+            return -1;
+
+    m_pOk = new QPushButton("OK", this);
+    SetDlgCtrlID(m_pOk, IDOK);
+    m_pOk->setGeometry(kOkRect.ToQRect());
+    m_pOk->setDefault(true);
+    m_pCancel = new QPushButton("Cancel", this);
+    SetDlgCtrlID(m_pCancel, IDCANCEL);
+    m_pCancel->setAutoDefault(false);
+    m_pCancel->setGeometry(kCancelRect.ToQRect());
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    return 0;
+}
+
+BOOL COptionSheet::OnInitDialog()
+{
+    SetWindowText(this, LoadString(1155));
+    m_pPersonalInfo->Load(m_settings);
+    m_pSound->Load(m_settings);
+    m_pPopup->Load(m_settings);
+    m_pColor->Load(m_settings);
+    m_pBoxCapacity->Load(m_settings);
+    m_pMisc->Load(m_settings);
+    m_pTabs->SelectTab(m_nSelectPage >= 0 && m_nSelectPage < pageCount ? m_nSelectPage : soundPage);
+    return TRUE;
+}
+
+void COptionSheet::Store(CWspSettings& settings) const
+{
+    m_pPersonalInfo->Store(settings);
+    m_pSound->Store(settings);
+    m_pPopup->Store(settings);
+    m_pColor->Store(settings);
+    m_pBoxCapacity->Store(settings);
+    m_pMisc->Store(settings);
+}

@@ -1,0 +1,9 @@
+# The options sheet over a send window, offscreen, in a program directory
+# holding a copy of the default skin. Its transports bind the fixed UDP ports
+# and the mailslot on an address of its own.
+tw_add_test(options_test FIXED_PORTS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/OptionsTest.cpp
+    LIBS tw_ui_test_main tw_app
+    ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.213 TANDEMWISP_COMPUTERNAME=optionstest)
+target_compile_definitions(options_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
+add_dependencies(options_test tw_default_skin)
