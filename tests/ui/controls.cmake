@@ -17,3 +17,6 @@ tw_add_test(system_tray_test
 tw_add_test(hyper_link_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HyperLinkTest.cpp
     LIBS tw_ui_test_main tw_controls)
+tw_add_test(tree_ctrl_ex_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TreeCtrlExTest.cpp
+    LIBS tw_ui_test_main tw_controls)
