@@ -35,7 +35,7 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 // A tool tip shows at most this many characters.
 constexpr int kTipLength = 80;
 
-QIcon RowIcon(bool group)
+QIcon DrawRowIcon(bool group)
 {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -92,6 +92,9 @@ int CAddressBookDlg::OnCreate()
     for (int column = 0; column < 4; ++column)
         m_pList->setColumnWidth(column, widths[column]);
     m_pList->setIconSize(QSize(16, 16));
+    // Every row of a kind shares its icon.
+    m_icons[kGroupRow] = DrawRowIcon(true);
+    m_icons[kPersonRow] = DrawRowIcon(false);
     QPalette white = m_pList->palette();
     white.setColor(QPalette::Base, Qt::white);
     m_pList->setPalette(white);
@@ -134,7 +137,7 @@ BOOL CAddressBookDlg::OnInitDialog()
         m_personIds.push_back(m_nNextId);
         row->setData(0, kKindRole, kPersonRow);
         row->setData(0, kKeyRole, m_nNextId++);
-        row->setIcon(0, RowIcon(false));
+        row->setIcon(0, m_icons[kPersonRow]);
         SetPersonRow(row, person);
         rows.push_back(row);
     }
@@ -162,7 +165,7 @@ QTreeWidgetItem* CAddressBookDlg::MakeGroupRow(const CAddressBookFiles::Group& g
     row->setText(0, ToQString(group.name));
     row->setData(0, kKindRole, kGroupRow);
     row->setData(0, kKeyRole, ToQString(group.name));
-    row->setIcon(0, RowIcon(true));
+    row->setIcon(0, m_icons[kGroupRow]);
     CString names;
     for (const ADDRMEMBER& member : group.members)
         names += (names.IsEmpty() ? "" : ", ") + member.GetName();
@@ -189,7 +192,7 @@ QTreeWidgetItem* CAddressBookDlg::AddPersonRow(int position)
     auto* row = new QTreeWidgetItem;
     row->setData(0, kKindRole, kPersonRow);
     row->setData(0, kKeyRole, m_personIds[position]);
-    row->setIcon(0, RowIcon(false));
+    row->setIcon(0, m_icons[kPersonRow]);
     SetPersonRow(row, m_book.m_persons[position]);
     m_pList->addTopLevelItem(row);
     return row;

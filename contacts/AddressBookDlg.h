@@ -5,6 +5,8 @@
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 
+#include <QIcon>
+
 #include <vector>
 
 class CListCtrlEx;
@@ -83,6 +85,7 @@ private:
     int m_nNextId = 0;
     std::vector<ADDRPERSON> m_result;
     bool m_bEnded = false;
+    QIcon m_icons[2]; // by kind of row
 
     CListCtrlEx* m_pList = nullptr;
     CNewButton* m_pAddPerson = nullptr;
