@@ -399,3 +399,85 @@ TEST_F(AddressBookWindowTest, PersonsAndGroupsAreKeptThroughTheWindows)
     EXPECT_EQ(persons[2].GetComputer(), "");
     EXPECT_EQ(persons[2].GetIP(), "10.0.0.4");
 }
+
+// The person editor's rows: each click on a check box, then the default way
+// of sending and which inputs are enabled; then what Ok refuses.
+TEST_F(AddressBookWindowTest, PersonEditorRowsChooseTheDefaultWayAndOkRefusesMissingAddresses)
+{
+    struct BoxClick
+    {
+        int check;
+        const char* radio; // "computer", "ip", "email" or "none": the checked radio after the click
+        bool computerOn, ipOn, emailOn;
+    };
+    const BoxClick clicks[] = {
+        {CPersonalInfoDlg::IDC_CHECK_IP, "ip", false, true, false},
+        {CPersonalInfoDlg::IDC_CHECK_COMPUTER, "computer", true, true, false},
+        {CPersonalInfoDlg::IDC_CHECK_EMAIL, "computer", true, true, true},
+        {CPersonalInfoDlg::IDC_CHECK_COMPUTER, "ip", false, true, true},
+        {CPersonalInfoDlg::IDC_CHECK_COMPUTER, "computer", true, true, true},
+        {CPersonalInfoDlg::IDC_CHECK_COMPUTER, "ip", false, true, true},
+        {CPersonalInfoDlg::IDC_CHECK_IP, "email", false, false, true},
+        {CPersonalInfoDlg::IDC_CHECK_EMAIL, "email", false, false, false},
+    };
+    const auto radio = [](QWidget* editor) -> std::string {
+        const struct
+        {
+            int id;
+            const char* name;
+        } radios[] = {{CPersonalInfoDlg::IDC_RADIO_COMPUTER, "computer"},
+                      {CPersonalInfoDlg::IDC_RADIO_IP, "ip"},
+                      {CPersonalInfoDlg::IDC_RADIO_EMAIL, "email"}};
+        for (const auto& r : radios)
+            if (GetDlgItemAs<QRadioButton>(editor, r.id)->isChecked())
+                return r.name;
+        return "none";
+    };
+    for (int i = 0; i < 4; ++i)
+        m_prompt.AnswerBox(IDOK);
+    CPersonalInfoDlg editor(&m_parent);
+    auto driver = Drive({[&](QWidget* modal) {
+        EXPECT_FALSE(GetDlgItem(modal, IDOK)->isEnabled()) << "no name yet";
+        Type(modal, CPersonalInfoDlg::IDC_NAME, "Kim");
+        EXPECT_TRUE(GetDlgItem(modal, IDOK)->isEnabled());
+        for (const BoxClick& c : clicks) {
+            SCOPED_TRACE(c.check);
+            QTest::mouseClick(GetDlgItem(modal, c.check), Qt::LeftButton, {}, QPoint(5, 10));
+            EXPECT_EQ(radio(modal), c.radio);
+            EXPECT_EQ(GetDlgItem(modal, CPersonalInfoDlg::IDC_COMPUTER)->isEnabled(), c.computerOn);
+            EXPECT_EQ(GetDlgItem(modal, CPersonalInfoDlg::IDC_IPADDRESS)->isEnabled(), c.ipOn);
+            EXPECT_EQ(GetDlgItem(modal, CPersonalInfoDlg::IDC_EMAIL)->isEnabled(), c.emailOn);
+        }
+        // Every row off, then each row on without its text.
+        Click(modal, IDOK);
+        QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_COMPUTER), Qt::LeftButton, {},
+                          QPoint(5, 10));
+        Click(modal, IDOK);
+        Type(modal, CPersonalInfoDlg::IDC_COMPUTER, "KIMPC");
+        QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_IP), Qt::LeftButton, {},
+                          QPoint(5, 10));
+        Type(modal, CPersonalInfoDlg::IDC_IPADDRESS, "300.1.2.3");
+        Click(modal, IDOK);
+        Type(modal, CPersonalInfoDlg::IDC_IPADDRESS, "10.0.0.7");
+        QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_EMAIL), Qt::LeftButton, {},
+                          QPoint(5, 10));
+        Click(modal, IDOK);
+        ASSERT_TRUE(modal->isVisible());
+        Type(modal, CPersonalInfoDlg::IDC_EMAIL, "kim@example.org");
+        Click(modal, IDOK);
+    }});
+    EXPECT_EQ(editor.DoModal(), IDOK);
+    *driver = nullptr;
+    std::vector<std::string> asked;
+    for (const auto& question : m_prompt.Questions())
+        asked.push_back(question.text);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Input address.", "Input computer name.", "Input IP address.",
+                                               "Input E-mail address."}));
+    const ADDRPERSON person = editor.GetPerson();
+    EXPECT_EQ(person.GetName(), "Kim");
+    EXPECT_EQ(person.GetComputer(), "KIMPC");
+    EXPECT_EQ(person.GetIP(), "10.0.0.7");
+    EXPECT_EQ(person.GetEmail(), "kim@example.org");
+    EXPECT_EQ(person.sendKind, kSendByComputer);
+    EXPECT_EQ(person.checkComputer + person.checkIP + person.checkEmail, 3);
+}
