@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -361,6 +362,42 @@ TEST_F(AddressBookWindowTest, PersonsAndGroupsAreKeptThroughTheWindows)
          "Crew=Robert:0,Cy:1,Dee:2",
          "Cy",
          ""},
+        {"rows show their whole text as tips; after header clicks mixed the rows the next person sorts every "
+         "row by name",
+         {},
+         {[](QWidget* book) {
+              auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+              auto* dialog = qobject_cast<CAddressBookDlg*>(book);
+              EXPECT_EQ(dialog->GetGroupMemberNames(0), "Robert, Cy, Dee");
+              EXPECT_EQ(list->topLevelItem(0)->toolTip(2), "Robert, Cy, Dee");
+              const auto eve = list->findItems(QStringLiteral("Eve"), Qt::MatchExactly, 0);
+              EXPECT_EQ(eve.at(0)->toolTip(0), "Eve, 10.0.0.5");
+              QHeaderView* header = list->header();
+              // Two clicks on "E-mail address": descending, so the one e-mail
+              // address comes before the group.
+              for (int click = 0; click < 2; ++click)
+                  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                    QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2),
+                                    click * 600);
+              EXPECT_EQ(list->GetSortColumn(), 1);
+              EXPECT_FALSE(list->IsSortAscending());
+              EXPECT_EQ(list->topLevelItem(0)->text(0), "Cy");
+              Click(book, CAddressBookDlg::IDC_ADD_PERSON);
+          },
+          FillPerson("Abe", "", "10.0.0.6", ""),
+          [](QWidget* book) {
+              auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+              std::string order;
+              for (int i = 0; i < list->topLevelItemCount(); ++i)
+                  order += (order.empty() ? "" : ",") + list->topLevelItem(i)->text(0).toStdString();
+              EXPECT_EQ(order, "Abe,Crew,Cy,Dee,Eve,Robert,Sender");
+              Click(book, IDOK);
+          }},
+         IDOK,
+         "Robert,Cy,Dee,Eve,Sender,Abe",
+         "Crew=Robert:0,Cy:1,Dee:2",
+         "Abe",
+         ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -391,7 +428,7 @@ TEST_F(AddressBookWindowTest, PersonsAndGroupsAreKeptThroughTheWindows)
     // The persons keep what the editor set.
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
-    ASSERT_EQ(persons.size(), 5u);
+    ASSERT_EQ(persons.size(), 6u);
     EXPECT_EQ(persons[0].sendKind, kSendByComputer);
     EXPECT_EQ(persons[1].sendKind, kSendByIP); // Cy: the IP address was switched on before the e-mail
     EXPECT_EQ(persons[1].GetEmail(), "cy@example.org");
