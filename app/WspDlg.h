@@ -253,7 +253,7 @@ public:
     BOOL IsPrivateMessage() const { return m_bPrivate; }
     // Recipients picked in the address book ("-(GROUP)-" for more than one)
     // and in the network browser ("-<GROUP>-" for more than one).
-    void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons);
+    void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) override;
     void SetNetworkRecipients(const CStringList& computers);
     // The id of the message sent last: its file offer names it.
     CString GetMessageId() const { return m_strMessageId; }

@@ -6,6 +6,7 @@
 #include "app/ChangeSkin.h"
 #include "app/PasswordDlg.h"
 #include "app/PopupPacket.h"
+#include "contacts/AddressBookDlg.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/MultiFileDialog.h"
@@ -332,6 +333,8 @@ void CWspDlg::OnCommand(UINT commandId)
         OnChangeSkin();
         break;
     case ID_ADDRESS_BOOK:
+        CAddressBookDlg::Run(this, *this);
+        break;
     case ID_NETWORK_BROWSE:
     case ID_PRIVATE_CHAT:
     case ID_MULTI_CHAT:

@@ -7,7 +7,9 @@
 #include "platform/ui/Rect.h"
 
 #include <functional>
+#include <vector>
 
+struct ADDRPERSON;
 class CReceivedList;
 class CSkinFile;
 class CWspSettings;
@@ -47,6 +49,8 @@ public:
     // Services.
     virtual void AddPersonToAddressBook(const CString& name, const CString& ip) = 0;
     virtual void SendToBuddy(const CString& name, const CString& ip) = 0;
+    // The persons chosen in the address book become the recipients.
+    virtual void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) = 0;
     // Whether the user has written a title or body that a reply would replace.
     virtual bool HasDraft() const = 0;
     // The title and body of the message being written ("\n" between lines),

@@ -44,12 +44,17 @@ template <typename Record> BOOL ReadRecords(const CString& path, std::vector<Rec
     return ok;
 }
 
-// Writes the records, in order, into a new file beside the old one and renames
-// it over the old one, so a full disk or a crash part of the way through leaves
-// the old file whole. (The ".new" name never counts as a group file.)
-template <typename Record> BOOL RewriteRecords(const CString& path, const std::vector<Record>& records)
+constexpr const char* kNewSuffix = ".new";
+// A file name holds at most 255 bytes; a group's file is "<name>.grp" and is
+// written first as "<name>.grp.new".
+constexpr int kLongestGroupName = 255 - 8;
+
+// Writes the records, in order, into "<path>.new" beside the file. A file that
+// cannot be written whole is removed again. (The ".new" name never counts as a
+// group file.)
+template <typename Record> BOOL WriteNewFile(const CString& path, const std::vector<Record>& records)
 {
-    const CString fresh = path + ".new";
+    const CString fresh = path + kNewSuffix;
     CWspDB file;
     if (!file.Open(fresh, CWspDB::modeCreateNew, -1))
         return FALSE;
@@ -61,14 +66,9 @@ template <typename Record> BOOL RewriteRecords(const CString& path, const std::v
         }
     }
     file.Close();
-    try {
-        if (ok)
-            CFile::Rename(fresh, path);
-        else
-            CFile::Remove(fresh);
-    } catch (const CFileException& e) {
-        ReportFileException(e);
-        return FALSE;
+    if (!ok) {
+        std::error_code ignored;
+        std::filesystem::remove(fresh.c_str(), ignored);
     }
     return ok;
 }
@@ -103,7 +103,8 @@ CString CAddressBookFiles::GetPersonPath()
 bool CAddressBookFiles::IsValidGroupName(const CString& name)
 {
     // The name becomes a file name in the address book folder and must stay there.
-    return !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0 && name.Find('\0') < 0;
+    return !name.IsEmpty() && name.GetLength() <= kLongestGroupName && name != "." && name != ".." &&
+           name.Find('/') < 0 && name.Find('\0') < 0;
 }
 
 CString CAddressBookFiles::GetGroupPath(const CString& name)
@@ -147,47 +148,88 @@ BOOL CAddressBookFiles::Load()
 {
     m_groups.clear();
     m_persons.clear();
-    m_removedGroups.clear();
+    m_groupsOnDisk = ListGroups();
     BOOL ok = TRUE;
-    for (const CString& name : ListGroups()) {
-        Group group{name, {}, true};
+    for (const CString& name : m_groupsOnDisk) {
+        Group group{name, {}};
         if (!ReadGroup(name, group.members))
             ok = FALSE;
         m_groups.push_back(std::move(group));
     }
     if (!ReadPersons(m_persons))
         ok = FALSE;
+    m_personsOnDisk = static_cast<int>(m_persons.size());
     return ok;
 }
 
 BOOL CAddressBookFiles::Save()
 {
-    for (const Group& group : m_groups) {
-        if (!IsValidGroupName(group.name)) {
-            AfxMessageBox("The group name \"" + group.name +
-                              "\" cannot be used as a file name. The address book was not saved.",
-                          MB_OK | MB_ICONEXCLAMATION);
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const CString& name = m_groups[i].name;
+        CString problem;
+        if (!IsValidGroupName(name))
+            problem = "The group name \"" + name + "\" cannot be used as a file name.";
+        else if (FindGroup(name) != static_cast<int>(i))
+            problem = "There are two groups called \"" + name + "\".";
+        if (!problem.IsEmpty()) {
+            AfxMessageBox(problem + " The address book was not saved.", MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
     }
 
-    // Group files name persons by index, so they are rewritten before the
-    // person file, and the removed groups' files go first of all.
+    // Persons another window appended since the book was read stay, after the
+    // book's own (no group names them yet).
+    if (m_personsOnDisk >= 0) {
+        std::vector<ADDRPERSON> onDisk;
+        if (ReadPersons(onDisk)) {
+            for (std::size_t i = m_personsOnDisk; i < onDisk.size(); ++i)
+                m_persons.push_back(onDisk[i]);
+            m_personsOnDisk = static_cast<int>(std::max(onDisk.size(), std::size_t(m_personsOnDisk)));
+        }
+    }
+
+    // Group files name persons by index, so no file replaces its old one
+    // until every new file is written.
+    std::vector<CString> written;
+    auto writeAll = [&]() -> BOOL {
+        for (const Group& group : m_groups) {
+            const CString path = GetGroupPath(group.name);
+            if (!WriteNewFile(path, group.members))
+                return FALSE;
+            written.push_back(path);
+        }
+        if (!WriteNewFile(GetPersonPath(), m_persons))
+            return FALSE;
+        written.push_back(GetPersonPath());
+        return TRUE;
+    };
+    if (!writeAll()) {
+        std::error_code ignored;
+        for (const CString& path : written)
+            std::filesystem::remove((path + kNewSuffix).c_str(), ignored);
+        return FALSE;
+    }
+
     BOOL ok = TRUE;
-    for (const CString& name : m_removedGroups) {
+    for (const CString& path : written) {
+        try {
+            CFile::Rename(path + kNewSuffix, path);
+        } catch (const CFileException& e) {
+            ReportFileException(e);
+            ok = FALSE;
+        }
+    }
+    for (const CString& name : m_groupsOnDisk) {
+        if (FindGroup(name) >= 0)
+            continue;
         const CString path = GetGroupPath(name);
         if (!path.IsEmpty() && !DeleteGroupFile(path))
             ok = FALSE;
     }
-    m_removedGroups.clear();
-    for (Group& group : m_groups) {
-        if (RewriteRecords(GetGroupPath(group.name), group.members))
-            group.onDisk = true;
-        else
-            ok = FALSE;
-    }
-    if (!RewriteRecords(GetPersonPath(), m_persons))
-        ok = FALSE;
+    m_groupsOnDisk.clear();
+    for (const Group& group : m_groups)
+        m_groupsOnDisk.push_back(group.name);
+    m_personsOnDisk = static_cast<int>(m_persons.size());
     return ok;
 }
 
@@ -210,9 +252,30 @@ void CAddressBookFiles::RemoveGroup(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_groups.size()))
         return;
-    if (m_groups[index].onDisk)
-        m_removedGroups.push_back(m_groups[index].name);
     m_groups.erase(m_groups.begin() + index);
+}
+
+int CAddressBookFiles::FindGroup(const CString& name) const
+{
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (m_groups[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CAddressBookFiles::CanNameGroup(int index, const CString& name) const
+{
+    const int holder = FindGroup(name);
+    return IsValidGroupName(name) && (holder < 0 || holder == index);
+}
+
+BOOL CAddressBookFiles::RenameGroup(int index, const CString& name)
+{
+    if (index < 0 || index >= static_cast<int>(m_groups.size()) || !CanNameGroup(index, name))
+        return FALSE;
+    m_groups[index].name = name;
+    return TRUE;
 }
 
 const ADDRPERSON* CAddressBookFiles::GetMemberPerson(const ADDRMEMBER& member) const

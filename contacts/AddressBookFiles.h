@@ -23,7 +23,6 @@ public:
     {
         CString name; // the file's name without ".grp"
         std::vector<ADDRMEMBER> members;
-        bool onDisk = false; // read from its file, so removing it deletes the file
     };
 
     // Shown the names and addresses of every person of a looked-up name, in
@@ -38,7 +37,8 @@ public:
     static CString GetFolder();
     static CString GetPersonPath();
     // The file of a group; empty when the name cannot be a file name in the
-    // folder (empty, ".", "..", or holding "/" or a zero byte).
+    // folder (empty, ".", "..", holding "/" or a zero byte, or too long for a
+    // file name once ".grp" is added).
     static CString GetGroupPath(const CString& name);
     static bool IsValidGroupName(const CString& name);
 
@@ -46,15 +46,28 @@ public:
     // or person file is created empty. FALSE when a file could not be read;
     // what could be read is kept.
     BOOL Load();
-    // Deletes the files of removed groups, rewrites every group file, then the
-    // person file. Nothing is written when a group's name is not a valid file
-    // name: that is shown in a message box and FALSE returned.
+    // Writes every group file and the person file as new files beside the old
+    // ones; only when all are written are they renamed over the old ones and
+    // the files of removed or renamed groups deleted. A failed write removes
+    // the new files and leaves the old book whole, so group members never name
+    // other persons than they did. Persons appended to the person file since
+    // Load (by other windows) are kept after the book's own. Nothing is
+    // written when a group's name is not a valid file name or two groups share
+    // a name: that is shown in a message box and FALSE returned.
     BOOL Save();
     // Removes person index and, in every group, the members that name it;
     // members of later persons move down by one with their persons.
     void DeletePerson(int index);
     // Removes group index; Save then deletes its file.
     void RemoveGroup(int index);
+    // The group called exactly name, or -1.
+    int FindGroup(const CString& name) const;
+    // Whether name may be given to group index (-1: a new group): a valid file
+    // name that no other group has.
+    bool CanNameGroup(int index, const CString& name) const;
+    // Renames group index; FALSE (and nothing changed) when CanNameGroup is
+    // false. Save deletes the file of the old name.
+    BOOL RenameGroup(int index, const CString& name);
     // The person a member names; null when its index is outside the book.
     const ADDRPERSON* GetMemberPerson(const ADDRMEMBER& member) const;
 
@@ -78,5 +91,9 @@ public:
     std::vector<Group> m_groups;
 
 private:
-    std::vector<CString> m_removedGroups;
+    // The group files as last loaded or saved: Save deletes those whose names
+    // no group has any more.
+    std::vector<CString> m_groupsOnDisk;
+    // The persons in the person file as last loaded or saved; -1 before either.
+    int m_personsOnDisk = -1;
 };

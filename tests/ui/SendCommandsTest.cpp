@@ -10,6 +10,9 @@
 #include "app/CannedTexts.h"
 #include "app/MainFrm.h"
 #include "app/PasswordDlg.h"
+#include "contacts/AddressBookDlg.h"
+#include "contacts/AddressBookFiles.h"
+#include "contacts/ListCtrlEx.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/NewRichEdit.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
@@ -475,6 +479,63 @@ TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachThe
     EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Network browse...", "&Address book..."}));
     EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(272, 184)));
     menu->hide();
+}
+
+TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipient)
+{
+    {
+        CAddressBookFiles book;
+        for (const char* name : {"Kim", "Lee"}) {
+            ADDRPERSON person =
+                CAddressBookFiles::MakeBuddyPerson(name, name == CString("Kim") ? "10.0.0.1" : "10.0.0.2");
+            book.m_persons.push_back(person);
+        }
+        ADDRMEMBER kim;
+        kim.SetName("Kim");
+        kim.personIndex = 0;
+        ADDRMEMBER lee;
+        lee.SetName("Lee");
+        lee.personIndex = 1;
+        book.m_groups.push_back({"Pair", {kim, lee}});
+        ASSERT_TRUE(book.Save());
+    }
+    Open();
+    auto* recipient = GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT);
+    ASSERT_NE(recipient, nullptr);
+    // Finds the row of name in the open address book.
+    const auto rowOf = [](QWidget* book, const char* name) {
+        auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+        const auto rows = list->findItems(QString::fromUtf8(name), Qt::MatchExactly, 0);
+        return rows.size() == 1 ? list->visualItemRect(rows[0]).center() : QPoint(-1, -1);
+    };
+
+    // The Address button's item: a double click on a person chooses it.
+    OnNextModal([&rowOf](QWidget* book) {
+        ASSERT_NE(qobject_cast<CAddressBookDlg*>(book), nullptr);
+        auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowOf(book, "Kim"));
+    });
+    Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
+    EXPECT_EQ(FromQString(recipient->currentText()), "Kim");
+
+    // The main menu's item: a group chosen with Ok.
+    OnNextModal([&rowOf](QWidget* book) {
+        auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOf(book, "Lee"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOf(book, "Pair"));
+        QTest::mouseClick(GetDlgItem(book, IDOK), Qt::LeftButton);
+    });
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_ADDRESS_BOOK);
+    EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
+
+    // Cancel leaves the recipients as they were.
+    OnNextModal([&rowOf](QWidget* book) {
+        auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOf(book, "Lee"));
+        QTest::mouseClick(GetDlgItem(book, IDCANCEL), Qt::LeftButton);
+    });
+    Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
+    EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
 }
 
 TEST(StoredOwnAddressTest, AStoredLoopbackAddressIsLookedUpAgain)

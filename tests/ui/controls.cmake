@@ -25,3 +25,7 @@ tw_add_test(flat_style_test
 tw_add_test(dir_dialog_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirDialogTest.cpp
     LIBS tw_ui_test_main tw_controls)
+# The tree with check states: a table of clicks and keys and the states they leave.
+tw_add_test(tree_ctrl_ex_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TreeCtrlExTest.cpp
+    LIBS tw_ui_test_main tw_controls)

@@ -282,6 +282,9 @@ TEST_F(AddressBookFilesTest, GroupNamesNeverLeaveTheAddressBookFolder)
     EXPECT_EQ(CAddressBookFiles::GetGroupPath(CString("a\0b", 3)), "");
     EXPECT_EQ(CAddressBookFiles::GetGroupPath("..."), CAddressBookFiles::GetFolder() + "/....grp");
     EXPECT_EQ(CAddressBookFiles::GetGroupPath("친구"), CAddressBookFiles::GetFolder() + "/친구.grp");
+    // "<name>.grp.new" must still be a file name (at most 255 bytes).
+    EXPECT_NE(CAddressBookFiles::GetGroupPath(CString(247, 'g')), "");
+    EXPECT_EQ(CAddressBookFiles::GetGroupPath(CString(248, 'g')), "");
 
     CAddressBookFiles book;
     book.m_persons = {Person("A", "10.0.0.1")};
@@ -352,6 +355,124 @@ TEST_F(AddressBookFilesTest, ASaveThatFailsMidwayLeavesTheOldBookWhole)
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(read));
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[2].GetName(), "Old 2");
+}
+
+// Each case makes one of the new files too large for a file-size limit, as a
+// full disk would, after the book deleted a person (renumbering its groups)
+// and removed a group. Nothing on disk may change: the groups must still name
+// the persons they named.
+TEST_F(AddressBookFilesTest, AFailedSaveWithGroupsLeavesMembersNamingTheirPersons)
+{
+    struct Case
+    {
+        const char* what;
+        int newPersons;      // persons added before saving
+        int newGroupMembers; // members added to the group "Team"
+    };
+    const Case cases[] = {
+        {"the person file fails", 200, 0},
+        {"a group file fails", 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(CAddressBookFiles::GetFolder().c_str());
+        GivenBook({Person("Ann", "10.0.0.1"), Person("Bob", "10.0.0.2"), Person("Cy", "10.0.0.3")},
+                  {{"Gone", {Member("Ann", 0)}}, {"Team", {Member("Bob", 1), Member("Cy", 2)}}});
+        const CString folder = CAddressBookFiles::GetFolder();
+
+        CAddressBookFiles book;
+        ASSERT_TRUE(book.Load());
+        book.DeletePerson(0); // Bob and Cy become 0 and 1 in memory
+        book.RemoveGroup(0);  // Gone
+        for (int i = 0; i < c.newPersons; ++i)
+            book.m_persons.push_back(Person(StringFormat("New %d", i), "10.0.0.9"));
+        for (int i = 0; i < c.newGroupMembers; ++i)
+            book.m_groups[0].members.push_back(Member("Bob", 0));
+
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = 8192;
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        BOOL saved = TRUE;
+        {
+            MessageBoxCapture boxes;
+            saved = book.Save();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(saved);
+
+        std::vector<ADDRPERSON> persons;
+        ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+        EXPECT_EQ(Names(persons), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
+        EXPECT_EQ(CAddressBookFiles::ListGroups(), (std::vector<CString>{"Gone", "Team"}));
+        std::vector<ADDRMEMBER> team;
+        ASSERT_TRUE(CAddressBookFiles::ReadGroup("Team", team));
+        ASSERT_EQ(team.size(), 2u);
+        for (const ADDRMEMBER& member : team)
+            EXPECT_EQ(persons.at(member.personIndex).GetName(), member.GetName());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.c_str()))
+            EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();
+    }
+}
+
+TEST_F(AddressBookFilesTest, GroupsAreRenamedWithoutComingBackAndNeverShareAName)
+{
+    GivenBook({Person("A", "10.0.0.1")}, {{"Friends", {Member("A", 0)}}, {"Work", {}}});
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    EXPECT_FALSE(book.RenameGroup(0, "Work"));
+    EXPECT_FALSE(book.RenameGroup(0, "../Work"));
+    EXPECT_FALSE(book.CanNameGroup(-1, "Friends"));
+    EXPECT_TRUE(book.CanNameGroup(0, "Friends"));
+    EXPECT_EQ(book.m_groups[0].name, "Friends");
+    ASSERT_TRUE(book.RenameGroup(0, "Pals"));
+    ASSERT_TRUE(book.Save());
+    EXPECT_EQ(CAddressBookFiles::ListGroups(), (std::vector<CString>{"Pals", "Work"}));
+
+    // Renamed by assignment, then a new group takes the old name.
+    CAddressBookFiles again;
+    ASSERT_TRUE(again.Load());
+    again.m_groups[0].name = "Mates";
+    again.m_groups.push_back({"Pals", {}});
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(CAddressBookFiles::ListGroups(), (std::vector<CString>{"Mates", "Pals", "Work"}));
+    std::vector<ADDRMEMBER> members;
+    ASSERT_TRUE(CAddressBookFiles::ReadGroup("Mates", members));
+    EXPECT_EQ(members.size(), 1u);
+    ASSERT_TRUE(CAddressBookFiles::ReadGroup("Pals", members));
+    EXPECT_TRUE(members.empty());
+
+    // Two groups of one name are refused whole.
+    again.m_groups.push_back({"Work", {Member("A", 0)}});
+    MessageBoxCapture boxes;
+    EXPECT_FALSE(again.Save());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].Find("two groups called \"Work\""), -1) << boxes.texts[0];
+    ASSERT_TRUE(CAddressBookFiles::ReadGroup("Work", members));
+    EXPECT_TRUE(members.empty());
+}
+
+TEST_F(AddressBookFilesTest, APersonAppendedWhileTheBookIsOpenIsKeptBySave)
+{
+    GivenBook({Person("A", "10.0.0.1"), Person("B", "10.0.0.2")}, {{"Team", {Member("B", 1)}}});
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    // The received window adds a sender while the book is open.
+    ASSERT_TRUE(
+        CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeSenderPerson("Sender", "PC", "10.0.0.8")));
+    book.DeletePerson(0);
+    book.m_persons.push_back(Person("C", "10.0.0.3"));
+    ASSERT_TRUE(book.Save());
+    ASSERT_TRUE(book.Save()); // a second save adds nothing twice
+
+    CAddressBookFiles reread;
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(Names(reread.m_persons), (std::vector<std::string>{"B", "C", "Sender"}));
+    ASSERT_EQ(reread.m_groups.at(0).members.size(), 1u);
+    EXPECT_EQ(reread.GetMemberPerson(reread.m_groups[0].members[0])->GetName(), "B");
 }
 
 TEST_F(AddressBookFilesTest, ADamagedBookIsReportedAndLeftAsItIs)

@@ -1,0 +1,273 @@
+#include "contacts/PersonalInfoDlg.h"
+
+#include "contacts/EditorLook.h"
+#include "controls/NewButton.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_NAME = 1048;
+constexpr UINT IDS_COMPUTER_NAME = 1158;
+constexpr UINT IDS_IP_ADDRESS = 1159;
+constexpr UINT IDS_INFORMATION = 1166;
+constexpr UINT IDS_NICKNAME = 1167;
+constexpr UINT IDS_ADDRESS = 1168;
+constexpr UINT IDS_EMAIL_ADDRESS = 1169;
+constexpr UINT IDS_SENDING_METHOD = 1170;
+constexpr UINT IDS_INPUT_COMPUTER = 1143;
+constexpr UINT IDS_INPUT_IP = 1144;
+constexpr UINT IDS_INPUT_EMAIL = 1145;
+constexpr UINT IDS_INPUT_ADDRESS = 1146;
+
+enum Row
+{
+    kComputer = 0,
+    kIP = 1,
+    kEmail = 2,
+};
+constexpr std::int32_t kKinds[3] = {kSendByComputer, kSendByIP, kSendByEmail};
+
+std::vector<CString> SplitDots(const CString& text)
+{
+    std::vector<CString> pieces;
+    if (text.IsEmpty())
+        return pieces;
+    int start = 0;
+    for (int dot = text.Find('.'); dot >= 0; dot = text.Find('.', start)) {
+        pieces.push_back(text.Mid(start, dot - start));
+        start = dot + 1;
+    }
+    pieces.push_back(text.Mid(start));
+    return pieces;
+}
+
+} // namespace
+
+CPersonalInfoDlg::CPersonalInfoDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
+
+CPersonalInfoDlg::~CPersonalInfoDlg() = default;
+
+void CPersonalInfoDlg::SetPerson(const ADDRPERSON& person)
+{
+    m_strName = person.GetName();
+    m_strNickname = person.GetNickname();
+    m_strComputer = person.GetComputer();
+    m_strEmail = person.GetEmail();
+    SetIPAddress(person.GetIP());
+    m_nCheckComputer = person.checkComputer;
+    m_nCheckIP = person.checkIP;
+    m_nCheckEmail = person.checkEmail;
+    m_nSendKind = person.sendKind;
+}
+
+ADDRPERSON CPersonalInfoDlg::GetPerson() const
+{
+    ADDRPERSON person;
+    person.SetName(m_strName);
+    person.SetNickname(m_strNickname);
+    person.SetEmail(m_strEmail);
+    person.SetComputer(m_strComputer);
+    person.SetIP(GetIPAddress());
+    person.checkComputer = m_nCheckComputer;
+    person.checkIP = m_nCheckIP;
+    person.checkEmail = m_nCheckEmail;
+    person.sendKind = m_nSendKind;
+    return person;
+}
+
+void CPersonalInfoDlg::SetIPAddress(const CString& text)
+{
+    for (int& part : m_ip)
+        part = 0;
+    int index = 0;
+    for (const CString& piece : SplitDots(text)) {
+        if (index < 4)
+            m_ip[index++] = std::clamp(std::atoi(piece.c_str()), 0, 255);
+    }
+}
+
+CString CPersonalInfoDlg::GetIPAddress() const
+{
+    const CString text = StringFormat("%d.%d.%d.%d", m_ip[0], m_ip[1], m_ip[2], m_ip[3]);
+    return text == "0.0.0.0" ? CString() : text;
+}
+
+int CPersonalInfoDlg::OnCreate()
+{
+    setFixedSize(380, 250);
+    PaintWhite(this);
+    const auto label = [this](UINT id, int x, int y, int w) {
+        auto* text = new QLabel(ToQString(LoadString(id)), this);
+        text->setGeometry(x, y, w, 20);
+        return text;
+    };
+    const auto edit = [this](int id, int x, int y, int w, int limit) {
+        auto* line = new QLineEdit(this);
+        SetDlgCtrlID(line, id);
+        line->setGeometry(x, y, w, 20);
+        line->setMaxLength(limit);
+        return line;
+    };
+    label(IDS_NAME, 10, 10, 80);
+    m_pName = edit(IDC_NAME, 100, 10, 270, 30);
+    label(IDS_NICKNAME, 10, 35, 80);
+    m_pNickname = edit(IDC_NICKNAME, 100, 35, 270, 49);
+    label(IDS_ADDRESS, 10, 62, 80);
+
+    const struct
+    {
+        int check;
+        int radio;
+        UINT text;
+    } rows[3] = {{IDC_CHECK_COMPUTER, IDC_RADIO_COMPUTER, IDS_COMPUTER_NAME},
+                 {IDC_CHECK_IP, IDC_RADIO_IP, IDS_IP_ADDRESS},
+                 {IDC_CHECK_EMAIL, IDC_RADIO_EMAIL, IDS_EMAIL_ADDRESS}};
+    auto* radios = new QButtonGroup(this);
+    for (int row = 0; row < 3; ++row) {
+        m_pCheck[row] = new QCheckBox(ToQString(LoadString(rows[row].text)), this);
+        SetDlgCtrlID(m_pCheck[row], rows[row].check);
+        m_pCheck[row]->setGeometry(20, 85 + row * 25, 120, 20);
+        connect(m_pCheck[row], &QCheckBox::clicked, this, [this, row](bool on) { OnCheckClicked(row, on); });
+        m_pRadio[row] = new QRadioButton(ToQString(LoadString(rows[row].text)), this);
+        SetDlgCtrlID(m_pRadio[row], rows[row].radio);
+        m_pRadio[row]->setGeometry(20 + row * 120, 185, 118, 20);
+        radios->addButton(m_pRadio[row]);
+    }
+    m_pComputer = edit(IDC_COMPUTER, 150, 85, 120, 15);
+    m_pIP = edit(IDC_IPADDRESS, 150, 110, 120, 15);
+    m_pIP->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), m_pIP));
+    m_pEmail = edit(IDC_EMAIL, 150, 135, 220, 99);
+    label(IDS_SENDING_METHOD, 10, 162, 120);
+
+    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, 240, 222);
+    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, 310, 222);
+    m_pOk->setDefault(true);
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_pName, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_pOk->setEnabled(!text.isEmpty()); });
+    return 0;
+}
+
+BOOL CPersonalInfoDlg::OnInitDialog()
+{
+    SetWindowText(this, LoadString(IDS_INFORMATION));
+    m_pName->setText(ToQString(m_strName));
+    m_pNickname->setText(ToQString(m_strNickname));
+    m_pComputer->setText(ToQString(m_strComputer));
+    m_pEmail->setText(ToQString(m_strEmail));
+    const CString ip = GetIPAddress();
+    m_pIP->setText(ToQString(ip));
+    m_pOk->setEnabled(!m_strName.IsEmpty());
+    const int checks[3] = {m_nCheckComputer, m_nCheckIP, m_nCheckEmail};
+    for (int row = 0; row < 3; ++row) {
+        m_pCheck[row]->setChecked(checks[row] != 0);
+        m_pRadio[row]->setChecked(m_nSendKind == kKinds[row]);
+    }
+    UpdateRows();
+    m_pName->setFocus();
+    return TRUE;
+}
+
+void CPersonalInfoDlg::UpdateRows()
+{
+    QWidget* inputs[3] = {m_pComputer, m_pIP, m_pEmail};
+    for (int row = 0; row < 3; ++row) {
+        const bool on = m_pCheck[row]->isChecked();
+        inputs[row]->setEnabled(on);
+        m_pRadio[row]->setEnabled(on);
+    }
+}
+
+void CPersonalInfoDlg::OnCheckClicked(int row, bool on)
+{
+    const bool computer = m_pCheck[kComputer]->isChecked();
+    const bool ip = m_pCheck[kIP]->isChecked();
+    const bool email = m_pCheck[kEmail]->isChecked();
+    int chosen = -1;
+    if (on) {
+        // Computer name comes first, then IP address, then e-mail.
+        if (row == kComputer || (row == kIP && !computer) || (row == kEmail && !computer && !ip))
+            chosen = row;
+    } else {
+        const int order[3][2] = {{kIP, kEmail}, {kComputer, kEmail}, {kComputer, kIP}};
+        const bool rowOn[3] = {computer, ip, email};
+        for (int other : order[row]) {
+            if (rowOn[other]) {
+                chosen = other;
+                break;
+            }
+        }
+    }
+    UpdateRows();
+    if (chosen >= 0)
+        m_pRadio[chosen]->setChecked(true);
+}
+
+CString CPersonalInfoDlg::IpFromControl() const
+{
+    const CString text = FromQString(m_pIP->text());
+    const std::vector<CString> pieces = SplitDots(text);
+    if (pieces.size() != 4)
+        return "0.0.0.0";
+    int parts[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (pieces[i].IsEmpty() || pieces[i].GetLength() > 3)
+            return "0.0.0.0";
+        parts[i] = std::atoi(pieces[i].c_str());
+        if (parts[i] > 255)
+            return "0.0.0.0";
+    }
+    return StringFormat("%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
+}
+
+void CPersonalInfoDlg::Refuse(UINT stringId)
+{
+    GetPrompt().MessageBox(this, LoadString(stringId), "", MB_OK);
+}
+
+void CPersonalInfoDlg::OnOK()
+{
+    const bool computer = m_pCheck[kComputer]->isChecked();
+    const bool ip = m_pCheck[kIP]->isChecked();
+    const bool email = m_pCheck[kEmail]->isChecked();
+    if (!computer && !ip && !email)
+        return Refuse(IDS_INPUT_ADDRESS);
+    if (computer && m_pComputer->text().isEmpty())
+        return Refuse(IDS_INPUT_COMPUTER);
+    const CString ipText = IpFromControl();
+    if (ip && ipText == "0.0.0.0")
+        return Refuse(IDS_INPUT_IP);
+    if (email && m_pEmail->text().isEmpty())
+        return Refuse(IDS_INPUT_EMAIL);
+
+    m_strName = FromQString(m_pName->text());
+    m_strNickname = FromQString(m_pNickname->text());
+    m_strComputer = FromQString(m_pComputer->text());
+    m_strEmail = FromQString(m_pEmail->text());
+    SetIPAddress(ipText);
+    m_nCheckComputer = computer ? 1 : 0;
+    m_nCheckIP = ip ? 1 : 0;
+    m_nCheckEmail = email ? 1 : 0;
+    for (int row = 0; row < 3; ++row) {
+        if (m_pRadio[row]->isChecked()) {
+            m_nSendKind = kKinds[row];
+            break;
+        }
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "contacts/AddressRecord.h"
+#include "platform/ui/SkinnedDialog.h"
+
+#include <vector>
+
+class CNewButton;
+class QListWidget;
+class QPushButton;
+
+// Moves persons between "Address book" (the candidates, left) and "Group
+// items" (the members, right). The caller fills both lists before DoModal and
+// reads them back after IDOK; the members come back in the right box's order.
+class CSelectPersonDlg : public CSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDC_MEMBERS = 1114;
+    static constexpr int IDC_CANDIDATES = 1115;
+    static constexpr int IDC_TO_LEFT = 1117;
+    static constexpr int IDC_TO_RIGHT = 1118;
+
+    explicit CSelectPersonDlg(QWidget* parent = nullptr);
+    ~CSelectPersonDlg() override;
+
+    std::vector<ADDRMEMBER> m_candidates;
+    std::vector<ADDRMEMBER> m_members;
+    // The member moved to the right last, or -1; an index of m_members after IDOK.
+    int m_nLastAdded = -1;
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    // Moves every selected entry of from into to, selected there.
+    void Move(QListWidget* from, QListWidget* to);
+
+    std::vector<ADDRMEMBER> m_records; // every record; list entries hold their index
+    int m_nLastMoved = -1;
+    QListWidget* m_pLeft = nullptr;
+    QListWidget* m_pRight = nullptr;
+};
