@@ -5,6 +5,7 @@
 #include "app/AboutDlg.h"
 #include "app/PasswordDlg.h"
 #include "app/PopupPacket.h"
+#include "contacts/NetworkDlg.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/MultiFileDialog.h"
@@ -327,8 +328,10 @@ void CWspDlg::OnCommand(UINT commandId)
     case ID_AUTO_WRITE:
         OnAutoWrite();
         break;
-    case ID_ADDRESS_BOOK:
     case ID_NETWORK_BROWSE:
+        OnNetworkBrowse();
+        break;
+    case ID_ADDRESS_BOOK:
     case ID_PRIVATE_CHAT:
     case ID_MULTI_CHAT:
     case ID_CHANGE_SKIN:
@@ -555,6 +558,20 @@ void CWspDlg::SetPrivateChatFree(BOOL free)
     m_bPrivateChatBusy = free ? FALSE : TRUE;
     if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
         chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+}
+
+void CWspDlg::OnNetworkBrowse()
+{
+    // The window previews its selection in the recipient box; a cancel puts
+    // back what the box held.
+    const QString kept = m_pRecipient ? m_pRecipient->currentText() : QString();
+    ClearRecipient();
+    CNetworkDlg network(*this, this);
+    if (network.DoModal() == IDOK)
+        return;
+    if (m_pRecipient)
+        m_pRecipient->setEditText(kept);
+    UpdateRecipientColor();
 }
 
 void CWspDlg::ClearRecipient()

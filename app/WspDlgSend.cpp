@@ -70,8 +70,15 @@ void CWspDlg::SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons)
 void CWspDlg::SetNetworkRecipients(const CStringList& computers)
 {
     const CString text = m_router.SelectNetwork(computers);
-    // An empty pick leaves the text as it was.
-    if (m_pRecipient && !computers.IsEmpty())
+    // An empty pick empties the box: what it showed was only a preview.
+    if (m_pRecipient)
+        m_pRecipient->setEditText(ToQString(text));
+    UpdateRecipientColor();
+}
+
+void CWspDlg::ShowRecipientText(const CString& text)
+{
+    if (m_pRecipient)
         m_pRecipient->setEditText(ToQString(text));
     UpdateRecipientColor();
 }
