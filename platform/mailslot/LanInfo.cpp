@@ -19,14 +19,19 @@ void AppendSorted(std::vector<CString> names, CStringList& list)
         list.AddTail(name);
 }
 
-// Adds name unless an entry equal to it without case is there already.
+// Adds name unless an entry equal to it without case is there already; of
+// two spellings the one that sorts first by bytes is kept, so the list does
+// not depend on which copy answered first.
 void AddOnce(std::vector<CString>& names, const CString& name)
 {
     if (name.IsEmpty())
         return;
-    if (std::none_of(names.begin(), names.end(),
-                     [&](const CString& known) { return known.CompareNoCase(name) == 0; }))
+    const auto known = std::find_if(names.begin(), names.end(),
+                                    [&](const CString& other) { return other.CompareNoCase(name) == 0; });
+    if (known == names.end())
         names.push_back(name);
+    else if (name < *known)
+        *known = name;
 }
 
 // The copies that answered a query sent now.

@@ -23,7 +23,7 @@ public:
     ~CLanInfo();
 
     // Appends the names of the workgroups, each once (names match without
-    // case), sorted without case.
+    // case; of two spellings, the one first by bytes), sorted without case.
     void GetDomainList(CStringList& list);
     // Empties the list and appends the computer names of one workgroup
     // (matched without case), sorted without case.
