@@ -1,16 +1,20 @@
-// Three real copies on 127.0.0.200 to 127.0.0.202, in two workgroups, find
-// each other through the name service (by unicast to TANDEMWISP_PEERS, as
-// loopback has no broadcast). One of them opens the network window from the
-// Address button's menu, browses the workgroups and their computers, and
-// sends to the names it checked: first a list (a computer of a partly
-// checked workgroup and a whole workgroup), then a whole workgroup.
+// Three real copies in two workgroups find each other through the name
+// service: on 127.0.0.200 to 127.0.0.202 by unicast to TANDEMWISP_PEERS (as
+// loopback has no broadcast), and on 10.9.0.1 to 10.9.0.3 by broadcast alone
+// in a network namespace of their own, where the machine allows one. One of
+// them opens the network window from the Address button's menu, browses the
+// workgroups and their computers, and sends to the names it checked: first
+// a list (a computer of a partly checked workgroup and a whole workgroup),
+// then a whole workgroup.
 #include "ControlledCopy.h"
 
+#include "tests/unit/BroadcastNamespace.h"
 #include "tests/unit/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -18,7 +22,6 @@ using e2e::Copy;
 
 namespace {
 
-constexpr const char* kPeers = "127.0.0.200,127.0.0.201,127.0.0.202";
 constexpr int kAddressButton = 101;
 constexpr int kNetworkBrowse = 32803;
 
@@ -37,14 +40,13 @@ bool OpenNetworkWindow(Copy& copy)
     return copy.WaitForModal("CNetworkDlg");
 }
 
-} // namespace
-
-TEST(NetworkE2ETest, BrowsedWorkgroupsAndComputersAreSentTo)
+// The copies on the three addresses, asking peers by unicast as well (none: broadcast only).
+void BrowseAndSend(const std::string (&address)[3], const std::string& peers)
 {
     TempDir dir;
-    Copy ann(dir.Path().c_str(), "127.0.0.200", "E2E-ANN", "Ann", kPeers);
-    Copy bo(dir.Path().c_str(), "127.0.0.201", "E2E-BO", "Bo", kPeers);
-    Copy cy(dir.Path().c_str(), "127.0.0.202", "E2E-CY", "Cy", kPeers);
+    Copy ann(dir.Path().c_str(), address[0], "E2E-ANN", "Ann", peers);
+    Copy bo(dir.Path().c_str(), address[1], "E2E-BO", "Bo", peers);
+    Copy cy(dir.Path().c_str(), address[2], "E2E-CY", "Cy", peers);
     ann.SetEnvironment("TANDEMWISP_WORKGROUP", "E2E-TEAM");
     bo.SetEnvironment("TANDEMWISP_WORKGROUP", "E2E-TEAM");
     cy.SetEnvironment("TANDEMWISP_WORKGROUP", "E2E-OFFICE");
@@ -77,7 +79,7 @@ TEST(NetworkE2ETest, BrowsedWorkgroupsAndComputersAreSentTo)
     for (Copy* copy : {&bo, &cy}) {
         const auto records = copy->WaitFor("record title=Listed", 1);
         ASSERT_EQ(records.size(), 1u) << copy->Process().Transcript();
-        EXPECT_NE(records[0].find("|text=to a list|from=Ann|computer=E2E-ANN|ip=127.0.0.200|"),
+        EXPECT_NE(records[0].find("|text=to a list|from=Ann|computer=E2E-ANN|ip=" + address[0] + "|"),
                   std::string::npos)
             << records[0];
     }
@@ -101,4 +103,20 @@ TEST(NetworkE2ETest, BrowsedWorkgroupsAndComputersAreSentTo)
 
     for (Copy* copy : {&ann, &bo, &cy})
         EXPECT_EQ(copy->Close(), 0) << copy->Process().Transcript();
+}
+
+} // namespace
+
+TEST(NetworkE2ETest, CopiesFoundByUnicastAreBrowsedAndSentTo)
+{
+    BrowseAndSend({"127.0.0.200", "127.0.0.201", "127.0.0.202"}, "127.0.0.200,127.0.0.201,127.0.0.202");
+}
+
+TEST(NetworkE2ETest, CopiesFoundByBroadcastAreBrowsedAndSentTo)
+{
+    if (std::getenv("TW_BROADCAST_NAMESPACE")) {
+        BrowseAndSend({"10.9.0.1", "10.9.0.2", "10.9.0.3"}, "");
+        return;
+    }
+    RunSelfInBroadcastNamespace("NetworkE2ETest.CopiesFoundByBroadcastAreBrowsedAndSentTo", 3);
 }
