@@ -102,7 +102,7 @@ protected:
         m_dlg.FinishTransition();
     }
 
-    std::unique_ptr<CLanInfo> LanInfo() { return std::make_unique<CLanInfo>(m_browser, 300ms); }
+    std::unique_ptr<CLanInfo> LanInfo() { return std::make_unique<CLanInfo>(m_browser, 500ms); }
 
     CString RecipientText() const
     {

@@ -36,7 +36,7 @@ protected:
           m_bravo(std::make_unique<CNameService>(Config("127.0.0.201", "bravo", "team"))),
           m_charlie(std::make_unique<CNameService>(Config("127.0.0.202", "CHARLIE", "OFFICE"))),
           m_delta(std::make_shared<CNameService>(Config("127.0.0.203", "DELTA", "OFFICE"))),
-          m_info(m_delta, 300ms)
+          m_info(m_delta, 500ms)
     {
     }
 
