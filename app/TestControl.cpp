@@ -214,9 +214,13 @@ void CTestControl::Run(const CString& line)
             if (auto* edit = dialog->findChild<QLineEdit*>())
                 edit->setText(ToQString(argument));
     } else if (command == "modal-row") {
-        if (QDialog* dialog = ActiveDialog())
+        const int row = std::atoi(argument.c_str());
+        if (QDialog* dialog = ActiveDialog()) {
             if (auto* list = dialog->findChild<QListWidget*>())
-                list->setCurrentRow(std::atoi(argument.c_str()));
+                list->setCurrentRow(row);
+            else if (auto* rows = dialog->findChild<QTreeWidget*>())
+                rows->setCurrentItem(rows->topLevelItem(row));
+        }
     } else if (command == "modal-ok" || command == "modal-cancel") {
         QDialog* dialog = ActiveDialog();
         if (!dialog)

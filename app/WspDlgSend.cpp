@@ -4,8 +4,8 @@
 
 #include "app/MessageBoxFiles.h"
 #include "app/PopupPacket.h"
-#include "app/SelectDuplicatedPerson.h"
 #include "contacts/AddressBookFiles.h"
+#include "contacts/SelectDuplicatedPerson.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
@@ -207,7 +207,7 @@ CString CWspDlg::LookupAddress(const CString& name)
         name, [this](const std::vector<CString>& names, const std::vector<CString>& addresses) {
             CSelectDuplicatedPerson chooser(this);
             chooser.SetPersons(names, addresses);
-            return chooser.exec() == QDialog::Accepted ? chooser.GetSelected() : -1;
+            return chooser.DoModal() == IDOK ? chooser.GetSelected() : -1;
         });
 }
 

@@ -6,6 +6,7 @@
 #include "contacts/IPAddressCtrl.h"
 #include "contacts/NetworkBrowseDlg.h"
 #include "contacts/NetworkDlg.h"
+#include "contacts/SelectDuplicatedPerson.h"
 #include "contacts/SelectIPDlg.h"
 #include "contacts/SelectNetworkDlg.h"
 #include "platform/mailslot/NameService.h"
@@ -390,4 +391,31 @@ TEST_F(NetworkWindowTest, TheNetworkChooserTakesTheLanOrOneOutsideAddress)
     QTest::mouseClick(GetDlgItem(&lan, IDOK), Qt::LeftButton);
     EXPECT_FALSE(lan.IsExternal());
     EXPECT_EQ(lan.GetAddress(), "");
+}
+
+TEST_F(NetworkWindowTest, TheDuplicateChooserGivesThePersonPicked)
+{
+    CSelectDuplicatedPerson chooser;
+    chooser.SetPersons({"Park", "Park", "Park"}, {"10.0.0.1", "PARK-PC", "park@example.com"});
+    ASSERT_TRUE(chooser.CreateModeless());
+    QTreeWidget& list = *chooser.GetList();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+    EXPECT_EQ(FromQString(GetDlgItemAs<QLabel>(&chooser, CSelectDuplicatedPerson::IDC_TEXT)->text()),
+              "Same items exist in address-book.\n\n Choose your recipient.");
+    list.setCurrentItem(list.topLevelItem(1));
+    chooser.repaint();
+    SaveArtifact(chooser, "select_duplicated_person");
+    QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);
+    EXPECT_EQ(chooser.GetSelected(), 1);
+    EXPECT_EQ(chooser.GetResult(), "PARK-PC");
+
+    // Ok with no row selected chooses nobody.
+    CSelectDuplicatedPerson none;
+    none.SetPersons({"Park", "Park"}, {"10.0.0.1", "10.0.0.2"});
+    ASSERT_TRUE(none.CreateModeless());
+    none.GetList()->clearSelection();
+    QTest::mouseClick(GetDlgItem(&none, IDOK), Qt::LeftButton);
+    EXPECT_EQ(none.GetSelected(), -1);
+    EXPECT_EQ(none.GetResult(), "{[<CANCLED>]}");
 }
