@@ -94,6 +94,8 @@ public:
     TextKind GetTextKind() const;
     bool IsBuddySelected() const { return m_bBuddySel; }
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_buddySel; }
+    // The computers picked on the network and not yet sent to; null for none.
+    const CStringList* GetNetworkSelection() const { return m_networkSel ? &*m_networkSel : nullptr; }
 
     // The plan of one send to recipientText. Uses up a one-shot pick; an
     // empty text gives an empty plan and changes nothing.

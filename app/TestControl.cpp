@@ -3,6 +3,7 @@
 #include "app/ConfirmDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
+#include "contacts/NetworkDlg.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
@@ -18,11 +19,13 @@
 #include <QSocketNotifier>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,6 +94,17 @@ CString DescribeEdit(const QWidget* parent, int id)
 QDialog* ActiveDialog()
 {
     return qobject_cast<QDialog*>(QApplication::activeModalWidget());
+}
+
+// The item of the open dialog's tree with that text.
+QTreeWidgetItem* FindModalTreeItem(const CString& text, QTreeWidget** tree)
+{
+    QDialog* dialog = ActiveDialog();
+    *tree = dialog ? dialog->findChild<QTreeWidget*>() : nullptr;
+    if (!*tree)
+        return nullptr;
+    const auto found = (*tree)->findItems(ToQString(text), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
 }
 
 } // namespace
@@ -200,9 +214,13 @@ void CTestControl::Run(const CString& line)
             if (auto* edit = dialog->findChild<QLineEdit*>())
                 edit->setText(ToQString(argument));
     } else if (command == "modal-row") {
-        if (QDialog* dialog = ActiveDialog())
+        const int row = std::atoi(argument.c_str());
+        if (QDialog* dialog = ActiveDialog()) {
             if (auto* list = dialog->findChild<QListWidget*>())
-                list->setCurrentRow(std::atoi(argument.c_str()));
+                list->setCurrentRow(row);
+            else if (auto* rows = dialog->findChild<QTreeWidget*>())
+                rows->setCurrentItem(rows->topLevelItem(row));
+        }
     } else if (command == "modal-ok" || command == "modal-cancel") {
         QDialog* dialog = ActiveDialog();
         if (!dialog)
@@ -218,6 +236,19 @@ void CTestControl::Run(const CString& line)
             dialog->accept();
         else
             dialog->reject();
+    } else if (command == "modal-expand") {
+        QTreeWidget* tree = nullptr;
+        if (QTreeWidgetItem* item = FindModalTreeItem(argument, &tree))
+            if (auto* network = qobject_cast<CNetworkDlg*>(ActiveDialog()))
+                network->ExpandWorkgroup(item);
+    } else if (command == "modal-check") {
+        // Selects the item and toggles its check as the Space key does.
+        QTreeWidget* tree = nullptr;
+        if (QTreeWidgetItem* item = FindModalTreeItem(argument, &tree)) {
+            tree->setCurrentItem(item);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(tree, &press);
+        }
     } else if (command == "reveal") {
         if (w.m_pReceiveDlg)
             w.m_pReceiveDlg->OnShowPrivate();
@@ -296,7 +327,21 @@ void CTestControl::Dump()
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
     }
-    if (QWidget* modal = QApplication::activeModalWidget())
+    Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
+    if (QWidget* modal = QApplication::activeModalWidget()) {
         Print(CString("modal ") + modal->metaObject()->className());
+        // A tree in it: each item with its depth and check (0 clear, 1 partly, 2 checked).
+        if (const auto* tree = modal->findChild<QTreeWidget*>()) {
+            std::function<void(const QTreeWidgetItem*, int)> print = [&](const QTreeWidgetItem* item,
+                                                                         int depth) {
+                Print(StringFormat("tree %d %d ", depth, static_cast<int>(item->checkState(0))) +
+                      FromQString(item->text(0)));
+                for (int i = 0; i < item->childCount(); ++i)
+                    print(item->child(i), depth + 1);
+            };
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                print(tree->topLevelItem(i), 0);
+        }
+    }
     Print("dump end");
 }

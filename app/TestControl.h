@@ -26,12 +26,15 @@ class QSocketNotifier;
 //   return                                  press Return in the recipient field
 //   modal TEXT, modal-row N, modal-ok, modal-cancel
 //                                           fill, pick in, confirm or cancel the dialog shown
+//   modal-expand NAME, modal-check NAME     open a workgroup of the network window; select an
+//                                           item of the dialog's tree and toggle its check
 //   reveal, store                           the received window's password and Store
 //   delete-all                              the received window's Delete until no message is
 //                                           left, then print "deleted N"
 //   dump                                    print the state between "dump begin" and "dump end"
 //                                           (the received messages, the automatic answers held
-//                                           back, the received window, the confirm list)
+//                                           back, the received window, the confirm list, the
+//                                           recipient box, the dialog shown and its tree)
 //   count                                   print "count N", the number of messages received
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as

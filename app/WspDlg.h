@@ -212,6 +212,8 @@ public:
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() override { return m_received; }
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
+    const CStringList* GetNetworkSelection() const { return m_router.GetNetworkSelection(); }
+    bool IsNetworkPick() const { return m_router.GetTextKind() == CRecipientRouter::kNetwork; }
 
     // Skin.
     // The current skin: its pictures, colours and link button, read at
@@ -254,7 +256,8 @@ public:
     // Recipients picked in the address book ("-(GROUP)-" for more than one)
     // and in the network browser ("-<GROUP>-" for more than one).
     void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) override;
-    void SetNetworkRecipients(const CStringList& computers);
+    void SetNetworkRecipients(const CStringList& computers) override;
+    void ShowRecipientText(const CString& text) override;
     // The id of the message sent last: its file offer names it.
     CString GetMessageId() const { return m_strMessageId; }
     // The e-mail recipients of the last send, kept for the e-mail sender.
@@ -276,6 +279,8 @@ public:
     void OnAutoReply();
     // The auto-write command: the chooser fills the title and body.
     void OnAutoWrite();
+    // The network window: the computers checked there become the recipients.
+    void OnNetworkBrowse();
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
 

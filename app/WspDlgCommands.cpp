@@ -7,6 +7,7 @@
 #include "app/PasswordDlg.h"
 #include "app/PopupPacket.h"
 #include "contacts/AddressBookDlg.h"
+#include "contacts/NetworkDlg.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/MultiFileDialog.h"
@@ -336,6 +337,8 @@ void CWspDlg::OnCommand(UINT commandId)
         CAddressBookDlg::Run(this, *this);
         break;
     case ID_NETWORK_BROWSE:
+        OnNetworkBrowse();
+        break;
     case ID_PRIVATE_CHAT:
     case ID_MULTI_CHAT:
         // Their windows take these commands as they come.
@@ -567,6 +570,20 @@ void CWspDlg::SetPrivateChatFree(BOOL free)
     m_bPrivateChatBusy = free ? FALSE : TRUE;
     if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
         chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+}
+
+void CWspDlg::OnNetworkBrowse()
+{
+    // The window previews its selection in the recipient box; a cancel puts
+    // back what the box held.
+    const QString kept = m_pRecipient ? m_pRecipient->currentText() : QString();
+    ClearRecipient();
+    CNetworkDlg network(*this, this);
+    if (network.DoModal() == IDOK)
+        return;
+    if (m_pRecipient)
+        m_pRecipient->setEditText(kept);
+    UpdateRecipientColor();
 }
 
 void CWspDlg::ClearRecipient()

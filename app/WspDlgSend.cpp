@@ -4,8 +4,8 @@
 
 #include "app/MessageBoxFiles.h"
 #include "app/PopupPacket.h"
-#include "app/SelectDuplicatedPerson.h"
 #include "contacts/AddressBookFiles.h"
+#include "contacts/SelectDuplicatedPerson.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
@@ -70,8 +70,15 @@ void CWspDlg::SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons)
 void CWspDlg::SetNetworkRecipients(const CStringList& computers)
 {
     const CString text = m_router.SelectNetwork(computers);
-    // An empty pick leaves the text as it was.
-    if (m_pRecipient && !computers.IsEmpty())
+    // An empty pick empties the box: what it showed was only a preview.
+    if (m_pRecipient)
+        m_pRecipient->setEditText(ToQString(text));
+    UpdateRecipientColor();
+}
+
+void CWspDlg::ShowRecipientText(const CString& text)
+{
+    if (m_pRecipient)
         m_pRecipient->setEditText(ToQString(text));
     UpdateRecipientColor();
 }
@@ -200,7 +207,7 @@ CString CWspDlg::LookupAddress(const CString& name)
         name, [this](const std::vector<CString>& names, const std::vector<CString>& addresses) {
             CSelectDuplicatedPerson chooser(this);
             chooser.SetPersons(names, addresses);
-            return chooser.exec() == QDialog::Accepted ? chooser.GetSelected() : -1;
+            return chooser.DoModal() == IDOK ? chooser.GetSelected() : -1;
         });
 }
 

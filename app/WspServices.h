@@ -12,6 +12,7 @@
 struct ADDRPERSON;
 class CReceivedList;
 class CSkinFile;
+class CStringList;
 class CWspSettings;
 class QWidget;
 
@@ -64,6 +65,12 @@ public:
     // when sendImage is FALSE), then calls done.
     virtual void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
                                 std::function<void()> done = {}) = 0;
+    // The computers (or whole workgroups) picked on the network become the
+    // recipients of the next message: one by its name, several as "-<GROUP>-";
+    // none empties the recipient box.
+    virtual void SetNetworkRecipients(const CStringList& computers) = 0;
+    // Shows text in the recipient box while the user picks, without choosing it.
+    virtual void ShowRecipientText(const CString& text) = 0;
     // The received-message window destroyed itself: the send window forgets it.
     virtual void OnReceiveWindowClosed() = 0;
 

@@ -78,6 +78,9 @@ public:
             ::close(m_fd);
     }
 
+    // Sets one more variable of the copy's environment; before Start.
+    void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+
     // Starts the copy and waits until it is ready and its control is open.
     bool Start(const std::string& program)
     {

@@ -1,5 +1,6 @@
 #include "BroadcastNamespace.h"
 
+#include "platform/mailslot/LanInfo.h"
 #include "platform/mailslot/NameService.h"
 
 #include <gtest/gtest.h>
@@ -43,5 +44,23 @@ TEST(NameServiceBroadcastTest, CopiesFindEachOtherByBroadcastWithoutAPeerList)
         }));
         return;
     }
-    RunSelfInBroadcastNamespace("NameServiceBroadcastTest.*");
+    RunSelfInBroadcastNamespace("NameServiceBroadcastTest.CopiesFindEachOtherByBroadcastWithoutAPeerList");
+}
+
+TEST(NameServiceBroadcastTest, WorkgroupsAndComputersAreBrowsedByBroadcast)
+{
+    if (std::getenv("TW_BROADCAST_NAMESPACE")) {
+        auto alpha = std::make_shared<CNameService>(Config("10.9.0.1", "ALPHA"));
+        CNameService bravo(Config("10.9.0.2", "BRAVO"));
+        CLanInfo info(alpha, 500ms);
+        CStringList workgroups;
+        info.GetDomainList(workgroups);
+        EXPECT_EQ(std::vector<CString>(workgroups.begin(), workgroups.end()), std::vector<CString>{"TEAM"});
+        CStringList computers;
+        info.GetComputerList("TEAM", computers);
+        EXPECT_EQ(std::vector<CString>(computers.begin(), computers.end()),
+                  (std::vector<CString>{"ALPHA", "BRAVO"}));
+        return;
+    }
+    RunSelfInBroadcastNamespace("NameServiceBroadcastTest.WorkgroupsAndComputersAreBrowsedByBroadcast");
 }

@@ -10,6 +10,11 @@ tw_add_test(nameservice_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/NameServiceTest.cpp
     LIBS tw_unit_main tw_mailslot)
 
+# Workgroups and their computers as copies on 127.0.0.200-203 report them.
+tw_add_test(laninfo_test FIXED_PORTS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LanInfoTest.cpp
+    LIBS tw_unit_main tw_mailslot)
+
 add_executable(mailslot_peer ${CMAKE_CURRENT_LIST_DIR}/MailSlotPeer.cpp)
 target_link_libraries(mailslot_peer PRIVATE tw_core_mailslot)
 

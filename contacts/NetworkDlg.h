@@ -1,0 +1,65 @@
+#pragma once
+
+#include "controls/Dib.h"
+#include "platform/base/StringList.h"
+#include "platform/mailslot/LanInfo.h"
+#include "platform/ui/SkinnedDialog.h"
+
+#include <QPoint>
+
+#include <memory>
+
+class CNewButton;
+class CWspServices;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The send window's network window: the workgroups of the network, each
+// opened to its computers on demand, with check boxes. A workgroup checks or
+// clears all of its computers; a workgroup with some of them checked shows
+// partly checked. On Ok the checked names become the recipients of the next
+// message: a fully checked workgroup by its own name (delivery then reaches
+// every copy of that workgroup), other checked computers by theirs. While it
+// is open, the selected item's name shows in the send window's recipient box.
+class CNetworkDlg : public CSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 154;
+    static constexpr int IDC_TREE = 102;
+    // The size when the skin has no background picture.
+    static constexpr int kDefaultWidth = 250;
+    static constexpr int kDefaultHeight = 305;
+
+    // lanInfo: where the workgroups come from; the program's name service when null.
+    explicit CNetworkDlg(CWspServices& services, QWidget* parent = nullptr,
+                         std::unique_ptr<CLanInfo> lanInfo = {});
+    ~CNetworkDlg() override;
+
+    QTreeWidget* GetTree() const { return m_pTree; }
+    // Adds the computers of a workgroup under it, the first time only; they
+    // start checked when the workgroup is.
+    void ExpandWorkgroup(QTreeWidgetItem* workgroup);
+    // Empties list and fills it with the checked names: each fully checked
+    // workgroup's own name, else the checked computers of a partly checked one.
+    static void GetCheckedItems(const QTreeWidget& tree, CStringList& list);
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    CWspServices& m_services;
+    std::unique_ptr<CLanInfo> m_pLanInfo;
+    CDib m_background;
+    CDib m_buttons;
+    QTreeWidget* m_pTree = nullptr;
+    CNewButton* m_pOk = nullptr;
+    CNewButton* m_pCancel = nullptr;
+    QPoint m_dragFrom;
+};

@@ -1,0 +1,73 @@
+#include "platform/mailslot/LanInfo.h"
+
+#include "platform/mailslot/NameService.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool LessNoCase(const CString& a, const CString& b)
+{
+    return a.CompareNoCase(b) < 0;
+}
+
+void AppendSorted(std::vector<CString> names, CStringList& list)
+{
+    std::sort(names.begin(), names.end(), LessNoCase);
+    for (const CString& name : names)
+        list.AddTail(name);
+}
+
+// Adds name unless an entry equal to it without case is there already; of
+// two spellings the one that sorts first by bytes is kept, so the list does
+// not depend on which copy answered first.
+void AddOnce(std::vector<CString>& names, const CString& name)
+{
+    if (name.IsEmpty())
+        return;
+    const auto known = std::find_if(names.begin(), names.end(),
+                                    [&](const CString& other) { return other.CompareNoCase(name) == 0; });
+    if (known == names.end())
+        names.push_back(name);
+    else if (name < *known)
+        *known = name;
+}
+
+// The copies that answered a query sent now.
+std::vector<CLanPeer> Answering(CNameService& service, std::chrono::milliseconds wait)
+{
+    const auto asked = std::chrono::steady_clock::now();
+    std::vector<CLanPeer> peers = service.Browse(wait);
+    std::erase_if(peers, [&](const CLanPeer& peer) { return peer.lastSeen < asked; });
+    return peers;
+}
+
+} // namespace
+
+CLanInfo::CLanInfo(std::shared_ptr<CNameService> service, std::chrono::milliseconds wait)
+    : m_service(service ? std::move(service) : CNameService::Shared()), m_wait(wait)
+{
+}
+
+CLanInfo::~CLanInfo() = default;
+
+void CLanInfo::GetDomainList(CStringList& list)
+{
+    std::vector<CString> workgroups;
+    for (const CLanPeer& peer : Answering(*m_service, m_wait))
+        AddOnce(workgroups, peer.workgroup);
+    AppendSorted(std::move(workgroups), list);
+}
+
+void CLanInfo::GetComputerList(const CString& workgroup, CStringList& list)
+{
+    list.RemoveAll();
+    if (workgroup.IsEmpty())
+        return;
+    std::vector<CString> computers;
+    for (const CLanPeer& peer : Answering(*m_service, m_wait))
+        if (peer.workgroup.CompareNoCase(workgroup) == 0)
+            AddOnce(computers, peer.computerName);
+    AppendSorted(std::move(computers), list);
+}

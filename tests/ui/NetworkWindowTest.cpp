@@ -1,0 +1,421 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "contacts/AddressBookFiles.h"
+#include "contacts/IPAddressCtrl.h"
+#include "contacts/NetworkBrowseDlg.h"
+#include "contacts/NetworkDlg.h"
+#include "contacts/SelectDuplicatedPerson.h"
+#include "contacts/SelectIPDlg.h"
+#include "contacts/SelectNetworkDlg.h"
+#include "platform/mailslot/NameService.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtString.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Copies of the name service that the windows browse: two in TEAM, one in
+// OFFICE, on addresses of this test's own (the send window is on 127.0.0.204
+// and asks them through TANDEMWISP_PEERS).
+CNameServiceConfig Peer(const char* address, const char* name, const char* workgroup)
+{
+    CNameServiceConfig config;
+    config.bindAddress = address;
+    config.computerName = name;
+    config.workgroup = workgroup;
+    config.broadcast = false;
+    config.peers = {"127.0.0.205", "127.0.0.206", "127.0.0.207"};
+    return config;
+}
+
+QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)
+{
+    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+std::vector<CString> Children(const QTreeWidgetItem* item)
+{
+    std::vector<CString> names;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        names.push_back(FromQString(item->child(i)->text(0)));
+    return names;
+}
+
+std::vector<CString> Roots(const QTreeWidget& tree)
+{
+    std::vector<CString> names;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        names.push_back(FromQString(tree.topLevelItem(i)->text(0)));
+    return names;
+}
+
+// Toggles an item as the Space key on the selected item does.
+void Toggle(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    tree.setCurrentItem(item);
+    QTest::keyClick(&tree, Qt::Key_Space);
+}
+
+// A double click as the mouse makes it: a click, then the second press.
+void DoubleClick(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    const QPoint at = tree.visualItemRect(item).center();
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::vector<CString> Checked(const QTreeWidget& tree)
+{
+    CStringList list;
+    CNetworkDlg::GetCheckedItems(tree, list);
+    return std::vector<CString>(list.begin(), list.end());
+}
+
+} // namespace
+
+class NetworkWindowTest : public SendWindowFixture
+{
+protected:
+    NetworkWindowTest()
+    {
+        m_browser = std::make_shared<CNameService>(Peer("127.0.0.208", "BROWSER", "ELSEWHERE"));
+    }
+
+    void Open()
+    {
+        ASSERT_TRUE(m_dlg.CreateModeless());
+        m_dlg.FinishTransition();
+    }
+
+    std::unique_ptr<CLanInfo> LanInfo() { return std::make_unique<CLanInfo>(m_browser, 500ms); }
+
+    CString RecipientText() const
+    {
+        return FromQString(GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->currentText());
+    }
+
+    CNameService m_alpha{Peer("127.0.0.205", "ALPHA", "TEAM")};
+    CNameService m_bravo{Peer("127.0.0.206", "BRAVO", "TEAM")};
+    CNameService m_charlie{Peer("127.0.0.207", "CHARLIE", "OFFICE")};
+    std::shared_ptr<CNameService> m_browser;
+    CTestWspDlg m_dlg;
+};
+
+TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
+{
+    Open();
+    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    QTreeWidget& tree = *network.GetTree();
+    EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
+    QTreeWidgetItem* team = Find(tree, "TEAM");
+    network.ExpandWorkgroup(team);
+    EXPECT_EQ(Children(team), (std::vector<CString>{"ALPHA", "BRAVO"}));
+    // Opening it again asks nobody and adds nothing.
+    team->setExpanded(false);
+    team->setExpanded(true);
+    network.ExpandWorkgroup(team);
+    EXPECT_EQ(Children(team), (std::vector<CString>{"ALPHA", "BRAVO"}));
+
+    // The selected item shows in the send window's recipient box.
+    tree.setCurrentItem(Find(tree, "BRAVO"));
+    EXPECT_EQ(RecipientText(), "BRAVO");
+
+    // OFFICE opened by a double click on it.
+    QTreeWidgetItem* office = Find(tree, "OFFICE");
+    DoubleClick(tree, office);
+    EXPECT_EQ(Children(office), std::vector<CString>{"CHARLIE"});
+    EXPECT_TRUE(office->isExpanded());
+    // A second double click closes it and asks nobody again.
+    DoubleClick(tree, office);
+    EXPECT_FALSE(office->isExpanded());
+    EXPECT_EQ(Children(office), std::vector<CString>{"CHARLIE"});
+    DoubleClick(tree, office);
+    Toggle(tree, Find(tree, "ALPHA"));
+    tree.setCurrentItem(Find(tree, "TEAM"));
+    network.repaint();
+    SaveArtifact(network, "network_window");
+    network.DestroyWindow();
+}
+
+// Toggling a workgroup checks or clears every computer under it, from any
+// state: it is never left partly checked with all its computers checked.
+TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
+{
+    Open();
+    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    QTreeWidget& tree = *network.GetTree();
+    QTreeWidgetItem* team = Find(tree, "TEAM");
+    network.ExpandWorkgroup(team);
+    QTreeWidgetItem* alpha = Find(tree, "ALPHA");
+    QTreeWidgetItem* bravo = Find(tree, "BRAVO");
+    ASSERT_TRUE(alpha && bravo);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<QTreeWidgetItem*> before; // toggled first
+        Qt::CheckState workgroupBefore;
+        Qt::CheckState after; // the workgroup and each computer after toggling it
+        std::vector<CString> checked;
+    } cases[] = {
+        {"none checked", {}, Qt::Unchecked, Qt::Checked, {"TEAM"}},
+        {"one of two checked", {alpha}, Qt::PartiallyChecked, Qt::Checked, {"TEAM"}},
+        {"the other checked", {bravo}, Qt::PartiallyChecked, Qt::Checked, {"TEAM"}},
+        {"both checked one by one", {alpha, bravo}, Qt::Checked, Qt::Unchecked, {}},
+        {"checked then one cleared", {team, alpha}, Qt::PartiallyChecked, Qt::Checked, {"TEAM"}},
+    };
+    for (const Case& c : cases) {
+        // Start clear.
+        team->setCheckState(0, Qt::Unchecked);
+        ASSERT_EQ(alpha->checkState(0), Qt::Unchecked) << c.what;
+        for (QTreeWidgetItem* item : c.before)
+            Toggle(tree, item);
+        EXPECT_EQ(team->checkState(0), c.workgroupBefore) << c.what;
+        Toggle(tree, team);
+        EXPECT_EQ(team->checkState(0), c.after) << c.what;
+        EXPECT_EQ(alpha->checkState(0), c.after) << c.what;
+        EXPECT_EQ(bravo->checkState(0), c.after) << c.what;
+        EXPECT_EQ(Checked(tree), c.checked) << c.what;
+    }
+    // A partly checked workgroup names its checked computers.
+    team->setCheckState(0, Qt::Unchecked);
+    Toggle(tree, bravo);
+    EXPECT_EQ(Checked(tree), std::vector<CString>{"BRAVO"});
+    network.DestroyWindow();
+}
+
+TEST_F(NetworkWindowTest, AWorkgroupCheckedBeforeItIsOpenedStaysWholeWhenOpened)
+{
+    Open();
+    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    QTreeWidget& tree = *network.GetTree();
+    QTreeWidgetItem* team = Find(tree, "TEAM");
+    Toggle(tree, team);
+    EXPECT_EQ(Checked(tree), std::vector<CString>{"TEAM"});
+    network.ExpandWorkgroup(team);
+    EXPECT_EQ(team->checkState(0), Qt::Checked);
+    EXPECT_EQ(Find(tree, "ALPHA")->checkState(0), Qt::Checked);
+    EXPECT_EQ(Find(tree, "BRAVO")->checkState(0), Qt::Checked);
+    EXPECT_EQ(Checked(tree), std::vector<CString>{"TEAM"});
+    network.DestroyWindow();
+}
+
+// The Address button's "Network browse..." opens the window over the
+// program's own name service; Ok makes the checked names the recipients,
+// Cancel puts back what the recipient box held.
+TEST_F(NetworkWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedComputers)
+{
+    Open();
+    auto browse = [&](std::function<void(QWidget*)> act) {
+        QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_ADDRESS), Qt::LeftButton);
+        QMenu* menu = m_dlg.GetOpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* item = FindMenuItem(menu, CWspDlg::ID_NETWORK_BROWSE);
+        ASSERT_NE(item, nullptr);
+        OnNextModal(std::move(act));
+        menu->hide();
+        item->trigger();
+    };
+
+    GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->setEditText("typed");
+    bool seen = false;
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        seen = true;
+        QTreeWidget& tree = *network->GetTree();
+        EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
+        // The box is cleared while the window is open, then follows the selection.
+        EXPECT_EQ(RecipientText(), "");
+        tree.setCurrentItem(Find(tree, "OFFICE"));
+        EXPECT_EQ(RecipientText(), "OFFICE");
+        QTest::mouseClick(GetDlgItem(network, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(RecipientText(), "typed");
+    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        QTreeWidget& tree = *network->GetTree();
+        network->ExpandWorkgroup(Find(tree, "TEAM"));
+        Toggle(tree, Find(tree, "ALPHA"));
+        Toggle(tree, Find(tree, "OFFICE"));
+        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(RecipientText(), "-<GROUP>-");
+    EXPECT_TRUE(m_dlg.IsNetworkPick());
+    ASSERT_NE(m_dlg.GetNetworkSelection(), nullptr);
+    EXPECT_EQ(std::vector<CString>(m_dlg.GetNetworkSelection()->begin(), m_dlg.GetNetworkSelection()->end()),
+              (std::vector<CString>{"OFFICE", "ALPHA"}));
+
+    // Ok with nothing checked picks nobody and leaves no preview behind.
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        network->GetTree()->setCurrentItem(Find(*network->GetTree(), "TEAM"));
+        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(RecipientText(), "");
+    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+}
+
+TEST_F(NetworkWindowTest, TheComputerFinderGivesOneComputerName)
+{
+    CNetworkBrowseDlg finder(nullptr, LanInfo());
+    ASSERT_TRUE(finder.CreateModeless());
+    QTreeWidget& tree = *finder.GetTree();
+    EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
+    // Ok on a workgroup says what is wanted and stays open.
+    tree.setCurrentItem(Find(tree, "TEAM"));
+    m_prompt.AnswerBox(IDOK);
+    QTest::mouseClick(GetDlgItem(&finder, IDOK), Qt::LeftButton);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Select computer name!");
+    EXPECT_TRUE(finder.isVisible());
+    finder.ExpandWorkgroup(Find(tree, "TEAM"));
+    finder.ExpandWorkgroup(Find(tree, "TEAM"));
+    EXPECT_EQ(Children(Find(tree, "TEAM")), (std::vector<CString>{"ALPHA", "BRAVO"}));
+    tree.setCurrentItem(Find(tree, "BRAVO"));
+    finder.repaint();
+    SaveArtifact(finder, "network_browse_dlg");
+    // A double click on a computer chooses it.
+    DoubleClick(tree, Find(tree, "BRAVO"));
+    EXPECT_EQ(finder.GetComputerName(), "BRAVO");
+    EXPECT_FALSE(finder.isVisible());
+}
+
+namespace {
+
+void AddPerson(const char* name, const char* ip, bool ipInUse)
+{
+    ADDRPERSON person;
+    person.SetName(name);
+    person.SetIP(ip);
+    person.checkIP = ipInUse ? 1 : 0;
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(person));
+}
+
+} // namespace
+
+TEST_F(NetworkWindowTest, TheAddressPickerListsPersonsReachedByAddressSortedByName)
+{
+    AddPerson("Mina", "10.0.0.3", true);
+    AddPerson("Bo", "10.0.0.2", true);
+    AddPerson("Off", "10.0.0.9", false); // its address row is switched off
+    AddPerson("Ann", "10.0.0.1", true);
+    CSelectIPDlg select;
+    ASSERT_TRUE(select.CreateModeless());
+    QTreeWidget& list = *select.GetList();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    std::vector<CString> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(FromQString(list.topLevelItem(i)->text(0) + " " + list.topLevelItem(i)->text(1)));
+    EXPECT_EQ(rows, (std::vector<CString>{"Ann 10.0.0.1", "Bo 10.0.0.2", "Mina 10.0.0.3"}));
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+    list.setCurrentItem(list.topLevelItem(1));
+    select.repaint();
+    SaveArtifact(select, "select_ip_dlg");
+    QTest::mouseClick(GetDlgItem(&select, IDOK), Qt::LeftButton);
+    EXPECT_EQ(select.GetIP(), "10.0.0.2");
+    EXPECT_EQ(select.GetName(), "Bo");
+
+    // Ok without a selection chooses nobody.
+    CSelectIPDlg none;
+    ASSERT_TRUE(none.CreateModeless());
+    none.GetList()->clearSelection();
+    QTest::mouseClick(GetDlgItem(&none, IDOK), Qt::LeftButton);
+    EXPECT_EQ(none.GetIP(), "");
+    EXPECT_EQ(none.GetName(), "");
+}
+
+TEST_F(NetworkWindowTest, TheNetworkChooserTakesTheLanOrOneOutsideAddress)
+{
+    AddPerson("Ann", "10.20.30.40", true);
+    CSelectNetworkDlg chooser;
+    ASSERT_TRUE(chooser.CreateModeless());
+    auto* address = GetDlgItemAs<CIPAddressCtrl>(&chooser, CSelectNetworkDlg::IDC_IPADDRESS);
+    ASSERT_NE(address, nullptr);
+    // Without an address to start with, the address row is off until "External network".
+    EXPECT_FALSE(address->isEnabled());
+    EXPECT_FALSE(GetDlgItem(&chooser, CSelectNetworkDlg::IDC_ADDRESSBOOK)->isEnabled());
+    GetDlgItemAs<QAbstractButton>(&chooser, CSelectNetworkDlg::IDC_EXTERNAL)->click();
+    EXPECT_TRUE(address->isEnabled());
+    m_prompt.AnswerBox(IDOK);
+    QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Input IP address.");
+    EXPECT_TRUE(chooser.isVisible());
+
+    // "AddressBook" fills the four fields from the person picked.
+    OnNextModal([](QWidget* picker) { QTest::mouseClick(GetDlgItem(picker, IDOK), Qt::LeftButton); });
+    QTest::mouseClick(GetDlgItem(&chooser, CSelectNetworkDlg::IDC_ADDRESSBOOK), Qt::LeftButton);
+    EXPECT_EQ(FromQString(address->GetField(0)->text() + "|" + address->GetField(1)->text() + "|" +
+                          address->GetField(2)->text() + "|" + address->GetField(3)->text()),
+              "10|20|30|40");
+    chooser.repaint();
+    SaveArtifact(chooser, "select_network_dlg");
+    QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);
+    EXPECT_TRUE(chooser.IsExternal());
+    EXPECT_EQ(chooser.GetAddress(), "10.20.30.40");
+
+    // An address to start with is shown; the LAN chosen gives no address.
+    CSelectNetworkDlg lan;
+    lan.SetInitialIP("192.168.1.7");
+    ASSERT_TRUE(lan.CreateModeless());
+    auto* shown = GetDlgItemAs<CIPAddressCtrl>(&lan, CSelectNetworkDlg::IDC_IPADDRESS);
+    EXPECT_TRUE(shown->isEnabled());
+    EXPECT_EQ(shown->GetAddress(), "192.168.1.7");
+    GetDlgItemAs<QAbstractButton>(&lan, CSelectNetworkDlg::IDC_INTERNAL)->click();
+    EXPECT_FALSE(shown->isEnabled());
+    QTest::mouseClick(GetDlgItem(&lan, IDOK), Qt::LeftButton);
+    EXPECT_FALSE(lan.IsExternal());
+    EXPECT_EQ(lan.GetAddress(), "");
+}
+
+TEST_F(NetworkWindowTest, TheDuplicateChooserGivesThePersonPicked)
+{
+    CSelectDuplicatedPerson chooser;
+    chooser.SetPersons({"Park", "Park", "Park"}, {"10.0.0.1", "PARK-PC", "park@example.com"});
+    ASSERT_TRUE(chooser.CreateModeless());
+    QTreeWidget& list = *chooser.GetList();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+    EXPECT_EQ(FromQString(GetDlgItemAs<QLabel>(&chooser, CSelectDuplicatedPerson::IDC_TEXT)->text()),
+              "Same items exist in address-book.\n\n Choose your recipient.");
+    list.setCurrentItem(list.topLevelItem(1));
+    chooser.repaint();
+    SaveArtifact(chooser, "select_duplicated_person");
+    QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);
+    EXPECT_EQ(chooser.GetSelected(), 1);
+    EXPECT_EQ(chooser.GetResult(), "PARK-PC");
+
+    // Ok with no row selected chooses nobody.
+    CSelectDuplicatedPerson none;
+    none.SetPersons({"Park", "Park"}, {"10.0.0.1", "10.0.0.2"});
+    ASSERT_TRUE(none.CreateModeless());
+    none.GetList()->clearSelection();
+    QTest::mouseClick(GetDlgItem(&none, IDOK), Qt::LeftButton);
+    EXPECT_EQ(none.GetSelected(), -1);
+    EXPECT_EQ(none.GetResult(), "{[<CANCLED>]}");
+}
