@@ -1,0 +1,216 @@
+// Three real copies of the program pass files: Kim on 127.0.0.120 attaches
+// files to a message for Ann (127.0.0.121) and Bo (127.0.0.122), both answer
+// the offer, Kim confirms the recipients and each of them fetches the files
+// over TCP into its download folder. Besides the whole transfer: Kim stops a
+// running send, and a file that cannot be read fails the send.
+#include "ControlledCopy.h"
+
+#include "tests/unit/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using e2e::Copy;
+using e2e::StartsWith;
+
+namespace {
+
+QByteArray Sha256(const fs::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// Random bytes with the stream's tags among them, at the start, in the
+// middle and at the end.
+std::string RandomData(std::size_t size)
+{
+    std::mt19937 random(7);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xFF);
+    for (const std::size_t at : {std::size_t{0}, size / 3, size / 2, size - 8})
+        data.replace(at, 8, at % 2 == 0 ? "<{[FT]}>" : "<{[TT]}>");
+    data.replace(size / 4, 16, "<{[TT]}><{[FT]}>");
+    return data;
+}
+
+class FileTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_kim = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.120", "E2E-KIM", "Kim",
+                                       "127.0.0.121,127.0.0.122");
+        m_ann = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.121", "E2E-ANN", "Ann", "127.0.0.120");
+        m_bo = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.122", "E2E-BO", "Bo", "127.0.0.120");
+        for (Copy* copy : Copies()) {
+            const bool started = copy->Start(TW_PROGRAM);
+            m_started.push_back(copy);
+            ASSERT_TRUE(started) << copy->Process().Transcript();
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Copy* copy : m_started) {
+            EXPECT_EQ(copy->Close(), 0) << copy->Process().Transcript();
+        }
+    }
+
+    std::vector<Copy*> Copies() { return {m_kim.get(), m_ann.get(), m_bo.get()}; }
+
+    fs::path WriteSource(const std::string& name, const std::string& data)
+    {
+        const fs::path path = fs::path(m_dir.Path().c_str()) / "source" / name;
+        e2e::WriteFile(path, data);
+        return path;
+    }
+
+    // Kim sends a message with these files to Ann and Bo by computer name
+    // and confirms both recipients once they have answered the offer.
+    void OfferToBoth(const std::vector<fs::path>& files)
+    {
+        for (const fs::path& file : files)
+            m_kim->Command("attach " + file.string());
+        m_kim->Command("network E2E-ANN,E2E-BO");
+        m_kim->Command("title Files");
+        m_kim->Command("body here they come");
+        m_kim->Command("send");
+        const auto offer = m_kim->WaitFor("offer ", 2);
+        ASSERT_EQ(offer.size(), 2u) << m_kim->Process().Transcript();
+        EXPECT_TRUE(m_kim->WaitForModal("CFileTransferDlg"));
+        const std::vector<std::string> expected = {"offer Ann|127.0.0.121", "offer Bo|127.0.0.122"};
+        std::vector<std::string> sorted = offer;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, expected);
+        m_kim->Command("modal-ok");
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<Copy> m_kim;
+    std::unique_ptr<Copy> m_ann;
+    std::unique_ptr<Copy> m_bo;
+    std::vector<Copy*> m_started;
+};
+
+} // namespace
+
+TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
+{
+    const std::vector<fs::path> files = {
+        WriteSource("empty.bin", ""),
+        WriteSource("one.txt", "x"),
+        WriteSource("five thousand.dat", RandomData(5000)),
+        WriteSource("large.bin", RandomData(3 * 1024 * 1024 + 17)),
+    };
+    OfferToBoth(files);
+
+    // The progress window has a row for each recipient.
+    const auto rows = m_kim->WaitFor("sendrow ", 2);
+    ASSERT_EQ(rows.size(), 2u) << m_kim->Process().Transcript();
+    // In the order the recipients answered.
+    std::vector<std::string> addresses;
+    for (const std::string& row : rows)
+        addresses.push_back(row.substr(row.rfind('|') + 1));
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{"127.0.0.121", "127.0.0.122"}));
+
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto done = recipient->WaitFor("files 0 state=1", 1, 120s);
+        ASSERT_EQ(done.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_EQ(done[0],
+                  "files 0 state=1|count=4|receiving=0|names=empty.bin,one.txt,five thousand.dat,large.bin");
+        const fs::path down = fs::path(recipient->Home()) / "Down";
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.filename().string());
+            ASSERT_TRUE(fs::exists(down / file.filename()));
+            EXPECT_EQ(fs::file_size(down / file.filename()), fs::file_size(file));
+            EXPECT_EQ(Sha256(down / file.filename()), Sha256(file));
+        }
+        EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+    }
+    // Every row ended well: the progress window closes by itself.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!m_kim->Lines("sending ").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(m_kim->Lines("sending ").empty()) << m_kim->Process().Transcript();
+}
+
+TEST_F(FileTransferTest, TheSenderStopsARunningSend)
+{
+    OfferToBoth({WriteSource("large.bin", RandomData(8 * 1024 * 1024))});
+    // Both recipients are receiving: the stop reaches both.
+    for (Copy* recipient : {m_ann.get(), m_bo.get()})
+        ASSERT_EQ(recipient->WaitFor("files 0 state=0|count=0|receiving=1", 1).size(), 1u)
+            << recipient->Process().Transcript();
+    ASSERT_EQ(m_kim->WaitFor("sending busy=1", 1).size(), 1u);
+    m_kim->Command("files-stop");
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto ended = recipient->WaitFor("files 0 state=1", 1);
+        ASSERT_EQ(ended.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_NE(ended[0].find("|receiving=0|"), std::string::npos) << ended[0];
+        EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+    }
+    EXPECT_TRUE(m_kim->Lines("sending ").empty());
+    EXPECT_TRUE(m_kim->Lines("sendrow ").empty());
+}
+
+TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
+{
+    const fs::path broken = WriteSource("broken.bin", "soon a folder");
+    const fs::path good = WriteSource("good.bin", RandomData(5000));
+    for (const fs::path& file : {good, broken})
+        m_kim->Command("attach " + file.string());
+    // Attached as a file (the dump answers once both are attached), a folder
+    // by the time it is read.
+    m_kim->Dump();
+    fs::remove(broken);
+    fs::create_directory(broken);
+    m_kim->Command("network E2E-ANN,E2E-BO");
+    m_kim->Command("title Broken");
+    m_kim->Command("body one of them");
+    m_kim->Command("send");
+    ASSERT_EQ(m_kim->WaitFor("offer ", 2).size(), 2u) << m_kim->Process().Transcript();
+    m_kim->Command("modal-ok");
+
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto ended = recipient->WaitFor("files 0 state=1", 1, 60s);
+        ASSERT_EQ(ended.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_NE(ended[0].find("|receiving=0|"), std::string::npos) << ended[0];
+        // The good file came first and stays.
+        EXPECT_EQ(Sha256(fs::path(recipient->Home()) / "Down" / "good.bin"), Sha256(good));
+        // The recipient was told, by the sender's failure tag or by the broken stream.
+        EXPECT_TRUE(recipient->Process().WaitForLine("tandemwisp: box", 1, 10s).has_value())
+            << recipient->Process().Transcript();
+    }
+    // Kim's rows ended failed; the window stays until Ok.
+    const auto rows = m_kim->WaitFor("sendrow ", 2);
+    ASSERT_EQ(rows.size(), 2u) << m_kim->Process().Transcript();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::vector<std::string> failed;
+    do {
+        failed = m_kim->Lines("sendrow ");
+        std::erase_if(failed,
+                      [](const std::string& row) { return row.find("state=3") == std::string::npos; });
+    } while (failed.size() < 2 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(failed.size(), 2u) << m_kim->Process().Transcript();
+    EXPECT_EQ(m_kim->Lines("sending busy=0").size(), 1u);
+}
