@@ -218,6 +218,8 @@ public:
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() override { return m_received; }
+    void StopFileReception(CWSPMessageData* record) override;
+    void RefuseFileOffer(const CWSPMessageData& record) override;
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
 
     // Skin.

@@ -5,6 +5,7 @@
 #include "app/WspDlg.h"
 
 #include "app/PopupPacket.h"
+#include "app/ReceiveMessageDlg.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
@@ -81,6 +82,12 @@ void CWspDlg::RegisterFileHandlers()
             record->SetFileReceiver(nullptr);
         m_fileReceivers.erase(*id);
         AfxMessageBox("Connecting Error");
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
+        const CString* id = m.Payload<CString>();
+        if (id && m_pReceiveDlg)
+            m_pReceiveDlg->OnFileProgress(*id);
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
@@ -258,6 +265,19 @@ void CWspDlg::EndReception(CWSPMessageData* record, bool stop)
     }
     record->SetFileReceiver(nullptr);
     record->SetState(1);
+    if (m_pReceiveDlg)
+        m_pReceiveDlg->OnFilesEnded(record);
+}
+
+void CWspDlg::StopFileReception(CWSPMessageData* record)
+{
+    if (record && m_received.Contains(record))
+        EndReception(record, true);
+}
+
+void CWspDlg::RefuseFileOffer(const CWSPMessageData& record)
+{
+    SendUdpString(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
 }
 
 void CWspDlg::OnTagFileReceiver(const CString& name, const CString& source)
@@ -284,6 +304,8 @@ void CWspDlg::OnTagStartFiles(const CString& messageId, const CString& source)
     receiver->Connect(record->GetSenderIP(), m_settings.m_strDownFolder, m_strOwnIP);
     record->SetFileReceiver(receiver.get());
     m_fileReceivers[messageId] = std::move(receiver);
+    if (m_pReceiveDlg)
+        m_pReceiveDlg->OnFileProgress(messageId);
 }
 
 void CWspDlg::OnTagStopFiles(const CString& source)

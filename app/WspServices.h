@@ -8,6 +8,7 @@
 #include <functional>
 
 class CReceivedList;
+class CWSPMessageData;
 class CSkinFile;
 class CWspSettings;
 class QWidget;
@@ -56,6 +57,11 @@ public:
     // when sendImage is FALSE), then calls done.
     virtual void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
                                 std::function<void()> done = {}) = 0;
+    // Files offered with a received message: stops their reception (what
+    // arrived stays listed with the message), or tells the sender that this
+    // copy does not take the offer.
+    virtual void StopFileReception(CWSPMessageData* record) = 0;
+    virtual void RefuseFileOffer(const CWSPMessageData& record) = 0;
     // The received-message window destroyed itself: the send window forgets it.
     virtual void OnReceiveWindowClosed() = 0;
 
