@@ -2,23 +2,33 @@
 // files to a message for Ann (127.0.0.121) and Bo (127.0.0.122), both answer
 // the offer, Kim confirms the recipients and each of them fetches the files
 // over TCP into its download folder. Besides the whole transfer: Kim stops a
-// running send, and a file that cannot be read fails the send.
+// running send, and a file that cannot be read fails the send. A message to
+// an e-mail address goes, with its files, to a real SMTP server on
+// 127.0.0.124 port 2525.
 #include "ControlledCopy.h"
 
 #include "tests/unit/TempDir.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -51,6 +61,67 @@ std::string RandomData(std::size_t size)
     data.replace(size / 4, 16, "<{[TT]}><{[FT]}>");
     return data;
 }
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The SMTP server of the e-mail tests, writing what it takes into a folder.
+class SmtpServer
+{
+public:
+    explicit SmtpServer(fs::path folder) : m_folder(std::move(folder)) { fs::create_directories(m_folder); }
+    ~SmtpServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Start(const char* address)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string folder = m_folder.string();
+        const char* argv[] = {"/usr/bin/python3", SMTP_TEST_SERVER, address, "2525", folder.c_str(), nullptr};
+        const int spawned =
+            posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (spawned == 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        return spawned == 0 && line == "ready";
+    }
+    // What the server read from its n-th message, once it is there.
+    std::string Summary(int n)
+    {
+        const fs::path path = m_folder / (std::to_string(n) + ".txt");
+        for (int i = 0; i < 400 && !fs::exists(path); ++i)
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(100ms);
+        return ReadAll(path);
+    }
+    std::string Attachment(int n, const std::string& name)
+    {
+        return ReadAll(m_folder / (std::to_string(n) + "-" + name));
+    }
+
+private:
+    fs::path m_folder;
+    pid_t m_pid = 0;
+};
 
 class FileTransferTest : public ::testing::Test
 {
@@ -213,4 +284,29 @@ TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
     } while (failed.size() < 2 && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(failed.size(), 2u) << m_kim->Process().Transcript();
     EXPECT_EQ(m_kim->Lines("sending busy=0").size(), 1u);
+}
+
+TEST(EmailSendTest, AMessageToAnAddressGoesAsMailWithItsFiles)
+{
+    TempDir dir;
+    SmtpServer server(fs::path(dir.Path().c_str()) / "mail");
+    ASSERT_TRUE(server.Start("127.0.0.124"));
+    Copy kim(dir.Path().c_str(), "127.0.0.123", "E2E-KIM", "Kim", "127.0.0.125",
+             "[PersonalInfo]\nEMail=kim@example.org\nSMTP=127.0.0.124:2525\n");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    const fs::path file = fs::path(dir.Path().c_str()) / "report.bin";
+    e2e::WriteFile(file, RandomData(70000));
+    kim.Command("attach " + file.string());
+    kim.Send("ann@example.org", "Report", "attached\\nsee it");
+
+    const std::string summary = server.Summary(1);
+    EXPECT_NE(summary.find("from=kim@example.org"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("rcpt=ann@example.org"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("subject=Report"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("body=attached\\nsee it"), std::string::npos) << summary;
+    EXPECT_EQ(server.Attachment(1, "report.bin"), ReadAll(file));
+    // No copy was reached: no file offer, and nothing went wrong.
+    EXPECT_TRUE(kim.Lines("offer ").empty());
+    EXPECT_EQ(kim.Process().CountLines("tandemwisp: box"), 0) << kim.Process().Transcript();
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
 }
