@@ -20,6 +20,7 @@
 #include <QSocketNotifier>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cerrno>
 #include <cstdio>
@@ -321,6 +322,11 @@ void CTestControl::Dump()
         Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
         Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
         Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
+        if (dialog->HasProgressArea())
+            Print("filearea progress label=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_LABEL) +
+                  "|count=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_COUNT));
+        if (QTreeWidget* files = dialog->GetFileList())
+            Print(StringFormat("filearea list=%d", files->topLevelItemCount()));
     }
     if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
         for (int row = 0; row < confirm->GetItemCount(); ++row)

@@ -25,8 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +126,24 @@ private:
     pid_t m_pid = 0;
 };
 
+// One datagram to a copy's control-tag port, from an address of our choice.
+bool SendTag(const char* from, const char* to, const std::string& text)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &at.sin_addr);
+    bool sent = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(7872);
+    ::inet_pton(AF_INET, to, &target.sin_addr);
+    sent = sent && ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&target),
+                            sizeof target) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return sent;
+}
+
 class FileTransferTest : public ::testing::Test
 {
 protected:
@@ -204,6 +225,11 @@ TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
     std::sort(addresses.begin(), addresses.end());
     EXPECT_EQ(addresses, (std::vector<std::string>{"127.0.0.121", "127.0.0.122"}));
 
+    // The received windows show the progress while the files arrive.
+    for (Copy* recipient : {m_ann.get(), m_bo.get()})
+        EXPECT_EQ(recipient->WaitFor("filearea progress label=TOTAL|count=[", 1, 60s).size(), 1u)
+            << recipient->Process().Transcript();
+
     for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
         const auto done = recipient->WaitFor("files 0 state=1", 1, 120s);
         ASSERT_EQ(done.size(), 1u) << recipient->Process().Transcript();
@@ -217,6 +243,8 @@ TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
             EXPECT_EQ(Sha256(down / file.filename()), Sha256(file));
         }
         EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+        // Then the list of the four files.
+        EXPECT_EQ(recipient->Lines("filearea list=4").size(), 1u);
     }
     // Every row ended well: the progress window closes by itself.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -284,6 +312,32 @@ TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
     } while (failed.size() < 2 && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(failed.size(), 2u) << m_kim->Process().Transcript();
     EXPECT_EQ(m_kim->Lines("sending busy=0").size(), 1u);
+}
+
+TEST_F(FileTransferTest, ARecipientThatDropsTheOfferLeavesTheReview)
+{
+    const fs::path file = WriteSource("note.txt", "only for Ann");
+    m_kim->Command("attach " + file.string());
+    m_kim->Command("network E2E-ANN,E2E-BO");
+    m_kim->Command("title Note");
+    m_kim->Command("body one file");
+    m_kim->Command("send");
+    ASSERT_EQ(m_kim->WaitFor("offer ", 2).size(), 2u) << m_kim->Process().Transcript();
+    // Bo drops the message before Kim confirms (the tag a copy sends then).
+    ASSERT_TRUE(SendTag("127.0.0.122", "127.0.0.120", "<{[TAG]}>CT:127.0.0.122"));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (m_kim->Lines("offer ").size() != 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_kim->Lines("offer "), (std::vector<std::string>{"offer Ann|127.0.0.121"}));
+    m_kim->Command("modal-ok");
+
+    ASSERT_EQ(m_ann->WaitFor("files 0 state=1", 1, 60s).size(), 1u) << m_ann->Process().Transcript();
+    EXPECT_EQ(ReadAll(fs::path(m_ann->Home()) / "Down" / "note.txt"), "only for Ann");
+    // Ann's window lists the file that arrived.
+    EXPECT_EQ(m_ann->Lines("filearea list=1").size(), 1u);
+    // Bo was never offered the files.
+    EXPECT_EQ(m_bo->Lines("files 0 state=0|count=0|receiving=0|").size(), 1u) << m_bo->Process().Transcript();
+    EXPECT_FALSE(fs::exists(fs::path(m_bo->Home()) / "Down" / "note.txt"));
 }
 
 TEST(EmailSendTest, AMessageToAnAddressGoesAsMailWithItsFiles)
