@@ -7,6 +7,7 @@
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
 #include "platform/base/MessageBox.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/EmailMessage.h"
@@ -81,7 +82,7 @@ void CWspDlg::RegisterFileHandlers()
         if (CWSPMessageData* record = FindReceivedById(*id))
             record->SetFileReceiver(nullptr);
         m_fileReceivers.erase(*id);
-        AfxMessageBox("Connecting Error");
+        GetPrompt().MessageBox(this, "Connecting Error", "", MB_OK | MB_ICONEXCLAMATION);
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
@@ -105,7 +106,7 @@ void CWspDlg::RegisterFileHandlers()
             return LRESULT(0);
         if (CWSPMessageData* record = FindReceivedById(failure->messageId); record && record->GetTransfer()) {
             EndReception(record, false);
-            AfxMessageBox(failure->text);
+            GetPrompt().MessageBox(this, failure->text, "", MB_OK | MB_ICONEXCLAMATION);
         } else {
             m_fileReceivers.erase(failure->messageId);
         }
@@ -123,7 +124,7 @@ void CWspDlg::RegisterFileHandlers()
     OnMessage(WM_EMAIL_ERROR, [this](const CUserMessage& m) {
         CloseEmailProgress();
         if (const CString* text = m.Payload<CString>())
-            AfxMessageBox(*text);
+            GetPrompt().MessageBox(this, *text, "", MB_OK | MB_ICONEXCLAMATION);
         return LRESULT(0);
     });
     OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
@@ -137,7 +138,7 @@ bool CWspDlg::RefuseNewFileSend()
     if (m_listAttach.IsEmpty() || !m_pFileProgressDlg)
         return false;
     if (m_pFileProgressDlg->IsBusy()) {
-        AfxMessageBox(LoadString(IDS_ALREADY_TRANSFERRING));
+        GetPrompt().MessageBox(this, LoadString(IDS_ALREADY_TRANSFERRING), "", MB_OK | MB_ICONEXCLAMATION);
         return true;
     }
     CloseFileProgress();
@@ -201,7 +202,7 @@ bool CWspDlg::SendMail(const CString& title, const CString& body)
     if (m_listMailRecipients.IsEmpty() || !m_pEmail)
         return true;
     if (!m_listAttach.IsEmpty() && (m_pEmailProgressDlg || m_pEmail->IsSending())) {
-        AfxMessageBox(LoadString(IDS_ALREADY_TRANSFERRING));
+        GetPrompt().MessageBox(this, LoadString(IDS_ALREADY_TRANSFERRING), "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_pEmail->SetServer(m_settings.m_strSmtpServer);
@@ -213,7 +214,7 @@ bool CWspDlg::SendMail(const CString& title, const CString& body)
     for (const CString& path : m_listAttach)
         m_pEmail->AddAttachment(path);
     if (!m_pEmail->Send(body)) {
-        AfxMessageBox(LoadString(IDS_ALREADY_TRANSFERRING));
+        GetPrompt().MessageBox(this, LoadString(IDS_ALREADY_TRANSFERRING), "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!m_listAttach.IsEmpty() && !m_pEmailProgressDlg) {
@@ -318,6 +319,6 @@ void CWspDlg::OnTagFilesFailed(const CString& source)
 {
     if (CWSPMessageData* record = FindReceivingFrom(source)) {
         EndReception(record, true);
-        AfxMessageBox(LoadString(IDS_FILE_RECEIVING_FAILED));
+        GetPrompt().MessageBox(this, LoadString(IDS_FILE_RECEIVING_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
     }
 }

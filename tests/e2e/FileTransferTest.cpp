@@ -261,6 +261,14 @@ TEST_F(FileTransferTest, TheSenderStopsARunningSend)
         ASSERT_EQ(recipient->WaitFor("files 0 state=0|count=0|receiving=1", 1).size(), 1u)
             << recipient->Process().Transcript();
     ASSERT_EQ(m_kim->WaitFor("sending busy=1", 1).size(), 1u);
+    // Meanwhile a new message with files is refused.
+    m_kim->Command("attach " + WriteSource("more.bin", "more").string());
+    m_kim->Send("127.0.0.121", "More", "later");
+    EXPECT_TRUE(
+        m_kim->Process()
+            .WaitForLine("tandemwisp: box Already file transfering. Try again after transfer.", 1, 10s)
+            .has_value())
+        << m_kim->Process().Transcript();
     m_kim->Command("files-stop");
     for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
         const auto ended = recipient->WaitFor("files 0 state=1", 1);

@@ -258,3 +258,16 @@ TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
     EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
     EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 0);
 }
+
+TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
+{
+    // Nothing listens for files on 127.0.0.88.
+    CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
+    ASSERT_NE(record->GetTransfer(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return record->GetTransfer() == nullptr; }, 20000));
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
+    EXPECT_EQ(record->GetState(), 0);
+    EXPECT_TRUE(m_dlg->HasProgressArea());
+}
