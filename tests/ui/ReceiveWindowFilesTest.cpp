@@ -271,3 +271,34 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 }
+
+TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)
+{
+    // A message without files is never received into.
+    CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
+    plain->SetHasFiles(FALSE);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
+    EXPECT_EQ(plain->GetTransfer(), nullptr);
+
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path big = Source("big.bin", RandomBytes(4 * 1024 * 1024));
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
+    CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
+    ASSERT_NE(record->GetTransfer(), nullptr);
+
+    // A stop or failure from another address, naming the sender, changes nothing.
+    m_owner->DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
+    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
+    EXPECT_NE(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetState(), 0);
+
+    // The sender's failure ends the reception and tells the user.
+    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetState(), 1);
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "File receiving failed!");
+}
