@@ -11,6 +11,7 @@
 #include "app/WspSettings.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
+#include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
 #include "controls/NewRichEdit.h"
 #include "core/FileExceptionText.h"
@@ -22,11 +23,18 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
+#include "transfer/DownloadFileName.h"
+#include "transfer/FTPClient.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -34,8 +42,10 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -53,6 +63,12 @@ constexpr UINT IDS_SAME_ITEMS = 1199;
 constexpr UINT IDS_SAME_IP = 1200;
 constexpr UINT IDS_ADD_TO_BOOK = 1201;
 constexpr UINT IDS_ADDED_NOTICE = 1233;
+constexpr UINT IDS_FILE_NAME = 1117;
+// A row of the list of received files: a small icon and a line of text.
+constexpr int kFileRowHeight = 17;
+constexpr UINT IDS_SIZE = 1118;
+constexpr UINT IDS_STOP_RECEIVING = 1213;
+constexpr UINT IDS_REMOVE_FILES = 1214;
 
 // The record's colour strings; the send window's defaults when it has none.
 struct MessageColors
@@ -343,8 +359,225 @@ void CReceiveMessageDlg::ShowCurrent()
     SetReceivedText(m_pBody, ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // The text colour goes with the text just set.
     LoadDefaultColors();
-    // The file area of a message that offers files comes with file transfer;
-    // its band below the background is kept free for it.
+    if (m_pMessage->HasFiles() && m_pMessage->GetState() == 0) {
+        // Each message starts from "WAIT" until data of its own arrives.
+        HideFileArea();
+        ShowProgressArea();
+        UpdateTransferProgress();
+    } else if (m_pMessage->HasFiles()) {
+        FillFileList();
+    } else {
+        HideFileArea();
+    }
+}
+
+void CReceiveMessageDlg::OnFileProgress(const CString& messageId)
+{
+    if (m_pMessage && m_pMessage->GetMessageId() == messageId)
+        UpdateTransferProgress();
+}
+
+void CReceiveMessageDlg::OnFilesEnded(const CWSPMessageData* record)
+{
+    if (record && record == m_pMessage)
+        FillFileList();
+}
+
+void CReceiveMessageDlg::ShowProgressArea()
+{
+    delete m_pFileList;
+    m_pFileList = nullptr;
+    m_bProgressNew = true;
+    m_strLastFile.Empty();
+    resize(m_nWidth, m_nHeight + kProgressHeight);
+    const int h = m_nHeight;
+    auto makeLabel = [this](int id, const CRect& rect, const QString& text, bool framed) {
+        auto* label = new QLabel(text, this);
+        SetDlgCtrlID(label, id);
+        label->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(m_font);
+        if (framed)
+            label->setFrameShape(QFrame::Box);
+        label->show();
+        return label;
+    };
+    m_pFileLabel = makeLabel(IDC_FILE_LABEL, CRect(5, h + 5, 55, h + 15), QStringLiteral("WAIT"), false);
+    m_pFileName = makeLabel(IDC_FILE_NAME, CRect(5, h + 18, 95, h + 28), QString(), true);
+    m_pFileCount = makeLabel(IDC_FILE_COUNT, CRect(60, h + 5, 90, h + 15), QString(), false);
+    SetLabelColor(m_pFileName, RGB(0, 0, 255));
+    SetLabelColor(m_pFileCount, RGB(255, 0, 0));
+    for (QLabel* label : {m_pFileName, m_pFileCount}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xA0));
+        label->setPalette(colours);
+        label->setAutoFillBackground(true);
+    }
+    auto makeBar = [this](int id, int top, COLORREF from, COLORREF to) {
+        auto* bar = new CGradientProgressCtrl(this);
+        SetDlgCtrlID(bar, id);
+        bar->setGeometry(100, top, 305, 10);
+        bar->SetRange(0, 100);
+        bar->SetStartColour(from);
+        bar->SetEndColour(to);
+        bar->show();
+        return bar;
+    };
+    m_pBarTotal = makeBar(IDC_BAR_TOTAL, h + 5, 0xFFFFC0, 0xFF0000);
+    m_pBarFile = makeBar(IDC_BAR_FILE, h + 18, 0xCBC0FF, 0x0000FF);
+    update();
+}
+
+void CReceiveMessageDlg::DestroyProgressArea()
+{
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_pFileLabel, m_pFileName, m_pFileCount, m_pBarTotal, m_pBarFile})
+        delete control;
+    m_pFileLabel = m_pFileName = m_pFileCount = nullptr;
+    m_pBarTotal = m_pBarFile = nullptr;
+}
+
+namespace {
+
+int Percent(std::int64_t part, std::int64_t whole)
+{
+    return whole <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(part * 100 / whole, 100));
+}
+
+} // namespace
+
+void CReceiveMessageDlg::UpdateTransferProgress()
+{
+    if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != 0 || !m_pBarTotal)
+        return;
+    const CFTPClient* receiver = m_pMessage->GetTransfer();
+    if (!receiver || receiver->GetFileCount() == 0)
+        return;
+    const CString count = StringFormat("[%d/%d]", receiver->GetFilesBegun(), receiver->GetFileCount());
+    if (FromQString(m_pFileCount->text()) != count)
+        m_pFileCount->setText(ToQString(count));
+    const QString name = ToQString(receiver->GetFileName()).toUpper();
+    if (m_bProgressNew) {
+        m_bProgressNew = false;
+        m_pFileLabel->setText(QStringLiteral("TOTAL"));
+    }
+    if (FromQString(name) != m_strLastFile) {
+        m_strLastFile = FromQString(name);
+        m_pFileName->setText(name);
+    }
+    m_pBarTotal->SetPos(Percent(receiver->GetBytesReceived(), receiver->GetTotalSize()));
+    // The file being received: what of it arrived is what arrived of all of
+    // them beyond the files before it, so both come from one reading.
+    const std::int64_t fileSize = receiver->GetCurrentFileSize();
+    m_pBarFile->SetPos(
+        receiver->IsDone() || fileSize == 0 ? 100 : Percent(receiver->GetCurrentFileReceived(), fileSize));
+}
+
+void CReceiveMessageDlg::FillFileList()
+{
+    if (!m_pMessage || !m_pMessage->HasFiles())
+        return;
+    DestroyProgressArea();
+    delete m_pFileList;
+    m_pFileList = nullptr;
+    resize(m_nWidth, m_nHeight);
+    if (m_pMessage->GetIndex() == 0) {
+        HideFileArea();
+        return;
+    }
+    const CString folder = m_pOwner->GetSettings().m_strDownFolder;
+    m_pFileList = new QTreeWidget(this);
+    SetDlgCtrlID(m_pFileList, IDC_FILE_LIST);
+    m_pFileList->setColumnCount(2);
+    m_pFileList->setHeaderLabels({ToQString(LoadString(IDS_FILE_NAME)), ToQString(LoadString(IDS_SIZE))});
+    m_pFileList->setRootIsDecorated(false);
+    m_pFileList->setUniformRowHeights(true);
+    m_pFileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFileList->setIconSize(QSize(16, 16));
+    m_pFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pFileList->setColumnWidth(0, m_nWidth - 90);
+    m_pFileList->setSortingEnabled(true);
+    m_pFileList->sortByColumn(0, Qt::AscendingOrder);
+    m_pFileList->header()->setSectionsClickable(false);
+    QPalette colours = m_pFileList->palette();
+    colours.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xA0));
+    m_pFileList->setPalette(colours);
+    connect(m_pFileList, &QTreeWidget::itemActivated, this, [this] { OnFileActivate(); });
+    m_nListHeight = m_pFileList->header()->sizeHint().height() + 2 * m_pFileList->frameWidth();
+    for (const CString& name : m_pMessage->GetFileNames()) {
+        const QFileInfo file(ToQString(folder + "/" + name));
+        if (!file.exists())
+            continue;
+        auto* row = new QTreeWidgetItem(m_pFileList);
+        row->setIcon(0, QFileIconProvider().icon(file));
+        row->setText(0, ToQString(name));
+        row->setText(1, ToQString(StringFormat("%lldK", static_cast<long long>(file.size() / 1024 + 1))));
+        row->setSizeHint(0, QSize(m_nWidth - 90, kFileRowHeight));
+        if (m_pFileList->topLevelItemCount() < 5)
+            m_nListHeight += kFileRowHeight;
+    }
+    if (m_pFileList->topLevelItemCount() == 0) {
+        // Every file is gone from the download folder.
+        m_pMessage->SetHasFiles(FALSE);
+        HideFileArea();
+        return;
+    }
+    m_pFileList->setGeometry(0, m_nHeight, m_nWidth, m_nListHeight);
+    m_pFileList->show();
+    resize(m_nWidth, m_nHeight + m_nListHeight);
+}
+
+void CReceiveMessageDlg::HideFileArea()
+{
+    DestroyProgressArea();
+    delete m_pFileList;
+    m_pFileList = nullptr;
+    resize(m_nWidth, m_nHeight);
+}
+
+void CReceiveMessageDlg::OnFileActivate()
+{
+    if (!m_pFileList || !m_pFileList->currentItem())
+        return;
+    const CString name = FromQString(m_pFileList->currentItem()->text(0));
+    OpenLocalFile(m_pOwner->GetSettings().m_strDownFolder + "/" + name);
+}
+
+bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
+{
+    if (!record->HasFiles())
+        return true;
+    if (record->GetState() == 0) {
+        if (GetPrompt().MessageBox(this, LoadString(IDS_STOP_RECEIVING), "", MB_OKCANCEL | MB_ICONSTOP) !=
+            IDOK)
+            return false;
+        // The question ran an event loop: the record may be gone or over.
+        if (!Contains(record))
+            return false;
+        if (record->GetTransfer()) {
+            // The message stays and lists what arrived.
+            m_pOwner->StopFileReception(record);
+            return false;
+        }
+        if (record->GetState() == 0) {
+            m_pOwner->RefuseFileOffer(*record);
+            return true;
+        }
+    }
+    if (GetPrompt().MessageBox(this, LoadString(IDS_REMOVE_FILES), "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return Contains(record);
+    if (!Contains(record))
+        return false;
+    const CString folder = m_pOwner->GetSettings().m_strDownFolder;
+    for (const CString& name : record->GetFileNames()) {
+        // Only bare names were ever written; anything else is not ours to remove.
+        if (!IsBareFileName(name))
+            continue;
+        const QString path = ToQString(folder + "/" + name);
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            GetPrompt().MessageBox(this, "[Error] Can't remove files", "", MB_OK);
+    }
+    return Contains(record);
 }
 
 void CReceiveMessageDlg::ShowRecord(int position, bool isNew)
@@ -468,7 +701,7 @@ void CReceiveMessageDlg::RemoveRecord(CWSPMessageData* record)
 void CReceiveMessageDlg::OnDelete()
 {
     CWSPMessageData* record = m_pMessage;
-    if (!record)
+    if (!record || !StopOrDiscardFiles(record))
         return;
     AddSenderAutomatically(Sender::Of(*record));
     RemoveRecord(record);
@@ -489,7 +722,7 @@ void CReceiveMessageDlg::OnStore()
     // A message that could not be stored stays, so it is not lost; the box
     // files have told the user why.
     CWSPMessageData* record = m_pMessage;
-    if (!StoreInBox())
+    if (!StopOrDiscardFiles(record) || !StoreInBox())
         return;
     AddSenderAutomatically(Sender::Of(*record));
     RemoveRecord(record);

@@ -16,6 +16,8 @@ class CNewButton;
 class CNewRichEdit;
 class CSwitcherWnd;
 class CWSPMessageData;
+class CGradientProgressCtrl;
+class QTreeWidget;
 class CWspServices;
 class QKeyEvent;
 class QLabel;
@@ -95,6 +97,21 @@ public:
 
     // What the window shows.
     CWSPMessageData* GetMessage() const { return m_pMessage; }
+
+    // Files of the message shown. Data of a message's files arrived; its
+    // reception ended or stopped (then the progress gives way to the list of
+    // the files received).
+    void OnFileProgress(const CString& messageId);
+    void OnFilesEnded(const CWSPMessageData* record);
+    static constexpr int IDC_BAR_TOTAL = 220;
+    static constexpr int IDC_BAR_FILE = 221;
+    static constexpr int IDC_FILE_LABEL = 222;
+    static constexpr int IDC_FILE_NAME = 223;
+    static constexpr int IDC_FILE_COUNT = 224;
+    static constexpr int IDC_FILE_LIST = 225;
+    static constexpr int kProgressHeight = 33;
+    QTreeWidget* GetFileList() const { return m_pFileList; }
+    bool HasProgressArea() const { return m_pBarTotal != nullptr; }
     CString GetCounterText() const { return m_strCounter; }
     CSwitcherWnd* GetSwitcher() const { return m_pSwitcher; }
     // The context menu, its items greyed as the message shown asks.
@@ -151,6 +168,18 @@ private:
     // The sender as the window names it: user name, else computer name.
     static CString SenderName(const CWSPMessageData& message);
 
+    void ShowProgressArea();
+    void DestroyProgressArea();
+    void UpdateTransferProgress();
+    void FillFileList();
+    void HideFileArea();
+    void OnFileActivate();
+    // Before a Delete or Store of a message with files: a reception still
+    // running may be stopped (then the message stays, listing what came),
+    // an offer not yet started is refused, files received may be removed.
+    // False when the Delete or Store ends here.
+    bool StopOrDiscardFiles(CWSPMessageData* record);
+
     CWspServices* m_pOwner = nullptr;
     CSwitcherWnd* m_pSwitcher = nullptr;
     CNewButton* m_pPrevious = nullptr;
@@ -167,6 +196,17 @@ private:
     QLabel* m_pTo = nullptr;
     QLabel* m_pFrom = nullptr;
     QFont m_font;
+    // The file area below the background: progress while files arrive, then
+    // the list of the files received.
+    QLabel* m_pFileLabel = nullptr;
+    QLabel* m_pFileName = nullptr;
+    QLabel* m_pFileCount = nullptr;
+    CGradientProgressCtrl* m_pBarTotal = nullptr;
+    CGradientProgressCtrl* m_pBarFile = nullptr;
+    QTreeWidget* m_pFileList = nullptr;
+    bool m_bProgressNew = false;
+    CString m_strLastFile;
+    int m_nListHeight = 0;
 
     // The size W x H of the skin's background when the window opened.
     int m_nWidth = kDefaultWidth;

@@ -9,6 +9,8 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "transfer/FileProgressDlg.h"
+#include "transfer/FileTransferDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -284,6 +286,12 @@ void CTestControl::Run(const CString& line)
                 menu->hide();
                 item->trigger();
             }
+    } else if (command == "attach") {
+        w.AddAttachment(argument);
+    } else if (command == "files-stop") {
+        // The progress window's Cancel, confirmed.
+        if (w.m_pFileProgressDlg)
+            w.m_pFileProgressDlg->Stop();
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -318,10 +326,37 @@ void CTestControl::Dump()
               "|tf=" + record->GetTF() + "|tb=" + record->GetTB() + "|xf=" + record->GetXF() +
               "|xb=" + record->GetXB() + "|auto=" + (record->GetHeader().Find("AR:") >= 0 ? "1" : "0"));
     }
+    for (int i = 0; i < w.m_received.GetCount(); ++i) {
+        const CWSPMessageData* record = w.m_received.GetAt(i);
+        if (!record->HasFiles())
+            continue;
+        CString names;
+        for (const CString& name : record->GetFileNames())
+            names += (names.IsEmpty() ? "" : ",") + name;
+        Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
+                           record->GetIndex(), record->GetTransfer() ? 1 : 0) +
+              names);
+    }
+    if (CFileTransferDlg* offer = w.m_pFileTransferDlg) {
+        for (int row = 0; row < offer->GetCount(); ++row)
+            Print("offer " + offer->GetName(row) + "|" + offer->GetAddress(row));
+    }
+    if (CFileProgressDlg* progress = w.m_pFileProgressDlg) {
+        Print(StringFormat("sending busy=%d", progress->IsBusy() ? 1 : 0));
+        for (int row = 0; row < progress->GetRowCount(); ++row)
+            Print(StringFormat("sendrow %d state=%d|pos=%d|", row, static_cast<int>(progress->GetState(row)),
+                               progress->GetPos(row)) +
+                  progress->GetAddress(row));
+    }
     if (CReceiveMessageDlg* dialog = w.m_pReceiveDlg) {
         Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
         Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
         Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
+        if (dialog->HasProgressArea())
+            Print("filearea progress label=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_LABEL) +
+                  "|count=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_COUNT));
+        if (QTreeWidget* files = dialog->GetFileList())
+            Print(StringFormat("filearea list=%d", files->topLevelItemCount()));
     }
     if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
         for (int row = 0; row < confirm->GetItemCount(); ++row)

@@ -33,9 +33,13 @@ class QSocketNotifier;
 //                                           left, then print "deleted N"
 //   dump                                    print the state between "dump begin" and "dump end"
 //                                           (the received messages, the automatic answers held
-//                                           back, the received window, the confirm list, the
-//                                           recipient box, the dialog shown and its tree)
+//                                           back, the received window and its file area, the
+//                                           confirm list, the file offer and the progress of a
+//                                           file send, the recipient box, the dialog shown and
+//                                           its tree)
 //   count                                   print "count N", the number of messages received
+//   attach PATH                             attach a file to the next message
+//   files-stop                              stop the running file send, as a confirmed Cancel
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as
 // each receipt line lands, NS on the monotonic clock in nanoseconds.

@@ -27,6 +27,12 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
+#include "transfer/EmailFileProgressDlg.h"
+#include "transfer/EmailMessage.h"
+#include "transfer/FTPClient.h"
+#include "transfer/FTPServer.h"
+#include "transfer/FileProgressDlg.h"
+#include "transfer/FileTransferDlg.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -116,6 +122,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
         return LRESULT(0);
     });
     RegisterReceiveHandlers();
+    RegisterFileHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
         return LRESULT(0);
@@ -135,12 +142,17 @@ CWspDlg::~CWspDlg()
     // The windows this one owns go before the transports that feed them.
     delete m_pReceiveDlg.data();
     delete m_pConfirmDlg.data();
+    delete m_pFileProgressDlg.data();
+    delete m_pEmailProgressDlg.data();
     m_settings.SaveAddressSetting();
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();
     m_pSendUDP.reset();
     m_pReceiveUDP.reset();
     m_pMailSlot.reset();
+    m_fileReceivers.clear();
+    m_pFileServer.reset();
+    m_pEmail.reset();
     m_received.Clear();
 }
 
@@ -264,11 +276,10 @@ int CWspDlg::OnCreate()
     else
         m_strOwnIP = m_settings.m_strLocalIP;
 
-    // The file-transfer server comes first here once file transfer exists.
+    CreateFileTransports();
     m_pSendUDP = std::make_unique<CSendUDPMessage>(this);
     m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(this);
     m_pMailSlot = std::make_unique<CMailSlot>(this);
-    // The e-mail sender follows here once e-mail sending exists.
 
     FillRecipientHistory();
     CreateDirectory(m_settings.m_strDownFolder);

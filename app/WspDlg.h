@@ -32,10 +32,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class CAnimateCtrl;
+class CEmailFileProgressDlg;
+class CEmailMessage;
+class CFileProgressDlg;
+class CFileTransferDlg;
+class CFTPClient;
+class CFTPServer;
 class CMailSlot;
 class CNewButton;
 class CNewComboBox;
@@ -211,6 +218,8 @@ public:
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() override { return m_received; }
+    void StopFileReception(CWSPMessageData* record) override;
+    void RefuseFileOffer(const CWSPMessageData& record) override;
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
     const CStringList* GetNetworkSelection() const { return m_router.GetNetworkSelection(); }
     bool IsNetworkPick() const { return m_router.GetTextKind() == CRecipientRouter::kNetwork; }
@@ -294,11 +303,13 @@ public:
     const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
     // The file and private-chat tags; their handlers come with file transfer
     // and private chat.
-    void OnTagFileReceiver(const CString& name, const CString& ip);
-    void OnTagStartFiles(const CString& messageId);
-    void OnTagStopFiles(const CString& ip);
-    void OnTagFilesFailed(const CString& ip);
-    void OnTagFilesRefused(const CString& ip);
+    // The file tags act on the address the datagram came from, never on an
+    // address the text names.
+    void OnTagFileReceiver(const CString& name, const CString& source);
+    void OnTagStartFiles(const CString& messageId, const CString& source);
+    void OnTagStopFiles(const CString& source);
+    void OnTagFilesFailed(const CString& source);
+    void OnTagFilesRefused(const CString& source);
     void OnTagChatRequest(const CString& name, const CString& ip);
     void OnTagChatAccepted(const CString& name, const CString& ip);
     void OnTagChatCancelled(const CString& name);
@@ -511,6 +522,33 @@ private:
     // The menu popped up last, while it is shown.
     std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;
+
+    // File transfer and e-mail.
+    void CreateFileTransports();
+    void RegisterFileHandlers();
+    // After a send with attachments: the review of the recipients that
+    // answered, then the offer to them and the progress window.
+    void StartFileSend();
+    // True (after telling the user) while a file send still runs.
+    bool RefuseNewFileSend();
+    // The e-mail of the send to m_listMailRecipients; false (after telling
+    // the user) while an e-mail with attachments is still being sent.
+    bool SendMail(const CString& title, const CString& body);
+    // The files of a received message stop arriving: the names and count are
+    // kept with the message and its receiver is deleted.
+    void EndReception(CWSPMessageData* record, bool stop);
+    CWSPMessageData* FindReceivedById(const CString& messageId) const;
+    CWSPMessageData* FindReceivingFrom(const CString& address) const;
+    void CloseFileProgress();
+    void CloseEmailProgress();
+    std::unique_ptr<CFTPServer> m_pFileServer;
+    std::unique_ptr<CEmailMessage> m_pEmail;
+    // The receivers of offered files, by message id.
+    std::map<CString, std::unique_ptr<CFTPClient>> m_fileReceivers;
+    CStringList m_listFileRecipients;
+    QPointer<CFileTransferDlg> m_pFileTransferDlg;
+    QPointer<CFileProgressDlg> m_pFileProgressDlg;
+    QPointer<CEmailFileProgressDlg> m_pEmailProgressDlg;
 
     // Receiving.
     void RegisterReceiveHandlers();

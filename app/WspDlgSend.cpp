@@ -118,7 +118,8 @@ void CWspDlg::OnSend()
     if (m_settings.m_nStampCheck != 0)
         PlayWaveAsync(m_settings.m_strStampPath);
     PlayStamp();
-    // A running file transfer refuses new attachments here once file transfer exists.
+    if (RefuseNewFileSend())
+        return;
 
     if (m_settings.m_nConfirmCheck != 0 && !m_bConfirmVisible)
         ShowConfirmWindow(TRUE);
@@ -150,10 +151,12 @@ void CWspDlg::OnSend()
         Deliver(delivery);
     m_listMailRecipients = plan.GetMailRecipients();
 
-    // The file offer to the recipients reached (plan.GetSendCount() > 0) and
-    // the e-mail to m_listMailRecipients (subject the title, the body as text)
-    // start here once file transfer and e-mail exist; the e-mail recipients
-    // are kept until the next send.
+    // The file offer goes to the recipients reached by UDP or mailslot.
+    if (!m_listAttach.IsEmpty() && plan.GetSendCount() > 0)
+        StartFileSend();
+    // The e-mail recipients are kept until the next send.
+    if (!SendMail(title, m_message.GetText()))
+        return;
 
     const CString body = m_message.GetText();
     m_message.ClearTexts();

@@ -25,16 +25,17 @@ void CWspDlg::DispatchTag(const CString& text, const CString& source)
         if (m_pReceipts->Accept(source))
             OnTagConfirm(tag.arguments);
     } else if (code == "CA") {
+        // The name it gives; its address is where the answer came from.
         PopupPacket::SplitArguments(tag.arguments, first, second);
-        OnTagFileReceiver(first, second);
+        OnTagFileReceiver(first, source);
     } else if (code == "SC") {
-        OnTagStartFiles(tag.arguments);
+        OnTagStartFiles(tag.arguments, source);
     } else if (code == "SF") {
-        OnTagStopFiles(tag.arguments);
+        OnTagStopFiles(source);
     } else if (code == "EF") {
-        OnTagFilesFailed(tag.arguments);
+        OnTagFilesFailed(source);
     } else if (code == "CT") {
-        OnTagFilesRefused(tag.arguments);
+        OnTagFilesRefused(source);
     } else if (code == "PR") {
         PopupPacket::SplitArguments(tag.arguments, first, second);
         OnTagChatRequest(first, second);
@@ -59,14 +60,6 @@ void CWspDlg::OnTagConfirm(const CString& name)
         name + LoadString(IDS_HAS_GOT_MESSAGE) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
     m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
 }
-
-// File transfer: a recipient announces itself (CA), the sender starts (SC),
-// stops (SF) or failed (EF), a recipient dropped the offer (CT).
-void CWspDlg::OnTagFileReceiver(const CString&, const CString&) {}
-void CWspDlg::OnTagStartFiles(const CString&) {}
-void CWspDlg::OnTagStopFiles(const CString&) {}
-void CWspDlg::OnTagFilesFailed(const CString&) {}
-void CWspDlg::OnTagFilesRefused(const CString&) {}
 
 // Private chat: a request (PR), its acceptance (PA), the requester's stop
 // (PC), a rejection (PJ) and the end of a chat (PE).

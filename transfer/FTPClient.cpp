@@ -233,6 +233,12 @@ std::int64_t CFTPClient::GetCurrentFileSize() const
     return m_fileSize;
 }
 
+std::int64_t CFTPClient::GetCurrentFileReceived() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileReceived;
+}
+
 CStringList CFTPClient::GetNameList() const
 {
     std::lock_guard lock(m_lock);

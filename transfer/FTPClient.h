@@ -48,8 +48,9 @@ public:
     std::int64_t GetTotalSize() const; // bytes of all files, as announced
     std::int64_t GetBytesReceived() const;
     std::int64_t GetCurrentFileSize() const;
-    CStringList GetNameList() const; // names of the files begun, as announced
-    bool IsDone() const;             // "<{[TT]}>" arrived
+    std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
+    CStringList GetNameList() const;             // names of the files begun, as announced
+    bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:
     int OnDataIn(const char* data, WORD length) override;

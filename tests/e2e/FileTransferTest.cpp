@@ -1,0 +1,374 @@
+// Three real copies of the program pass files: Kim on 127.0.0.120 attaches
+// files to a message for Ann (127.0.0.121) and Bo (127.0.0.122), both answer
+// the offer, Kim confirms the recipients and each of them fetches the files
+// over TCP into its download folder. Besides the whole transfer: Kim stops a
+// running send, and a file that cannot be read fails the send. A message to
+// an e-mail address goes, with its files, to a real SMTP server on
+// 127.0.0.124 port 2525.
+#include "ControlledCopy.h"
+
+#include "tests/unit/TempDir.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using e2e::Copy;
+using e2e::StartsWith;
+
+namespace {
+
+QByteArray Sha256(const fs::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// Random bytes with the stream's tags among them, at the start, in the
+// middle and at the end.
+std::string RandomData(std::size_t size)
+{
+    std::mt19937 random(7);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xFF);
+    for (const std::size_t at : {std::size_t{0}, size / 3, size / 2, size - 8})
+        data.replace(at, 8, at % 2 == 0 ? "<{[FT]}>" : "<{[TT]}>");
+    data.replace(size / 4, 16, "<{[TT]}><{[FT]}>");
+    return data;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The SMTP server of the e-mail tests, writing what it takes into a folder.
+class SmtpServer
+{
+public:
+    explicit SmtpServer(fs::path folder) : m_folder(std::move(folder)) { fs::create_directories(m_folder); }
+    ~SmtpServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Start(const char* address)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string folder = m_folder.string();
+        const char* argv[] = {"/usr/bin/python3", SMTP_TEST_SERVER, address, "2525", folder.c_str(), nullptr};
+        const int spawned =
+            posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (spawned == 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        return spawned == 0 && line == "ready";
+    }
+    // What the server read from its n-th message, once it is there.
+    std::string Summary(int n)
+    {
+        const fs::path path = m_folder / (std::to_string(n) + ".txt");
+        for (int i = 0; i < 400 && !fs::exists(path); ++i)
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(100ms);
+        return ReadAll(path);
+    }
+    std::string Attachment(int n, const std::string& name)
+    {
+        return ReadAll(m_folder / (std::to_string(n) + "-" + name));
+    }
+
+private:
+    fs::path m_folder;
+    pid_t m_pid = 0;
+};
+
+// One datagram to a copy's control-tag port, from an address of our choice.
+bool SendTag(const char* from, const char* to, const std::string& text)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &at.sin_addr);
+    bool sent = ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(7872);
+    ::inet_pton(AF_INET, to, &target.sin_addr);
+    sent = sent && ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&target),
+                            sizeof target) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return sent;
+}
+
+class FileTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_kim = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.120", "E2E-KIM", "Kim",
+                                       "127.0.0.121,127.0.0.122");
+        m_ann = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.121", "E2E-ANN", "Ann", "127.0.0.120");
+        m_bo = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.122", "E2E-BO", "Bo", "127.0.0.120");
+        for (Copy* copy : Copies()) {
+            const bool started = copy->Start(TW_PROGRAM);
+            m_started.push_back(copy);
+            ASSERT_TRUE(started) << copy->Process().Transcript();
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Copy* copy : m_started) {
+            EXPECT_EQ(copy->Close(), 0) << copy->Process().Transcript();
+        }
+    }
+
+    std::vector<Copy*> Copies() { return {m_kim.get(), m_ann.get(), m_bo.get()}; }
+
+    fs::path WriteSource(const std::string& name, const std::string& data)
+    {
+        const fs::path path = fs::path(m_dir.Path().c_str()) / "source" / name;
+        e2e::WriteFile(path, data);
+        return path;
+    }
+
+    // Kim sends a message with these files to Ann and Bo by computer name
+    // and confirms both recipients once they have answered the offer.
+    void OfferToBoth(const std::vector<fs::path>& files)
+    {
+        for (const fs::path& file : files)
+            m_kim->Command("attach " + file.string());
+        m_kim->Command("network E2E-ANN,E2E-BO");
+        m_kim->Command("title Files");
+        m_kim->Command("body here they come");
+        m_kim->Command("send");
+        const auto offer = m_kim->WaitFor("offer ", 2);
+        ASSERT_EQ(offer.size(), 2u) << m_kim->Process().Transcript();
+        EXPECT_TRUE(m_kim->WaitForModal("CFileTransferDlg"));
+        const std::vector<std::string> expected = {"offer Ann|127.0.0.121", "offer Bo|127.0.0.122"};
+        std::vector<std::string> sorted = offer;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, expected);
+        m_kim->Command("modal-ok");
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<Copy> m_kim;
+    std::unique_ptr<Copy> m_ann;
+    std::unique_ptr<Copy> m_bo;
+    std::vector<Copy*> m_started;
+};
+
+} // namespace
+
+TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
+{
+    const std::vector<fs::path> files = {
+        WriteSource("empty.bin", ""),
+        WriteSource("one.txt", "x"),
+        WriteSource("five thousand.dat", RandomData(5000)),
+        WriteSource("large.bin", RandomData(3 * 1024 * 1024 + 17)),
+    };
+    OfferToBoth(files);
+
+    // The progress window has a row for each recipient.
+    const auto rows = m_kim->WaitFor("sendrow ", 2);
+    ASSERT_EQ(rows.size(), 2u) << m_kim->Process().Transcript();
+    // In the order the recipients answered.
+    std::vector<std::string> addresses;
+    for (const std::string& row : rows)
+        addresses.push_back(row.substr(row.rfind('|') + 1));
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(addresses, (std::vector<std::string>{"127.0.0.121", "127.0.0.122"}));
+
+    // The received windows show the progress while the files arrive.
+    for (Copy* recipient : {m_ann.get(), m_bo.get()})
+        EXPECT_EQ(recipient->WaitFor("filearea progress label=TOTAL|count=[", 1, 60s).size(), 1u)
+            << recipient->Process().Transcript();
+
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto done = recipient->WaitFor("files 0 state=1", 1, 120s);
+        ASSERT_EQ(done.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_EQ(done[0],
+                  "files 0 state=1|count=4|receiving=0|names=empty.bin,one.txt,five thousand.dat,large.bin");
+        const fs::path down = fs::path(recipient->Home()) / "Down";
+        for (const fs::path& file : files) {
+            SCOPED_TRACE(file.filename().string());
+            ASSERT_TRUE(fs::exists(down / file.filename()));
+            EXPECT_EQ(fs::file_size(down / file.filename()), fs::file_size(file));
+            EXPECT_EQ(Sha256(down / file.filename()), Sha256(file));
+        }
+        EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+        // Then the list of the four files.
+        EXPECT_EQ(recipient->Lines("filearea list=4").size(), 1u);
+    }
+    // Every row ended well: the progress window closes by itself.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!m_kim->Lines("sending ").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(m_kim->Lines("sending ").empty()) << m_kim->Process().Transcript();
+}
+
+TEST_F(FileTransferTest, TheSenderStopsARunningSend)
+{
+    OfferToBoth({WriteSource("large.bin", RandomData(8 * 1024 * 1024))});
+    // Both recipients are receiving: the stop reaches both.
+    for (Copy* recipient : {m_ann.get(), m_bo.get()})
+        ASSERT_EQ(recipient->WaitFor("files 0 state=0|count=0|receiving=1", 1).size(), 1u)
+            << recipient->Process().Transcript();
+    ASSERT_EQ(m_kim->WaitFor("sending busy=1", 1).size(), 1u);
+    // Meanwhile a new message with files is refused.
+    m_kim->Command("attach " + WriteSource("more.bin", "more").string());
+    m_kim->Send("127.0.0.121", "More", "later");
+    EXPECT_TRUE(
+        m_kim->Process()
+            .WaitForLine("tandemwisp: box Already file transfering. Try again after transfer.", 1, 10s)
+            .has_value())
+        << m_kim->Process().Transcript();
+    m_kim->Command("files-stop");
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto ended = recipient->WaitFor("files 0 state=1", 1);
+        ASSERT_EQ(ended.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_NE(ended[0].find("|receiving=0|"), std::string::npos) << ended[0];
+        EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+    }
+    EXPECT_TRUE(m_kim->Lines("sending ").empty());
+    EXPECT_TRUE(m_kim->Lines("sendrow ").empty());
+}
+
+TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
+{
+    const fs::path broken = WriteSource("broken.bin", "soon a folder");
+    const fs::path good = WriteSource("good.bin", RandomData(5000));
+    for (const fs::path& file : {good, broken})
+        m_kim->Command("attach " + file.string());
+    // Attached as a file (the dump answers once both are attached), a folder
+    // by the time it is read.
+    m_kim->Dump();
+    fs::remove(broken);
+    fs::create_directory(broken);
+    m_kim->Command("network E2E-ANN,E2E-BO");
+    m_kim->Command("title Broken");
+    m_kim->Command("body one of them");
+    m_kim->Command("send");
+    ASSERT_EQ(m_kim->WaitFor("offer ", 2).size(), 2u) << m_kim->Process().Transcript();
+    m_kim->Command("modal-ok");
+
+    for (Copy* recipient : {m_ann.get(), m_bo.get()}) {
+        const auto ended = recipient->WaitFor("files 0 state=1", 1, 60s);
+        ASSERT_EQ(ended.size(), 1u) << recipient->Process().Transcript();
+        EXPECT_NE(ended[0].find("|receiving=0|"), std::string::npos) << ended[0];
+        // The good file came first and stays.
+        EXPECT_EQ(Sha256(fs::path(recipient->Home()) / "Down" / "good.bin"), Sha256(good));
+        // The recipient was told, by the sender's failure tag or by the broken stream.
+        EXPECT_TRUE(recipient->Process().WaitForLine("tandemwisp: box", 1, 10s).has_value())
+            << recipient->Process().Transcript();
+    }
+    // Kim's rows ended failed; the window stays until Ok.
+    const auto rows = m_kim->WaitFor("sendrow ", 2);
+    ASSERT_EQ(rows.size(), 2u) << m_kim->Process().Transcript();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::vector<std::string> failed;
+    do {
+        failed = m_kim->Lines("sendrow ");
+        std::erase_if(failed,
+                      [](const std::string& row) { return row.find("state=3") == std::string::npos; });
+    } while (failed.size() < 2 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(failed.size(), 2u) << m_kim->Process().Transcript();
+    EXPECT_EQ(m_kim->Lines("sending busy=0").size(), 1u);
+}
+
+TEST_F(FileTransferTest, ARecipientThatDropsTheOfferLeavesTheReview)
+{
+    const fs::path file = WriteSource("note.txt", "only for Ann");
+    m_kim->Command("attach " + file.string());
+    m_kim->Command("network E2E-ANN,E2E-BO");
+    m_kim->Command("title Note");
+    m_kim->Command("body one file");
+    m_kim->Command("send");
+    ASSERT_EQ(m_kim->WaitFor("offer ", 2).size(), 2u) << m_kim->Process().Transcript();
+    // Bo drops the message before Kim confirms (the tag a copy sends then).
+    ASSERT_TRUE(SendTag("127.0.0.122", "127.0.0.120", "<{[TAG]}>CT:127.0.0.122"));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (m_kim->Lines("offer ").size() != 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_kim->Lines("offer "), (std::vector<std::string>{"offer Ann|127.0.0.121"}));
+    m_kim->Command("modal-ok");
+
+    ASSERT_EQ(m_ann->WaitFor("files 0 state=1", 1, 60s).size(), 1u) << m_ann->Process().Transcript();
+    EXPECT_EQ(ReadAll(fs::path(m_ann->Home()) / "Down" / "note.txt"), "only for Ann");
+    // Ann's window lists the file that arrived.
+    EXPECT_EQ(m_ann->Lines("filearea list=1").size(), 1u);
+    // Bo was never offered the files.
+    EXPECT_EQ(m_bo->Lines("files 0 state=0|count=0|receiving=0|").size(), 1u) << m_bo->Process().Transcript();
+    EXPECT_FALSE(fs::exists(fs::path(m_bo->Home()) / "Down" / "note.txt"));
+}
+
+TEST(EmailSendTest, AMessageToAnAddressGoesAsMailWithItsFiles)
+{
+    TempDir dir;
+    SmtpServer server(fs::path(dir.Path().c_str()) / "mail");
+    ASSERT_TRUE(server.Start("127.0.0.124"));
+    Copy kim(dir.Path().c_str(), "127.0.0.123", "E2E-KIM", "Kim", "127.0.0.125",
+             "[PersonalInfo]\nEMail=kim@example.org\nSMTP=127.0.0.124:2525\n");
+    ASSERT_TRUE(kim.Start(TW_PROGRAM)) << kim.Process().Transcript();
+    const fs::path file = fs::path(dir.Path().c_str()) / "report.bin";
+    e2e::WriteFile(file, RandomData(70000));
+    kim.Command("attach " + file.string());
+    kim.Send("ann@example.org", "Report", "attached\\nsee it");
+
+    const std::string summary = server.Summary(1);
+    EXPECT_NE(summary.find("from=kim@example.org"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("rcpt=ann@example.org"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("subject=Report"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("body=attached\\nsee it"), std::string::npos) << summary;
+    EXPECT_EQ(server.Attachment(1, "report.bin"), ReadAll(file));
+    // No copy was reached: no file offer, and nothing went wrong.
+    EXPECT_TRUE(kim.Lines("offer ").empty());
+    EXPECT_EQ(kim.Process().CountLines("tandemwisp: box"), 0) << kim.Process().Transcript();
+    EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+}

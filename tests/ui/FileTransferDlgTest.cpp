@@ -1,0 +1,125 @@
+// The windows of a file send and of an e-mail, offscreen: the review of the
+// recipients that answered an offer, the progress rows of a send and the
+// progress of an e-mail.
+#include "Artifacts.h"
+
+#include "platform/base/MessageBox.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/ScopedPrompt.h"
+#include "platform/ui/ScriptedPrompt.h"
+#include "transfer/EmailFileProgressDlg.h"
+#include "transfer/FileProgressDlg.h"
+#include "transfer/FileTransferDlg.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QAbstractButton* Button(QWidget& window, const QString& text)
+{
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FileTransferDlgTest, RowsFollowTheAnswersByAddress)
+{
+    CFileTransferDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "File Transfer");
+    EXPECT_EQ(GetDlgItemText(&dialog, CFileTransferDlg::IDC_LABEL), "Recipients");
+    dialog.AddRecipient("Ann", "10.0.0.2");
+    dialog.AddRecipient("Bo", "10.0.0.3");
+    dialog.AddRecipient("Cy", "10.0.0.4");
+    // An address that answered again keeps its one row.
+    dialog.AddRecipient("Ann again", "10.0.0.2");
+    // The recipient that dropped the offer goes, found by its address even
+    // where two recipients share a name.
+    dialog.RemoveRecipient("10.0.0.4");
+    dialog.RemoveRecipient("10.0.0.9");
+    ASSERT_EQ(dialog.GetCount(), 2);
+    EXPECT_EQ(dialog.GetName(0), "Ann");
+    EXPECT_EQ(dialog.GetAddress(0), "10.0.0.2");
+    EXPECT_EQ(dialog.GetName(1), "Bo");
+    EXPECT_EQ(dialog.GetAddress(1), "10.0.0.3");
+    auto* list = GetDlgItemAs<QTreeWidget>(&dialog, CFileTransferDlg::IDC_LIST);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "Bo");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "10.0.0.3");
+    EXPECT_EQ(list->headerItem()->text(0), "Name");
+    EXPECT_EQ(list->headerItem()->text(1), "IP address");
+    dialog.show();
+    SaveArtifact(dialog, "file-transfer-recipients");
+    QTest::mouseClick(Button(dialog, "Ok"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(FileProgressDlgTest, RowsBarsMarksAndButtons)
+{
+    CScriptedPrompt prompt;
+    CScopedPrompt scoped(prompt);
+    CFileProgressDlg dialog;
+    int closes = 0;
+    int stops = 0;
+    dialog.SetOnClose([&] { ++closes; });
+    dialog.SetOnStop([&] { ++stops; });
+    EXPECT_EQ(dialog.windowTitle(), "File Sending.");
+    dialog.AddTransfer("Ann", "10.0.0.2", 300);
+    dialog.AddTransfer("Bo", "10.0.0.3", 300);
+    dialog.SetDone(false);
+    EXPECT_EQ(dialog.size(), QSize(340, 100));
+    EXPECT_EQ(dialog.GetAddress(1), "10.0.0.3");
+    // Beyond the total the bar stands full.
+    dialog.SetPos(0, 500);
+    EXPECT_EQ(dialog.GetPos(0), 300);
+    dialog.SetPos(1, 120);
+    dialog.show();
+    SaveArtifact(dialog, "file-progress-two-rows");
+
+    // Cancel while the send runs asks; only OK stops.
+    prompt.AnswerBox(IDCANCEL);
+    QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
+    EXPECT_EQ(prompt.Questions().back().text, "Stop sending files?");
+    EXPECT_EQ(stops, 0);
+    prompt.AnswerBox(IDOK);
+    QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(Button(dialog, "Ok")->isEnabled());
+
+    // A row that stopped short of the total failed.
+    dialog.MarkDone(0);
+    dialog.MarkDone(1);
+    EXPECT_EQ(dialog.GetState(0), CFileProgressDlg::kComplete);
+    EXPECT_EQ(dialog.GetState(1), CFileProgressDlg::kFailed);
+    EXPECT_FALSE(dialog.IsAllOk());
+    dialog.SetDone(true);
+    EXPECT_TRUE(Button(dialog, "Ok")->isEnabled());
+    EXPECT_FALSE(Button(dialog, "Cancel")->isEnabled());
+    SaveArtifact(dialog, "file-progress-marked");
+    QTest::mouseClick(Button(dialog, "Ok"), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+
+    // A third row makes the window 120 pixels high.
+    dialog.AddTransfer("Cy", "10.0.0.4", 300);
+    EXPECT_EQ(dialog.size(), QSize(340, 120));
+}
+
+TEST(EmailFileProgressDlgTest, ShowsPercentAndHides)
+{
+    CEmailFileProgressDlg dialog;
+    EXPECT_EQ(dialog.size(), QSize(340, 60));
+    dialog.show();
+    dialog.SetProgress(40);
+    EXPECT_EQ(dialog.GetProgress(), 40);
+    SaveArtifact(dialog, "email-progress");
+    QTest::mouseClick(GetDlgItemAs<QAbstractButton>(&dialog, CEmailFileProgressDlg::IDC_HIDE),
+                      Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+}

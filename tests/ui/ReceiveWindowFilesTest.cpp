@@ -1,0 +1,304 @@
+// The file area of the received-message window, with a send window as owner
+// on 127.0.0.80: a real file sender on 127.0.0.86 offers files, the window
+// shows their progress and then the list of the files received; dropping a
+// message stops its reception, refuses its offer or removes its files.
+#include "Artifacts.h"
+#include "SendWindowFixture.h"
+
+#include "app/ReceiveMessageDlg.h"
+#include "app/WspSettings.h"
+#include "platform/ui/ControlId.h"
+#include "transfer/FTPServer.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSenderAddress = "127.0.0.86";
+
+// The file sender's owner here: its messages are not looked at.
+class CIgnoredMessages : public CMessageTarget
+{
+public:
+    void PostUserMessage(CUserMessage) override {}
+};
+
+// A file sender of another computer: the address variable names this
+// process's own address, so it is set to the sender's while it binds.
+std::unique_ptr<CFTPServer> MakeSender(CMessageTarget* owner)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", kSenderAddress);
+    return std::make_unique<CFTPServer>(owner, kSenderAddress);
+}
+
+std::string RandomBytes(std::size_t size)
+{
+    std::mt19937 random(3);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xFF);
+    return data;
+}
+
+CStringList List(std::initializer_list<const char*> texts)
+{
+    CStringList list;
+    for (const char* text : texts)
+        list.AddTail(text);
+    return list;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A UDP socket on the control-tag port of an address, as a peer's.
+class TagCatcher
+{
+public:
+    explicit TagCatcher(const char* address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(7872);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~TagCatcher() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+    // The next datagram, or "" when none comes while the loop runs.
+    std::string Next()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            pollfd wait{m_fd, POLLIN, 0};
+            if (::poll(&wait, 1, 10) != 1)
+                continue;
+            char buffer[2048];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        return {};
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+} // namespace
+
+class ReceiveWindowFilesTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+        m_down = m_owner->GetSettings().m_strDownFolder.c_str();
+        fs::create_directories(m_down);
+    }
+
+    void TearDown() override
+    {
+        m_owner->FinishTransition();
+        m_owner.reset();
+    }
+
+    // A message with files from sender arrives and is shown.
+    CWSPMessageData* Arrive(const CString& id, const CString& sender)
+    {
+        auto record = std::make_unique<CWSPMessageData>();
+        record->SetTitle("Files");
+        record->SetText("for you");
+        record->SetUserName("alice");
+        record->SetIp(sender);
+        record->SetPacketId(id);
+        record->SetHasFiles(TRUE);
+        CWSPMessageData* shown = record.get();
+        m_owner->ShowReceivedMessage(std::move(record));
+        m_dlg = m_owner->GetReceiveDlg();
+        m_owner->FinishTransition();
+        return shown;
+    }
+
+    fs::path Source(const std::string& name, const std::string& data)
+    {
+        const fs::path path = fs::path(m_sourceDir.Path().c_str()) / name;
+        std::ofstream(path, std::ios::binary) << data;
+        return path;
+    }
+
+    QString LabelText(int id) const { return m_dlg ? GetDlgItemAs<QLabel>(m_dlg, id)->text() : QString(); }
+
+    TempDir m_sourceDir;
+    fs::path m_down;
+    std::unique_ptr<CTestWspDlg> m_owner;
+    QPointer<CReceiveMessageDlg> m_dlg;
+};
+
+TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
+{
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path big = Source("big.bin", RandomBytes(6 * 1024 * 1024));
+    const fs::path small = Source("note.txt", "hello");
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), small.c_str()}),
+                              List({"big.bin", "note.txt"})));
+
+    CWSPMessageData* record = Arrive("ID-FILES", kSenderAddress);
+    ASSERT_TRUE(m_dlg);
+    // Before any data: the band below the message waits.
+    EXPECT_TRUE(m_dlg->HasProgressArea());
+    EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
+    EXPECT_EQ(m_dlg->height(), 200 + CReceiveMessageDlg::kProgressHeight);
+
+    // Only the message's sender starts its reception.
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    CFTPClient* receiver = record->GetTransfer();
+    ASSERT_NE(receiver, nullptr);
+    // A second offer of the same message starts nothing.
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    EXPECT_EQ(record->GetTransfer(), receiver);
+
+    ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
+    ASSERT_TRUE(m_dlg->HasProgressArea());
+    EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_NAME), "BIG.BIN");
+    EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_COUNT), "[1/2]");
+    SaveArtifact(*m_dlg, "receive-window-files-progress");
+
+    ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetIndex(), 2);
+    EXPECT_FALSE(m_dlg->HasProgressArea());
+    QTreeWidget* list = m_dlg->GetFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "big.bin");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "6145K");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "note.txt");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "1K");
+    EXPECT_GT(m_dlg->height(), 200);
+    EXPECT_EQ(ReadAll(m_down / "big.bin"), ReadAll(big));
+    EXPECT_EQ(ReadAll(m_down / "note.txt"), "hello");
+    SaveArtifact(*m_dlg, "receive-window-files-list");
+
+    // A finished transfer is not started again.
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+
+    // Deleting the message: its files go too when the user says Yes.
+    m_prompt.AnswerBox(IDYES);
+    m_dlg->OnDelete();
+    EXPECT_EQ(m_prompt.Questions().back().text, "Attached files exist.\n\n Remove all files?");
+    EXPECT_FALSE(fs::exists(m_down / "big.bin"));
+    EXPECT_FALSE(fs::exists(m_down / "note.txt"));
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 0);
+}
+
+TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
+{
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path big = Source("big.bin", RandomBytes(2 * 1024 * 1024));
+    const fs::path second = Source("second.bin", "later");
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), second.c_str()}),
+                              List({"big.bin", "second.bin"})));
+    CWSPMessageData* record = Arrive("ID-STOP", kSenderAddress);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
+    ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
+
+    // Cancel keeps everything as it was.
+    m_prompt.AnswerBox(IDCANCEL);
+    m_dlg->OnDelete();
+    EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
+    ASSERT_NE(record->GetTransfer(), nullptr);
+
+    m_prompt.AnswerBox(IDOK);
+    m_dlg->OnDelete();
+    ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 1);
+    EXPECT_EQ(record->GetState(), 1);
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
+    EXPECT_FALSE(m_dlg->HasProgressArea());
+}
+
+TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
+{
+    TagCatcher peer("127.0.0.87");
+    ASSERT_TRUE(peer.Bound());
+    Arrive("ID-OFFER", "127.0.0.87");
+    m_prompt.AnswerBox(IDOK);
+    m_dlg->OnDelete();
+    EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
+    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 0);
+}
+
+TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
+{
+    // Nothing listens for files on 127.0.0.88.
+    CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
+    ASSERT_NE(record->GetTransfer(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return record->GetTransfer() == nullptr; }, 20000));
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
+    EXPECT_EQ(record->GetState(), 0);
+    EXPECT_TRUE(m_dlg->HasProgressArea());
+}
+
+TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)
+{
+    // A message without files is never received into.
+    CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
+    plain->SetHasFiles(FALSE);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
+    EXPECT_EQ(plain->GetTransfer(), nullptr);
+
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path big = Source("big.bin", RandomBytes(4 * 1024 * 1024));
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
+    CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
+    m_owner->DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
+    ASSERT_NE(record->GetTransfer(), nullptr);
+
+    // A stop or failure from another address, naming the sender, changes nothing.
+    m_owner->DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
+    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
+    EXPECT_NE(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetState(), 0);
+
+    // The sender's failure ends the reception and tells the user.
+    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
+    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_EQ(record->GetState(), 1);
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "File receiving failed!");
+}

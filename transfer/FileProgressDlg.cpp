@@ -1,0 +1,179 @@
+#include "transfer/FileProgressDlg.h"
+
+#include "controls/GradientProgressCtrl.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT IDS_FILE_SENDING = 1254;
+constexpr UINT IDS_STOP_SENDING = 1255;
+constexpr int kBarFirstId = 4123;
+constexpr int kLabelFirstId = 5123;
+
+} // namespace
+
+CFileProgressDlg::CFileProgressDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(ToQString(LoadString(IDS_FILE_SENDING)));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+    setAutoFillBackground(true);
+    m_pOk = new QPushButton(QStringLiteral("Ok"), this);
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOk(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancelButton(); });
+    setGeometry(100, 130, kWidth, 75);
+    PlaceButtons();
+    SetDone(false);
+}
+
+void CFileProgressDlg::PlaceButtons()
+{
+    const int top = static_cast<int>(m_rows.size()) * kRowHeight + 5 + 5;
+    m_pOk->setGeometry(84, top, 60, 25);
+    m_pCancel->setGeometry(164, top, 60, 25);
+}
+
+void CFileProgressDlg::AddTransfer(const CString& name, const CString& address, int total)
+{
+    const int index = static_cast<int>(m_rows.size());
+    const int top = 5 + index * kRowHeight;
+    Row row;
+    row.name = name;
+    row.address = address;
+    row.bar = new CGradientProgressCtrl(this);
+    row.bar->setObjectName(QString::number(kBarFirstId + index));
+    row.bar->setGeometry(85, top, 200, 15);
+    row.bar->SetRange(0, total);
+    row.bar->SetStartColour(0xFFFFC0);
+    row.bar->SetEndColour(0xFF0000);
+    row.bar->show();
+    row.label = new QLabel(ToQString(name), this);
+    row.label->setObjectName(QString::number(kLabelFirstId + index));
+    row.label->setGeometry(5, top, 75, 15);
+    row.label->show();
+    m_rows.push_back(row);
+    m_nTotal = total;
+    resize(kWidth, (index + 2) * kRowHeight + 40);
+    PlaceButtons();
+}
+
+CString CFileProgressDlg::GetAddress(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_rows[row].address : CString();
+}
+
+void CFileProgressDlg::SetPos(int row, int pos)
+{
+    if (row >= 0 && row < GetRowCount())
+        m_rows[row].bar->SetPos(std::clamp(pos, 0, m_nTotal));
+}
+
+int CFileProgressDlg::GetPos(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_rows[row].bar->GetPos() : 0;
+}
+
+void CFileProgressDlg::EndFile(int row)
+{
+    SetPos(row, m_nTotal);
+}
+
+void CFileProgressDlg::SetDone(bool done)
+{
+    m_bBusy = !done;
+    m_pOk->setEnabled(done);
+    m_pCancel->setEnabled(!done);
+}
+
+void CFileProgressDlg::MarkDone(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return;
+    m_rows[row].state = m_rows[row].bar->GetPos() >= m_nTotal ? kComplete : kFailed;
+    update();
+}
+
+CFileProgressDlg::RowState CFileProgressDlg::GetState(int row) const
+{
+    return row >= 0 && row < GetRowCount() ? m_rows[row].state : kInProgress;
+}
+
+bool CFileProgressDlg::IsAllOk() const
+{
+    return std::none_of(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.state == kFailed; });
+}
+
+void CFileProgressDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < GetRowCount(); ++i) {
+        const QRect mark(292, i * kRowHeight + 5, 14, 14);
+        if (m_rows[i].state == kComplete) {
+            painter.setPen(QPen(QColor(0, 150, 0), 2));
+            painter.drawLine(mark.left() + 2, mark.center().y(), mark.center().x(), mark.bottom() - 2);
+            painter.drawLine(mark.center().x(), mark.bottom() - 2, mark.right() - 1, mark.top() + 2);
+        } else if (m_rows[i].state == kFailed) {
+            painter.setPen(QPen(QColor(200, 0, 0), 2));
+            painter.drawLine(mark.topLeft() + QPoint(2, 2), mark.bottomRight() - QPoint(2, 2));
+            painter.drawLine(mark.topRight() + QPoint(-2, 2), mark.bottomLeft() + QPoint(2, -2));
+        }
+    }
+}
+
+void CFileProgressDlg::OnOk()
+{
+    if (m_onClose)
+        m_onClose();
+}
+
+void CFileProgressDlg::OnCancelButton()
+{
+    if (!m_bBusy)
+        return;
+    if (GetPrompt().MessageBox(this, LoadString(IDS_STOP_SENDING), "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
+        Stop();
+}
+
+void CFileProgressDlg::Stop()
+{
+    if (m_bBusy && m_onStop)
+        m_onStop();
+}
+
+void CFileProgressDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing asks as "Cancel" does while the send runs, and is "Ok" after it.
+    event->ignore();
+    if (m_bBusy)
+        OnCancelButton();
+    else
+        OnOk();
+}
+
+bool CFileProgressDlg::event(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
