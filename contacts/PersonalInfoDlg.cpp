@@ -1,6 +1,7 @@
 #include "contacts/PersonalInfoDlg.h"
 
 #include "contacts/EditorLook.h"
+#include "contacts/NetworkBrowseDlg.h"
 #include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
@@ -29,6 +30,9 @@ constexpr UINT IDS_ADDRESS = 1168;
 constexpr UINT IDS_EMAIL_ADDRESS = 1169;
 constexpr UINT IDS_SENDING_METHOD = 1170;
 constexpr UINT IDS_INPUT_COMPUTER = 1143;
+constexpr UINT IDS_BROWSE = 1124;
+// The "Browse" picture of the dialog buttons' strip.
+constexpr int kBrowseCell = 11;
 constexpr UINT IDS_INPUT_IP = 1144;
 constexpr UINT IDS_INPUT_EMAIL = 1145;
 constexpr UINT IDS_INPUT_ADDRESS = 1146;
@@ -148,6 +152,8 @@ int CPersonalInfoDlg::OnCreate()
         radios->addButton(m_pRadio[row]);
     }
     m_pComputer = edit(IDC_COMPUTER, 150, 85, 120, 15);
+    m_pBrowse = MakeSkinnedButton(this, IDC_BROWSE, LoadString(IDS_BROWSE), kBrowseCell, 280, 88);
+    connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     m_pIP = edit(IDC_IPADDRESS, 150, 110, 120, 15);
     m_pIP->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), m_pIP));
     m_pEmail = edit(IDC_EMAIL, 150, 135, 220, 99);
@@ -191,6 +197,15 @@ void CPersonalInfoDlg::UpdateRows()
         inputs[row]->setEnabled(on);
         m_pRadio[row]->setEnabled(on);
     }
+    // The finder goes with the computer-name row.
+    m_pBrowse->setEnabled(m_pCheck[kComputer]->isChecked());
+}
+
+void CPersonalInfoDlg::OnBrowse()
+{
+    CNetworkBrowseDlg finder(this);
+    if (finder.DoModal() == IDOK)
+        m_pComputer->setText(ToQString(finder.GetComputerName()));
 }
 
 void CPersonalInfoDlg::OnCheckClicked(int row, bool on)

@@ -29,6 +29,7 @@ public:
     static constexpr int IDC_RADIO_EMAIL = 1139;
     static constexpr int IDC_RADIO_COMPUTER = 1140;
     static constexpr int IDC_RADIO_IP = 1141;
+    static constexpr int IDC_BROWSE = 1194;
 
     explicit CPersonalInfoDlg(QWidget* parent = nullptr);
     ~CPersonalInfoDlg() override;
@@ -59,6 +60,8 @@ protected:
 private:
     void UpdateRows();
     void OnCheckClicked(int row, bool on);
+    // Runs the computer finder; the computer chosen there fills the field.
+    void OnBrowse();
     CString IpFromControl() const;
     void Refuse(UINT stringId);
 
@@ -72,4 +75,5 @@ private:
     QRadioButton* m_pRadio[3] = {}; // computer, IP, e-mail
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
+    CNewButton* m_pBrowse = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "contacts/AddressBookFiles.h"
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"
+#include "contacts/NetworkBrowseDlg.h"
 #include "contacts/PersonalInfoDlg.h"
 #include "contacts/SelectPersonDlg.h"
 #include "core/ProgramDirectory.h"
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -517,4 +519,33 @@ TEST_F(AddressBookWindowTest, PersonEditorRowsChooseTheDefaultWayAndOkRefusesMis
     EXPECT_EQ(person.GetEmail(), "kim@example.org");
     EXPECT_EQ(person.sendKind, kSendByComputer);
     EXPECT_EQ(person.checkComputer + person.checkIP + person.checkEmail, 3);
+}
+
+// Browse goes with the computer-name row and opens the computer finder; the
+// computer chosen there fills the field.
+TEST_F(AddressBookWindowTest, PersonEditorBrowseFillsTheComputerNameFromTheFinder)
+{
+    CPersonalInfoDlg editor(&m_parent);
+    QString finderCaption;
+    auto driver = Drive({[&](QWidget* modal) {
+                             EXPECT_FALSE(GetDlgItem(modal, CPersonalInfoDlg::IDC_BROWSE)->isEnabled());
+                             QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_COMPUTER),
+                                               Qt::LeftButton, {}, QPoint(5, 10));
+                             Click(modal, CPersonalInfoDlg::IDC_BROWSE);
+                             EXPECT_EQ(GetDlgItemText(modal, CPersonalInfoDlg::IDC_COMPUTER), "ALPHA");
+                             Click(modal, IDCANCEL);
+                         },
+                         [&](QWidget* modal) {
+                             auto* finder = qobject_cast<CNetworkBrowseDlg*>(modal);
+                             ASSERT_NE(finder, nullptr);
+                             finderCaption = finder->windowTitle();
+                             auto* workgroup = new QTreeWidgetItem({QStringLiteral("TEAM")});
+                             finder->GetTree()->addTopLevelItem(workgroup);
+                             auto* computer = new QTreeWidgetItem(workgroup, {QStringLiteral("ALPHA")});
+                             finder->GetTree()->setCurrentItem(computer);
+                             Click(modal, IDOK);
+                         }});
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+    *driver = nullptr;
+    EXPECT_FALSE(finderCaption.isEmpty());
 }
