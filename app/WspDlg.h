@@ -165,7 +165,6 @@ public:
 
     // The hidden frame that carries the tray icon (set by the frame itself).
     void SetMainFrame(CMainFrm* frame);
-    CMainFrm* GetMainFrame() const { return m_pMainFrame; }
 
     // Window flags: which windows stay on top and which are shown.
     BOOL IsSendOnTop() const { return m_bSendOnTop; }
@@ -182,8 +181,6 @@ public:
     void ShowSendWindow(BOOL show);
     void ShowBuddyWindow(BOOL show);
     void ShowConfirmWindow(BOOL show) override;
-    // Gives every window the z-order its flag asks for.
-    void ApplyTopMost();
     // Shows the send window in front of the others (a second start asks for it).
     void BringToFront();
 
@@ -228,8 +225,6 @@ public:
     // The current skin: its pictures, colours and link button, read at
     // construction and at each skin change, shared with the other windows.
     const CSkinFile& GetSkin() const override { return m_skin; }
-    // Gives the buttons the skin's pictures again, here and in the received window.
-    void LoadSkinButtons();
     // Applies a skin chosen in the skin chooser: its pictures, clips, link
     // button and colours, and stores the choice in the settings file. A skin
     // whose file names no folder, or a folder outside the skin folder, is
@@ -251,12 +246,6 @@ public:
     virtual void OnSend();
     // The packet (header and body) of msg, with the id of this send.
     CString BuildPacket(CWSPMessageData& msg);
-    void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
-    void SendMessageByName(const CString& computer, CWSPMessageData& msg);
-    // Every computer of the list; the list ends empty.
-    void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
-    // Any text (a packet or a control tag) to UDP port 7872 of a host.
-    void SendUdpString(const CString& ip, const CString& text);
     // The received window's Reply: the next send goes to this address.
     void SetReplyTarget(const CString& ip);
     // The private-message lock and its password.
@@ -286,10 +275,6 @@ public:
     // The auto-reply command: the user picks the text to answer with in the
     // auto-reply chooser; Ok sets it and the auto-reply mode.
     void OnAutoReply();
-    // The auto-write command: the chooser fills the title and body.
-    void OnAutoWrite();
-    // The network window: the computers checked there become the recipients.
-    void OnNetworkBrowse();
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
 
@@ -297,66 +282,27 @@ public:
     // source is the address the tag came from (empty when not known). A
     // receipt (CF) counts only from a recipient of the latest send, once.
     void DispatchTag(const CString& text, const CString& source);
-    // CF: a recipient got the message sent last; adds its line.
-    void OnTagConfirm(const CString& name);
     // Which receipts count, shared with the mailslot's delivery threads.
     const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
-    // The file and private-chat tags; their handlers come with file transfer
-    // and private chat.
-    // The file tags act on the address the datagram came from, never on an
-    // address the text names.
-    void OnTagFileReceiver(const CString& name, const CString& source);
-    void OnTagStartFiles(const CString& messageId, const CString& source);
-    void OnTagStopFiles(const CString& source);
-    void OnTagFilesFailed(const CString& source);
-    void OnTagFilesRefused(const CString& source);
-    void OnTagChatRequest(const CString& name, const CString& ip);
-    void OnTagChatAccepted(const CString& name, const CString& ip);
-    void OnTagChatCancelled(const CString& name);
-    void OnTagChatRejected(const CString& name);
-    void OnTagChatEnded(const CString& name);
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
-    // The skin chooser.
-    void OnChangeSkin();
-    // The Mailbox button and the menu's "Message-&box...": the message box,
-    // modal, on its received page.
-    void OnMailBox();
     // Prints the message being composed: sender name, recipient, title and
     // body. The menu's "&Print message..." and the body editor's Print.
     void OnPrintMessage();
 
     // Commands and menus.
-    // Registers the send window's menus (once).
-    static void RegisterMenus();
     // Runs one command of the send window's buttons and menus.
     void OnCommand(UINT commandId);
-    // Loads menu id and sets its check marks and grey items from the
-    // current state; the items are in the first pop-up (GetSubMenu 0).
-    std::unique_ptr<QMenu> PrepareMenu(UINT menuId);
-    // Pops menu id up at a point of the window without waiting for it; the
-    // chosen item runs its command.
-    void TrackMenu(UINT menuId, const QPoint& at);
     // The pop-up of the menu shown now, while it is open.
     QMenu* GetOpenMenu() const;
-    // The buttons with menus: user state, lock, file transfer, address.
-    void OnUserState();
-    // The lock: asks for a password twice, or takes the lock off.
-    void OnPrivateMessage();
-    // Attaching files: the file dialog, then each chosen file.
-    void OnAttachFiles();
     // Adds one file to the attachment list; FALSE for a name listed already.
     BOOL AddAttachment(const CString& path);
-    void RemoveSelectedAttachments();
-    // Empties the attachment list and takes it away.
-    void ClearAttachList();
     const CStringList& GetAttachPaths() const { return m_listAttach; }
     const CStringList& GetAttachNames() const { return m_listAttachName; }
     BOOL IsAttachListShown() const { return m_bAttachShown; }
     // The sum of the attached files' sizes in bytes.
     long long GetAttachTotalSize() const;
-    // Help opens the help page of the program directory in the desktop's browser.
-    void OnHelp();
+    // The About box.
     void OnAbout();
     // The link button: the skin's address.
     void OnLink();
@@ -364,14 +310,9 @@ public:
     // only while both are busy.
     void SetMultiChatFree(BOOL free);
     void SetPrivateChatFree(BOOL free);
-    BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
-    BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
-    // Clears the recipient text and where it came from.
-    void ClearRecipient();
 
-    // The screen rectangles of the stamp and user-state buttons.
+    // The screen rectangle of the stamp.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }
-    CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
 
     // The first showing plays the opening sound and the opening transition,
     // or leaves the window hidden when it starts minimised.
@@ -398,6 +339,69 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Commands, sending and the control tags' handlers: the window's own work,
+    // reached from its buttons, menus and receivers.
+    CMainFrm* GetMainFrame() const { return m_pMainFrame; }
+    // Gives every window the z-order its flag asks for.
+    void ApplyTopMost();
+    // Gives the buttons the skin's pictures again, here and in the received window.
+    void LoadSkinButtons();
+    void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
+    void SendMessageByName(const CString& computer, CWSPMessageData& msg);
+    // Every computer of the list; the list ends empty.
+    void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
+    // Any text (a packet or a control tag) to UDP port 7872 of a host.
+    void SendUdpString(const CString& ip, const CString& text);
+    // The auto-write command: the chooser fills the title and body.
+    void OnAutoWrite();
+    // The network window: the computers checked there become the recipients.
+    void OnNetworkBrowse();
+    // CF: a recipient got the message sent last; adds its line.
+    void OnTagConfirm(const CString& name);
+    // The file and private-chat tags; their handlers come with file transfer
+    // and private chat.
+    // The file tags act on the address the datagram came from, never on an
+    // address the text names.
+    void OnTagFileReceiver(const CString& name, const CString& source);
+    void OnTagStartFiles(const CString& messageId, const CString& source);
+    void OnTagStopFiles(const CString& source);
+    void OnTagFilesFailed(const CString& source);
+    void OnTagFilesRefused(const CString& source);
+    void OnTagChatRequest(const CString& name, const CString& ip);
+    void OnTagChatAccepted(const CString& name, const CString& ip);
+    void OnTagChatCancelled(const CString& name);
+    void OnTagChatRejected(const CString& name);
+    void OnTagChatEnded(const CString& name);
+    // The skin chooser.
+    void OnChangeSkin();
+    // The Mailbox button and the menu's "Message-&box...": the message box,
+    // modal, on its received page.
+    void OnMailBox();
+    // Registers the send window's menus (once).
+    static void RegisterMenus();
+    // Loads menu id and sets its check marks and grey items from the
+    // current state; the items are in the first pop-up (GetSubMenu 0).
+    std::unique_ptr<QMenu> PrepareMenu(UINT menuId);
+    // Pops menu id up at a point of the window without waiting for it; the
+    // chosen item runs its command.
+    void TrackMenu(UINT menuId, const QPoint& at);
+    // The buttons with menus: user state, lock, file transfer, address.
+    void OnUserState();
+    // The lock: asks for a password twice, or takes the lock off.
+    void OnPrivateMessage();
+    // Attaching files: the file dialog, then each chosen file.
+    void OnAttachFiles();
+    void RemoveSelectedAttachments();
+    // Empties the attachment list and takes it away.
+    void ClearAttachList();
+    // Help opens the help page of the program directory in the desktop's browser.
+    void OnHelp();
+    BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
+    BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
+    // Clears the recipient text and where it came from.
+    void ClearRecipient();
+    CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
+
     struct ButtonLayout;
 
     void CreateButtons();
