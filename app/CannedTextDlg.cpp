@@ -44,30 +44,12 @@ int CCannedTextDlg::OnCreate()
     white.setColor(QPalette::Text, Qt::black);
     m_pList->setPalette(white);
 
-    struct Button
-    {
-        CNewButton*& button;
-        int id;
-        const char* caption;
-        CRect rect;
-        int frame; // the caption's cell in the button strips
-    };
-    const Button buttons[] = {
-        {m_pAdd, IDC_ADD, "Add", {50, 270, 109, 285}, 4},
-        {m_pEdit, IDC_EDIT, "Edit", {120, 270, 179, 285}, 2},
-        {m_pDelete, IDC_DELETE, "Delete", {190, 270, 249, 285}, 3},
-        {m_pOk, IDOK, "Ok", {120, 290, 179, 305}, 0},
-        {m_pCancel, IDCANCEL, "Cancel", {190, 290, 249, 305}, 1},
-    };
-    const CString dir = GetProgramDirectory() + "/";
-    for (const Button& b : buttons) {
-        b.button = new CNewButton(b.caption, this);
-        SetDlgCtrlID(b.button, b.id);
-        b.button->setGeometry(b.rect.ToQRect());
-        b.button->setAutoDefault(false);
-        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", b.rect.Width(),
-                          b.rect.Height(), b.frame, b.frame, b.frame, b.frame);
-    }
+    // The last number is the caption's cell in the button strips.
+    m_pAdd = CNewButton::CreateDialogButton(this, IDC_ADD, "Add", 4, 50, 270);
+    m_pEdit = CNewButton::CreateDialogButton(this, IDC_EDIT, "Edit", 2, 120, 270);
+    m_pDelete = CNewButton::CreateDialogButton(this, IDC_DELETE, "Delete", 3, 190, 270);
+    m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 120, 290);
+    m_pCancel = CNewButton::CreateDialogButton(this, IDCANCEL, "Cancel", 1, 190, 290);
     connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_pEdit, &QPushButton::clicked, this, [this] { OnEdit(); });
     connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });

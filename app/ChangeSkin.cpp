@@ -47,28 +47,10 @@ int CChangeSkin::OnCreate()
     white.setColor(QPalette::Text, Qt::black);
     m_pList->setPalette(white);
 
-    struct Button
-    {
-        CNewButton*& button;
-        int id;
-        const char* caption;
-        CRect rect;
-        int frame; // the caption's cell in the button strips
-    };
-    const Button buttons[] = {
-        {m_pOk, IDOK, "Ok", {35, 267, 94, 282}, 0},
-        {m_pCancel, IDCANCEL, "Cancel", {110, 267, 169, 282}, 1},
-        {m_pLink, IDC_LINK, "Link", {208, 267, 267, 282}, 10},
-    };
-    const CString dir = GetProgramDirectory() + "/";
-    for (const Button& b : buttons) {
-        b.button = new CNewButton(b.caption, this);
-        SetDlgCtrlID(b.button, b.id);
-        b.button->setGeometry(b.rect.ToQRect());
-        b.button->setAutoDefault(false);
-        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", b.rect.Width(),
-                          b.rect.Height(), b.frame, b.frame, b.frame, b.frame);
-    }
+    // The caption's cell in the button strips comes before the place.
+    m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 35, 267);
+    m_pCancel = CNewButton::CreateDialogButton(this, IDCANCEL, "Cancel", 1, 110, 267);
+    m_pLink = CNewButton::CreateDialogButton(this, IDC_LINK, "Link", 10, 208, 267);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(m_pLink, &QPushButton::clicked, this, [this] { OnLink(); });

@@ -78,24 +78,8 @@ BOOL CMailBoxPage::OnInitDialog()
     m_pText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pText->setFont(font());
 
-    const CString dir = GetProgramDirectory() + "/";
-    struct Button
-    {
-        CNewButton*& button;
-        int id;
-        const char* caption;
-        int left;
-        int frame;
-    };
-    const Button buttons[] = {{m_pDelete, m_layout.deleteId, "Delete", 250, 3}, {m_pOk, IDOK, "Ok", 330, 0}};
-    for (const Button& b : buttons) {
-        b.button = new CNewButton(b.caption, this);
-        SetDlgCtrlID(b.button, b.id);
-        b.button->setGeometry(b.left, 230, 59, 15);
-        b.button->setAutoDefault(false);
-        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", 59, 15,
-                          b.frame, b.frame, b.frame, b.frame);
-    }
+    m_pDelete = CNewButton::CreateDialogButton(this, m_layout.deleteId, "Delete", 3, 250, 230);
+    m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 330, 230);
     connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
 

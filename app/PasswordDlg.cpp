@@ -48,24 +48,8 @@ int CPasswordDlg::OnCreate()
     m_pEdit->setGeometry(100, 10, 80, 20);
     m_pEdit->setEchoMode(QLineEdit::Password);
 
-    const CString dir = GetProgramDirectory() + "/";
-    struct Button
-    {
-        CNewButton*& button;
-        int id;
-        const char* caption;
-        int left;
-        int frame;
-    };
-    const Button buttons[] = {{m_pOk, IDOK, "Ok", 25, 0}, {m_pCancel, IDCANCEL, "Cancel", 95, 1}};
-    for (const Button& b : buttons) {
-        b.button = new CNewButton(b.caption, this);
-        SetDlgCtrlID(b.button, b.id);
-        b.button->setGeometry(b.left, 40, 59, 15);
-        b.button->setAutoDefault(false);
-        b.button->SetSkin(dir, "Button1U.img", "Button1D.img", "Button1X.img", "Button1H.img", 59, 15,
-                          b.frame, b.frame, b.frame, b.frame);
-    }
+    m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 25, 40);
+    m_pCancel = CNewButton::CreateDialogButton(this, IDCANCEL, "Cancel", 1, 95, 40);
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

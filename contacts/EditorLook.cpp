@@ -18,11 +18,5 @@ void PaintWhite(QWidget* window)
 
 CNewButton* MakeSkinnedButton(QWidget* parent, int id, const CString& caption, int frame, int left, int top)
 {
-    auto* button = new CNewButton(caption, parent);
-    SetDlgCtrlID(button, id);
-    button->setGeometry(left, top, 59, 15);
-    button->setAutoDefault(false);
-    button->SetSkin(GetProgramDirectory() + "/", "Button1U.img", "Button1D.img", "Button1X.img",
-                    "Button1H.img", 59, 15, frame, frame, frame, frame);
-    return button;
+    return CNewButton::CreateDialogButton(parent, id, caption, frame, left, top);
 }

@@ -1,5 +1,7 @@
 #include "controls/NewButton.h"
 
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 
 #include <QMouseEvent>
@@ -148,4 +150,18 @@ void CNewButton::hideEvent(QHideEvent* event)
 {
     QPushButton::hideEvent(event);
     SetHovering(false);
+}
+
+CNewButton* CNewButton::CreateDialogButton(QWidget* parent, int id, const CString& caption, int frame,
+                                           int left, int top)
+{
+    constexpr int kWidth = 59;
+    constexpr int kHeight = 15;
+    auto* button = new CNewButton(caption, parent);
+    SetDlgCtrlID(button, id);
+    button->setGeometry(left, top, kWidth, kHeight);
+    button->setAutoDefault(false);
+    button->SetSkin(GetProgramDirectory() + "/", "Button1U.img", "Button1D.img", "Button1X.img",
+                    "Button1H.img", kWidth, kHeight, frame, frame, frame, frame);
+    return button;
 }

@@ -43,6 +43,11 @@ public:
     void SetImages(const CDib* up, const CDib* down, const CDib* disabled, const CDib* hover, int cx, int cy,
                    int nUp, int nDown, int nDisabled, int nHover);
 
+    // A dialog's push button, 59 x 15 at left, top, drawn from the program
+    // directory's "Button1" strips; frame is its caption's cell there.
+    static CNewButton* CreateDialogButton(QWidget* parent, int id, const CString& caption, int frame,
+                                          int left, int top);
+
     bool IsHovering() const { return m_hovering; }
     QSize sizeHint() const override;
 
