@@ -3,9 +3,14 @@
 #include "app/ConfirmDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
+#include "chat/PrivateChatDlg.h"
+#include "chat/ReceiveChatRequestDlg.h"
+#include "chat/SendChatRequestDlg.h"
 #include "contacts/NetworkDlg.h"
+#include "controls/ColorEdit.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
+#include "controls/RichEditEx.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -16,9 +21,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSocketNotifier>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
@@ -292,6 +299,31 @@ void CTestControl::Run(const CString& line)
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)
             w.m_pFileProgressDlg->Stop();
+    } else if (command == "chat-request") {
+        const int bar = argument.Find('|');
+        w.RequestPrivateChat(argument.Left(bar), argument.Mid(bar + 1));
+    } else if (command == "chat-stop" || command == "chat-accept" || command == "chat-reject" ||
+               command == "chat-close") {
+        // The button of the request or chat window, as the user presses it.
+        QWidget* window = w.m_pSendChatRequestDlg;
+        int id = CSendChatRequestDlg::IDC_STOP;
+        if (command == "chat-accept" || command == "chat-reject") {
+            window = w.m_pReceiveChatRequestDlg;
+            id = command == "chat-accept" ? CReceiveChatRequestDlg::IDC_ACCEPT
+                                          : CReceiveChatRequestDlg::IDC_REJECT;
+        } else if (command == "chat-close") {
+            window = w.m_pPrivateChatDlg;
+            id = CResizingDlg::kCloseButtonId;
+        }
+        if (auto* button = window ? GetDlgItemAs<QAbstractButton>(window, id) : nullptr)
+            button->click();
+    } else if (command == "chat-say") {
+        // Types the line into the chat's input line and presses Return.
+        if (CPrivateChatDlg* chat = w.m_pPrivateChatDlg) {
+            chat->GetInput()->setText(ToQString(argument));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(chat->GetInput(), &press);
+        }
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -361,6 +393,22 @@ void CTestControl::Dump()
     if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
+    }
+    Print(StringFormat("chat busy=%d", w.m_bPrivateChatBusy ? 1 : 0));
+    if (CSendChatRequestDlg* calling = w.m_pSendChatRequestDlg)
+        Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
+              GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));
+    if (CReceiveChatRequestDlg* called = w.m_pReceiveChatRequestDlg)
+        Print("chatrequest in " + called->GetName() + "|" + called->GetAddress() + "|" +
+              GetDlgItemText(called, CChatRequestDlg::IDC_TEXT) +
+              StringFormat("|ringing=%d", called->IsRinging() ? 1 : 0));
+    if (CPrivateChatDlg* chat = w.m_pPrivateChatDlg) {
+        Print("chatwindow " + chat->GetPeerName() + "|" + chat->GetPeerAddress() +
+              StringFormat("|dropped=%d", chat->GetDroppedCount()));
+        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
+             block = block.next())
+            if (!block.text().isEmpty())
+                Print("chatline " + OneLine(FromQString(block.text())));
     }
     Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
     if (QWidget* modal = QApplication::activeModalWidget()) {

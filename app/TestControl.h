@@ -40,6 +40,11 @@ class QSocketNotifier;
 //   count                                   print "count N", the number of messages received
 //   attach PATH                             attach a file to the next message
 //   files-stop                              stop the running file send, as a confirmed Cancel
+//   chat-request NAME|IP                    ask IP for a private chat
+//   chat-stop, chat-accept, chat-reject     the buttons of the outgoing and incoming request windows
+//   chat-say TEXT, chat-close               type a line and Return in the private chat; its close button
+//   (dump adds "chat busy=N", the request windows ("chatrequest out|in NAME|IP|TEXT"), the
+//   private-chat window ("chatwindow NAME|IP|dropped=N") and each line of its transcript ("chatline"))
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as
 // each receipt line lands, NS on the monotonic clock in nanoseconds.

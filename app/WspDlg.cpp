@@ -1,5 +1,9 @@
 #include "app/WspDlg.h"
 
+#include "chat/PrivateChatDlg.h"
+#include "chat/ReceiveChatRequestDlg.h"
+#include "chat/SendChatRequestDlg.h"
+
 #include "app/MainFrm.h"
 #include "app/MessageBoxFiles.h"
 #include "app/OpeningTransition.h"
@@ -123,6 +127,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     });
     RegisterReceiveHandlers();
     RegisterFileHandlers();
+    RegisterPrivateChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
         return LRESULT(0);
@@ -144,6 +149,9 @@ CWspDlg::~CWspDlg()
     delete m_pConfirmDlg.data();
     delete m_pFileProgressDlg.data();
     delete m_pEmailProgressDlg.data();
+    delete m_pPrivateChatDlg.data();
+    delete m_pSendChatRequestDlg.data();
+    delete m_pReceiveChatRequestDlg.data();
     m_settings.SaveAddressSetting();
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();

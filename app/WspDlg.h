@@ -47,6 +47,9 @@ class CMailSlot;
 class CNewButton;
 class CNewComboBox;
 class CNewRichEdit;
+class CPrivateChatDlg;
+class CReceiveChatRequestDlg;
+class CSendChatRequestDlg;
 class COpeningTransition;
 class CReceiveUDPMessage;
 class CSendUDPMessage;
@@ -311,6 +314,26 @@ public:
     void SetMultiChatFree(BOOL free);
     void SetPrivateChatFree(BOOL free);
 
+    // Private chat: the Chat button's menu, the chooser of whom to call, and
+    // the handshake (a request answered by accept, reject or busy, withdrawn
+    // by cancel, ended by either side) with its three windows. The answers
+    // act only on the window they belong to, and only when they come from
+    // its peer's address.
+    static constexpr UINT IDR_CHATMENU = 490;
+    static constexpr UINT ID_CHAT_PRIVATE = 32850;
+    static constexpr UINT ID_CHAT_MULTI = 32851;
+    void OnButtonChat();
+    void OnPrivateChat();
+    void OnMultiChat();
+    void RequestPrivateChat(const CString& name, const CString& ip) override;
+    void CancelChatRequest(const CString& ip) override;
+    void AcceptChatRequest(const CString& name, const CString& ip) override;
+    void RejectChatRequest(const CString& ip) override;
+    void SendChatNotification(UINT message) override;
+    CPrivateChatDlg* GetPrivateChatDlg() const;
+    CSendChatRequestDlg* GetSendChatRequestDlg() const;
+    CReceiveChatRequestDlg* GetReceiveChatRequestDlg() const;
+
     // The screen rectangle of the stamp.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }
 
@@ -367,11 +390,19 @@ private:
     void OnTagStopFiles(const CString& source);
     void OnTagFilesFailed(const CString& source);
     void OnTagFilesRefused(const CString& source);
-    void OnTagChatRequest(const CString& name, const CString& ip);
-    void OnTagChatAccepted(const CString& name, const CString& ip);
-    void OnTagChatCancelled(const CString& name);
-    void OnTagChatRejected(const CString& name);
-    void OnTagChatEnded(const CString& name);
+    // The private-chat tags act on the address they came from (source).
+    void OnTagChatRequest(const CString& name, const CString& source);
+    void OnTagChatAccepted(const CString& name, const CString& source);
+    void OnTagChatBusy(const CString& name, const CString& source);
+    void OnTagChatCancelled(const CString& name, const CString& source);
+    void OnTagChatRejected(const CString& name, const CString& source);
+    void OnTagChatEnded(const CString& name, const CString& source);
+    void RegisterPrivateChatHandlers();
+    // Destroys whichever private-chat window is open and forgets it.
+    void ClosePrivateChatWindow();
+    void CloseSendChatRequest();
+    void CloseReceiveChatRequest();
+    bool HasPrivateChatWindow() const;
     // The skin chooser.
     void OnChangeSkin();
     // The Mailbox button and the menu's "Message-&box...": the message box,
@@ -523,6 +554,9 @@ private:
     QTreeWidget* m_pAttachList = nullptr;
     BOOL m_bMultiChatBusy = FALSE;
     BOOL m_bPrivateChatBusy = FALSE;
+    QPointer<CPrivateChatDlg> m_pPrivateChatDlg;
+    QPointer<CSendChatRequestDlg> m_pSendChatRequestDlg;
+    QPointer<CReceiveChatRequestDlg> m_pReceiveChatRequestDlg;
     // The menu popped up last, while it is shown.
     std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;

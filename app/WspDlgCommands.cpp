@@ -142,6 +142,13 @@ void CWspDlg::RegisterMenus()
         AddCheckable(m, ID_STATE_HIDE, "&Hide me");
         return root;
     });
+    RegisterMenu(IDR_CHATMENU, [] {
+        QMenu* m = nullptr;
+        auto root = NewMenu(m);
+        AppendMenuItem(m, ID_CHAT_PRIVATE, "&Private chat...");
+        AppendMenuItem(m, ID_CHAT_MULTI, "&Multi chat for Direct Play...");
+        return root;
+    });
     RegisterMenu(IDR_LOCKMENU, [] {
         QMenu* m = nullptr;
         auto root = NewMenu(m);
@@ -185,7 +192,7 @@ void CWspDlg::ConnectButtons()
     onClick(IDC_FILETRANSFER, [this] { TrackMenu(IDR_FILEMENU, QPoint(220, 28)); });
     onClick(IDC_MAILBOX, [this] { OnMailBox(); });
     onClick(IDC_AUTOWRITE, [this] { OnAutoWrite(); });
-    // The Chat button launches a chat once chatting exists.
+    onClick(IDC_CHAT, [this] { OnButtonChat(); });
 }
 
 std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
@@ -206,6 +213,10 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
         SetChecked(menu, ID_AUTO_REPLY, mode == PopupPacket::kAutoReply);
         SetChecked(menu, ID_MODE_DENY, mode == PopupPacket::kDeny);
         SetChecked(menu, ID_MODE_HIDE, mode == PopupPacket::kHide);
+        break;
+    case IDR_CHATMENU:
+        SetEnabled(menu, ID_CHAT_PRIVATE, m_bPrivateChatBusy == FALSE);
+        SetEnabled(menu, ID_CHAT_MULTI, m_bMultiChatBusy == FALSE);
         break;
     case IDR_USERSTATEMENU:
         SetChecked(menu, ID_STATE_NORMAL, mode == PopupPacket::kNormal);
@@ -340,8 +351,12 @@ void CWspDlg::OnCommand(UINT commandId)
         OnNetworkBrowse();
         break;
     case ID_PRIVATE_CHAT:
+    case ID_CHAT_PRIVATE:
+        OnPrivateChat();
+        break;
     case ID_MULTI_CHAT:
-        // Their windows take these commands as they come.
+    case ID_CHAT_MULTI:
+        OnMultiChat();
         break;
     default:
         break;
@@ -555,6 +570,9 @@ void CWspDlg::OnLink()
         GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
                                MB_OK | MB_ICONEXCLAMATION);
 }
+
+// The chat rooms open from here once they exist.
+void CWspDlg::OnMultiChat() {}
 
 // Services
 

@@ -37,19 +37,23 @@ void CWspDlg::DispatchTag(const CString& text, const CString& source)
     } else if (code == "CT") {
         OnTagFilesRefused(source);
     } else if (code == "PR") {
+        // The private-chat tags: the name they give; the address is where they came from.
         PopupPacket::SplitArguments(tag.arguments, first, second);
-        OnTagChatRequest(first, second);
+        OnTagChatRequest(first, source);
     } else if (code == "PA") {
         PopupPacket::SplitArguments(tag.arguments, first, second);
-        OnTagChatAccepted(first, second);
+        OnTagChatAccepted(first, source);
+    } else if (code == "PB") {
+        PopupPacket::SplitArguments(tag.arguments, first, second);
+        OnTagChatBusy(first, source);
     } else if (code == "PC") {
-        OnTagChatCancelled(tag.arguments);
+        OnTagChatCancelled(tag.arguments, source);
     } else if (code == "PJ") {
-        OnTagChatRejected(tag.arguments);
+        OnTagChatRejected(tag.arguments, source);
     } else if (code == "PE") {
-        OnTagChatEnded(tag.arguments);
+        OnTagChatEnded(tag.arguments, source);
     }
-    // Any other code (PB, a busy peer, included) changes nothing.
+    // Any other code changes nothing.
 }
 
 void CWspDlg::OnTagConfirm(const CString& name)
@@ -60,11 +64,3 @@ void CWspDlg::OnTagConfirm(const CString& name)
         name + LoadString(IDS_HAS_GOT_MESSAGE) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
     m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
 }
-
-// Private chat: a request (PR), its acceptance (PA), the requester's stop
-// (PC), a rejection (PJ) and the end of a chat (PE).
-void CWspDlg::OnTagChatRequest(const CString&, const CString&) {}
-void CWspDlg::OnTagChatAccepted(const CString&, const CString&) {}
-void CWspDlg::OnTagChatCancelled(const CString&) {}
-void CWspDlg::OnTagChatRejected(const CString&) {}
-void CWspDlg::OnTagChatEnded(const CString&) {}

@@ -80,6 +80,17 @@ public:
     // The received-message window destroyed itself: the send window forgets it.
     virtual void OnReceiveWindowClosed() = 0;
 
+    // Private chat. Asks ip for a private chat (nothing for the own address or
+    // while a request or chat is open), and what the request windows' buttons
+    // do: withdraw the request to ip, accept or refuse the request from ip.
+    virtual void RequestPrivateChat(const CString& name, const CString& ip) = 0;
+    virtual void CancelChatRequest(const CString& ip) = 0;
+    virtual void AcceptChatRequest(const CString& name, const CString& ip) = 0;
+    virtual void RejectChatRequest(const CString& ip) = 0;
+    // A private-chat window's notification (chat/PrivateChatMessages.h),
+    // handled by the send window before the call returns.
+    virtual void SendChatNotification(UINT message) = 0;
+
 protected:
     ~CWspServices() = default;
 };

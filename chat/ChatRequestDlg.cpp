@@ -1,0 +1,91 @@
+#include "chat/ChatRequestDlg.h"
+
+#include "app/WspServices.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/NewButton.h"
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+    : m_strName(name), m_strAddress(address), m_pOwner(owner)
+{
+    SetDeleteOnDestroy(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+    setAutoFillBackground(true);
+}
+
+int CChatRequestDlg::OnCreate()
+{
+    m_pAnimation = new CAnimateCtrl(this);
+    SetDlgCtrlID(m_pAnimation, IDC_ANIMATION);
+    m_pAnimation->setGeometry(10, 5, 50, 50);
+    m_pAnimation->SetAutoPlay(true);
+    m_pAnimation->Open(GetProgramDirectory() + "/Request.mmc");
+
+    m_pText = new QLabel(this);
+    SetDlgCtrlID(m_pText, IDC_TEXT);
+    m_pText->setGeometry(65, 10, 260, 20);
+    m_pText->setAlignment(Qt::AlignCenter);
+    m_pText->setFont(font());
+    m_pText->setText(ToQString(GetText()));
+    return 0;
+}
+
+BOOL CChatRequestDlg::OnInitDialog()
+{
+    MoveWindow(120, 120, 330, 70);
+    SetTopMost(true);
+    return TRUE;
+}
+
+CNewButton* CChatRequestDlg::AddButton(int id, const char* caption, int frame, int left, int top)
+{
+    constexpr int kWidth = 60;
+    constexpr int kHeight = 25;
+    auto* button = new CNewButton(caption, this);
+    SetDlgCtrlID(button, id);
+    button->setAutoDefault(false);
+    button->setGeometry(left, top, kWidth, kHeight);
+    button->SetSkin(GetProgramDirectory() + "/", "Button2U.img", "Button2D.img", "Button2X.img",
+                    "Button2H.img", kWidth, kHeight, frame, frame, frame, frame);
+    return button;
+}
+
+void CChatRequestDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_pOwner)
+        m_pOwner->SendChatNotification(GetClosedNotification());
+    else
+        DestroyWindow();
+}
+
+void CChatRequestDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_bDragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    }
+    CSkinnedDialog::mousePressEvent(event);
+}
+
+void CChatRequestDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    CSkinnedDialog::mouseMoveEvent(event);
+}
+
+void CChatRequestDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_bDragging = false;
+    CSkinnedDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,257 @@
+#include "chat/PrivateChatDlg.h"
+
+#include "app/WspServices.h"
+#include "chat/PrivateChatMessages.h"
+#include "controls/ColorEdit.h"
+#include "controls/ColorStatic.h"
+#include "controls/ColourPicker.h"
+#include "controls/Dib.h"
+#include "controls/NewButton.h"
+#include "controls/RichEditEx.h"
+#include "core/ProgramDirectory.h"
+#include "core/ReceivePrivateChatMessage.h"
+#include "core/ReceivedText.h"
+#include "core/SendPrivateChatMessage.h"
+#include "core/UserMessages.h"
+#include "platform/base/TextField.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr UINT IDS_INCREASE_FONT = 1082;
+constexpr UINT IDS_DECREASE_FONT = 1083;
+constexpr UINT IDS_FONT_COLOR = 1087;
+constexpr int kChatButtonSize = 16;
+// The names before the lines: 10 points, bold.
+constexpr LONG kNameHeight = 200;
+
+} // namespace
+
+CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner)
+    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner)
+{
+    SetFrameImage(1);
+    SetFrameRect(CRect(100, 100, 100 + 470, 100 + 450), FALSE);
+    SetMinSize(390, 350);
+    SetFrameColors(0xCEEFB5, 0x9CCE63);
+    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetDeleteOnDestroy(true);
+    const CString dir = GetProgramDirectory() + "/";
+    m_pButtonUp = std::make_unique<CDib>(dir + "ChatBtnU.img");
+    m_pButtonDown = std::make_unique<CDib>(dir + "ChatBtnD.img");
+    m_pButtonHover = std::make_unique<CDib>(dir + "ChatBtnH.img");
+    OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& m) { return OnChatLine(m); });
+}
+
+// The channels go first: nothing is posted to a window that is going.
+CPrivateChatDlg::~CPrivateChatDlg()
+{
+    m_pReceiver.reset();
+    m_pSender.reset();
+}
+
+BOOL CPrivateChatDlg::Create()
+{
+    return CreateModeless();
+}
+
+int CPrivateChatDlg::OnCreate()
+{
+    if (CResizingDlg::OnCreate() != 0)
+        return -1;
+
+    m_pTranscript = new CRichEditEx(this);
+    SetDlgCtrlID(m_pTranscript, IDC_TRANSCRIPT);
+    m_pTranscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTranscript->setFrameShape(QFrame::NoFrame);
+
+    m_pBanner = new CColorStatic(this);
+    SetDlgCtrlID(m_pBanner, IDC_BANNER);
+    m_pBanner->setText(QStringLiteral("- THE BEST COMMUNICATION SYSTEM -"));
+    m_pBanner->setAlignment(Qt::AlignCenter);
+    m_pBanner->SetAttributes("Arial", 10, RGB(0, 0, 0), RGB(255, 255, 255));
+
+    m_pInput = new CColorEdit(this);
+    SetDlgCtrlID(m_pInput, IDC_INPUT);
+    m_pInput->setFrame(false);
+    m_pInput->SetAttributes("굴림", 12, RGB(0, 0, 0), kBandColor);
+    m_pInput->installEventFilter(this);
+
+    auto makeButton = [this](int id, const char* caption, int cell) {
+        auto* button = new CNewButton(caption, this);
+        SetDlgCtrlID(button, id);
+        button->setAutoDefault(false);
+        button->SetImages(m_pButtonUp.get(), m_pButtonDown.get(), nullptr, m_pButtonHover.get(),
+                          kChatButtonSize, kChatButtonSize, cell, cell, -1, cell);
+        return button;
+    };
+    m_pFontMaximize = makeButton(IDC_FONT_MAXIMIZE, "FontMaximize", 0);
+    m_pFontMinimize = makeButton(IDC_FONT_MINIMIZE, "FontMinimize", 1);
+    connect(m_pFontMaximize, &QPushButton::clicked, this, [this] { OnFontMaximize(); });
+    connect(m_pFontMinimize, &QPushButton::clicked, this, [this] { OnFontMinimize(); });
+
+    m_pColourPicker = new CColourPicker(this);
+    SetDlgCtrlID(m_pColourPicker, IDC_FONT_COLOR);
+    m_pColourPicker->setAutoDefault(false);
+    m_pColourPicker->setFocusPolicy(Qt::NoFocus);
+
+    LayoutControls();
+    return 0;
+}
+
+BOOL CPrivateChatDlg::OnInitDialog()
+{
+    CResizingDlg::OnInitDialog();
+    SetWindowText(this, "Private Chat");
+    if (m_pOwner) {
+        QPalette colours = m_pTranscript->palette();
+        colours.setColor(QPalette::Base, ToQColor(m_pOwner->GetChatBackgroundColor()));
+        m_pTranscript->setPalette(colours);
+    }
+    m_pFontMaximize->setToolTip(ToQString(LoadString(IDS_INCREASE_FONT)));
+    m_pFontMinimize->setToolTip(ToQString(LoadString(IDS_DECREASE_FONT)));
+    m_pColourPicker->setToolTip(ToQString(LoadString(IDS_FONT_COLOR)));
+    m_pColourPicker->SetDefaultText("");
+    m_pColourPicker->SetColour(RGB(255, 255, 255));
+
+    m_pSender = std::make_unique<CSendPrivateChatMessage>(this);
+    m_pReceiver = std::make_unique<CReceivePrivateChatMessage>(this);
+    m_pInput->setFocus();
+    return TRUE;
+}
+
+void CPrivateChatDlg::LayoutControls()
+{
+    const int w = GetWidth();
+    const int h = GetHeight();
+    auto place = [](QWidget* control, int left, int top, int right, int bottom) {
+        if (control)
+            control->setGeometry(left, top, right - left, bottom - top);
+    };
+    place(m_pTranscript, 24, 24, w - 24, h - 78);
+    place(m_pBanner, 12, h - 64, w - 10, h - 52);
+    place(m_pInput, 12, h - 32, w - 10, h - 12);
+    place(m_pFontMaximize, w - 74, h - 52, w - 58, h - 36);
+    place(m_pFontMinimize, w - 58, h - 52, w - 42, h - 36);
+    place(m_pColourPicker, w - 42, h - 52, w - 26, h - 36);
+    SetPanel(10, 10, w - 10, h - 10, 0, FALSE);
+}
+
+void CPrivateChatDlg::Reposition()
+{
+    SetFrameRect(GetWindowRect(), FALSE);
+}
+
+void CPrivateChatDlg::paintEvent(QPaintEvent* event)
+{
+    CResizingDlg::paintEvent(event);
+    if (!m_pInput || !m_pTranscript)
+        return;
+    QPainter painter(this);
+    // The band the input line sits in, and a ring round the transcript.
+    const QRect input = m_pInput->geometry();
+    painter.fillRect(QRect(QPoint(input.left(), input.top() - 4), QPoint(input.right(), input.bottom() + 2)),
+                     ToQColor(kBandColor));
+    const QRect ring = m_pTranscript->geometry().adjusted(-11, -11, 11, 11);
+    painter.setPen(QPen(ToQColor(kBandColor), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(ring.adjusted(1, 1, -1, -1));
+}
+
+bool CPrivateChatDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pInput && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const CString text = FromQString(m_pInput->text());
+            m_pInput->clear();
+            SendText(text);
+            return true;
+        }
+        if (key == Qt::Key_Escape)
+            return true;
+    }
+    return CResizingDlg::eventFilter(watched, event);
+}
+
+void CPrivateChatDlg::SendText(const CString& whole)
+{
+    // What the peer will read: the tag's length field holds three digits.
+    const CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
+    m_crFontColor = m_pColourPicker ? m_pColourPicker->GetColour() : m_crFontColor;
+    m_chatTag.SetMV(CWSPChatTag::kToEverybody);
+    m_chatTag.SetFontColor(m_crFontColor);
+    m_chatTag.SetFontSize(m_nFontSize);
+    const CString payload = m_chatTag.MakeTaggedText(text);
+    if (m_pSender) {
+        m_pSender->SetRemotePort(kPrivateChatReceivePort);
+        m_pSender->SetRemoteHost(m_strPeerAddress.c_str());
+        m_pSender->SendData(payload.c_str(), payload.GetLength());
+    }
+    ShowLine(m_pOwner ? m_pOwner->GetFullName() : CString(), text, m_crFontColor, m_nFontSize);
+}
+
+LRESULT CPrivateChatDlg::OnChatLine(const CUserMessage& message)
+{
+    const CReceivedText* line = message.Payload<CReceivedText>();
+    if (!line)
+        return 0;
+    // Only the peer speaks in this window, and only in chat lines.
+    if (line->sourceAddress != m_strPeerAddress || line->text.Find("[{<") < 0 || line->text.Find(">}]") < 0) {
+        ++m_nDropped;
+        return 0;
+    }
+    CWSPChatTag tag;
+    tag.ParseTaggedText(line->text);
+    ShowLine(m_strPeerName, tag.GetText(), tag.GetFontColor(), tag.GetFontSize());
+    return 0;
+}
+
+void CPrivateChatDlg::ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize)
+{
+    if (!m_pTranscript)
+        return;
+    const COLORREF nameColour = kNameColor;
+    m_pTranscript->AppendText(name + " :", &nameColour, kNameHeight, TRUE);
+    m_pTranscript->AppendText(" " + text + "\r\n", &colour, fontSize * 10, FALSE);
+    m_pTranscript->ScrollToCaret();
+}
+
+void CPrivateChatDlg::OnFontMaximize()
+{
+    if (m_nFontSize < kMaxFontSize)
+        m_nFontSize += 5;
+    if (m_pInput)
+        m_pInput->setFocus();
+}
+
+void CPrivateChatDlg::OnFontMinimize()
+{
+    if (m_nFontSize > kMinFontSize)
+        m_nFontSize -= 5;
+    if (m_pInput)
+        m_pInput->setFocus();
+}
+
+void CPrivateChatDlg::OnCloseButton()
+{
+    if (m_pOwner)
+        m_pOwner->SendChatNotification(WM_PRIVATE_CHAT_CLOSED);
+    else
+        DestroyWindow();
+}
+
+void CPrivateChatDlg::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close acts as the close button: the send window
+    // ends the chat and destroys the window.
+    event->ignore();
+    OnCloseButton();
+}

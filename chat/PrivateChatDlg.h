@@ -1,0 +1,103 @@
+#pragma once
+
+#include "controls/ResizingDlg.h"
+#include "core/WSPChatTag.h"
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+
+#include <memory>
+
+class CColorEdit;
+class CColorStatic;
+class CColourPicker;
+class CDib;
+class CNewButton;
+class CReceivePrivateChatMessage;
+class CRichEditEx;
+class CSendPrivateChatMessage;
+class CWspServices;
+struct CUserMessage;
+
+// "Private Chat": one user talking with one other over UDP (lines to the
+// peer's port 7894, each a tagged chat line with its colour and size). Lines
+// are taken only from the peer's own address; a datagram from anywhere else,
+// or one that is not a tagged chat line, is dropped. The window has its own
+// sender and receiver; closing it tells the send window, which ends the chat.
+class CPrivateChatDlg : public CResizingDlg
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 259;
+    static constexpr int IDC_INPUT = 130;
+    static constexpr int IDC_TRANSCRIPT = 131;
+    static constexpr int IDC_FONT_COLOR = 165;
+    static constexpr int IDC_FONT_MAXIMIZE = 167;
+    static constexpr int IDC_FONT_MINIMIZE = 168;
+    static constexpr int IDC_BANNER = 198;
+    static constexpr int kMinFontSize = 10;
+    static constexpr int kMaxFontSize = 80;
+    // The colour of the names before each line.
+    static constexpr COLORREF kNameColor = 0xE0FFFF;
+    // The band under the input line and the ring round the transcript.
+    static constexpr COLORREF kBandColor = 0xECFFC8;
+
+    CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner);
+    ~CPrivateChatDlg() override;
+
+    // Builds and shows the window modeless; it deletes itself once destroyed.
+    BOOL Create();
+
+    // Sends one line to the peer and shows it; the text is cut on a character
+    // boundary to what a chat line carries.
+    void SendText(const CString& text);
+
+    CString GetPeerName() const { return m_strPeerName; }
+    CString GetPeerAddress() const { return m_strPeerAddress; }
+    int GetFontSize() const { return m_nFontSize; }
+    CRichEditEx* GetTranscript() const { return m_pTranscript; }
+    CColorEdit* GetInput() const { return m_pInput; }
+    CColourPicker* GetColourPicker() const { return m_pColourPicker; }
+    // Lines dropped because they came from another address or were not chat lines.
+    int GetDroppedCount() const { return m_nDropped; }
+
+    void Reposition() override;
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void LayoutControls() override;
+    void OnCloseButton() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LRESULT OnChatLine(const CUserMessage& message);
+    void OnFontMaximize();
+    void OnFontMinimize();
+    void ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize);
+
+    CString m_strPeerName;
+    CString m_strPeerAddress;
+    CWspServices* m_pOwner;
+    int m_nFontSize = 20;
+    COLORREF m_crFontColor = 0;
+    int m_nDropped = 0;
+
+    std::unique_ptr<CDib> m_pButtonUp;
+    std::unique_ptr<CDib> m_pButtonDown;
+    std::unique_ptr<CDib> m_pButtonHover;
+    CNewButton* m_pFontMaximize = nullptr;
+    CNewButton* m_pFontMinimize = nullptr;
+    CColourPicker* m_pColourPicker = nullptr;
+    CColorStatic* m_pBanner = nullptr;
+    CColorEdit* m_pInput = nullptr;
+    CRichEditEx* m_pTranscript = nullptr;
+
+    CWSPChatTag m_chatTag;
+    std::unique_ptr<CSendPrivateChatMessage> m_pSender;
+    std::unique_ptr<CReceivePrivateChatMessage> m_pReceiver;
+};

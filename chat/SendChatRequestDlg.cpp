@@ -1,0 +1,32 @@
+#include "chat/SendChatRequestDlg.h"
+
+#include "app/WspServices.h"
+#include "chat/PrivateChatMessages.h"
+#include "controls/NewButton.h"
+
+CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+    : CChatRequestDlg(name, address, owner)
+{
+    CreateModeless();
+}
+
+UINT CSendChatRequestDlg::GetClosedNotification() const
+{
+    return WM_SEND_CHAT_REQUEST_CLOSED;
+}
+
+int CSendChatRequestDlg::OnCreate()
+{
+    CChatRequestDlg::OnCreate();
+    CNewButton* stop = AddButton(IDC_STOP, "Stop", 1, 190, 35);
+    connect(stop, &QPushButton::clicked, this, [this] { OnStop(); });
+    return 0;
+}
+
+void CSendChatRequestDlg::OnStop()
+{
+    if (m_pOwner)
+        m_pOwner->CancelChatRequest(m_strAddress);
+    else
+        DestroyWindow();
+}

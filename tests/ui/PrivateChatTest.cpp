@@ -1,0 +1,330 @@
+// The private-chat handshake of a real send window on 127.0.0.20 with peers
+// played by plain UDP sockets on 127.0.0.21 (the peer) and 127.0.0.22 (a
+// stranger): the request windows, the chat window, the tags each side sends
+// and which datagrams the windows take.
+#include "Artifacts.h"
+#include "SendWindowFixture.h"
+
+#include "chat/PrivateChatDlg.h"
+#include "chat/ReceiveChatRequestDlg.h"
+#include "chat/SendChatRequestDlg.h"
+#include "controls/ColorEdit.h"
+#include "controls/NewButton.h"
+#include "controls/RichEditEx.h"
+#include "core/WSPChatTag.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <optional>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kOwn = "127.0.0.20";
+const char* const kPeer = "127.0.0.21";
+const char* const kStranger = "127.0.0.22";
+
+sockaddr_in At(const char* address, unsigned short port)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &at.sin_addr);
+    return at;
+}
+
+// A plain UDP socket on one address and port.
+class Socket
+{
+public:
+    Socket(const char* address, unsigned short port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at = At(address, port);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~Socket() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+    void SendTo(const char* address, unsigned short port, const std::string& text)
+    {
+        sockaddr_in to = At(address, port);
+        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // The next datagram, running the event loop meanwhile; nothing within 5 s.
+    std::optional<std::string> Receive()
+    {
+        for (int i = 0; i < 500; ++i) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0) {
+                char buffer[65536];
+                const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+                return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+std::string ChatLine(const CString& text, COLORREF colour, int size)
+{
+    CWSPChatTag tag;
+    tag.SetFontColor(colour);
+    tag.SetFontSize(size);
+    return tag.MakeTaggedText(text);
+}
+
+class PrivateChatTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WriteSettings({{{"PersonalInfo", "FullName"}, "Ann"}});
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+        ASSERT_EQ(m_owner->GetOwnIP(), kOwn);
+        ASSERT_TRUE(m_peerTags.Bound() && m_peerChat.Bound() && m_peerSender.Bound() &&
+                    m_strangerTags.Bound() && m_strangerSender.Bound());
+    }
+    void TearDown() override
+    {
+        m_owner->FinishTransition();
+        m_owner.reset();
+    }
+
+    void Tag(const CString& text, const char* source) { m_owner->DispatchTag(text, source); }
+
+    // Calls the peer and has it accept: the chat window stands.
+    CPrivateChatDlg* OpenChat()
+    {
+        m_owner->RequestPrivateChat("Bob", kPeer);
+        EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+        Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
+        return m_owner->GetPrivateChatDlg();
+    }
+
+    static std::vector<QString> Lines(CPrivateChatDlg* chat)
+    {
+        std::vector<QString> lines;
+        for (QTextBlock b = chat->GetTranscript()->document()->begin(); b.isValid(); b = b.next())
+            if (!b.text().isEmpty())
+                lines.push_back(b.text());
+        return lines;
+    }
+
+    std::unique_ptr<CTestWspDlg> m_owner;
+    Socket m_peerTags{kPeer, 7872};
+    Socket m_peerChat{kPeer, 7894};
+    Socket m_peerSender{kPeer, 7893};
+    Socket m_strangerTags{kStranger, 7872};
+    Socket m_strangerSender{kStranger, 7893};
+};
+
+TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
+{
+    m_owner->RequestPrivateChat("Bob", kPeer);
+    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+    CSendChatRequestDlg* calling = m_owner->GetSendChatRequestDlg();
+    ASSERT_NE(calling, nullptr);
+    EXPECT_EQ(GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT), "Calling Bob");
+    EXPECT_EQ(calling->geometry(), QRect(120, 120, 330, 70));
+    SaveArtifact(*calling, QStringLiteral("chat_request_outgoing"));
+
+    // An answer from anyone but the called peer changes nothing.
+    Tag("<{[TAG]}>PA:Mallory{@}127.0.0.21", kStranger);
+    EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
+    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), calling);
+
+    Tag("<{[TAG]}>PA:Bob{@}10.9.9.9", kPeer);
+    CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+    EXPECT_EQ(chat->GetPeerName(), "Bob");
+    EXPECT_EQ(chat->GetPeerAddress(), kPeer) << "the address the answer came from, not the one it names";
+    EXPECT_EQ(GetWindowText(chat), "Private Chat");
+
+    // Own line: typed, Return, sent to the peer's 7894 and shown under the own name.
+    QTest::keyClicks(chat->GetInput(), "hello");
+    QTest::keyClick(chat->GetInput(), Qt::Key_Return);
+    EXPECT_TRUE(chat->GetInput()->text().isEmpty());
+    EXPECT_EQ(m_peerChat.Receive(), ChatLine("hello", RGB(255, 255, 255), 20));
+
+    // The peer's line in its colour and size.
+    m_peerSender.SendTo(kOwn, 7894, ChatLine("hi there", RGB(255, 0, 0), 30));
+    ASSERT_TRUE(WaitFor([&] { return Lines(chat).size() == 2; }));
+    // Lines from anyone else, and datagrams that are no chat lines, are dropped.
+    m_strangerSender.SendTo(kOwn, 7894, ChatLine("spoofed", RGB(0, 0, 255), 20));
+    m_peerSender.SendTo(kOwn, 7894, "no tag at all");
+    ASSERT_TRUE(WaitFor([&] { return chat->GetDroppedCount() == 2; }));
+    EXPECT_EQ(Lines(chat), (std::vector<QString>{"Ann : hello", "Bob : hi there"}));
+    QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(1));
+    cursor.setPosition(cursor.position() + 8);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 15.0);
+    SaveArtifact(*chat, QStringLiteral("private_chat"));
+
+    // Closing ends the chat on both sides.
+    QPointer<CPrivateChatDlg> alive(chat);
+    GetDlgItemAs<QAbstractButton>(chat, CResizingDlg::kCloseButtonId)->click();
+    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PE:Ann"));
+    EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(GetDlgItem(m_owner.get(), CWspDlg::IDC_CHAT)->isEnabled());
+}
+
+// An incoming request and each way it ends.
+TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
+{
+    enum class End
+    {
+        Accept,
+        Reject,
+        Cancel
+    };
+    struct Case
+    {
+        End end;
+        const char* answer; // what the peer hears, if anything
+        bool chatOpens;
+    };
+    const Case cases[] = {{End::Accept, "<{[TAG]}>PA:Ann{@}127.0.0.20", true},
+                          {End::Reject, "<{[TAG]}>PJ:Ann", false},
+                          {End::Cancel, nullptr, false}};
+    bool shot = false;
+    for (const Case& c : cases) {
+        m_sounds.clear();
+        Tag("<{[TAG]}>PR:Bob{@}10.9.9.9", kPeer);
+        CReceiveChatRequestDlg* called = m_owner->GetReceiveChatRequestDlg();
+        ASSERT_NE(called, nullptr);
+        EXPECT_EQ(called->GetAddress(), kPeer);
+        EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "BobCalling you.");
+        EXPECT_TRUE(called->IsRinging());
+        ASSERT_FALSE(m_sounds.empty());
+        EXPECT_TRUE(m_sounds.front().Find("Ring.mms") >= 0);
+        if (!shot) {
+            SaveArtifact(*called, QStringLiteral("chat_request_incoming"));
+            shot = true;
+        }
+
+        // A second caller while the first waits hears that this side is busy.
+        Tag("<{[TAG]}>PR:Carol{@}127.0.0.22", kStranger);
+        EXPECT_EQ(m_strangerTags.Receive(), std::string("<{[TAG]}>PB:Ann{@}127.0.0.20"));
+        // Only the caller may cancel.
+        Tag("<{[TAG]}>PC:Bob", kStranger);
+        ASSERT_EQ(m_owner->GetReceiveChatRequestDlg(), called);
+
+        QPointer<CReceiveChatRequestDlg> alive(called);
+        switch (c.end) {
+        case End::Accept:
+            GetDlgItemAs<QAbstractButton>(called, CReceiveChatRequestDlg::IDC_ACCEPT)->click();
+            break;
+        case End::Reject:
+            GetDlgItemAs<QAbstractButton>(called, CReceiveChatRequestDlg::IDC_REJECT)->click();
+            break;
+        case End::Cancel:
+            Tag("<{[TAG]}>PC:Bob", kPeer);
+            break;
+        }
+        if (c.answer) {
+            EXPECT_EQ(m_peerTags.Receive(), std::string(c.answer));
+        }
+        EXPECT_EQ(m_owner->GetReceiveChatRequestDlg(), nullptr);
+        EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
+        CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
+        EXPECT_EQ(chat != nullptr, c.chatOpens);
+        if (chat) {
+            EXPECT_EQ(chat->GetPeerAddress(), kPeer);
+            // The peer ends it: only from its own address.
+            Tag("<{[TAG]}>PE:Bob", kStranger);
+            EXPECT_NE(m_owner->GetPrivateChatDlg(), nullptr);
+            m_prompt.AnswerBox(IDOK);
+            Tag("<{[TAG]}>PE:Bob", kPeer);
+            EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
+            ASSERT_FALSE(m_prompt.Questions().empty());
+            EXPECT_EQ(m_prompt.Questions().back().text, "Bob has finished private chat.");
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
+}
+
+TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
+{
+    m_owner->RequestPrivateChat("Bob", kPeer);
+    ASSERT_TRUE(m_peerTags.Receive());
+    // A request while one is pending is not sent.
+    m_owner->RequestPrivateChat("Carol", kStranger);
+    Tag("<{[TAG]}>PJ:Mallory", kStranger);
+    ASSERT_NE(m_owner->GetSendChatRequestDlg(), nullptr);
+    m_prompt.AnswerBox(IDOK);
+    Tag("<{[TAG]}>PJ:Bob", kPeer);
+    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob reject private chat.");
+
+    // Again, then Esc on the calling window withdraws the request.
+    m_owner->RequestPrivateChat("Bob", kPeer);
+    ASSERT_TRUE(m_peerTags.Receive());
+    CSendChatRequestDlg* calling = m_owner->GetSendChatRequestDlg();
+    ASSERT_NE(calling, nullptr);
+    QTest::keyClick(calling, Qt::Key_Escape);
+    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PC:Ann"));
+    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+
+    // Busy: the calling window says so and stays.
+    m_owner->RequestPrivateChat("Bob", kPeer);
+    ASSERT_TRUE(m_peerTags.Receive());
+    Tag("<{[TAG]}>PB:Bob{@}127.0.0.21", kPeer);
+    ASSERT_NE(m_owner->GetSendChatRequestDlg(), nullptr);
+    EXPECT_EQ(GetDlgItemText(m_owner->GetSendChatRequestDlg(), CChatRequestDlg::IDC_TEXT), "Bob is busy.");
+    // Nothing reaches the stranger's tag port from all this.
+    m_strangerTags.SendTo(kStranger, 7872, "end");
+    EXPECT_EQ(m_strangerTags.Receive(), std::string("end"));
+}
+
+TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange)
+{
+    CPrivateChatDlg* chat = OpenChat();
+    ASSERT_NE(chat, nullptr);
+    CString longLine;
+    for (int i = 0; i < 600; ++i)
+        longLine += "\xC3\xA9"; // é, two bytes
+    chat->SendText(longLine);
+    const std::optional<std::string> sent = m_peerChat.Receive();
+    ASSERT_TRUE(sent);
+    CWSPChatTag tag;
+    tag.ParseTaggedText(*sent);
+    EXPECT_EQ(tag.GetText().GetLength(), 998);
+    EXPECT_EQ(QString::fromUtf8(tag.GetText().c_str()).size(), 499);
+    EXPECT_EQ(Lines(chat).back().size(), 499 + 6); // "Ann : " and the text shown as sent
+
+    auto* bigger = GetDlgItemAs<QAbstractButton>(chat, CPrivateChatDlg::IDC_FONT_MAXIMIZE);
+    auto* smaller = GetDlgItemAs<QAbstractButton>(chat, CPrivateChatDlg::IDC_FONT_MINIMIZE);
+    for (int i = 0; i < 20; ++i)
+        bigger->click();
+    EXPECT_EQ(chat->GetFontSize(), 80);
+    for (int i = 0; i < 20; ++i)
+        smaller->click();
+    EXPECT_EQ(chat->GetFontSize(), 10);
+}
+
+} // namespace
