@@ -14,8 +14,10 @@
 #include "core/WSPChatTag.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Menus.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -325,6 +327,32 @@ TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange
     for (int i = 0; i < 20; ++i)
         smaller->click();
     EXPECT_EQ(chat->GetFontSize(), 10);
+}
+
+// The Chat button's menu: its private-chat item is grey while a request or
+// chat is open, and the button stays usable while the other kind of chat is free.
+TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
+{
+    QWidget* button = GetDlgItem(m_owner.get(), CWspDlg::IDC_CHAT);
+    ASSERT_NE(button, nullptr);
+    for (const bool busy : {false, true}) {
+        if (busy) {
+            m_owner->RequestPrivateChat("Bob", kPeer);
+            ASSERT_TRUE(m_peerTags.Receive());
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMenu* menu = m_owner->GetOpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* privateChat = FindMenuItem(menu, CWspDlg::ID_CHAT_PRIVATE);
+        QAction* multiChat = FindMenuItem(menu, CWspDlg::ID_CHAT_MULTI);
+        ASSERT_TRUE(privateChat && multiChat);
+        EXPECT_EQ(privateChat->text(), QStringLiteral("&Private chat..."));
+        EXPECT_EQ(multiChat->text(), QStringLiteral("&Multi chat for Direct Play..."));
+        EXPECT_EQ(privateChat->isEnabled(), !busy);
+        EXPECT_TRUE(multiChat->isEnabled());
+        EXPECT_TRUE(button->isEnabled());
+        menu->hide();
+    }
 }
 
 } // namespace
