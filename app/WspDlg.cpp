@@ -718,6 +718,8 @@ void CWspDlg::ApplyTopMost()
     const std::pair<CSkinnedDialog*, BOOL> windows[] = {
         {IsWindow() ? this : nullptr, m_bSendOnTop},
         {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
+        {m_pPrivateChatDlg && m_pPrivateChatDlg->IsWindow() ? m_pPrivateChatDlg.data() : nullptr,
+         m_bChatOnTop},
     };
     for (const bool onTop : {false, true}) {
         for (const auto& [window, flag] : windows) {

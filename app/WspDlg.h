@@ -398,6 +398,8 @@ private:
     void OnTagChatRejected(const CString& name, const CString& source);
     void OnTagChatEnded(const CString& name, const CString& source);
     void RegisterPrivateChatHandlers();
+    // Opens the private-chat window with the peer name at ip.
+    void OpenPrivateChat(const CString& name, const CString& ip);
     // Destroys whichever private-chat window is open and forgets it.
     void ClosePrivateChatWindow();
     void CloseSendChatRequest();

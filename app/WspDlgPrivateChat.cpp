@@ -91,6 +91,16 @@ void CWspDlg::CloseReceiveChatRequest()
     }
 }
 
+void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
+{
+    ClosePrivateChatWindow();
+    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this);
+    m_pPrivateChatDlg->Create();
+    // The chat windows' always-on-top flag.
+    if (m_bChatOnTop)
+        m_pPrivateChatDlg->SetTopMost(true);
+}
+
 void CWspDlg::SendChatNotification(UINT message)
 {
     SendUserMessage(message);
@@ -133,9 +143,7 @@ void CWspDlg::AcceptChatRequest(const CString& name, const CString& ip)
 {
     CloseReceiveChatRequest();
     SendUdpString(ip, PopupPacket::MakeTag("PA", GetFullName(), m_strOwnIP));
-    ClosePrivateChatWindow();
-    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this);
-    m_pPrivateChatDlg->Create();
+    OpenPrivateChat(name, ip);
 }
 
 void CWspDlg::RejectChatRequest(const CString& ip)
@@ -165,9 +173,7 @@ void CWspDlg::OnTagChatAccepted(const CString& name, const CString& source)
     if (!m_pSendChatRequestDlg || m_pSendChatRequestDlg->GetAddress() != source)
         return;
     CloseSendChatRequest();
-    ClosePrivateChatWindow();
-    m_pPrivateChatDlg = new CPrivateChatDlg(name, source, this);
-    m_pPrivateChatDlg->Create();
+    OpenPrivateChat(name, source);
 }
 
 void CWspDlg::OnTagChatBusy(const CString& name, const CString& source)
