@@ -3,10 +3,13 @@
 // progress of an e-mail.
 #include "Artifacts.h"
 
+#include "controls/NewButton.h"
+#include "core/ProgramDirectory.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "tests/unit/TempDir.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
@@ -18,7 +21,37 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
+
+// The windows' buttons are skinned from the program directory: a copy of
+// the default skin.
+class SkinnedHome : public ::testing::Test
+{
+protected:
+    SkinnedHome()
+    {
+        std::filesystem::copy(TW_DEFAULT_SKIN_DIR, m_homeDir.Path().c_str(),
+                              std::filesystem::copy_options::recursive);
+        SetProgramDirectory(m_homeDir.Path());
+    }
+    ~SkinnedHome() override { SetProgramDirectory(""); }
+
+    TempDir m_homeDir;
+};
+
+using FileTransferDlgTest = SkinnedHome;
+using FileProgressDlgTest = SkinnedHome;
+using EmailFileProgressDlgTest = SkinnedHome;
+
+// The large skinned buttons of these windows, 60 x 25 at their places.
+void ExpectSkinnedButton(QAbstractButton* button, int left, int top)
+{
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(qobject_cast<CNewButton*>(button), nullptr) << button->text().toStdString();
+    EXPECT_EQ(button->geometry(), QRect(left, top, 60, 25)) << button->text().toStdString();
+}
 
 QAbstractButton* Button(QWidget& window, const QString& text)
 {
@@ -30,7 +63,7 @@ QAbstractButton* Button(QWidget& window, const QString& text)
 
 } // namespace
 
-TEST(FileTransferDlgTest, RowsFollowTheAnswersByAddress)
+TEST_F(FileTransferDlgTest, RowsFollowTheAnswersByAddress)
 {
     CFileTransferDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "File Transfer");
@@ -55,13 +88,16 @@ TEST(FileTransferDlgTest, RowsFollowTheAnswersByAddress)
     EXPECT_EQ(list->topLevelItem(1)->text(1), "10.0.0.3");
     EXPECT_EQ(list->headerItem()->text(0), "Name");
     EXPECT_EQ(list->headerItem()->text(1), "IP address");
+    // "Ok" centred under the list; every row shows its picture.
+    ExpectSkinnedButton(Button(dialog, "Ok"), (dialog.width() - 60) / 2, 194);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
     dialog.show();
     SaveArtifact(dialog, "file-transfer-recipients");
     QTest::mouseClick(Button(dialog, "Ok"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST(FileProgressDlgTest, RowsBarsMarksAndButtons)
+TEST_F(FileProgressDlgTest, RowsBarsMarksAndButtons)
 {
     CScriptedPrompt prompt;
     CScopedPrompt scoped(prompt);
@@ -75,6 +111,9 @@ TEST(FileProgressDlgTest, RowsBarsMarksAndButtons)
     dialog.AddTransfer("Bo", "10.0.0.3", 300);
     dialog.SetDone(false);
     EXPECT_EQ(dialog.size(), QSize(340, 100));
+    // The buttons stand under the last row.
+    ExpectSkinnedButton(Button(dialog, "Ok"), 84, 50);
+    ExpectSkinnedButton(Button(dialog, "Cancel"), 164, 50);
     EXPECT_EQ(dialog.GetAddress(1), "10.0.0.3");
     // Beyond the total the bar stands full.
     dialog.SetPos(0, 500);
@@ -111,10 +150,11 @@ TEST(FileProgressDlgTest, RowsBarsMarksAndButtons)
     EXPECT_EQ(dialog.size(), QSize(340, 120));
 }
 
-TEST(EmailFileProgressDlgTest, ShowsPercentAndHides)
+TEST_F(EmailFileProgressDlgTest, ShowsPercentAndHides)
 {
     CEmailFileProgressDlg dialog;
     EXPECT_EQ(dialog.size(), QSize(340, 60));
+    ExpectSkinnedButton(GetDlgItemAs<QAbstractButton>(&dialog, CEmailFileProgressDlg::IDC_HIDE), 120, 25);
     dialog.show();
     dialog.SetProgress(40);
     EXPECT_EQ(dialog.GetProgress(), 40);
