@@ -15,7 +15,9 @@
 #include "transfer/FileTransferDlg.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -162,4 +164,32 @@ TEST_F(EmailFileProgressDlgTest, ShowsPercentAndHides)
     QTest::mouseClick(GetDlgItemAs<QAbstractButton>(&dialog, CEmailFileProgressDlg::IDC_HIDE),
                       Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The owner deletes the window when it is done with it, from within its
+// "Ok", its close box and a confirmed "Cancel".
+TEST_F(FileProgressDlgTest, TheOwnerMayDeleteTheWindowFromItsOwnButtons)
+{
+    CScriptedPrompt prompt;
+    CScopedPrompt scoped(prompt);
+    for (const char* way : {"Ok", "close", "Cancel"}) {
+        SCOPED_TRACE(way);
+        QPointer<CFileProgressDlg> dialog = new CFileProgressDlg;
+        dialog->SetOnClose([&] { delete dialog.data(); });
+        dialog->SetOnStop([&] { delete dialog.data(); });
+        dialog->AddTransfer("Ann", "10.0.0.2", 10);
+        dialog->show();
+        if (QString(way) == "Cancel") {
+            prompt.AnswerBox(IDOK);
+            QTest::mouseClick(Button(*dialog, "Cancel"), Qt::LeftButton);
+        } else {
+            dialog->SetDone(true);
+            if (QString(way) == "Ok")
+                QTest::mouseClick(Button(*dialog, "Ok"), Qt::LeftButton);
+            else
+                dialog->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+    }
 }
