@@ -167,8 +167,15 @@ void CFileProgressDlg::Stop()
 
 void CFileProgressDlg::closeEvent(QCloseEvent* event)
 {
-    // Closing asks as "Cancel" does while the send runs, and is "Ok" after it.
     event->ignore();
+    reject();
+}
+
+void CFileProgressDlg::reject()
+{
+    // The close box and Escape ask as "Cancel" does while the send runs, and
+    // are "Ok" after it: the window never just hides, so a running send can
+    // always be stopped from it.
     if (m_bBusy)
         OnCancelButton();
     else

@@ -54,6 +54,7 @@ public:
     bool IsAllOk() const;
     // What "Cancel" does once the user confirmed the stop.
     void Stop();
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -133,6 +133,13 @@ TEST_F(FileProgressDlgTest, RowsBarsMarksAndButtons)
     QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(Button(dialog, "Ok")->isEnabled());
+    // Escape asks as Cancel does; the window stays while the send runs.
+    prompt.AnswerBox(IDCANCEL);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(prompt.Questions().size(), 3u);
+    EXPECT_EQ(prompt.Questions().back().text, "Stop sending files?");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(stops, 1);
 
     // A row that stopped short of the total failed.
     dialog.MarkDone(0);
