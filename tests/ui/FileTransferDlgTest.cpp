@@ -7,6 +7,7 @@
 #include "core/ProgramDirectory.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "tests/unit/TempDir.h"
@@ -154,9 +155,19 @@ TEST_F(FileProgressDlgTest, RowsBarsMarksAndButtons)
     QTest::mouseClick(Button(dialog, "Ok"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
 
-    // A third row makes the window 120 pixels high.
-    dialog.AddTransfer("Cy", "10.0.0.4", 300);
+    // A third row makes the window 120 pixels high; a name wider than its
+    // place ends in "..." and shows whole as a tip.
+    const QString name = QStringLiteral("Cyprian Maximilian");
+    dialog.AddTransfer(FromQString(name), "10.0.0.4", 300);
     EXPECT_EQ(dialog.size(), QSize(340, 120));
+    QLabel* label = nullptr;
+    for (QLabel* each : dialog.findChildren<QLabel*>())
+        if (each->toolTip() == name)
+            label = each;
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    SaveArtifact(dialog, "file-progress-three-rows");
 }
 
 TEST_F(EmailFileProgressDlgTest, ShowsPercentAndHides)
