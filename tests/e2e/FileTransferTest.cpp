@@ -5,8 +5,8 @@
 // running send, and a file that cannot be read fails the send. A message to
 // an e-mail address goes, with its files, to a real SMTP server on
 // 127.0.0.124 port 2525. Kim on 127.0.0.125 loses one of two recipients
-// (127.0.0.126, 127.0.0.127) in the middle of a large file: killed, stopped
-// by its user, or with its window closed.
+// (127.0.0.126, 127.0.0.127) in the middle of a large file: killed, closed,
+// stopped by its user, or with its window closed.
 #include "ControlledCopy.h"
 
 #include "tests/unit/TempDir.h"
@@ -493,6 +493,30 @@ TEST_F(DroppedRecipientTest, ARecipientThatHidesItsWindowOrStopsLeavesTheOtherWh
     ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
     EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=3|")) << RowOf(m_boAddress);
     EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=2|")) << RowOf(m_annAddress);
+    EXPECT_EQ(m_kim->Process().CountLines("tandemwisp: box"), 0) << m_kim->Process().Transcript();
+}
+
+TEST_F(DroppedRecipientTest, ARecipientClosedInTheMiddleOfAFileEndsCleanly)
+{
+    const fs::path large = WriteSource("large.bin", RandomData(kLargeSize));
+    OfferToBoth({large});
+    ASSERT_GT(FreezeMidFile(*m_ann, Downloaded(*m_ann, "large.bin")), 0u) << m_ann->Process().Transcript();
+    // Ann's user closes the program while the file comes.
+    m_ann->Process().Signal(SIGTERM);
+    m_ann->Process().Signal(SIGCONT);
+    EXPECT_EQ(m_ann->Process().WaitForExit(), 0) << m_ann->Process().Transcript();
+    std::erase(m_started, m_ann.get());
+
+    const auto done = m_bo->WaitFor("files 0 state=1", 1, 120s);
+    ASSERT_EQ(done.size(), 1u) << m_bo->Process().Transcript();
+    EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
+    ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
+    // Ann's copy may take the rest of the file while it closes; when it
+    // did not, only its row failed.
+    if (fs::file_size(Downloaded(*m_ann, "large.bin")) < kLargeSize) {
+        EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
+        EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
+    }
     EXPECT_EQ(m_kim->Process().CountLines("tandemwisp: box"), 0) << m_kim->Process().Transcript();
 }
 
