@@ -391,20 +391,24 @@ void CReceiveMessageDlg::ShowProgressArea()
     m_strLastFile.Empty();
     resize(m_nWidth, m_nHeight + kProgressHeight);
     const int h = m_nHeight;
-    auto makeLabel = [this](int id, const CRect& rect, const QString& text, bool framed) {
+    // The band's texts use a smaller size of the window's font, so that they
+    // fit their short rows.
+    QFont small = m_font;
+    small.setPixelSize(10);
+    auto makeLabel = [this, small](int id, const CRect& rect, const QString& text, bool framed) {
         auto* label = new QLabel(text, this);
         SetDlgCtrlID(label, id);
         label->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(m_font);
+        label->setFont(small);
         if (framed)
             label->setFrameShape(QFrame::Box);
         label->show();
         return label;
     };
-    m_pFileLabel = makeLabel(IDC_FILE_LABEL, CRect(5, h + 5, 55, h + 15), QStringLiteral("WAIT"), false);
-    m_pFileName = makeLabel(IDC_FILE_NAME, CRect(5, h + 18, 95, h + 28), QString(), true);
-    m_pFileCount = makeLabel(IDC_FILE_COUNT, CRect(60, h + 5, 90, h + 15), QString(), false);
+    m_pFileLabel = makeLabel(IDC_FILE_LABEL, CRect(5, h + 4, 55, h + 16), QStringLiteral("WAIT"), false);
+    m_pFileName = makeLabel(IDC_FILE_NAME, CRect(5, h + 17, 95, h + 29), QString(), true);
+    m_pFileCount = makeLabel(IDC_FILE_COUNT, CRect(55, h + 4, 97, h + 16), QString(), false);
     SetLabelColor(m_pFileName, RGB(0, 0, 255));
     SetLabelColor(m_pFileCount, RGB(255, 0, 0));
     for (QLabel* label : {m_pFileName, m_pFileCount}) {
@@ -454,8 +458,16 @@ void CReceiveMessageDlg::UpdateTransferProgress()
     if (!receiver || receiver->GetFileCount() == 0)
         return;
     const CString count = StringFormat("[%d/%d]", receiver->GetFilesBegun(), receiver->GetFileCount());
-    if (FromQString(m_pFileCount->text()) != count)
+    if (FromQString(m_pFileCount->text()) != count) {
+        // Many files make a long counter: its letters shrink until it fits.
+        QFont font = m_pFileCount->font();
+        font.setPixelSize(10);
+        while (font.pixelSize() > 7 &&
+               QFontMetrics(font).horizontalAdvance(ToQString(count)) > m_pFileCount->width())
+            font.setPixelSize(font.pixelSize() - 1);
+        m_pFileCount->setFont(font);
         m_pFileCount->setText(ToQString(count));
+    }
     const QString name = ToQString(receiver->GetFileName()).toUpper();
     if (m_bProgressNew) {
         m_bProgressNew = false;
@@ -463,7 +475,10 @@ void CReceiveMessageDlg::UpdateTransferProgress()
     }
     if (FromQString(name) != m_strLastFile) {
         m_strLastFile = FromQString(name);
-        m_pFileName->setText(name);
+        // A name wider than its box ends in "..."; the tip shows it whole.
+        m_pFileName->setText(m_pFileName->fontMetrics().elidedText(name, Qt::ElideMiddle,
+                                                                   m_pFileName->contentsRect().width() - 2));
+        m_pFileName->setToolTip(name);
     }
     m_pBarTotal->SetPos(Percent(receiver->GetBytesReceived(), receiver->GetTotalSize()));
     // The file being received: what of it arrived is what arrived of all of
@@ -499,6 +514,7 @@ void CReceiveMessageDlg::FillFileList()
     m_pFileList->setSortingEnabled(true);
     m_pFileList->sortByColumn(0, Qt::AscendingOrder);
     m_pFileList->header()->setSectionsClickable(false);
+    m_pFileList->header()->setSortIndicatorShown(false);
     QPalette colours = m_pFileList->palette();
     colours.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xA0));
     m_pFileList->setPalette(colours);
@@ -840,6 +856,17 @@ void CReceiveMessageDlg::paintEvent(QPaintEvent*)
     QPainter painter(this);
     PaintSkinBackground(painter, m_pOwner->GetSkin().GetReceiveBackground(), rect(),
                         palette().color(QPalette::Window));
+    if (m_pBarTotal) {
+        // The progress band under the skin: light yellow in a black line,
+        // each bar in a frame of its own.
+        painter.setPen(Qt::black);
+        painter.setBrush(QColor(0xFF, 0xFF, 0xA0));
+        painter.drawRect(0, m_nHeight, m_nWidth - 1, kProgressHeight - 1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QColor(90, 90, 90));
+        for (const QWidget* bar : {static_cast<QWidget*>(m_pBarTotal), static_cast<QWidget*>(m_pBarFile)})
+            painter.drawRect(bar->geometry().adjusted(-1, -1, 0, 0));
+    }
 }
 
 void CReceiveMessageDlg::showEvent(QShowEvent* event)

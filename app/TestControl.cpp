@@ -295,6 +295,15 @@ void CTestControl::Run(const CString& line)
             }
     } else if (command == "attach") {
         w.AddAttachment(argument);
+    } else if (command == "receive-close") {
+        // The received window's close box: the window hides, its messages stay.
+        if (w.m_pReceiveDlg)
+            w.m_pReceiveDlg->close();
+    } else if (command == "receive-stop") {
+        // The shown message's reception, stopped as its Delete does once the
+        // user confirmed: the message stays with what arrived.
+        if (w.m_pReceiveDlg)
+            w.StopFileReception(w.m_pReceiveDlg->GetMessage());
     } else if (command == "files-stop") {
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)

@@ -165,3 +165,17 @@ CNewButton* CNewButton::CreateDialogButton(QWidget* parent, int id, const CStrin
                     "Button1H.img", kWidth, kHeight, frame, frame, frame, frame);
     return button;
 }
+
+CNewButton* CNewButton::CreateLargeDialogButton(QWidget* parent, int id, const CString& caption, int frame,
+                                                int left, int top)
+{
+    constexpr int kWidth = 60;
+    constexpr int kHeight = 25;
+    auto* button = new CNewButton(caption, parent);
+    SetDlgCtrlID(button, id);
+    button->setGeometry(left, top, kWidth, kHeight);
+    button->setAutoDefault(false);
+    button->SetSkin(GetProgramDirectory() + "/", "Button2U.img", "Button2D.img", "Button2X.img",
+                    "Button2H.img", kWidth, kHeight, frame, frame, frame, frame);
+    return button;
+}

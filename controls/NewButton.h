@@ -47,6 +47,10 @@ public:
     // directory's "Button1" strips; frame is its caption's cell there.
     static CNewButton* CreateDialogButton(QWidget* parent, int id, const CString& caption, int frame,
                                           int left, int top);
+    // The larger 60 x 25 push button of the transfer windows, drawn from the
+    // program directory's "Button2" strips; frame is its caption's cell there.
+    static CNewButton* CreateLargeDialogButton(QWidget* parent, int id, const CString& caption, int frame,
+                                               int left, int top);
 
     bool IsHovering() const { return m_hovering; }
     QSize sizeHint() const override;

@@ -1,11 +1,12 @@
 #include "transfer/EmailFileProgressDlg.h"
 
 #include "controls/GradientProgressCtrl.h"
+#include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QWindow>
 
 CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
@@ -23,9 +24,9 @@ CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
     m_pBar->SetEndColour(0xFF0000);
     auto* label = new QLabel(QStringLiteral("E-mail Sending"), this);
     label->setGeometry(5, 10, 110, 15);
-    auto* hide = new QPushButton(QStringLiteral("Hide"), this);
-    SetDlgCtrlID(hide, IDC_HIDE);
-    hide->setGeometry(120, 25, 60, 25);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Cell 2 of the larger button strips says "Hide".
+    CNewButton* hide = CNewButton::CreateLargeDialogButton(this, IDC_HIDE, "Hide", 2, 120, 25);
     connect(hide, &QPushButton::clicked, this, &QWidget::hide);
     setGeometry(100, 70, 340, 60);
 }
@@ -33,6 +34,15 @@ CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
 void CEmailFileProgressDlg::SetProgress(int pos)
 {
     m_pBar->SetPos(pos);
+}
+
+void CEmailFileProgressDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // The bar sits in a thin frame, so its empty part still reads as a bar.
+    QPainter painter(this);
+    painter.setPen(QColor(120, 130, 145));
+    painter.drawRect(m_pBar->geometry().adjusted(-1, -1, 0, 0));
 }
 
 int CEmailFileProgressDlg::GetProgress() const

@@ -1,6 +1,7 @@
 #include "transfer/FileProgressDlg.h"
 
 #include "controls/GradientProgressCtrl.h"
+#include "controls/NewButton.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -31,8 +31,9 @@ CFileProgressDlg::CFileProgressDlg(QWidget* parent) : QDialog(parent)
     white.setColor(QPalette::WindowText, Qt::black);
     setPalette(white);
     setAutoFillBackground(true);
-    m_pOk = new QPushButton(QStringLiteral("Ok"), this);
-    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // Cells of the larger button strips: 0 "Ok", 3 "Cancel".
+    m_pOk = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, 84, 10);
+    m_pCancel = CNewButton::CreateLargeDialogButton(this, IDCANCEL, "Cancel", 3, 164, 10);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancelButton(); });
     setGeometry(100, 130, kWidth, 75);
@@ -61,9 +62,13 @@ void CFileProgressDlg::AddTransfer(const CString& name, const CString& address, 
     row.bar->SetStartColour(0xFFFFC0);
     row.bar->SetEndColour(0xFF0000);
     row.bar->show();
-    row.label = new QLabel(ToQString(name), this);
+    row.label = new QLabel(this);
     row.label->setObjectName(QString::number(kLabelFirstId + index));
     row.label->setGeometry(5, top, 75, 15);
+    row.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A name wider than its place ends in "..." and shows whole as a tip.
+    row.label->setText(row.label->fontMetrics().elidedText(ToQString(name), Qt::ElideRight, 75));
+    row.label->setToolTip(ToQString(name));
     row.label->show();
     m_rows.push_back(row);
     m_nTotal = total;
@@ -121,6 +126,10 @@ void CFileProgressDlg::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);
+    // Each bar sits in a thin frame, so an empty one still reads as a bar.
+    painter.setPen(QColor(120, 130, 145));
+    for (const Row& row : m_rows)
+        painter.drawRect(row.bar->geometry().adjusted(-1, -1, 0, 0));
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < GetRowCount(); ++i) {
         const QRect mark(292, i * kRowHeight + 5, 14, 14);
@@ -158,8 +167,15 @@ void CFileProgressDlg::Stop()
 
 void CFileProgressDlg::closeEvent(QCloseEvent* event)
 {
-    // Closing asks as "Cancel" does while the send runs, and is "Ok" after it.
     event->ignore();
+    reject();
+}
+
+void CFileProgressDlg::reject()
+{
+    // The close box and Escape ask as "Cancel" does while the send runs, and
+    // are "Ok" after it: the window never just hides, so a running send can
+    // always be stopped from it.
     if (m_bBusy)
         OnCancelButton();
     else

@@ -8,8 +8,8 @@
 #include <vector>
 
 class CGradientProgressCtrl;
+class CNewButton;
 class QLabel;
-class QPushButton;
 
 // "File Sending.": one progress row per recipient of a running file send,
 // each row a name and a bar over the files' total size, with a mark once the
@@ -54,6 +54,7 @@ public:
     bool IsAllOk() const;
     // What "Cancel" does once the user confirmed the stop.
     void Stop();
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,8 +77,8 @@ private:
     std::vector<Row> m_rows;
     int m_nTotal = 0;
     bool m_bBusy = false;
-    QPushButton* m_pOk = nullptr;
-    QPushButton* m_pCancel = nullptr;
+    CNewButton* m_pOk = nullptr;
+    CNewButton* m_pCancel = nullptr;
     std::function<void()> m_onClose;
     std::function<void()> m_onStop;
 };

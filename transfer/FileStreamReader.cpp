@@ -12,6 +12,19 @@ bool StartsLike(const CString& text, const char* tag, std::size_t tagLength)
     return text.compare(0, n, tag, n) == 0;
 }
 
+// Whether the "]}>" at end closes a header: the total-size field, "<{[TS:"
+// and its digits, stands right before it. Any other "]}>" belongs to the
+// file name, which may hold one.
+bool ClosesHeader(const CString& text, std::size_t end)
+{
+    static constexpr char kTotalField[] = "<{[TS:";
+    constexpr std::size_t kFieldLength = sizeof(kTotalField) - 1;
+    std::size_t digits = end;
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+        --digits;
+    return digits >= kFieldLength && text.compare(digits - kFieldLength, kFieldLength, kTotalField) == 0;
+}
+
 } // namespace
 
 bool CFileStreamReader::Fail(const CString& error)
@@ -53,7 +66,9 @@ bool CFileStreamReader::Feed(const char* data, std::size_t length)
             const std::size_t take = std::min(length, kMaxHeader - std::min(before, kMaxHeader));
             m_pending.append(data, take);
             const std::size_t from = before >= 2 ? before - 2 : 0;
-            const std::size_t end = m_pending.find("]}>", from);
+            std::size_t end = m_pending.find("]}>", from);
+            while (end != CString::npos && !ClosesHeader(m_pending, end))
+                end = m_pending.find("]}>", end + 1);
             if (end == CString::npos) {
                 data += take;
                 length -= take;

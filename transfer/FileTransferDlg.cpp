@@ -1,13 +1,16 @@
 #include "transfer/FileTransferDlg.h"
 
+#include "controls/NewButton.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -15,13 +18,33 @@ namespace {
 
 constexpr UINT IDS_FILE_TRANSFER = 1252;
 constexpr UINT IDS_RECIPIENTS = 1253;
+constexpr int kWidth = 260;
+constexpr int kHeight = 230;
+
+// The 16 x 16 picture of a recipient row: a person, head and shoulders.
+QIcon PersonIcon()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 70, 130), 1));
+    painter.setBrush(QColor(110, 150, 215));
+    painter.drawEllipse(QRectF(5, 1.5, 6, 6));
+    QPainterPath shoulders;
+    shoulders.moveTo(2.5, 15);
+    shoulders.cubicTo(2.5, 9, 13.5, 9, 13.5, 15);
+    shoulders.closeSubpath();
+    painter.drawPath(shoulders);
+    return QIcon(picture);
+}
 
 } // namespace
 
 CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQString(LoadString(IDS_FILE_TRANSFER)));
-    setFixedSize(260, 230);
+    setFixedSize(kWidth, kHeight);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
@@ -30,21 +53,28 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
 
     auto* label = new QLabel(ToQString(LoadString(IDS_RECIPIENTS)), this);
     SetDlgCtrlID(label, IDC_LABEL);
-    label->setGeometry(8, 6, 240, 16);
+    label->setGeometry(10, 8, 240, 16);
 
     m_pList = new QTreeWidget(this);
     SetDlgCtrlID(m_pList, IDC_LIST);
-    m_pList->setGeometry(8, 24, 244, 160);
+    m_pList->setGeometry(10, 26, kWidth - 20, 156);
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("IP address")});
     m_pList->setColumnWidth(0, 125);
     m_pList->setColumnWidth(1, 110);
+    m_pList->header()->setSectionsClickable(false);
+    m_pList->header()->setStretchLastSection(true);
     m_pList->setRootIsDecorated(false);
+    m_pList->setIconSize(QSize(16, 16));
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pList->setFrameShape(QFrame::Box);
+    QPalette listColours = m_pList->palette();
+    listColours.setColor(QPalette::Base, Qt::white);
+    m_pList->setPalette(listColours);
 
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    SetDlgCtrlID(ok, IDOK);
-    ok->setGeometry((260 - 60) / 2, 195, 60, 25);
+    // Centred under the list.
+    CNewButton* ok = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, (kWidth - 60) / 2, 194);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -54,6 +84,7 @@ void CFileTransferDlg::AddRecipient(const CString& name, const CString& address)
     if (m_addresses.Find(address) >= 0)
         return;
     auto* row = new QTreeWidgetItem(m_pList);
+    row->setIcon(0, PersonIcon());
     row->setText(0, ToQString(name));
     row->setText(1, ToQString(address));
     m_names.AddTail(name);

@@ -4,7 +4,9 @@
 // over TCP into its download folder. Besides the whole transfer: Kim stops a
 // running send, and a file that cannot be read fails the send. A message to
 // an e-mail address goes, with its files, to a real SMTP server on
-// 127.0.0.124 port 2525.
+// 127.0.0.124 port 2525. Kim on 127.0.0.125 loses one of two recipients
+// (127.0.0.126, 127.0.0.127) in the middle of a large file: killed, closed,
+// stopped by its user, or with its window closed.
 #include "ControlledCopy.h"
 
 #include "tests/unit/TempDir.h"
@@ -144,15 +146,21 @@ bool SendTag(const char* from, const char* to, const std::string& text)
     return sent;
 }
 
-class FileTransferTest : public ::testing::Test
+// Kim sends, Ann and Bo receive: three copies on addresses of the test's choosing.
+class TransferCopies : public ::testing::Test
 {
 protected:
+    TransferCopies(std::string kim, std::string ann, std::string bo)
+        : m_kimAddress(std::move(kim)), m_annAddress(std::move(ann)), m_boAddress(std::move(bo))
+    {
+    }
+
     void SetUp() override
     {
-        m_kim = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.120", "E2E-KIM", "Kim",
-                                       "127.0.0.121,127.0.0.122");
-        m_ann = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.121", "E2E-ANN", "Ann", "127.0.0.120");
-        m_bo = std::make_unique<Copy>(m_dir.Path().c_str(), "127.0.0.122", "E2E-BO", "Bo", "127.0.0.120");
+        m_kim = std::make_unique<Copy>(m_dir.Path().c_str(), m_kimAddress, "E2E-KIM", "Kim",
+                                       m_annAddress + "," + m_boAddress);
+        m_ann = std::make_unique<Copy>(m_dir.Path().c_str(), m_annAddress, "E2E-ANN", "Ann", m_kimAddress);
+        m_bo = std::make_unique<Copy>(m_dir.Path().c_str(), m_boAddress, "E2E-BO", "Bo", m_kimAddress);
         for (Copy* copy : Copies()) {
             const bool started = copy->Start(TW_PROGRAM);
             m_started.push_back(copy);
@@ -189,18 +197,27 @@ protected:
         const auto offer = m_kim->WaitFor("offer ", 2);
         ASSERT_EQ(offer.size(), 2u) << m_kim->Process().Transcript();
         EXPECT_TRUE(m_kim->WaitForModal("CFileTransferDlg"));
-        const std::vector<std::string> expected = {"offer Ann|127.0.0.121", "offer Bo|127.0.0.122"};
+        const std::vector<std::string> expected = {"offer Ann|" + m_annAddress, "offer Bo|" + m_boAddress};
         std::vector<std::string> sorted = offer;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, expected);
         m_kim->Command("modal-ok");
     }
 
+    std::string m_kimAddress;
+    std::string m_annAddress;
+    std::string m_boAddress;
     TempDir m_dir;
     std::unique_ptr<Copy> m_kim;
     std::unique_ptr<Copy> m_ann;
     std::unique_ptr<Copy> m_bo;
     std::vector<Copy*> m_started;
+};
+
+class FileTransferTest : public TransferCopies
+{
+protected:
+    FileTransferTest() : TransferCopies("127.0.0.120", "127.0.0.121", "127.0.0.122") {}
 };
 
 } // namespace
@@ -346,6 +363,161 @@ TEST_F(FileTransferTest, ARecipientThatDropsTheOfferLeavesTheReview)
     // Bo was never offered the files.
     EXPECT_EQ(m_bo->Lines("files 0 state=0|count=0|receiving=0|").size(), 1u) << m_bo->Process().Transcript();
     EXPECT_FALSE(fs::exists(fs::path(m_bo->Home()) / "Down" / "note.txt"));
+}
+
+namespace {
+
+// Kim on 127.0.0.125 sends a large file to Ann (127.0.0.126) and Bo
+// (127.0.0.127); one of them goes away in the middle of it.
+class DroppedRecipientTest : public TransferCopies
+{
+protected:
+    static constexpr std::size_t kLargeSize = 48 * 1024 * 1024 + 5;
+
+    DroppedRecipientTest() : TransferCopies("127.0.0.125", "127.0.0.126", "127.0.0.127") {}
+
+    static fs::path Downloaded(Copy& copy, const std::string& name)
+    {
+        return fs::path(copy.Home()) / "Down" / name;
+    }
+
+    // Stops the copy (SIGSTOP) once part of the file is written, so that it
+    // is held in the middle of the transfer: it neither reads nor answers.
+    // The part written then, or 0 when the file never began or was already whole.
+    static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& file)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        std::error_code error;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::uintmax_t size = fs::file_size(file, error);
+            if (!error && size > 0) {
+                copy.Process().Signal(SIGSTOP);
+                const std::uintmax_t held = fs::file_size(file, error);
+                return !error && held < kLargeSize ? held : 0;
+            }
+            copy.Process().TakeOutput();
+            std::this_thread::sleep_for(1ms);
+        }
+        return 0;
+    }
+
+    // Kim's progress row of that address: "state=..|pos=..|address".
+    std::string RowOf(const std::string& address)
+    {
+        for (const std::string& row : m_kim->Lines("sendrow "))
+            if (row.size() > address.size() &&
+                row.compare(row.size() - address.size(), address.size(), address) == 0)
+                return row.substr(row.find(' ', std::string("sendrow ").size()) + 1);
+        return {};
+    }
+
+    // Waits until Kim's send is over (no row running any more).
+    bool WaitForSendOver()
+    {
+        return m_kim->WaitFor("sending busy=0", 1, 60s).size() == 1 || m_kim->Lines("sending ").empty();
+    }
+};
+
+} // namespace
+
+TEST_F(DroppedRecipientTest, AKilledRecipientFailsAloneAndCanBeOfferedFilesAgain)
+{
+    const fs::path large = WriteSource("large.bin", RandomData(kLargeSize));
+    OfferToBoth({large});
+    ASSERT_GT(FreezeMidFile(*m_ann, Downloaded(*m_ann, "large.bin")), 0u) << m_ann->Process().Transcript();
+
+    // While Ann reads nothing, Bo still gets the whole file and Kim answers.
+    const auto done = m_bo->WaitFor("files 0 state=1", 1, 120s);
+    ASSERT_EQ(done.size(), 1u) << m_bo->Process().Transcript();
+    EXPECT_EQ(done[0], "files 0 state=1|count=1|receiving=0|names=large.bin");
+    EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
+    EXPECT_EQ(m_kim->WaitFor("sendrow ", 2).size(), 2u) << m_kim->Process().Transcript();
+
+    // Ann's copy dies in the middle of the file.
+    m_ann->Process().Signal(SIGKILL);
+    EXPECT_EQ(m_ann->Process().WaitForExit(), -SIGKILL);
+    ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
+    EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
+    EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
+    // Its row says so; no box stops Kim.
+    EXPECT_EQ(m_kim->Process().CountLines("tandemwisp: box"), 0) << m_kim->Process().Transcript();
+
+    // Kim goes on: a pop-up reaches Bo.
+    m_kim->Send(m_boAddress, "After", "the drop");
+    EXPECT_EQ(m_bo->WaitFor("record title=After|", 1).size(), 1u) << m_bo->Process().Transcript();
+
+    // Ann starts again and takes the next offer.
+    ASSERT_TRUE(m_ann->Start(TW_PROGRAM)) << m_ann->Process().Transcript();
+    const fs::path note = WriteSource("again.txt", "the next file");
+    m_kim->Command("attach " + note.string());
+    m_kim->Send(m_annAddress, "Again", "one more");
+    ASSERT_EQ(m_kim->WaitFor("offer Ann|" + m_annAddress, 1).size(), 1u) << m_kim->Process().Transcript();
+    m_kim->Command("modal-ok");
+    const auto again = m_ann->WaitFor("files 0 state=1", 1, 60s);
+    ASSERT_EQ(again.size(), 1u) << m_ann->Process().Transcript();
+    EXPECT_EQ(again[0], "files 0 state=1|count=1|receiving=0|names=again.txt");
+    EXPECT_EQ(ReadAll(Downloaded(*m_ann, "again.txt")), "the next file");
+    EXPECT_EQ(m_ann->Process().CountLines("tandemwisp: box"), 0) << m_ann->Process().Transcript();
+}
+
+TEST_F(DroppedRecipientTest, ARecipientThatHidesItsWindowOrStopsLeavesTheOtherWhole)
+{
+    const fs::path large = WriteSource("large.bin", RandomData(kLargeSize));
+    OfferToBoth({large});
+    // Ann closes her received window: the files still come.
+    ASSERT_EQ(m_ann->WaitFor("files 0 state=0|count=0|receiving=1", 1).size(), 1u)
+        << m_ann->Process().Transcript();
+    m_ann->Command("receive-close");
+    EXPECT_EQ(m_ann->WaitFor("window visible=0", 1).size(), 1u);
+
+    // Bo stops his reception in the middle of the file (held there while
+    // the stop is given).
+    const std::uintmax_t part = FreezeMidFile(*m_bo, Downloaded(*m_bo, "large.bin"));
+    ASSERT_GT(part, 0u) << m_bo->Process().Transcript();
+    m_bo->Command("receive-stop");
+    m_bo->Process().Signal(SIGCONT);
+    const auto stopped = m_bo->WaitFor("files 0 state=1", 1, 60s);
+    ASSERT_EQ(stopped.size(), 1u) << m_bo->Process().Transcript();
+    // The message stays with the part that arrived, listed in the window.
+    EXPECT_EQ(stopped[0], "files 0 state=1|count=1|receiving=0|names=large.bin");
+    EXPECT_LT(fs::file_size(Downloaded(*m_bo, "large.bin")), kLargeSize);
+    EXPECT_EQ(m_bo->Lines("filearea list=1").size(), 1u);
+    EXPECT_EQ(m_bo->Process().CountLines("tandemwisp: box"), 0) << m_bo->Process().Transcript();
+
+    const auto done = m_ann->WaitFor("files 0 state=1", 1, 120s);
+    ASSERT_EQ(done.size(), 1u) << m_ann->Process().Transcript();
+    EXPECT_EQ(done[0], "files 0 state=1|count=1|receiving=0|names=large.bin");
+    EXPECT_EQ(Sha256(Downloaded(*m_ann, "large.bin")), Sha256(large));
+    EXPECT_EQ(m_ann->Process().CountLines("tandemwisp: box"), 0) << m_ann->Process().Transcript();
+
+    ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
+    EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=3|")) << RowOf(m_boAddress);
+    EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=2|")) << RowOf(m_annAddress);
+    EXPECT_EQ(m_kim->Process().CountLines("tandemwisp: box"), 0) << m_kim->Process().Transcript();
+}
+
+TEST_F(DroppedRecipientTest, ARecipientClosedInTheMiddleOfAFileEndsCleanly)
+{
+    const fs::path large = WriteSource("large.bin", RandomData(kLargeSize));
+    OfferToBoth({large});
+    ASSERT_GT(FreezeMidFile(*m_ann, Downloaded(*m_ann, "large.bin")), 0u) << m_ann->Process().Transcript();
+    // Ann's user closes the program while the file comes.
+    m_ann->Process().Signal(SIGTERM);
+    m_ann->Process().Signal(SIGCONT);
+    EXPECT_EQ(m_ann->Process().WaitForExit(), 0) << m_ann->Process().Transcript();
+    std::erase(m_started, m_ann.get());
+
+    const auto done = m_bo->WaitFor("files 0 state=1", 1, 120s);
+    ASSERT_EQ(done.size(), 1u) << m_bo->Process().Transcript();
+    EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
+    ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
+    // Ann's copy may take the rest of the file while it closes; when it
+    // did not, only its row failed.
+    if (fs::file_size(Downloaded(*m_ann, "large.bin")) < kLargeSize) {
+        EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
+        EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
+    }
+    EXPECT_EQ(m_kim->Process().CountLines("tandemwisp: box"), 0) << m_kim->Process().Transcript();
 }
 
 TEST(EmailSendTest, AMessageToAnAddressGoesAsMailWithItsFiles)

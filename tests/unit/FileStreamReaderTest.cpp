@@ -65,9 +65,10 @@ TEST(FileStreamReaderTest, HeaderHasTheFixedLayout)
         EXPECT_FALSE(ParseFileHeader(bad, header)) << bad;
 }
 
-// Files whose bytes hold the tags themselves, an empty file and a file that
-// ends in what looks like a header: fed whole, byte by byte and in random
-// cuts, they come out the same.
+// Files whose bytes hold the tags themselves, an empty file, a file that
+// ends in what looks like a header and a name that holds the header's
+// closing "]}>": fed whole, byte by byte and in random cuts, they come out
+// the same.
 TEST(FileStreamReaderTest, FilesSurviveEveryWayOfCuttingTheStream)
 {
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -75,6 +76,7 @@ TEST(FileStreamReaderTest, FilesSurviveEveryWayOfCuttingTheStream)
         {"tags.bin", std::string("<{[FT]}><{[TT]}>") + "x<{[FN:y<{[FS:1<{[TN:1<{[TS:1]}>"},
         {"one", "Z"},
         {"tail", std::string(3000, 'q') + "<{[FT]}>"},
+        {"odd]}>name]}>", "kept"},
     };
     const std::string stream = Stream(files);
     std::mt19937 random(7);
@@ -92,9 +94,9 @@ TEST(FileStreamReaderTest, FilesSurviveEveryWayOfCuttingTheStream)
         }
         EXPECT_TRUE(reader.IsDone());
         EXPECT_EQ(recorder.files, files) << "cut " << cut;
-        EXPECT_EQ(recorder.ends, 4);
+        EXPECT_EQ(recorder.ends, static_cast<int>(files.size()));
         EXPECT_EQ(recorder.transferEnds, 1);
-        EXPECT_EQ(recorder.headers.back().fileCount, 4);
+        EXPECT_EQ(recorder.headers.back().fileCount, static_cast<int>(files.size()));
     }
 }
 
