@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT IDS_NAME = 1048;
@@ -85,8 +87,16 @@ std::vector<BUDDYPICK> CBuddyPickList::GetPicks() const
     std::vector<BUDDYPICK> picks;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked)
-            picks.push_back({FromQString(row->text(0)), FromQString(row->text(1))});
+        if (row->checkState(0) != Qt::Checked)
+            continue;
+        BUDDYPICK pick{FromQString(row->text(0)), FromQString(row->text(1))};
+        // One person may be offered twice (from the address book and as a
+        // buddy); checked twice it is still picked once.
+        const bool seen = std::any_of(picks.begin(), picks.end(), [&pick](const BUDDYPICK& earlier) {
+            return earlier.name == pick.name && earlier.ip == pick.ip;
+        });
+        if (!seen)
+            picks.push_back(std::move(pick));
     }
     return picks;
 }

@@ -20,7 +20,7 @@ public:
     ~CBuddyPickList() override;
 
     void SetRows(const std::vector<CBuddyPickRows::Row>& rows);
-    // The checked rows, in row order.
+    // The checked rows, in row order; a name and IP checked twice is picked once.
     std::vector<BUDDYPICK> GetPicks() const;
 
     static QIcon PersonIcon();

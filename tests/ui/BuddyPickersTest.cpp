@@ -71,21 +71,20 @@ std::vector<std::string> Rows(CBuddyPickList* list)
     return rows;
 }
 
-// Checks a row the ways a user does: Space on the current row, or a double click.
-void CheckBySpace(CBuddyPickList* list, const char* name)
+// Checks or clears a row the ways a user does: Space on the current row, or
+// a double click.
+void ToggleBySpace(CBuddyPickList* list, int row)
 {
-    const QList<QTreeWidgetItem*> found = list->findItems(QString::fromUtf8(name), Qt::MatchExactly, 0);
-    ASSERT_FALSE(found.isEmpty()) << name;
+    ASSERT_LT(row, list->topLevelItemCount());
     list->setFocus();
-    list->setCurrentItem(found[0]);
+    list->setCurrentItem(list->topLevelItem(row));
     QTest::keyClick(list, Qt::Key_Space);
 }
 
-void ToggleByDoubleClick(CBuddyPickList* list, const char* name)
+void ToggleByDoubleClick(CBuddyPickList* list, int row)
 {
-    const QList<QTreeWidgetItem*> found = list->findItems(QString::fromUtf8(name), Qt::MatchExactly, 0);
-    ASSERT_FALSE(found.isEmpty()) << name;
-    const QPoint centre = list->visualItemRect(found[0]).center();
+    ASSERT_LT(row, list->topLevelItemCount());
+    const QPoint centre = list->visualItemRect(list->topLevelItem(row)).center();
     // A double click is a press and release, then the second press.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
@@ -101,8 +100,8 @@ std::string Picks(const std::vector<BUDDYPICK>& picks)
 }
 
 // A program directory with the default skin (the buttons' pictures), an
-// address book of three persons (one reached by computer name only), two
-// buddies and a group "Team" holding one of them.
+// address book of four persons (one reached by computer name only, two of
+// one name), two buddies and a group "Team" holding one of them.
 class BuddyPickersTest : public ::testing::Test
 {
 protected:
@@ -116,6 +115,7 @@ protected:
         CAddressBookFiles book;
         book.m_persons = {CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.1"),
                           CAddressBookFiles::MakeSenderPerson("", "PC7", "10.0.0.7"),
+                          CAddressBookFiles::MakeBuddyPerson("Lee", "10.0.0.4"),
                           CAddressBookFiles::MakeBuddyPerson("Lee", "10.0.0.2")};
         EXPECT_TRUE(book.Save());
         CBuddyList buddies;
@@ -176,16 +176,18 @@ TEST_F(BuddyPickersTest, ANewGroupNeedsAnUnusedNameThatCanBeAFile)
     const int result = Run(dialog, [](QWidget* window) {
         CBuddyPickList* list = ListOf(window, CBuddySelectPersonDlg::IDC_LIST);
         ASSERT_NE(list, nullptr);
-        // The person reached by computer name is not offered; Lee is both in
-        // the book and a buddy under one address and is offered once.
-        EXPECT_EQ(Rows(list),
-                  (std::vector<std::string>{"Kim@10.0.0.1#0", "Lee@10.0.0.2#0", "Park@10.0.0.3#1"}));
+        // The person reached by computer name is not offered. Buddy Lee is
+        // offered again: the first "Lee" row has another address.
+        EXPECT_EQ(Rows(list), (std::vector<std::string>{"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0",
+                                                        "Lee@10.0.0.2#1", "Park@10.0.0.3#1"}));
         EXPECT_FALSE(GetDlgItem(window, IDOK)->isEnabled());
         auto* name = GetDlgItemAs<QLineEdit>(window, CBuddySelectPersonDlg::IDC_GROUP_NAME);
-        CheckBySpace(list, "Park");
-        ToggleByDoubleClick(list, "Kim");
-        ToggleByDoubleClick(list, "Lee");
-        ToggleByDoubleClick(list, "Lee");
+        ToggleBySpace(list, 4);
+        ToggleByDoubleClick(list, 0);
+        ToggleByDoubleClick(list, 1);
+        ToggleByDoubleClick(list, 1);
+        ToggleBySpace(list, 2);
+        ToggleBySpace(list, 3);
         for (const char* refused : {"Team", "../Team"}) {
             Type(name, refused);
             Click(window, IDOK);
@@ -197,7 +199,7 @@ TEST_F(BuddyPickersTest, ANewGroupNeedsAnUnusedNameThatCanBeAFile)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dialog.m_strGroupName, "Pals");
-    EXPECT_EQ(Picks(dialog.GetPicks()), "Kim@10.0.0.1,Park@10.0.0.3");
+    EXPECT_EQ(Picks(dialog.GetPicks()), "Kim@10.0.0.1,Lee@10.0.0.2,Park@10.0.0.3");
     ASSERT_EQ(m_prompt.Questions().size(), 2u);
     EXPECT_EQ(m_prompt.Questions()[0].text, "Same group already exist!");
     EXPECT_EQ(m_prompt.Questions()[1].text, "The group name \"../Team\" cannot be used as a file name.");
@@ -212,19 +214,24 @@ TEST_F(BuddyPickersTest, AddingMembersOffersWhatTheGroupOrTheBuddyListLacks)
         const char* what;
         bool import;
         std::vector<std::string> rows;
-        std::vector<const char*> checked;
+        std::vector<int> checked;
         int button;
         std::string picks;
     };
     const Case cases[] = {
         {"group mode: the group's own member is left out",
          false,
-         {"Kim@10.0.0.1#0", "Lee@10.0.0.2#0"},
-         {"Lee", "Kim"},
+         {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1"},
+         {3, 0},
          IDOK,
          "Kim@10.0.0.1,Lee@10.0.0.2"},
-        {"import mode: only book persons that are not buddies", true, {"Kim@10.0.0.1#0"}, {}, IDOK, ""},
-        {"cancel gives no picks", true, {"Kim@10.0.0.1#0"}, {"Kim"}, IDCANCEL, ""},
+        {"import mode: only book persons that are not buddies",
+         true,
+         {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0"},
+         {},
+         IDOK,
+         ""},
+        {"cancel gives no picks", true, {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0"}, {1}, IDCANCEL, ""},
     };
     for (const Case& c : cases) {
         CBuddyAddMemberDlg dialog;
@@ -236,8 +243,8 @@ TEST_F(BuddyPickersTest, AddingMembersOffersWhatTheGroupOrTheBuddyListLacks)
             CBuddyPickList* list = ListOf(window, CBuddyAddMemberDlg::IDC_LIST);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(Rows(list), c.rows) << c.what;
-            for (const char* name : c.checked)
-                CheckBySpace(list, name);
+            for (int row : c.checked)
+                ToggleBySpace(list, row);
             if (!c.import)
                 SaveArtifact(*window, "buddy_add_members");
             Click(window, c.button);
