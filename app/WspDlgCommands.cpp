@@ -592,3 +592,8 @@ void CWspDlg::ClearRecipient()
         m_pRecipient->setEditText(QString());
     ClearRecipientFlags();
 }
+
+void CWspDlg::RequestPrivateChat(const CString&, const CString&)
+{
+    // Private chat is not offered yet: asking for one does nothing.
+}

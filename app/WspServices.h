@@ -47,10 +47,13 @@ public:
     // The send window's place on the screen (docked windows follow it).
     virtual CRect GetSendWindowRect() const = 0;
     virtual void ShowConfirmWindow(BOOL show) = 0;
+    // Records whether the buddy window shows and shows or hides it.
+    virtual void ShowBuddyWindow(BOOL show) = 0;
 
     // Services.
     virtual void AddPersonToAddressBook(const CString& name, const CString& ip) = 0;
     virtual void SendToBuddy(const CString& name, const CString& ip) = 0;
+    virtual void RequestPrivateChat(const CString& name, const CString& ip) = 0;
     // The persons chosen in the address book become the recipients.
     virtual void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) = 0;
     // Whether the user has written a title or body that a reply would replace.
