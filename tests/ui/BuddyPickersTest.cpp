@@ -3,11 +3,15 @@
 
 #include "contacts/AddressBookFiles.h"
 #include "contacts/BuddyAddMemberDlg.h"
+#include "contacts/BuddyDialogPickers.h"
+#include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyList.h"
 #include "contacts/BuddyPersonInfoDlg.h"
 #include "contacts/BuddyPickList.h"
 #include "contacts/BuddySelectPersonDlg.h"
+#include "contacts/BuddySheet.h"
 #include "contacts/IPAddressCtrl.h"
+#include "controls/XTabCtrl.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -253,4 +257,47 @@ TEST_F(BuddyPickersTest, AddingMembersOffersWhatTheGroupOrTheBuddyListLacks)
         EXPECT_EQ(Picks(dialog.GetPicks()), c.picks) << c.what;
     }
     EXPECT_TRUE(m_prompt.Questions().empty());
+}
+
+// The buddy window's group page asks through the dialogs: the group is the
+// current item's, or the current member's.
+TEST_F(BuddyPickersTest, MembersToAddAreOfferedForTheGroupOfTheCurrentItem)
+{
+    ASSERT_TRUE(CBuddyFiles::CreateGroup("Crew"));
+    QWidget parent;
+    parent.resize(300, 300);
+    CBuddySheet sheet;
+    ASSERT_TRUE(sheet.Create(CXTabCtrl::kTabsBottom, CRect(0, 0, 300, 300), &parent, 0));
+    ASSERT_TRUE(sheet.CreatePages());
+    CBuddyGroupPage* page = sheet.GetGroupPage();
+    QTreeWidgetItem* team = page->FindGroup("Team");
+    ASSERT_NE(team, nullptr);
+    ASSERT_EQ(team->childCount(), 1);
+
+    CBuddyDialogPickers pickers;
+    std::vector<BUDDYPICK> picks;
+    EXPECT_FALSE(pickers.AskAddMembers(page, picks)); // nothing current: nothing asked
+
+    struct Case
+    {
+        QTreeWidgetItem* current;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {team->child(0), {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1"}},
+        {page->FindGroup("Crew"),
+         {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1", "Park@10.0.0.3#1"}},
+    };
+    for (const Case& c : cases) {
+        page->SetCurrent(c.current);
+        OnNextModal([&c](QWidget* window) {
+            CBuddyPickList* list = ListOf(window, CBuddyAddMemberDlg::IDC_LIST);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(Rows(list), c.rows);
+            ToggleBySpace(list, 0);
+            Click(window, IDOK);
+        });
+        ASSERT_TRUE(pickers.AskAddMembers(page, picks));
+        EXPECT_EQ(Picks(picks), "Kim@10.0.0.1");
+    }
 }
