@@ -64,7 +64,9 @@ public:
     // missing): each is appended to the group file with flag 1; a listed
     // buddy of that name and IP gets flag 1, any other pick becomes a new
     // buddy with flag 1. Returns each pick's buddy index (-1 for a pick that
-    // could not be stored).
+    // could not be stored); an index at or past GetCount() before the call is
+    // a new buddy, which needs a person row. A group with no picks is created
+    // empty.
     std::vector<int> AddToGroup(const CString& group, const std::vector<BUDDYPICK>& picks);
     // Removes one member from a group: the first record of buddy index, or,
     // for index -1 (a member that no buddy record matches), the first record
