@@ -181,7 +181,13 @@ void CBuddyListDlg::AddNewMember()
 {
     CString name;
     CString ip;
-    if (!m_pSheet || !m_pSheet->GetPickers().AskNewMember(this, name, ip))
+    if (m_pSheet && m_pSheet->GetPickers().AskNewMember(this, name, ip))
+        AddMember(name, ip);
+}
+
+void CBuddyListDlg::AddMember(const CString& name, const CString& ip)
+{
+    if (!m_pSheet)
         return;
     m_pSheet->AddPerson(BUDDYREC::Make(name, ip, 0));
     // The address book learns the person too, whether or not the buddy was new.
@@ -202,11 +208,15 @@ void CBuddyListDlg::AddNewGroup()
 {
     CString group;
     std::vector<BUDDYPICK> picks;
-    if (!m_pSheet || !m_pSheet->GetPickers().AskNewGroup(this, group, picks))
-        return;
+    if (m_pSheet && m_pSheet->GetPickers().AskNewGroup(this, group, picks))
+        AddGroup(group, picks);
+}
+
+BOOL CBuddyListDlg::AddGroup(const CString& group, const std::vector<BUDDYPICK>& picks)
+{
     // A name that cannot be a group file, or one another group has, makes no group.
-    if (CBuddyFiles::GroupExists(group) || !CBuddyFiles::CreateGroup(group))
-        return;
+    if (!m_pSheet || CBuddyFiles::GroupExists(group) || !CBuddyFiles::CreateGroup(group))
+        return FALSE;
     CBuddyGroupPage* page = m_pSheet->GetGroupPage();
     QTreeWidgetItem* item = page->InsertGroup(group);
     const std::vector<int> indexes = m_pSheet->AddToGroup(group, picks);
@@ -214,6 +224,7 @@ void CBuddyListDlg::AddNewGroup()
         if (indexes[i] >= 0)
             page->InsertMember(item, picks[i].name, picks[i].ip, indexes[i]);
     }
+    return TRUE;
 }
 
 std::optional<CRect> CBuddyListDlg::DockedRect(const CRect& o, const CRect& w)

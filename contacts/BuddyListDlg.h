@@ -1,11 +1,13 @@
 #pragma once
 
+#include "contacts/BuddyRecord.h"
 #include "controls/ResizingDlg.h"
 #include "platform/base/String.h"
 #include "platform/ui/Rect.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CBuddySheet;
 class CNewButton;
@@ -67,6 +69,11 @@ public:
     void AddNewMember();
     void ImportAddressBook();
     void AddNewGroup();
+    // What those commands do with the pickers' answers: a new buddy (the
+    // address book learns it too), and a new group of these picks; FALSE
+    // when the group's name cannot be a group file or another group has it.
+    void AddMember(const CString& name, const CString& ip);
+    BOOL AddGroup(const CString& group, const std::vector<BUDDYPICK>& picks);
 
 protected:
     int OnCreate() override;

@@ -3,6 +3,7 @@
 #include "app/WspServices.h"
 #include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyPersonPage.h"
+#include "contacts/BuddyPickerDialogs.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -14,20 +15,10 @@ constexpr UINT IDS_DELETE_ITEM = 1164;
 constexpr UINT IDS_DELETE_ITEM_CAPTION = 1165;
 constexpr UINT IDS_SAME_MEMBER = 1242;
 
-// Until the pickers are wired in, every question is answered with Cancel.
-class CDeclinedPickers : public CBuddyPickers
-{
-public:
-    bool AskNewMember(QWidget*, CString&, CString&) override { return false; }
-    bool AskImport(QWidget*, std::vector<BUDDYPICK>&) override { return false; }
-    bool AskNewGroup(QWidget*, CString&, std::vector<BUDDYPICK>&) override { return false; }
-    bool AskAddMembers(CBuddyGroupPage*, std::vector<BUDDYPICK>&) override { return false; }
-};
-
 } // namespace
 
 CBuddySheet::CBuddySheet(QWidget* parent)
-    : CXPageSheet(parent), m_pPickers(std::make_unique<CDeclinedPickers>())
+    : CXPageSheet(parent), m_pPickers(std::make_unique<CBuddyPickerDialogs>())
 {
 }
 

@@ -1,18 +1,26 @@
 #include "Artifacts.h"
+#include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
+#include "contacts/AddressBookFiles.h"
 #include "contacts/BuddyFiles.h"
 #include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyListDlg.h"
+#include "contacts/BuddyPersonInfoDlg.h"
 #include "contacts/BuddyPersonPage.h"
+#include "contacts/BuddyPickerDialogs.h"
 #include "contacts/BuddySheet.h"
 #include "contacts/BuddyStatusIcons.h"
+#include "contacts/IPAddressCtrl.h"
 #include "controls/NewButton.h"
 #include "core/WspDB.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -487,6 +495,32 @@ TEST_F(BuddyWindowTest, PollAsksEveryBuddyAndAnswersLightItsRows)
     peer.SendTo(kOwnIP, std::string("<{[BA]}>") + kPeerIP);
     ASSERT_TRUE(WaitFor([&] { return Persons()->GetItemImage(1) == 2; })) << PersonRows()[1];
     EXPECT_EQ(PersonRows(), (Lines{"nobody 127.0.0.57 0 1", "peer 127.0.0.59 2 0"}));
+}
+
+// The Add button's menu runs the new-member picker; the address book
+// learns the new buddy too.
+TEST_F(BuddyWindowTest, AddButtonRunsTheNewMemberPicker)
+{
+    Sheet()->SetPickers(std::make_unique<CBuddyPickerDialogs>());
+    QTest::mouseClick(Window()->GetAddButton(), Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* item = FindMenuItem(menu, CBuddyListDlg::ID_NEW_MEMBER);
+    ASSERT_NE(item, nullptr);
+    OnNextModal([](QWidget* window) {
+        QTest::keyClicks(GetDlgItemAs<QLineEdit>(window, CBuddyPersonInfoDlg::IDC_NAME), "Choi");
+        auto* address = GetDlgItemAs<CIPAddressCtrl>(window, CBuddyPersonInfoDlg::IDC_IPADDRESS);
+        const char* const fields[] = {"10", "0", "0", "9"};
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClicks(address->GetField(i), fields[i]);
+        GetDlgItemAs<QAbstractButton>(window, IDOK)->click();
+    });
+    item->trigger();
+    menu->close();
+    EXPECT_EQ(PersonRows(), (Lines{"Choi 10.0.0.9 0 0"}));
+    EXPECT_EQ(CAddressBookFiles::LookupName(
+                  "Choi", [](const std::vector<CString>&, const std::vector<CString>&) { return 0; }),
+              "10.0.0.9");
 }
 
 TEST_F(BuddyWindowTest, DockingRules)
