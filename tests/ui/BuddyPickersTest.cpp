@@ -3,11 +3,11 @@
 
 #include "contacts/AddressBookFiles.h"
 #include "contacts/BuddyAddMemberDlg.h"
-#include "contacts/BuddyDialogPickers.h"
 #include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyList.h"
 #include "contacts/BuddyPersonInfoDlg.h"
 #include "contacts/BuddyPickList.h"
+#include "contacts/BuddyPickerDialogs.h"
 #include "contacts/BuddySelectPersonDlg.h"
 #include "contacts/BuddySheet.h"
 #include "contacts/IPAddressCtrl.h"
@@ -259,9 +259,9 @@ TEST_F(BuddyPickersTest, AddingMembersOffersWhatTheGroupOrTheBuddyListLacks)
     EXPECT_TRUE(m_prompt.Questions().empty());
 }
 
-// The buddy window's group page asks through the dialogs: the group is the
-// current item's, or the current member's.
-TEST_F(BuddyPickersTest, MembersToAddAreOfferedForTheGroupOfTheCurrentItem)
+// The buddy window's group page asks through the dialogs for the members of
+// its current group; a member or nothing current asks nothing.
+TEST_F(BuddyPickersTest, MembersToAddAreOfferedForTheCurrentGroup)
 {
     ASSERT_TRUE(CBuddyFiles::CreateGroup("Crew"));
     QWidget parent;
@@ -274,9 +274,11 @@ TEST_F(BuddyPickersTest, MembersToAddAreOfferedForTheGroupOfTheCurrentItem)
     ASSERT_NE(team, nullptr);
     ASSERT_EQ(team->childCount(), 1);
 
-    CBuddyDialogPickers pickers;
+    CBuddyPickerDialogs pickers;
     std::vector<BUDDYPICK> picks;
-    EXPECT_FALSE(pickers.AskAddMembers(page, picks)); // nothing current: nothing asked
+    EXPECT_FALSE(pickers.AskAddMembers(page, picks));
+    page->SetCurrent(team->child(0));
+    EXPECT_FALSE(pickers.AskAddMembers(page, picks));
 
     struct Case
     {
@@ -284,7 +286,7 @@ TEST_F(BuddyPickersTest, MembersToAddAreOfferedForTheGroupOfTheCurrentItem)
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {team->child(0), {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1"}},
+        {team, {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1"}},
         {page->FindGroup("Crew"),
          {"Kim@10.0.0.1#0", "Lee@10.0.0.4#0", "Lee@10.0.0.2#0", "Lee@10.0.0.2#1", "Park@10.0.0.3#1"}},
     };
