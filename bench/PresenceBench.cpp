@@ -9,7 +9,8 @@
 // resident memory over the first and the last seconds of the run, and per
 // peer the queries received, the answers sent and the polls missed (a poll
 // round is the burst of queries of one tick; a peer that got no query in a
-// round missed it).
+// round missed it), and how many buddies the copy's buddy window shows as
+// present at the end.
 //
 //   presence [seconds]      (default 60)
 //
@@ -333,6 +334,13 @@ int main(int argc, char** argv)
             const long endKiB = ResidentKiB(pid);
             // Answers to the last round's queries are given time to arrive.
             WaitUntil(copy, end + 500ms);
+            // What the buddy window shows now: every answered buddy as present.
+            int listed = 0, present = 0;
+            for (const std::string& line : copy.Lines("buddy person ")) {
+                ++listed;
+                if (line.size() >= 2 && line.compare(line.size() - 2, 2, "|1") == 0)
+                    ++present;
+            }
             peers.Stop();
 
             std::printf("processor (%% of one core): first %lld s %.2f, last %lld s %.2f, whole run %.2f\n",
@@ -369,6 +377,7 @@ int main(int argc, char** argv)
                 "per peer: queries received %d-%d (%d in all), answers sent %d in all, polls missed %d "
                 "in all, other datagrams %d\n",
                 minQueries, maxQueries, totalQueries, totalAnswers, totalMissed, totalMalformed);
+            std::printf("buddy window: %d buddies listed, %d shown present\n", listed, present);
             std::printf("%-12s %8s %8s %8s\n", "peer", "queries", "answers", "missed");
             for (int i = 0; i < kPeers; ++i)
                 std::printf("%-12s %8d %8d %8d\n", PeerAddress(i).c_str(), counts[i].queries,
