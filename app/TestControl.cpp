@@ -6,6 +6,10 @@
 #include "chat/PrivateChatDlg.h"
 #include "chat/ReceiveChatRequestDlg.h"
 #include "chat/SendChatRequestDlg.h"
+#include "contacts/BuddyGroupPage.h"
+#include "contacts/BuddyListDlg.h"
+#include "contacts/BuddyPersonPage.h"
+#include "contacts/BuddySheet.h"
 #include "contacts/NetworkDlg.h"
 #include "controls/ColorEdit.h"
 #include "controls/NewComboBox.h"
@@ -333,12 +337,90 @@ void CTestControl::Run(const CString& line)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(chat->GetInput(), &press);
         }
+    } else if (command.Left(6) == "buddy-") {
+        RunBuddy(command, argument);
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
         Print(StringFormat("count %d", w.m_received.GetCount()));
     } else {
         Print("control unknown " + line);
+    }
+}
+
+// The buddy window: "buddy-add name|ip", "buddy-group name|member,ip;member,ip",
+// "buddy-tab n", "buddy-send-person name" (Send 'To' on that person's row),
+// "buddy-send-member group|name" (Send 'To' on that member of the group).
+void CTestControl::RunBuddy(const CString& command, const CString& argument)
+{
+    CBuddyListDlg* window = m_pWindow->m_pBuddyDlg;
+    CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
+    if (!sheet) {
+        Print("control no buddy window");
+        return;
+    }
+    const int bar = argument.Find('|');
+    const CString first = bar < 0 ? argument : argument.Left(bar);
+    const CString second = bar < 0 ? CString() : argument.Mid(bar + 1);
+    if (command == "buddy-add") {
+        window->AddMember(first, second);
+    } else if (command == "buddy-group") {
+        std::vector<BUDDYPICK> picks;
+        for (int start = 0; start < second.GetLength();) {
+            int end = second.Find(';', start);
+            if (end < 0)
+                end = second.GetLength();
+            const CString pick = second.Mid(start, end - start);
+            const int comma = pick.Find(',');
+            picks.push_back({pick.Left(comma), pick.Mid(comma + 1)});
+            start = end + 1;
+        }
+        window->AddGroup(first, picks);
+    } else if (command == "buddy-tab") {
+        sheet->SelectTab(std::atoi(argument.c_str()));
+    } else if (command == "buddy-send-person") {
+        CBuddyPersonPage* persons = sheet->GetPersonPage();
+        for (int row = 0; row < persons->GetItemCount(); ++row) {
+            if (persons->GetItemName(row) == argument) {
+                persons->SelectRow(row);
+                persons->OnSendTo();
+            }
+        }
+    } else if (command == "buddy-send-member") {
+        CBuddyGroupPage* groups = sheet->GetGroupPage();
+        if (QTreeWidgetItem* group = groups->FindGroup(first)) {
+            for (int m = 0; m < group->childCount(); ++m) {
+                if (FromQString(group->child(m)->text(0)) == second) {
+                    groups->SetCurrent(group->child(m));
+                    groups->OnSendTo();
+                }
+            }
+        }
+    } else {
+        Print("control unknown " + command);
+    }
+}
+
+void CTestControl::DumpBuddies()
+{
+    CBuddyListDlg* window = m_pWindow->m_pBuddyDlg;
+    CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
+    if (!sheet)
+        return;
+    Print(StringFormat("buddy window visible=%d|tab=%d", window->isVisible() ? 1 : 0, sheet->GetCurSel()));
+    CBuddyPersonPage* persons = sheet->GetPersonPage();
+    for (int row = 0; row < persons->GetItemCount(); ++row)
+        Print("buddy person " + persons->GetItemName(row) + "|" + persons->GetItemIP(row) +
+              StringFormat("|%d", persons->GetItemImage(row)));
+    QTreeWidget* tree = sheet->GetGroupPage()->GetTree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        Print("buddy group " + FromQString(group->text(0)) +
+              StringFormat("|%d", CBuddyGroupPage::GetItemImage(group)));
+        for (int m = 0; m < group->childCount(); ++m)
+            Print("buddy member " + FromQString(group->text(0)) + "|" +
+                  FromQString(group->child(m)->text(0)) +
+                  StringFormat("|%d", CBuddyGroupPage::GetItemImage(group->child(m))));
     }
 }
 
@@ -419,6 +501,7 @@ void CTestControl::Dump()
             if (!block.text().isEmpty())
                 Print("chatline " + OneLine(FromQString(block.text())));
     }
+    DumpBuddies();
     Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
     if (QWidget* modal = QApplication::activeModalWidget()) {
         Print(CString("modal ") + modal->metaObject()->className());

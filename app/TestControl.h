@@ -66,6 +66,8 @@ private:
     void OnReadable();
     void Run(const CString& line);
     void Dump();
+    void RunBuddy(const CString& command, const CString& argument);
+    void DumpBuddies();
 
     CWspDlg* m_pWindow;
     int m_fd;

@@ -146,6 +146,7 @@ CWspDlg::~CWspDlg()
     FinishTransition();
     // The windows this one owns go before the transports that feed them.
     delete m_pReceiveDlg.data();
+    delete m_pBuddyDlg.data();
     delete m_pConfirmDlg.data();
     delete m_pFileProgressDlg.data();
     delete m_pEmailProgressDlg.data();
@@ -317,10 +318,14 @@ BOOL CWspDlg::OnInitDialog()
     ApplyColors();
     m_pName->setText(ToQString(m_settings.m_strFullName));
 
-    // The confirm window lists the receipts of the message sent last; it
-    // starts docked at its stored place, under its title row. The buddy
-    // window is created here once it exists; its flags are kept and handed
-    // to the tray menu meanwhile.
+    // The buddy window polls its buddies and answers the queries of other
+    // copies from now on, shown or hidden. The confirm window lists the
+    // receipts of the message sent last; it starts docked at its stored
+    // place, under its title row.
+    const CRect buddyRect = GetBuddyRect();
+    m_pBuddyDlg = new CBuddyListDlg(this);
+    m_pBuddyDlg->SetFrameRect(buddyRect, TRUE);
+    m_pBuddyDlg->Create();
     const CRect confirmRect = GetConfirmRect();
     m_pConfirmDlg = new CConfirmDlg(this);
     m_pConfirmDlg->SetFrameRect(confirmRect, TRUE);
@@ -714,9 +719,10 @@ void CWspDlg::ApplyTopMost()
 {
     // Every window whose flag is off leaves the top first, then those whose
     // flag is on go there, each in the order send, buddy, confirm, chat. The
-    // buddy and chat windows join here as they come.
+    // chat windows join here as they come.
     const std::pair<CSkinnedDialog*, BOOL> windows[] = {
         {IsWindow() ? this : nullptr, m_bSendOnTop},
+        {m_pBuddyDlg && m_pBuddyDlg->IsWindow() ? m_pBuddyDlg.data() : nullptr, m_bBuddyOnTop},
         {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
         {m_pPrivateChatDlg && m_pPrivateChatDlg->IsWindow() ? m_pPrivateChatDlg.data() : nullptr,
          m_bChatOnTop},
@@ -759,6 +765,8 @@ void CWspDlg::ShowBuddyWindow(BOOL show)
 {
     m_bBuddyVisible = show;
     CheckTrayMenuItem(ID_BUDDY_VISIBLE, show);
+    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow())
+        m_pBuddyDlg->setVisible(show != FALSE);
 }
 
 void CWspDlg::ShowConfirmWindow(BOOL show)
@@ -779,7 +787,13 @@ void CWspDlg::BringToFront()
         m_bSendVisible = TRUE;
         CheckTrayMenuItem(ID_SEND_VISIBLE, TRUE);
     }
-    // A hidden confirm window comes back the same way.
+    // Hidden buddy and confirm windows come back the same way.
+    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow() && !m_pBuddyDlg->isVisible()) {
+        m_pBuddyDlg->showNormal();
+        m_pBuddyDlg->raise();
+        m_bBuddyVisible = TRUE;
+        CheckTrayMenuItem(ID_BUDDY_VISIBLE, TRUE);
+    }
     if (m_pConfirmDlg && m_pConfirmDlg->IsWindow() && !m_pConfirmDlg->isVisible()) {
         m_pConfirmDlg->showNormal();
         m_pConfirmDlg->raise();
@@ -798,6 +812,9 @@ CRect CWspDlg::GetSendRect() const
 
 CRect CWspDlg::GetBuddyRect() const
 {
+    // Where the window was last recorded; before it exists, the settings' place.
+    if (m_pBuddyDlg)
+        return m_pBuddyDlg->GetFrameRect();
     const CWspSettings::WindowRect& r = m_settings.m_rcBuddy;
     return CRect(r.left, r.top, r.right, r.bottom);
 }
@@ -821,10 +838,15 @@ void CWspDlg::moveEvent(QMoveEvent* event)
         return;
     const int x = event->pos().x();
     const int y = event->pos().y();
-    // A docked confirm window follows by the same distance (the buddy window
-    // will too once it exists).
+    // Docked buddy and confirm windows follow by the same distance.
     const int dx = x - m_settings.m_rcSend.left;
     const int dy = y - m_settings.m_rcSend.top;
+    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow() && m_pBuddyDlg->IsDocked() && (dx != 0 || dy != 0)) {
+        CRect frame = m_pBuddyDlg->GetFrameRect();
+        frame.OffsetRect(dx, dy);
+        m_pBuddyDlg->SetFrameRect(frame, TRUE);
+        m_pBuddyDlg->MoveWindow(frame);
+    }
     if (m_pConfirmDlg && m_pConfirmDlg->IsWindow() && m_pConfirmDlg->IsDocked() && (dx != 0 || dy != 0)) {
         CRect frame = m_pConfirmDlg->GetFrameRect();
         frame.OffsetRect(dx, dy);
@@ -842,8 +864,10 @@ void CWspDlg::StartDockDrag()
 {
     const QPoint at = pos();
     m_settings.m_rcSend = {at.x(), at.y(), at.x() + kWidth, at.y() + kHeight};
-    // The confirm window records where it stands (and whether it is docked)
-    // before the send window moves away from it.
+    // The buddy and confirm windows record where they stand (and whether
+    // they are docked) before the send window moves away from them.
+    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow())
+        m_pBuddyDlg->Reposition();
     if (m_pConfirmDlg && m_pConfirmDlg->IsWindow())
         m_pConfirmDlg->Reposition();
 }
@@ -998,6 +1022,8 @@ void CWspDlg::OnOption()
     // The 3D border changes on the windows that stand now.
     if (m_pConfirmDlg)
         m_pConfirmDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
+    if (m_pBuddyDlg)
+        m_pBuddyDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
     // A lower capacity drops the oldest stored messages now.
     CMessageBoxFiles(CMessageBoxFiles::sentBox).ApplyCapacity(s.m_nSentMessageNumber);
     CMessageBoxFiles(CMessageBoxFiles::receivedBox).ApplyCapacity(s.m_nReceivedMessageNumber);

@@ -15,6 +15,7 @@
 #include "app/WspServices.h"
 #include "app/WspSettings.h"
 #include "contacts/AddressRecord.h"
+#include "contacts/BuddyListDlg.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/Color.h"
@@ -182,7 +183,7 @@ public:
     void SetConfirmOnTop(BOOL onTop);
     void SetChatOnTop(BOOL onTop);
     void ShowSendWindow(BOOL show);
-    void ShowBuddyWindow(BOOL show);
+    void ShowBuddyWindow(BOOL show) override;
     void ShowConfirmWindow(BOOL show) override;
     // Shows the send window in front of the others (a second start asks for it).
     void BringToFront();
@@ -280,6 +281,7 @@ public:
     void OnAutoReply();
     CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
+    CBuddyListDlg* GetBuddyDlg() const { return m_pBuddyDlg; }
 
     // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments;
     // source is the address the tag came from (empty when not known). A
@@ -602,6 +604,7 @@ private:
     // The user was told that the received list is full and messages are dropped.
     bool m_bReceivedFullTold = false;
     QPointer<CConfirmDlg> m_pConfirmDlg;
+    QPointer<CBuddyListDlg> m_pBuddyDlg;
     // The recipients of the latest send and the number of that send.
     std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
     std::uint64_t m_nReceiptSend = 0;

@@ -610,3 +610,4 @@ void CWspDlg::ClearRecipient()
         m_pRecipient->setEditText(QString());
     ClearRecipientFlags();
 }
+

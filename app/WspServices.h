@@ -47,6 +47,8 @@ public:
     // The send window's place on the screen (docked windows follow it).
     virtual CRect GetSendWindowRect() const = 0;
     virtual void ShowConfirmWindow(BOOL show) = 0;
+    // Records whether the buddy window shows and shows or hides it.
+    virtual void ShowBuddyWindow(BOOL show) = 0;
 
     // Services.
     virtual void AddPersonToAddressBook(const CString& name, const CString& ip) = 0;

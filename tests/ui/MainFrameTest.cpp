@@ -59,11 +59,11 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
         {"SendPos", "Right", "710"},
         {"SendPos", "Top", "220"},
         {"SendPos", "Bottom", "420"},
-        {"BuddyPos", "Left", "100"},
-        {"BuddyPos", "Right", "240"},
-        {"BuddyPos", "Top", "100"},
-        {"BuddyPos", "Bottom", "300"},
-        // The docked confirm window followed the send window by (+60, +120).
+        // The docked buddy and confirm windows followed the send window by (+60, +120).
+        {"BuddyPos", "Left", "160"},
+        {"BuddyPos", "Right", "300"},
+        {"BuddyPos", "Top", "220"},
+        {"BuddyPos", "Bottom", "420"},
         {"ConFirmDlgPos", "Left", "300"},
         {"ConfirmDlgPos", "Right", "710"},
         {"ConfirmDlgPos", "Top", "170"},
@@ -86,6 +86,7 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
     again.FinishTransition();
     EXPECT_EQ(again.pos(), QPoint(300, 220));
     EXPECT_EQ(again.GetConfirmRect(), CRect(300, 170, 710, 220));
+    EXPECT_EQ(again.GetBuddyRect(), CRect(160, 220, 300, 420));
     EXPECT_TRUE(again.IsSendOnTop());
     EXPECT_FALSE(again.IsBuddyOnTop());
     EXPECT_TRUE(again.IsChatOnTop());

@@ -19,3 +19,6 @@ tw_add_test(answer_limiter_test
 tw_add_test(receipt_matcher_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiptMatcherTest.cpp
     LIBS tw_unit_main tw_appcore)
+tw_add_test(buddy_presence_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyPresenceTest.cpp
+    LIBS tw_unit_main tw_appcore)

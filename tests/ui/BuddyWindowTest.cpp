@@ -1,0 +1,608 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "contacts/AddressBookFiles.h"
+#include "contacts/BuddyFiles.h"
+#include "contacts/BuddyGroupPage.h"
+#include "contacts/BuddyListDlg.h"
+#include "contacts/BuddyPersonInfoDlg.h"
+#include "contacts/BuddyPersonPage.h"
+#include "contacts/BuddyPickerDialogs.h"
+#include "contacts/BuddySheet.h"
+#include "contacts/BuddyStatusIcons.h"
+#include "contacts/IPAddressCtrl.h"
+#include "controls/NewButton.h"
+#include "core/WspDB.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtString.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+
+// The buddy window of a real send window on 127.0.0.58, offscreen: buddies and
+// groups added and deleted through its commands and kept in the program
+// directory's BuddyList files, presence pictures, real presence datagrams with
+// a peer socket on 127.0.0.59, and docking.
+namespace {
+
+constexpr const char* kOwnIP = "127.0.0.58";
+constexpr const char* kPeerIP = "127.0.0.59";
+
+// The pickers' answers, in order; an unscripted question is a cancel.
+class CScriptedPickers : public CBuddyPickers
+{
+public:
+    struct Answer
+    {
+        CString name; // the new member's or the new group's
+        CString ip;
+        std::vector<BUDDYPICK> picks;
+    };
+    explicit CScriptedPickers(std::deque<Answer>* answers) : m_pAnswers(answers) {}
+
+    bool AskNewMember(QWidget*, CString& name, CString& ip) override
+    {
+        if (m_pAnswers->empty())
+            return false;
+        name = m_pAnswers->front().name;
+        ip = m_pAnswers->front().ip;
+        m_pAnswers->pop_front();
+        return true;
+    }
+    bool AskImport(QWidget*, std::vector<BUDDYPICK>& picks) override { return Picks(picks); }
+    bool AskNewGroup(QWidget*, CString& group, std::vector<BUDDYPICK>& picks) override
+    {
+        if (m_pAnswers->empty())
+            return false;
+        group = m_pAnswers->front().name;
+        return Picks(picks);
+    }
+    bool AskAddMembers(CBuddyGroupPage*, std::vector<BUDDYPICK>& picks) override { return Picks(picks); }
+
+private:
+    bool Picks(std::vector<BUDDYPICK>& picks)
+    {
+        if (m_pAnswers->empty())
+            return false;
+        picks = m_pAnswers->front().picks;
+        m_pAnswers->pop_front();
+        return true;
+    }
+    std::deque<Answer>* m_pAnswers;
+};
+
+class BuddyWindowTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
+
+    void Start()
+    {
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+        ASSERT_NE(m_owner->GetBuddyDlg(), nullptr);
+        Sheet()->SetPickers(std::make_unique<CScriptedPickers>(&m_answers));
+    }
+    void Stop()
+    {
+        m_owner->FinishTransition();
+        m_owner.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Ends the program and starts it again: everything shown comes from the files.
+    void Restart()
+    {
+        Stop();
+        Start();
+    }
+
+    CBuddyListDlg* Window() const { return m_owner->GetBuddyDlg(); }
+    CBuddySheet* Sheet() const { return Window()->GetSheet(); }
+    CBuddyPersonPage* Persons() const { return Sheet()->GetPersonPage(); }
+    CBuddyGroupPage* Groups() const { return Sheet()->GetGroupPage(); }
+
+    // "name ip image index" per person row, in row order.
+    std::vector<std::string> PersonRows() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < Persons()->GetItemCount(); ++row)
+            rows.push_back(Persons()->GetItemName(row) + " " + Persons()->GetItemIP(row) +
+                           StringFormat(" %d %d", Persons()->GetItemImage(row), Persons()->GetItemData(row)));
+        return rows;
+    }
+    // "group image" and "  member image index" lines, in tree order.
+    std::vector<std::string> GroupLines() const
+    {
+        std::vector<std::string> lines;
+        QTreeWidget* tree = Groups()->GetTree();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = tree->topLevelItem(g);
+            lines.push_back(FromQString(group->text(0)) +
+                            StringFormat(" %d", CBuddyGroupPage::GetItemImage(group)));
+            for (int m = 0; m < group->childCount(); ++m)
+                lines.push_back("  " + FromQString(group->child(m)->text(0)) +
+                                StringFormat(" %d %d", CBuddyGroupPage::GetItemImage(group->child(m)),
+                                             CBuddyGroupPage::GetItemData(group->child(m))));
+        }
+        return lines;
+    }
+    std::vector<std::string> PersonFile() const
+    {
+        std::vector<BUDDYREC> records;
+        EXPECT_TRUE(CBuddyFiles::ReadPersons(records));
+        std::vector<std::string> lines;
+        for (const BUDDYREC& r : records)
+            lines.push_back(r.GetName() + " " + r.GetIP() + StringFormat(" %d", r.inGroup));
+        return lines;
+    }
+    std::vector<std::string> GroupFile(const CString& group) const
+    {
+        std::vector<BUDDYREC> records;
+        EXPECT_TRUE(CBuddyFiles::ReadGroup(group, records));
+        std::vector<std::string> lines;
+        for (const BUDDYREC& r : records)
+            lines.push_back(r.GetName() + " " + r.GetIP());
+        return lines;
+    }
+    void AddMember(const CString& name, const CString& ip)
+    {
+        m_answers.push_back({name, ip, {}});
+        Window()->OnCommand(CBuddyListDlg::ID_NEW_MEMBER);
+    }
+    void SelectTab(int tab) { Sheet()->SelectTab(tab); }
+
+    std::unique_ptr<CTestWspDlg> m_owner;
+    std::deque<CScriptedPickers::Answer> m_answers;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(BuddyWindowTest, MembersAreAddedRefusedTwiceDeletedAndKeptAcrossARestart)
+{
+    EXPECT_EQ(GetWindowText(Window()), "Buddy List");
+    EXPECT_EQ(Sheet()->GetTab(0)->GetTitle(), "Member");
+    EXPECT_EQ(Sheet()->GetTab(1)->GetTitle(), "Group");
+    // The Add menu offers what the tab shown adds.
+    std::unique_ptr<QMenu> menu = Window()->MakeAddMenu();
+    ASSERT_NE(FindMenuItem(menu.get(), CBuddyListDlg::ID_NEW_MEMBER), nullptr);
+    EXPECT_EQ(FindMenuItem(menu.get(), CBuddyListDlg::ID_NEW_MEMBER)->text(), "&New member...");
+    EXPECT_NE(FindMenuItem(menu.get(), CBuddyListDlg::ID_IMPORT_ADDRESS_BOOK), nullptr);
+    EXPECT_EQ(FindMenuItem(menu.get(), CBuddyListDlg::ID_NEW_GROUP), nullptr);
+
+    AddMember("zoe", "10.0.0.3");
+    AddMember("ann", "10.0.0.1");
+    AddMember("ann", "10.0.0.2"); // same name, other address: another buddy
+    EXPECT_EQ(PersonRows(), (Lines{"ann 10.0.0.1 0 1", "ann 10.0.0.2 0 2", "zoe 10.0.0.3 0 0"}));
+
+    // The same name and address again is refused with a message.
+    m_prompt.AnswerBox(IDOK);
+    AddMember("ann", "10.0.0.1");
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Same member already exist!");
+    EXPECT_EQ(PersonFile(), (Lines{"zoe 10.0.0.3 0", "ann 10.0.0.1 0", "ann 10.0.0.2 0"}));
+
+    // Importing from the address book adds each pick.
+    m_answers.push_back({"", "", {{"bob", "10.0.0.4"}, {"cat", "10.0.0.5"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_IMPORT_ADDRESS_BOOK);
+    EXPECT_EQ(PersonFile().size(), 5u);
+
+    Restart();
+    EXPECT_EQ(PersonRows(), (Lines{"ann 10.0.0.1 0 1", "ann 10.0.0.2 0 2", "bob 10.0.0.4 0 3",
+                                   "cat 10.0.0.5 0 4", "zoe 10.0.0.3 0 0"}));
+
+    // Deleting buddy 1 of 5 (in no group: no question) renumbers the later ones.
+    Persons()->SelectRow(0);
+    QTest::keyClick(Persons()->GetList(), Qt::Key_Delete);
+    EXPECT_EQ(PersonRows(),
+              (Lines{"ann 10.0.0.2 0 1", "bob 10.0.0.4 0 2", "cat 10.0.0.5 0 3", "zoe 10.0.0.3 0 0"}));
+    EXPECT_EQ(PersonFile(), (Lines{"zoe 10.0.0.3 0", "ann 10.0.0.2 0", "bob 10.0.0.4 0", "cat 10.0.0.5 0"}));
+    EXPECT_EQ(m_prompt.Questions().size(), 1u);
+    Restart();
+    EXPECT_EQ(PersonRows(),
+              (Lines{"ann 10.0.0.2 0 1", "bob 10.0.0.4 0 2", "cat 10.0.0.5 0 3", "zoe 10.0.0.3 0 0"}));
+}
+
+TEST_F(BuddyWindowTest, GroupsKeepTheirMembersFlagsAndFilesAcrossARestart)
+{
+    AddMember("ann", "10.0.0.1");
+    SelectTab(1);
+    std::unique_ptr<QMenu> menu = Window()->MakeAddMenu();
+    ASSERT_NE(FindMenuItem(menu.get(), CBuddyListDlg::ID_NEW_GROUP), nullptr);
+    EXPECT_EQ(FindMenuItem(menu.get(), CBuddyListDlg::ID_NEW_GROUP)->text(), "New Group...");
+
+    // A group of an existing buddy and a new one; a second group holding ann too.
+    m_answers.push_back({"team", "", {{"ann", "10.0.0.1"}, {"bob", "10.0.0.4"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    m_answers.push_back({"lunch", "", {{"ann", "10.0.0.1"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    // New members show picture 2 until the next poll.
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "  ann 2 0", "team 0", "  ann 2 0", "  bob 2 1"}));
+    EXPECT_EQ(PersonFile(), (Lines{"ann 10.0.0.1 1", "bob 10.0.0.4 1"}));
+    EXPECT_EQ(GroupFile("team"), (Lines{"ann 10.0.0.1", "bob 10.0.0.4"}));
+
+    Restart();
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "  ann 0 0", "team 0", "  ann 0 0", "  bob 0 1"}));
+
+    // Removing ann from one group keeps her flag; from the second clears it.
+    QTreeWidget* tree = Groups()->GetTree();
+    Groups()->SetCurrent(Groups()->FindGroup("team")->child(0));
+    Groups()->OnCommand(CBuddyGroupPage::ID_DELETE_MEMBER);
+    EXPECT_EQ(PersonFile(), (Lines{"ann 10.0.0.1 1", "bob 10.0.0.4 1"}));
+    Groups()->SetCurrent(Groups()->FindGroup("lunch")->child(0));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(PersonFile(), (Lines{"ann 10.0.0.1 0", "bob 10.0.0.4 1"}));
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "team 0", "  bob 0 1"}));
+
+    // Add members to a group through its menu.
+    Groups()->SetCurrent(Groups()->FindGroup("lunch"));
+    m_answers.push_back({"", "", {{"ann", "10.0.0.1"}, {"cat", "10.0.0.5"}}});
+    std::unique_ptr<QMenu> groupMenu = Groups()->MakeContextMenu();
+    ASSERT_NE(FindMenuItem(groupMenu.get(), CBuddyGroupPage::ID_ADD_MEMBERS), nullptr);
+    FindMenuItem(groupMenu.get(), CBuddyGroupPage::ID_ADD_MEMBERS)->trigger();
+    Groups()->OnCommand(CBuddyGroupPage::ID_ADD_MEMBERS);
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "  ann 2 0", "  cat 2 2", "team 0", "  bob 0 1"}));
+
+    // Deleting a buddy in a group asks; No changes nothing, Yes removes it
+    // from the person file, its groups and the tree, and renumbers.
+    SelectTab(0);
+    Persons()->SelectRow(0); // ann
+    m_prompt.AnswerBox(IDNO);
+    Persons()->OnDelete();
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text,
+              "Included in following groups.\n\n- lunch\n\n\nReally delete item?");
+    EXPECT_EQ(PersonFile().size(), 3u);
+    m_prompt.AnswerBox(IDYES);
+    Persons()->OnDelete();
+    EXPECT_EQ(PersonFile(), (Lines{"bob 10.0.0.4 1", "cat 10.0.0.5 1"}));
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "  cat 2 1", "team 0", "  bob 0 0"}));
+    EXPECT_EQ(GroupFile("lunch"), (Lines{"cat 10.0.0.5"}));
+
+    // Deleting a group asks, deletes its file and clears the flags of members
+    // no other group holds.
+    Groups()->SetCurrent(Groups()->FindGroup("team"));
+    m_prompt.AnswerBox(IDYES);
+    Groups()->OnCommand(CBuddyGroupPage::ID_DELETE_GROUP);
+    EXPECT_EQ(m_prompt.Questions().back().caption, "Delete group   : team");
+    EXPECT_FALSE(CBuddyFiles::GroupExists("team"));
+    EXPECT_EQ(PersonFile(), (Lines{"bob 10.0.0.4 0", "cat 10.0.0.5 1"}));
+    Restart();
+    EXPECT_EQ(GroupLines(), (Lines{"lunch 0", "  cat 0 1"}));
+}
+
+// A group record whose person record is gone shows as a member of no buddy:
+// answers change nothing on it, and deleting it removes it from its group.
+TEST_F(BuddyWindowTest, MemberWithoutBuddyRecordIsRemovedAndNeverLightsUp)
+{
+    AddMember("ann", "10.0.0.1");
+    SelectTab(1);
+    m_answers.push_back({"team", "", {{"ann", "10.0.0.1"}, {"ghost", "10.0.0.9"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    // The person file loses ghost behind the program's back.
+    {
+        std::vector<BUDDYREC> records;
+        ASSERT_TRUE(CBuddyFiles::ReadPersons(records));
+        ASSERT_EQ(records.size(), 2u);
+        ASSERT_TRUE(CBuddyFiles::RemoveRecord(CBuddyFiles::GetPersonPath(), 1));
+    }
+    Restart();
+    SelectTab(1);
+    EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0", "  ghost 0 -1"}));
+
+    // An answer from an address no buddy has changes nothing.
+    Window()->OnBuddyTag("<{[BO]}>10.0.0.9", "10.0.0.9");
+    Window()->OnBuddyTag("<{[BO]}>10.0.0.77", "10.0.0.77");
+    EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0", "  ghost 0 -1"}));
+
+    // Private chat and send are greyed for it; Delete removes it from the file.
+    Groups()->SetCurrent(Groups()->FindGroup("team")->child(1));
+    std::unique_ptr<QMenu> menu = Groups()->MakeContextMenu();
+    EXPECT_TRUE(FindMenuItem(menu.get(), CBuddyGroupPage::ID_DELETE_MEMBER)->isEnabled());
+    EXPECT_FALSE(FindMenuItem(menu.get(), CBuddyGroupPage::ID_SEND_TO)->isEnabled());
+    EXPECT_FALSE(FindMenuItem(menu.get(), CBuddyGroupPage::ID_PRIVATE_CHAT)->isEnabled());
+    Groups()->OnCommand(CBuddyGroupPage::ID_DELETE_MEMBER);
+    EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0"}));
+    EXPECT_EQ(GroupFile("team"), (Lines{"ann 10.0.0.1"}));
+    EXPECT_EQ(PersonFile(), (Lines{"ann 10.0.0.1 1"}));
+}
+
+// Answers set the pictures of the tab shown; a poll starts every picture afresh.
+TEST_F(BuddyWindowTest, AnswersSetThePicturesOfTheTabShown)
+{
+    AddMember("ann", "10.0.0.1");
+    AddMember("ann2", "10.0.0.1"); // the same address twice
+    AddMember("bob", "10.0.0.2");
+    SelectTab(1);
+    m_answers.push_back({"team", "", {{"ann", "10.0.0.1"}, {"bob", "10.0.0.2"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    Window()->Poll();
+    SelectTab(0);
+
+    struct Step
+    {
+        int tab;
+        const char* datagram;
+        const char* source;
+        Lines persons;
+        Lines groups;
+    };
+    const Step steps[] = {
+        {0,
+         "<{[BB]}>10.0.0.1",
+         "10.0.0.1",
+         {"ann 10.0.0.1 3 0", "ann2 10.0.0.1 3 1", "bob 10.0.0.2 0 2"},
+         {"team 0", "  ann 0 0", "  bob 0 2"}},
+        {0,
+         "<{[BA]}>10.0.0.2",
+         "10.0.0.2",
+         {"ann 10.0.0.1 3 0", "ann2 10.0.0.1 3 1", "bob 10.0.0.2 2 2"},
+         {"team 0", "  ann 0 0", "  bob 0 2"}},
+        // The text cannot speak for another address: the source counts.
+        {0,
+         "<{[BO]}>10.0.0.2",
+         "10.0.0.1",
+         {"ann 10.0.0.1 1 0", "ann2 10.0.0.1 1 1", "bob 10.0.0.2 2 2"},
+         {"team 0", "  ann 0 0", "  bob 0 2"}},
+        {0,
+         "<{[BO]}>",
+         "10.0.0.2",
+         {"ann 10.0.0.1 1 0", "ann2 10.0.0.1 1 1", "bob 10.0.0.2 2 2"},
+         {"team 0", "  ann 0 0", "  bob 0 2"}},
+        // On the group tab the persons stay as they were.
+        {1,
+         "<{[BF]}>10.0.0.2",
+         "10.0.0.2",
+         {"ann 10.0.0.1 1 0", "ann2 10.0.0.1 1 1", "bob 10.0.0.2 2 2"},
+         {"team 1", "  ann 0 0", "  bob 0 2"}},
+        {1,
+         "<{[BB]}>10.0.0.1",
+         "10.0.0.1",
+         {"ann 10.0.0.1 1 0", "ann2 10.0.0.1 1 1", "bob 10.0.0.2 2 2"},
+         {"team 1", "  ann 3 0", "  bob 0 2"}},
+    };
+    for (const Step& step : steps) {
+        SelectTab(step.tab);
+        Window()->OnBuddyTag(step.datagram, step.source);
+        EXPECT_EQ(PersonRows(), step.persons) << step.datagram << " from " << step.source;
+        EXPECT_EQ(GroupLines(), step.groups) << step.datagram << " from " << step.source;
+    }
+    Window()->Poll();
+    EXPECT_EQ(PersonRows(), (Lines{"ann 10.0.0.1 0 0", "ann2 10.0.0.1 0 1", "bob 10.0.0.2 0 2"}));
+    EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0", "  bob 0 2"}));
+}
+
+// A peer on 127.0.0.59 (its buddy ports) asks the window on 127.0.0.58.
+class PresencePeer
+{
+public:
+    PresencePeer()
+    {
+        m_send = Bind(7891);
+        m_receive = Bind(7892);
+    }
+    ~PresencePeer()
+    {
+        ::close(m_send);
+        ::close(m_receive);
+    }
+    void SendTo(const char* host, const std::string& text) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(7892);
+        ::inet_pton(AF_INET, host, &to.sin_addr);
+        ::sendto(m_send, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // Every datagram waiting now.
+    std::vector<std::string> Received() const
+    {
+        std::vector<std::string> texts;
+        char buffer[512];
+        for (;;) {
+            const ssize_t got = ::recv(m_receive, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got < 0)
+                break;
+            texts.emplace_back(buffer, static_cast<std::size_t>(got));
+        }
+        return texts;
+    }
+
+private:
+    static int Bind(unsigned short port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, kPeerIP, &at.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << port;
+        return fd;
+    }
+    int m_send = -1;
+    int m_receive = -1;
+};
+
+TEST_F(BuddyWindowTest, QueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
+{
+    PresencePeer peer;
+    struct Case
+    {
+        int mode;
+        std::string query;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {1, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BO]}>") + kOwnIP}},
+        {2, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BA]}>") + kOwnIP}},
+        {3, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BB]}>") + kOwnIP}},
+        // Hidden, but answered; so is a query naming another host (answered to
+        // where it came from).
+        {4, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BF]}>") + kOwnIP}},
+        {1, "<{[BM]}>127.0.0.57", {std::string("<{[BO]}>") + kOwnIP}},
+        // Never to an empty or malformed host text.
+        {1, "<{[BM]}>", {}},
+        {1, "<{[BM]}>127.0.0.", {}},
+        {1, "<{[BM]}>127.0.0.59; rm", {}},
+    };
+    // The window answers while hidden too.
+    m_owner->ShowBuddyWindow(FALSE);
+    const char* const tags[] = {"", "<{[BO]}>", "<{[BA]}>", "<{[BB]}>", "<{[BF]}>"};
+    for (const Case& c : cases) {
+        m_owner->SetReceiveMode(c.mode);
+        peer.SendTo(kOwnIP, c.query);
+        // A well-formed query after it: once its answer is in, any answer to
+        // the case's query has come before it.
+        peer.SendTo(kOwnIP, std::string("<{[BM]}>") + kPeerIP);
+        std::vector<std::string> expected = c.answers;
+        expected.push_back(std::string(tags[c.mode]) + kOwnIP);
+        std::vector<std::string> got;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const std::string& text : peer.Received())
+                got.push_back(text);
+            return got.size() >= expected.size();
+        })) << c.query;
+        EXPECT_EQ(got, expected) << c.query << " in mode " << c.mode;
+    }
+}
+
+TEST_F(BuddyWindowTest, PollAsksEveryBuddyAndAnswersLightItsRows)
+{
+    PresencePeer peer;
+    AddMember("peer", kPeerIP);
+    AddMember("nobody", "127.0.0.57");
+    Window()->Poll();
+    std::vector<std::string> got;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& text : peer.Received())
+            got.push_back(text);
+        return !got.empty();
+    }));
+    EXPECT_EQ(got[0], std::string("<{[BM]}>") + kOwnIP);
+    peer.SendTo(kOwnIP, std::string("<{[BA]}>") + kPeerIP);
+    ASSERT_TRUE(WaitFor([&] { return Persons()->GetItemImage(1) == 2; })) << PersonRows()[1];
+    EXPECT_EQ(PersonRows(), (Lines{"nobody 127.0.0.57 0 1", "peer 127.0.0.59 2 0"}));
+}
+
+// The Add button's menu runs the new-member picker; the address book
+// learns the new buddy too.
+TEST_F(BuddyWindowTest, AddButtonRunsTheNewMemberPicker)
+{
+    Sheet()->SetPickers(std::make_unique<CBuddyPickerDialogs>());
+    QTest::mouseClick(Window()->GetAddButton(), Qt::LeftButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* item = FindMenuItem(menu, CBuddyListDlg::ID_NEW_MEMBER);
+    ASSERT_NE(item, nullptr);
+    OnNextModal([](QWidget* window) {
+        QTest::keyClicks(GetDlgItemAs<QLineEdit>(window, CBuddyPersonInfoDlg::IDC_NAME), "Choi");
+        auto* address = GetDlgItemAs<CIPAddressCtrl>(window, CBuddyPersonInfoDlg::IDC_IPADDRESS);
+        const char* const fields[] = {"10", "0", "0", "9"};
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClicks(address->GetField(i), fields[i]);
+        GetDlgItemAs<QAbstractButton>(window, IDOK)->click();
+    });
+    item->trigger();
+    menu->close();
+    EXPECT_EQ(PersonRows(), (Lines{"Choi 10.0.0.9 0 0"}));
+    EXPECT_EQ(CAddressBookFiles::LookupName(
+                  "Choi", [](const std::vector<CString>&, const std::vector<CString>&) { return 0; }),
+              "10.0.0.9");
+}
+
+TEST_F(BuddyWindowTest, DockingRules)
+{
+    // The owner at 240,100 - 650,300; a window 140 x 200.
+    const CRect owner(240, 100, 650, 300);
+    struct Case
+    {
+        const char* where;
+        CRect dropped;
+        std::optional<CRect> docked;
+    };
+    const Case cases[] = {
+        {"left edge, 8 px off", CRect(92, 150, 232, 350), CRect(100, 150, 240, 350)},
+        {"left edge, overlapping 10", CRect(110, 50, 250, 250), CRect(100, 50, 240, 250)},
+        {"right edge, 10 px off", CRect(660, 120, 800, 320), CRect(650, 120, 790, 320)},
+        {"top edge, 5 px above", CRect(300, -105, 440, 95), CRect(300, -100, 440, 100)},
+        {"left, 11 px off", CRect(89, 150, 229, 350), std::nullopt},
+        {"left edge but wholly above", CRect(100, -120, 240, 80), std::nullopt},
+        {"bottom edge", CRect(300, 305, 440, 505), std::nullopt},
+        {"far away", CRect(900, 600, 1040, 800), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CRect> docked = CBuddyListDlg::DockedRect(owner, c.dropped);
+        ASSERT_EQ(docked.has_value(), c.docked.has_value()) << c.where;
+        if (docked) {
+            EXPECT_EQ(docked->left, c.docked->left) << c.where;
+            EXPECT_EQ(docked->top, c.docked->top) << c.where;
+            EXPECT_EQ(docked->right, c.docked->right) << c.where;
+            EXPECT_EQ(docked->bottom, c.docked->bottom) << c.where;
+        }
+    }
+}
+
+TEST_F(BuddyWindowTest, CloseHidesTheWindowAndTheSendWindowShowsItAgain)
+{
+    ASSERT_TRUE(Window()->isVisible());
+    Window()->GetCloseButton()->click();
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_FALSE(m_owner->IsBuddyVisible());
+    EXPECT_TRUE(Window()->IsTimerRunning(CBuddyListDlg::kPollTimer));
+    m_owner->ShowBuddyWindow(TRUE);
+    EXPECT_TRUE(Window()->isVisible());
+    // Escape, Enter and Space do nothing.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(Persons()->GetList(), key);
+        QTest::keyClick(Window(), key);
+    }
+    EXPECT_TRUE(Window()->isVisible());
+}
+
+TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
+{
+    AddMember("Ann Lee", "10.0.0.1");
+    AddMember("Bob Kim", "10.0.0.2");
+    AddMember("Cat Roe", "10.0.0.3");
+    AddMember("Dan Oh", "10.0.0.4");
+    SelectTab(1);
+    m_answers.push_back({"Friends", "", {{"Ann Lee", "10.0.0.1"}, {"Dan Oh", "10.0.0.4"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    m_answers.push_back({"Office", "", {{"Bob Kim", "10.0.0.2"}, {"Cat Roe", "10.0.0.3"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    Groups()->GetTree()->expandAll();
+    Window()->resize(200, 300);
+    Window()->Poll();
+
+    SelectTab(0);
+    Window()->OnBuddyTag("<{[BO]}>10.0.0.1", "10.0.0.1");
+    Window()->OnBuddyTag("<{[BA]}>10.0.0.2", "10.0.0.2");
+    Window()->OnBuddyTag("<{[BB]}>10.0.0.3", "10.0.0.3");
+    const QImage persons = SaveArtifact(*Window(), "buddy_window_persons");
+    EXPECT_EQ(persons.size(), QSize(200, 300));
+
+    SelectTab(1);
+    Window()->OnBuddyTag("<{[BO]}>10.0.0.1", "10.0.0.1");
+    Window()->OnBuddyTag("<{[BB]}>10.0.0.3", "10.0.0.3");
+    SaveArtifact(*Window(), "buddy_window_groups");
+
+    // The four status pictures differ from each other.
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(CBuddyStatusIcons::Draw(a).toImage(), CBuddyStatusIcons::Draw(b).toImage()) << a << b;
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+# The buddy window of a send window, offscreen, with its sheet and pages, the
+# buddy files in a program directory of its own, and presence datagrams from a
+# peer socket. The send window binds the fixed ports on an address of its own;
+# the peer binds the buddy ports on the next address.
+tw_add_test(buddy_window_test FIXED_PORTS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyWindowTest.cpp
+    LIBS tw_ui_test_main tw_app tw_buddy tw_contactsui tw_contactscore tw_core
+    ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.58 TANDEMWISP_COMPUTERNAME=buddytest)
+target_compile_definitions(buddy_window_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
+add_dependencies(buddy_window_test tw_default_skin)
