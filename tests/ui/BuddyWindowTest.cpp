@@ -608,6 +608,10 @@ TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
     Window()->OnBuddyTag("<{[BO]}>10.0.0.1", "10.0.0.1");
     Window()->OnBuddyTag("<{[BB]}>10.0.0.3", "10.0.0.3");
     SaveArtifact(*Window(), "buddy_window_groups");
+    // At the size a first run gives it.
+    SelectTab(0);
+    Window()->resize(140, 200);
+    SaveArtifact(*Window(), "buddy_window_small");
 
     // The four status pictures differ from each other.
     for (int a = 0; a < 4; ++a)
