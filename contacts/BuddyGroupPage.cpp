@@ -367,6 +367,10 @@ bool CBuddyGroupPage::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
+        if (key == Qt::Key_Menu) {
+            ShowContextMenu(mapToGlobal(QPoint(5, 5)));
+            return true;
+        }
     }
     return CXPropertyPage::eventFilter(watched, event);
 }

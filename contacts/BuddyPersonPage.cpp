@@ -53,7 +53,6 @@ BOOL CBuddyPersonPage::OnInitDialog()
     m_pList->installEventFilter(this);
     connect(m_pList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowContextMenu(m_pList->viewport()->mapToGlobal(at)); });
-    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, [this] { OnSendTo(); });
 
     m_pSheet->LoadPersons();
     for (int i = 0; i < m_pSheet->GetPersonCount(); ++i)

@@ -562,8 +562,18 @@ TEST_F(BuddyWindowTest, CloseHidesTheWindowAndTheSendWindowShowsItAgain)
     EXPECT_FALSE(Window()->isVisible());
     EXPECT_FALSE(m_owner->IsBuddyVisible());
     EXPECT_TRUE(Window()->IsTimerRunning(CBuddyListDlg::kPollTimer));
-    m_owner->ShowBuddyWindow(TRUE);
+    // A second start brings it back, as "Show -> Buddy Window" does.
+    m_owner->BringToFront();
     EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(m_owner->IsBuddyVisible());
+    Window()->GetCloseButton()->click();
+    m_owner->OnCommand(CWspDlg::ID_SHOW_BUDDY);
+    EXPECT_TRUE(Window()->isVisible());
+    // "Always on top -> Buddy Window" changes its stacking.
+    m_owner->SetBuddyOnTop(TRUE);
+    EXPECT_TRUE(Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m_owner->SetBuddyOnTop(FALSE);
+    EXPECT_FALSE(Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Escape, Enter and Space do nothing.
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
         QTest::keyClick(Persons()->GetList(), key);
@@ -598,6 +608,10 @@ TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
     Window()->OnBuddyTag("<{[BO]}>10.0.0.1", "10.0.0.1");
     Window()->OnBuddyTag("<{[BB]}>10.0.0.3", "10.0.0.3");
     SaveArtifact(*Window(), "buddy_window_groups");
+    // At the size a first run gives it.
+    SelectTab(0);
+    Window()->resize(140, 200);
+    SaveArtifact(*Window(), "buddy_window_small");
 
     // The four status pictures differ from each other.
     for (int a = 0; a < 4; ++a)
