@@ -5,6 +5,7 @@
 #include "app/OpeningTransition.h"
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
+#include "chat/DPChat.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -123,6 +124,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     });
     RegisterReceiveHandlers();
     RegisterFileHandlers();
+    RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
         return LRESULT(0);
@@ -139,6 +141,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
 CWspDlg::~CWspDlg()
 {
     FinishTransition();
+    CloseMultiChat();
     // The windows this one owns go before the transports that feed them.
     delete m_pReceiveDlg.data();
     delete m_pConfirmDlg.data();

@@ -339,9 +339,11 @@ void CWspDlg::OnCommand(UINT commandId)
     case ID_NETWORK_BROWSE:
         OnNetworkBrowse();
         break;
-    case ID_PRIVATE_CHAT:
     case ID_MULTI_CHAT:
-        // Their windows take these commands as they come.
+        OnMultiChat();
+        break;
+    case ID_PRIVATE_CHAT:
+        // Its windows take this command as they come.
         break;
     default:
         break;
