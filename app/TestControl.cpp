@@ -3,6 +3,10 @@
 #include "app/ConfirmDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
+#include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
+#include "chat/RoomDlg.h"
+#include "contacts/IPAddressCtrl.h"
 #include "contacts/NetworkDlg.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
@@ -19,7 +23,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSocketNotifier>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -292,6 +299,52 @@ void CTestControl::Run(const CString& line)
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)
             w.m_pFileProgressDlg->Stop();
+    } else if (command == "modal-click") {
+        // A control of the dialog shown, by number.
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* button = GetDlgItemAs<QAbstractButton>(dialog, std::atoi(argument.c_str())))
+                button->click();
+    } else if (command == "modal-field") {
+        // "ID TEXT": fills the edit of that number in the dialog shown.
+        const int space = argument.Find(' ');
+        const int id = std::atoi(argument.Left(space < 0 ? argument.GetLength() : space).c_str());
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* edit = GetDlgItemAs<QLineEdit>(dialog, id))
+                edit->setText(ToQString(space < 0 ? CString() : argument.Mid(space + 1)));
+    } else if (command == "modal-ip") {
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* address = dialog->findChild<CIPAddressCtrl*>())
+                address->SetAddress(argument);
+    } else if (command == "multichat") {
+        w.OnMultiChat();
+    } else if (command == "room-select") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->GetRoomList()->setCurrentItem(
+                room->GetRoomList()->topLevelItem(std::atoi(argument.c_str())));
+    } else if (command == "room-join") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->OnJoin();
+    } else if (command == "room-make") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->OnMake();
+    } else if (command == "chat-colour") {
+        // "R G B": the colour of the user's next lines.
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        if (CDPChatDlg* chat = w.GetDPChatDlg();
+            chat && std::sscanf(argument.c_str(), "%d %d %d", &red, &green, &blue) == 3)
+            chat->SetFontColour(RGB(red, green, blue));
+    } else if (command == "chat-say") {
+        // Typed into the input line and sent with Enter.
+        if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+            chat->GetInput()->setText(ToQString(argument));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(chat->GetInput(), &press);
+        }
+    } else if (command == "chat-close") {
+        if (CDPChatDlg* chat = w.GetDPChatDlg())
+            chat->OnCloseButton();
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -361,6 +414,32 @@ void CTestControl::Dump()
     if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
+    }
+    if (CRoomDlg* room = w.GetRoomDlg()) {
+        Print("roomlist open");
+        const QTreeWidget* rooms = room->GetRoomList();
+        for (int row = 0; row < rooms->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = rooms->topLevelItem(row);
+            Print("roomrow " + FromQString(item->text(0)) + "|" + FromQString(item->text(1)) + "|" +
+                  FromQString(item->text(2)));
+        }
+        for (int row = 0; row < room->GetPlayerList()->count(); ++row)
+            Print("player " + FromQString(room->GetPlayerList()->item(row)->text().trimmed()));
+    }
+    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+        Print("chat room=" + chat->GetRoomName() + "|nick=" + chat->GetNickName() +
+              StringFormat("|host=%d", w.GetDPChat() && w.GetDPChat()->IsHost() ? 1 : 0));
+        for (int row = 0; row < chat->GetMembers()->count(); ++row)
+            Print("member " + FromQString(chat->GetMembers()->item(row)->text()));
+        // Each transcript line with the colour of its last run: the text's.
+        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
+             block = block.next()) {
+            QColor colour;
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                colour = it.fragment().charFormat().foreground().color();
+            if (!block.text().isEmpty())
+                Print("chatline " + OneLine(FromQString(block.text())) + "|" + ColorText(colour));
+        }
     }
     Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
     if (QWidget* modal = QApplication::activeModalWidget()) {
