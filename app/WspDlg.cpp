@@ -6,6 +6,7 @@
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
 #include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -713,6 +714,7 @@ void CWspDlg::ApplyTopMost()
     const std::pair<CSkinnedDialog*, BOOL> windows[] = {
         {IsWindow() ? this : nullptr, m_bSendOnTop},
         {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
+        {m_pDPChatDlg && m_pDPChatDlg->IsWindow() ? m_pDPChatDlg.data() : nullptr, m_bChatOnTop},
     };
     for (const bool onTop : {false, true}) {
         for (const auto& [window, flag] : windows) {

@@ -124,6 +124,7 @@ void CWspDlg::OpenMultiChat()
     // Linked before it lists the members, so no arrival falls between.
     m_pDPChat->SetChatDlg(chat);
     chat->Create();
+    ApplyTopMost();
 }
 
 void CWspDlg::ComposeInvitation(const CString& name, const CString& room)

@@ -14,7 +14,10 @@
 #include "chat/NickNameDlg.h"
 #include "chat/RoomDlg.h"
 #include "chat/RoomInfoDlg.h"
+#include "contacts/IPAddressCtrl.h"
+#include "contacts/SelectNetworkDlg.h"
 #include "core/WSPChatTag.h"
+#include "core/WSPMessageData.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -470,4 +473,44 @@ TEST_F(ChatRoomWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMade)
     EXPECT_EQ(m_owner->GetDPChatDlg(), nullptr);
     EXPECT_FALSE(m_owner->GetDPChat()->IsHost()) << "the room was left";
     EXPECT_TRUE(BoxTexts(m_prompt).empty());
+}
+
+TEST_F(ChatRoomWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAddress)
+{
+    // This copy stands on 127.0.0.31.
+    struct Case
+    {
+        const char* title;
+        const char* sender;
+        bool external;
+    };
+    const Case cases[] = {
+        {"[Invite Message]", "10.1.2.3", true},
+        {"[Invite message]", "10.1.2.3", true},
+        {"[\xEC\xB4\x88\xEC\xB2\xAD \xEB\xA9\x94\xEC\x8B\x9C\xEC\xA7\x80]", "10.1.2.3", true},
+        {"[Invite message]", "127.0.0.99", false}, // the same subnet: the local network
+        {"Lunch?", "10.1.2.3", false},             // not an invitation
+    };
+    for (const Case& c : cases) {
+        auto record = std::make_unique<CWSPMessageData>();
+        record->SetTitle(c.title);
+        record->SetText("Bo invited you to the room 'Tea'");
+        record->SetUserName("Bo");
+        record->SetIp(c.sender);
+        m_owner->ShowReceivedMessage(std::move(record));
+        ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
+        bool external = false;
+        CString offered;
+        OnNextModal([&](QWidget* chooser) {
+            external = GetDlgItemAs<QAbstractButton>(chooser, CSelectNetworkDlg::IDC_EXTERNAL)->isChecked();
+            offered = chooser->findChild<CIPAddressCtrl*>()->GetAddress();
+            Click(chooser, IDCANCEL);
+        });
+        m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+        EXPECT_EQ(external, c.external) << c.title << " from " << c.sender;
+        if (c.external) {
+            EXPECT_EQ(offered, c.sender);
+        }
+        EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
+    }
 }

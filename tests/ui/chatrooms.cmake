@@ -3,7 +3,7 @@
 # layer bind fixed ports (FIXED_PORTS).
 tw_add_test(chat_room_window_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChatRoomWindowTest.cpp
-    LIBS tw_ui_test_main tw_app tw_chat tw_chatcore tw_core
+    LIBS tw_ui_test_main tw_app tw_chat tw_chatcore tw_contactsui tw_core
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.31 TANDEMWISP_COMPUTERNAME=roomtest)
 target_compile_definitions(chat_room_window_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
 add_dependencies(chat_room_window_test tw_default_skin)
