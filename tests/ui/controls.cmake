@@ -29,3 +29,11 @@ tw_add_test(dir_dialog_test
 tw_add_test(tree_ctrl_ex_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TreeCtrlExTest.cpp
     LIBS tw_ui_test_main tw_controls)
+# The chat transcript and log, and the coloured label and edit line.
+tw_add_test(chat_controls_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChatControlsTest.cpp
+    LIBS tw_ui_test_main tw_controls)
+# The colour picker and its pop-up: clicks, keys, the custom dialog, placement.
+tw_add_test(colour_picker_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ColourPickerTest.cpp
+    LIBS tw_ui_test_main tw_controls)

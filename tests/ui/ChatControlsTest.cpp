@@ -1,0 +1,169 @@
+#include "Artifacts.h"
+
+#include "controls/ChatMain.h"
+#include "controls/ColorEdit.h"
+#include "controls/ColorStatic.h"
+#include "controls/RichEditEx.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTextCharFormat FormatAt(QTextDocument* document, int position)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(position + 1); // the format of the character before the cursor
+    return cursor.charFormat();
+}
+
+template <typename Control> void FillLines(Control& control, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        control.AppendText(CString("line ") + CString(std::to_string(i).c_str()) + "\r\n");
+}
+
+template <typename Control> QString FirstLine(Control& control)
+{
+    return control.document()->firstBlock().text();
+}
+
+TEST(RichEditExTest, AppendedTextKeepsItsOwnColourSizeAndWeight)
+{
+    CRichEditEx edit;
+    edit.resize(300, 120);
+    const COLORREF red = RGB(200, 0, 0);
+    const COLORREF blue = RGB(0, 0, 200);
+    edit.AppendText("Ann :", &red, 200, TRUE);
+    edit.AppendText(" hello\r\n", &blue, 300, FALSE);
+    edit.AppendText("Bob :", &blue, 200, TRUE);
+
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Ann : hello\nBob :"));
+    const QTextCharFormat first = FormatAt(edit.document(), 0);
+    const QTextCharFormat second = FormatAt(edit.document(), 7);
+    const QTextCharFormat third = FormatAt(edit.document(), 12);
+    EXPECT_EQ(first.foreground().color(), ToQColor(red));
+    EXPECT_EQ(first.fontWeight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(first.fontPointSize(), 10.0);
+    EXPECT_EQ(second.foreground().color(), ToQColor(blue));
+    EXPECT_EQ(second.fontWeight(), QFont::Normal);
+    EXPECT_DOUBLE_EQ(second.fontPointSize(), 15.0);
+    EXPECT_EQ(third.foreground().color(), ToQColor(blue));
+    EXPECT_FALSE(first.fontUnderline());
+}
+
+TEST(RichEditExTest, TypingIntoTheTranscriptChangesNothing)
+{
+    CRichEditEx edit;
+    const COLORREF black = 0;
+    edit.AppendText("kept\r\n", &black, 180, FALSE);
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, "abc");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("kept\n"));
+}
+
+// A long transcript loses its oldest line when it scrolls, never when text is appended.
+TEST(RichEditExTest, OverFullTranscriptDropsItsFirstLineAtTheNextScroll)
+{
+    CRichEditEx edit;
+    edit.resize(300, 100);
+    edit.show();
+    const COLORREF black = 0;
+    for (int i = 1; i <= CRichEditEx::kMaxLines + 1; ++i)
+        edit.AppendText(CString("line ") + CString(std::to_string(i).c_str()) + "\r\n", &black, 180, FALSE);
+    ASSERT_EQ(edit.GetLineCount(), 151);
+    EXPECT_EQ(FirstLine(edit), QStringLiteral("line 1"));
+
+    edit.ScrollToCaret();
+    EXPECT_EQ(edit.GetLineCount(), 150);
+    EXPECT_EQ(FirstLine(edit), QStringLiteral("line 2"));
+    EXPECT_EQ(edit.document()->lastBlock().previous().text(), QStringLiteral("line 151"));
+
+    // At 150 lines a scroll leaves it alone.
+    edit.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(edit.GetLineCount(), 150);
+    SaveArtifact(edit, QStringLiteral("rich_edit_ex_trimmed"));
+}
+
+TEST(ChatMainTest, KeysThatWouldEditChangeNothingButCopyWorks)
+{
+    CChatMain log;
+    log.resize(300, 120);
+    log.AppendText("first\r\nsecond");
+    log.show();
+    log.setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+    struct KeyCase
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const KeyCase keys[] = {{Qt::Key_A, Qt::NoModifier},      {Qt::Key_Backspace, Qt::NoModifier},
+                            {Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier},
+                            {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                            {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Z, Qt::ControlModifier}};
+    for (const KeyCase& k : keys) {
+        QTest::keyClick(&log, Qt::Key_A, Qt::ControlModifier); // everything selected
+        QTest::keyClick(&log, k.key, k.modifiers);
+        EXPECT_EQ(log.toPlainText(), QStringLiteral("first\nsecond")) << "key " << k.key;
+    }
+
+    QTest::keyClick(&log, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&log, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first\nsecond"));
+}
+
+TEST(ChatMainTest, OverFullLogDropsItsFirstLineAtTheNextScroll)
+{
+    CChatMain log;
+    log.resize(300, 100);
+    log.show();
+    FillLines(log, CChatMain::kMaxLines + 1);
+    ASSERT_EQ(log.GetLineCount(), 151);
+    EXPECT_EQ(FirstLine(log), QStringLiteral("line 1"));
+
+    log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
+    EXPECT_EQ(log.GetLineCount(), 150);
+    EXPECT_EQ(FirstLine(log), QStringLiteral("line 2"));
+}
+
+// The coloured label and edit line paint their own background and text colours.
+TEST(ColorControlsTest, PaintTheirBackgroundAndTakeTheirFont)
+{
+    QWidget window;
+    window.resize(220, 70);
+    auto* banner = new CColorStatic(&window);
+    banner->setGeometry(10, 10, 200, 16);
+    banner->setText(QStringLiteral("- A BANNER -"));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->SetAttributes("Arial", 10, RGB(0, 0, 0), RGB(255, 255, 255));
+    auto* edit = new CColorEdit(&window);
+    edit->setGeometry(10, 40, 200, 20);
+    edit->SetAttributes("Sans", 12, RGB(0, 0, 0), RGB(200, 255, 236));
+    window.show();
+
+    const QImage image = SaveArtifact(window, QStringLiteral("color_controls"));
+    EXPECT_EQ(image.pixelColor(12, 12), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(200, 50), QColor(200, 255, 236));
+    EXPECT_EQ(banner->font().pixelSize(), 10);
+    EXPECT_TRUE(banner->font().bold());
+    EXPECT_EQ(edit->font().pixelSize(), 12);
+
+    edit->SetBkColor(RGB(0, 0, 255));
+    EXPECT_EQ(edit->grab().toImage().pixelColor(190, 10), QColor(0, 0, 255));
+    banner->SetBold(FALSE);
+    EXPECT_FALSE(banner->font().bold());
+}
+
+} // namespace
