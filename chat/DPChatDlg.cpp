@@ -3,7 +3,11 @@
 #include "app/WspServices.h"
 #include "chat/ChatMessages.h"
 #include "chat/DPChat.h"
+#include "controls/ColorEdit.h"
+#include "controls/ColorStatic.h"
+#include "controls/ColourPicker.h"
 #include "controls/NewButton.h"
+#include "controls/RichEditEx.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -11,15 +15,9 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <QTextEdit>
 
 namespace {
 
@@ -113,15 +111,10 @@ int CDPChatDlg::OnCreate()
 {
     if (CResizingDlg::OnCreate() != 0)
         return -1;
-    m_pTranscript = new QTextEdit(this);
+    m_pTranscript = new CRichEditEx(this);
     SetDlgCtrlID(m_pTranscript, IDC_TRANSCRIPT);
-    m_pTranscript->setReadOnly(true);
-    m_pTranscript->setUndoRedoEnabled(false);
     m_pTranscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pTranscript->setFrameShape(QFrame::NoFrame);
-    QFont transcriptFont = m_pTranscript->font();
-    transcriptFont.setPointSizeF(9);
-    m_pTranscript->setFont(transcriptFont);
 
     m_pMembers = new QListWidget(this);
     SetDlgCtrlID(m_pMembers, IDC_MEMBERS);
@@ -136,26 +129,16 @@ int CDPChatDlg::OnCreate()
     connect(m_pMembers, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowMemberMenu(m_pMembers->viewport()->mapToGlobal(at)); });
 
-    m_pBanner = new QLabel(QStringLiteral("- THE BEST COMMUNICATION SYSTEM -"), this);
+    m_pBanner = new CColorStatic(this);
     SetDlgCtrlID(m_pBanner, IDC_BANNER);
+    m_pBanner->setText(QStringLiteral("- THE BEST COMMUNICATION SYSTEM -"));
     m_pBanner->setAlignment(Qt::AlignCenter);
-    m_pBanner->setFont(QFont(QStringLiteral("Arial"), 7, QFont::Bold));
-    m_pBanner->setAutoFillBackground(true);
-    QPalette banner = m_pBanner->palette();
-    banner.setColor(QPalette::Window, Qt::white);
-    banner.setColor(QPalette::WindowText, Qt::black);
-    m_pBanner->setPalette(banner);
+    m_pBanner->SetAttributes("Arial", 10, RGB(0, 0, 0), RGB(255, 255, 255));
 
-    m_pInput = new QLineEdit(this);
+    m_pInput = new CColorEdit(this);
     SetDlgCtrlID(m_pInput, IDC_INPUT);
     m_pInput->setFrame(false);
-    QFont inputFont(QStringLiteral("Gulim"));
-    inputFont.setPixelSize(12);
-    m_pInput->setFont(inputFont);
-    QPalette input = m_pInput->palette();
-    input.setColor(QPalette::Base, ToQColor(kInputBand));
-    input.setColor(QPalette::Text, Qt::black);
-    m_pInput->setPalette(input);
+    m_pInput->SetAttributes("굴림", 12, RGB(0, 0, 0), kInputBand);
     connect(m_pInput, &QLineEdit::returnPressed, this, [this] {
         const CString text = FromQString(m_pInput->text());
         SendText(text);
@@ -179,12 +162,10 @@ int CDPChatDlg::OnCreate()
     connect(m_pSmaller, &QPushButton::clicked, this, [this] { OnFontSmaller(); });
     connect(m_pInvite, &QPushButton::clicked, this, [this] { OnInvite(); });
 
-    m_pColour = new QPushButton(this);
+    m_pColour = new CColourPicker(this);
     SetDlgCtrlID(m_pColour, IDC_FONTCOLOR);
     m_pColour->setFocusPolicy(Qt::NoFocus);
     m_pColour->setToolTip(ToQString(LoadString(IDS_FONT_COLOR)));
-    connect(m_pColour, &QPushButton::clicked, this, [this] { OnChooseColour(); });
-    SetFontColour(m_clrFont);
     return 0;
 }
 
@@ -195,6 +176,8 @@ BOOL CDPChatDlg::OnInitDialog()
     QPalette transcript = m_pTranscript->palette();
     transcript.setColor(QPalette::Base, ToQColor(m_pOwner ? m_pOwner->GetChatBackgroundColor() : 0));
     m_pTranscript->setPalette(transcript);
+    m_pColour->SetDefaultText("");
+    m_pColour->SetColour(RGB(255, 255, 255));
     m_pInput->setFocus();
     if (m_pEngine)
         m_pEngine->EnumLocalPlayers();
@@ -246,47 +229,32 @@ void CDPChatDlg::paintEvent(QPaintEvent* event)
     painter.drawRect(around.adjusted(1, 1, -1, -1));
 }
 
-void CDPChatDlg::SetFontColour(COLORREF colour)
+COLORREF CDPChatDlg::GetFontColour() const
 {
-    m_clrFont = colour;
-    if (m_pColour)
-        m_pColour->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #6b5a3a; }")
-                                     .arg(ToQColor(colour).name()));
+    return m_pColour ? m_pColour->GetColour() : m_clrFont;
 }
 
-void CDPChatDlg::OnChooseColour()
+void CDPChatDlg::SetFontColour(COLORREF colour)
 {
-    COLORREF chosen = m_clrFont;
-    if (GetPrompt().ChooseColor(this, m_clrFont, chosen))
-        SetFontColour(chosen);
-    m_pInput->setFocus();
+    if (m_pColour)
+        m_pColour->SetColour(colour);
 }
 
 void CDPChatDlg::AppendText(const CString& text, COLORREF colour, int twips, bool bold)
 {
-    if (!m_pTranscript)
-        return;
-    QTextCursor cursor(m_pTranscript->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
-    format.setForeground(ToQColor(colour));
-    // A twip is a twentieth of a point.
-    format.setFontPointSize(std::max(1.0, twips / 20.0));
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setFontUnderline(false);
-    QString value = ToQString(text);
-    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cursor.insertText(value, format);
+    if (m_pTranscript)
+        m_pTranscript->AppendText(text, &colour, twips, bold ? TRUE : FALSE);
 }
 
 void CDPChatDlg::ScrollToEnd()
 {
     if (m_pTranscript)
-        m_pTranscript->verticalScrollBar()->setValue(m_pTranscript->verticalScrollBar()->maximum());
+        m_pTranscript->ScrollToCaret();
 }
 
 void CDPChatDlg::SendText(const CString& text)
 {
+    m_clrFont = GetFontColour();
     m_tag.SetFontColor(m_clrFont);
     m_tag.SetFontSize(m_nFontSize);
     m_tag.SetMV(m_bPrivateMode ? CWSPChatTag::kPrivate : CWSPChatTag::kToEverybody);

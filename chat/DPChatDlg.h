@@ -6,16 +6,17 @@
 #include "platform/base/String.h"
 #include "platform/play/PlayTypes.h"
 
+class CColorEdit;
+class CColorStatic;
+class CColourPicker;
 class CDPChat;
 class CNewButton;
+class CRichEditEx;
 class CWspServices;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QPushButton;
-class QTextEdit;
 
 // "Multi Chat": the window of an open chat room. A coloured transcript, the
 // members, an input line whose Enter sends the line to everybody (or, in
@@ -75,13 +76,14 @@ public:
     int GetFontSize() const { return m_nFontSize; }
     BOOL IsPrivateMode() const { return m_bPrivateMode; }
     DPID GetPrivateTarget() const { return m_privateTarget; }
-    COLORREF GetFontColour() const { return m_clrFont; }
+    // The colour of the user's lines: the picker's.
+    COLORREF GetFontColour() const;
     void SetFontColour(COLORREF colour);
     CString GetRoomName() const { return m_strRoomName; }
     CString GetNickName() const { return m_strNickName; }
-    QTextEdit* GetTranscript() const { return m_pTranscript; }
+    CRichEditEx* GetTranscript() const { return m_pTranscript; }
     QListWidget* GetMembers() const { return m_pMembers; }
-    QLineEdit* GetInput() const { return m_pInput; }
+    CColorEdit* GetInput() const { return m_pInput; }
     // The members' menu as it would pop up for the selected member; null when
     // it would not (the user's own row, or no row selected).
     std::unique_ptr<QMenu> BuildMemberMenu();
@@ -99,7 +101,6 @@ protected:
 private:
     void AppendText(const CString& text, COLORREF colour, int twips, bool bold);
     void ScrollToEnd();
-    void OnChooseColour();
     void ShowMemberMenu(const QPoint& at);
     QListWidgetItem* SelectedMember() const;
     static CString WithoutLineBreak(CString line);
@@ -112,14 +113,15 @@ private:
     BOOL m_bPrivateMode = FALSE;
     DPID m_privateTarget = 0;
     int m_nFontSize = 20;
-    COLORREF m_clrFont = 0xFFFFFF;
-    QTextEdit* m_pTranscript = nullptr;
+    // Read from the picker at each line.
+    COLORREF m_clrFont = 0;
+    CRichEditEx* m_pTranscript = nullptr;
     QListWidget* m_pMembers = nullptr;
-    QLabel* m_pBanner = nullptr;
-    QLineEdit* m_pInput = nullptr;
+    CColorStatic* m_pBanner = nullptr;
+    CColorEdit* m_pInput = nullptr;
     CNewButton* m_pBigger = nullptr;
     CNewButton* m_pSmaller = nullptr;
     CNewButton* m_pInvite = nullptr;
-    QPushButton* m_pColour = nullptr;
+    CColourPicker* m_pColour = nullptr;
     std::unique_ptr<QMenu> m_pMenu;
 };

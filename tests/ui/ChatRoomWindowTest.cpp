@@ -16,6 +16,8 @@
 #include "chat/RoomInfoDlg.h"
 #include "contacts/IPAddressCtrl.h"
 #include "contacts/SelectNetworkDlg.h"
+#include "controls/ColorEdit.h"
+#include "controls/RichEditEx.h"
 #include "core/WSPChatTag.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/MessageQueue.h"
