@@ -91,10 +91,13 @@ void CWspDlg::OnMultiChat()
         }
     }
     chooser.SetExternal(external);
-    if (chooser.DoModal() != IDOK)
+    if (chooser.DoModal() != IDOK) {
+        m_pDPChat.reset();
         return;
+    }
     const CString address = chooser.IsExternal() ? chooser.GetAddress() : CString();
     if (!m_pDPChat->CreateTcpAddress(address) || !m_pDPChat->SelectServiceProvider(CDPChat::kServiceTcpIp)) {
+        m_pDPChat.reset();
         GetPrompt().MessageBox(this, LoadString(IDS_NEEDS_SESSIONS), CString(), MB_OK);
         return;
     }

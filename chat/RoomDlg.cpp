@@ -48,7 +48,9 @@ CRoomDlg::CRoomDlg(CWspServices* owner, CDPChat* engine) : m_pOwner(owner), m_pE
         return 0;
     });
     OnMessage(WM_ROOM_PLAYER_NAME, [this](const CUserMessage& message) {
-        if (const CString* name = message.Payload<CString>())
+        // Names of a room selected before this one are dropped.
+        const CString* name = message.Payload<CString>();
+        if (name && m_pRoomList && static_cast<int>(message.wParam) == m_nSelectedRow)
             AddPlayerName(*name);
         return 0;
     });
@@ -178,14 +180,17 @@ void CRoomDlg::SetSessionList(const std::vector<CSessionInfo>* sessions)
 
 void CRoomDlg::AddPlayerName(const CString& name)
 {
-    if (m_pPlayers)
-        m_pPlayers->addItem(ToQString(kPlayerIndent + name));
+    // A room selected again lists its players again: each shows once.
+    const QString row = ToQString(kPlayerIndent + name);
+    if (m_pPlayers && m_pPlayers->findItems(row, Qt::MatchExactly).isEmpty())
+        m_pPlayers->addItem(row);
 }
 
 bool CRoomDlg::SelectRoom(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_sessions.size()))
         return false;
+    m_nSelectedRow = index;
     m_guidInstance = m_sessions[index].m_guidInstance;
     m_strRoomName = m_sessions[index].m_strName;
     m_bRoomSelected = TRUE;

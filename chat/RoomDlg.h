@@ -42,7 +42,7 @@ public:
 
     // The rooms found, in order; an empty list disables Join.
     void SetSessionList(const std::vector<CSessionInfo>* sessions);
-    // One player of the selected room.
+    // One player of the selected room (listed once).
     void AddPlayerName(const CString& name);
 
     // The user's commands.
@@ -79,6 +79,7 @@ private:
     CString m_strRoomName;
     CPlayGuid m_guidInstance;
     BOOL m_bRoomSelected = FALSE;
+    int m_nSelectedRow = -1;
     bool m_bWaiting = false;
     QTreeWidget* m_pRoomList = nullptr;
     QListWidget* m_pPlayers = nullptr;

@@ -160,9 +160,13 @@ protected:
             MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
                                                                             Session("Night owls", 1, 4, 2)}));
         ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 2; }));
+        // The players of the first room, selected; one of the second comes late.
         for (const char* name : {"Bo", "Ann"})
-            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name)));
+            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name), 0));
+        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Owl"), 1));
+        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Ann"), 0));
         ASSERT_TRUE(WaitFor([&] { return m_room->GetPlayerList()->count() == 2; }));
+        QCoreApplication::processEvents();
     }
 
     // A chat-room window of Ann in "Lunch" over engine.
