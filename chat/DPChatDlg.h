@@ -13,7 +13,6 @@ class CDPChat;
 class CNewButton;
 class CRichEditEx;
 class CWspServices;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
