@@ -71,6 +71,9 @@ CDPChatDlg* CWspDlg::GetDPChatDlg() const
 
 void CWspDlg::OnMultiChat()
 {
+    // One multi chat at a time: its room list or room stays as it is.
+    if (m_bMultiChatBusy)
+        return;
     // A new engine for every multi chat; the windows of an earlier one go first.
     CloseMultiChat();
     m_pDPChat = std::make_unique<CDPChat>(ChatSessionSettings());

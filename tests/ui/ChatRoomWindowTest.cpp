@@ -454,6 +454,18 @@ TEST_F(ChatRoomWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMade)
     m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
     CRoomDlg* room = m_owner->GetRoomDlg();
     ASSERT_NE(room, nullptr);
+    // Again while the room list is open: nothing is asked and the list stays.
+    bool asked = false;
+    OnNextModal(
+        [&](QWidget* chooser) {
+            asked = true;
+            Click(chooser, IDCANCEL);
+        },
+        500);
+    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+    WaitFor([] { return false; }, 700);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(m_owner->GetRoomDlg(), room);
 
     OnNextModal([](QWidget* info) {
         Type(info, CRoomInfoDlg::IDC_TITLE, "Tea");
