@@ -91,6 +91,7 @@ int CRoomDlg::OnCreate()
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Text, Qt::black);
     m_pRoomList->setPalette(white);
+    m_pRoomList->installEventFilter(this);
     connect(m_pRoomList, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { OnRoomChanged(current); });
     connect(m_pRoomList, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -268,10 +269,26 @@ void CRoomDlg::OnCloseButton()
     }
 }
 
+bool CRoomDlg::IsEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 void CRoomDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter neither joins nor closes the window.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (IsEnter(event))
         return;
     CResizingDlg::keyPressEvent(event);
+}
+
+bool CRoomDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Not even in the room list: a double click joins, Enter does nothing.
+    if (watched == m_pRoomList && IsEnter(event))
+        return true;
+    return CResizingDlg::eventFilter(watched, event);
 }

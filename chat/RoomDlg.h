@@ -64,6 +64,7 @@ protected:
     void OnCancel() override {}
     void OnDestroy() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The row at index becomes the selected room.
@@ -72,6 +73,7 @@ private:
     // The user's nickname unless a player of the selected room has it, ignoring case.
     bool IsNickNameTaken(const CString& nickName) const;
     void EndWaiting();
+    static bool IsEnter(const QEvent* event);
 
     CWspServices* m_pOwner = nullptr;
     CDPChat* m_pEngine = nullptr;

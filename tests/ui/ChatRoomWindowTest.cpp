@@ -207,6 +207,18 @@ TEST_F(ChatRoomWindowTest, RoomListShowsTheRoomsFoundAndThePlayersOfTheSelectedR
         << "sorted, indented";
     SaveArtifact(*m_room, "room_list");
 
+    // Enter in the list joins nothing (no nickname is asked).
+    bool asked = false;
+    OnNextModal(
+        [&](QWidget* nickName) {
+            asked = true;
+            Click(nickName, IDCANCEL);
+        },
+        500);
+    QTest::keyClick(rooms, Qt::Key_Return);
+    WaitFor([] { return false; }, 700);
+    EXPECT_FALSE(asked);
+
     // Another room: its players replace the others.
     rooms->setCurrentItem(rooms->topLevelItem(1));
     EXPECT_EQ(m_room->GetSelectedRoomName(), "Night owls");
