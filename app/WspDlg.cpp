@@ -9,6 +9,8 @@
 #include "app/OpeningTransition.h"
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
+#include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -128,6 +130,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     RegisterReceiveHandlers();
     RegisterFileHandlers();
     RegisterPrivateChatHandlers();
+    RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
         return LRESULT(0);
@@ -144,6 +147,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
 CWspDlg::~CWspDlg()
 {
     FinishTransition();
+    CloseMultiChat();
     // The windows this one owns go before the transports that feed them.
     delete m_pReceiveDlg.data();
     delete m_pBuddyDlg.data();
@@ -718,14 +722,14 @@ void CWspDlg::SetChatOnTop(BOOL onTop)
 void CWspDlg::ApplyTopMost()
 {
     // Every window whose flag is off leaves the top first, then those whose
-    // flag is on go there, each in the order send, buddy, confirm, chat. The
-    // chat windows join here as they come.
+    // flag is on go there, each in the order send, buddy, confirm, chat.
     const std::pair<CSkinnedDialog*, BOOL> windows[] = {
         {IsWindow() ? this : nullptr, m_bSendOnTop},
         {m_pBuddyDlg && m_pBuddyDlg->IsWindow() ? m_pBuddyDlg.data() : nullptr, m_bBuddyOnTop},
         {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
         {m_pPrivateChatDlg && m_pPrivateChatDlg->IsWindow() ? m_pPrivateChatDlg.data() : nullptr,
          m_bChatOnTop},
+        {m_pDPChatDlg && m_pDPChatDlg->IsWindow() ? m_pDPChatDlg.data() : nullptr, m_bChatOnTop},
     };
     for (const bool onTop : {false, true}) {
         for (const auto& [window, flag] : windows) {

@@ -571,9 +571,6 @@ void CWspDlg::OnLink()
                                MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The chat rooms open from here once they exist.
-void CWspDlg::OnMultiChat() {}
-
 // Services
 
 void CWspDlg::SetMultiChatFree(BOOL free)
