@@ -3,6 +3,7 @@
 #include "app/ConfirmDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
+#include "contacts/AddressBookFiles.h"
 #include "contacts/NetworkDlg.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
@@ -264,8 +265,38 @@ void CTestControl::Run(const CString& line)
         } while (argument == "all");
         Print("deleted");
     } else if (command == "store") {
-        if (w.m_pReceiveDlg)
+        // The shown message, as the Store button does; "stored TITLE" once it
+        // is in the box files and gone from the list.
+        if (w.m_pReceiveDlg) {
+            const CWSPMessageData* record = w.m_received.GetShown();
+            const CString title = record ? record->GetTitle() : CString();
             w.m_pReceiveDlg->OnStore();
+            if (record && !w.m_received.Contains(record))
+                Print("stored " + OneLine(title));
+        }
+    } else if (command == "book-add") {
+        // The address book window's way: read the whole book, add a person
+        // and make it a member of the group "Added", save every file.
+        CAddressBookFiles book;
+        bool saved = false;
+        if (book.Load()) {
+            book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson(argument, "10.1.2.3"));
+            int group = book.FindGroup("Added");
+            if (group < 0) {
+                book.m_groups.push_back({"Added", {}});
+                group = static_cast<int>(book.m_groups.size()) - 1;
+            }
+            ADDRMEMBER member;
+            member.SetName(argument);
+            member.personIndex = static_cast<std::int32_t>(book.m_persons.size()) - 1;
+            book.m_groups[static_cast<std::size_t>(group)].members.push_back(member);
+            saved = book.Save() != FALSE;
+        }
+        Print((saved ? "book added " : "book failed ") + OneLine(argument));
+    } else if (command == "options") {
+        // An options change as the sheet's Ok saves it: the company name.
+        w.m_settings.m_strCompany = argument;
+        Print((w.m_settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(argument));
     } else if (command == "delete-all") {
         int deleted = 0;
         // The newest is shown, so each Delete takes the last of the list.

@@ -28,7 +28,13 @@ class QSocketNotifier;
 //                                           fill, pick in, confirm or cancel the dialog shown
 //   modal-expand NAME, modal-check NAME     open a workgroup of the network window; select an
 //                                           item of the dialog's tree and toggle its check
-//   reveal, store                           the received window's password and Store
+//   reveal, store                           the received window's password and Store; a
+//                                           stored message prints "stored TITLE"
+//   book-add NAME                           read the address book, add a person NAME and make
+//                                           it a member of the group "Added", save the book;
+//                                           prints "book added NAME" (or "book failed NAME")
+//   options TEXT                            set the company name and save the settings;
+//                                           prints "options saved TEXT" (or "options failed")
 //   delete-all                              the received window's Delete until no message is
 //                                           left, then print "deleted N"
 //   dump                                    print the state between "dump begin" and "dump end"

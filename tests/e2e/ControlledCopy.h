@@ -82,8 +82,14 @@ public:
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
 
     // Starts the copy and waits until it is ready and its control is open.
+    // Starting again after the copy ended takes the same folders; commands
+    // the last one left unread are dropped with the FIFO's old contents.
     bool Start(const std::string& program)
     {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
         m_process = std::make_unique<ProgramProcess>(program, m_environment);
         if (!m_process->Start() || !m_process->WaitForLine("tandemwisp: control ready") ||
             !m_process->WaitForLine("tandemwisp: ready"))
