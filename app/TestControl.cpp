@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTextCursor>
 #include <QTimer>
@@ -109,6 +110,31 @@ QTreeWidgetItem* FindModalTreeItem(const CString& text, QTreeWidget** tree)
     const auto found = (*tree)->findItems(ToQString(text), Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.front();
 }
+
+// Reports, once, when a posted mouse release reaches its widget: "event click
+// ID NS", NS on the monotonic clock.
+class ClickProbe : public QObject
+{
+public:
+    ClickProbe(QWidget* target, CString id) : QObject(target), m_id(std::move(id))
+    {
+        target->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !m_bDone) {
+            m_bDone = true;
+            Print("event click " + m_id + StringFormat(" %lld", MonotonicNanoseconds()));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    CString m_id;
+    bool m_bDone = false;
+};
 
 } // namespace
 
@@ -323,6 +349,22 @@ void CTestControl::Run(const CString& line)
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)
             w.m_pFileProgressDlg->Stop();
+    } else if (command == "click-probe") {
+        // A click on the title field, posted behind whatever waits in the
+        // event loop; "event click ID NS" once the window has it.
+        QWidget* target = w.m_pTitle->viewport();
+        new ClickProbe(target, argument);
+        const QPointF at(4, 4);
+        QCoreApplication::postEvent(target,
+                                    new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(target,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    } else if (command == "flood-stats") {
+        Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
+                           static_cast<unsigned long long>(w.m_nPopupsReceived), w.m_received.GetCount(),
+                           w.m_received.GetDroppedCount(), w.m_bReceivedFullTold ? 1 : 0));
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {

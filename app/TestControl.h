@@ -45,6 +45,12 @@ class QSocketNotifier;
 //                                           its tree)
 //   count                                   print "count N", the number of messages received
 //   attach PATH                             attach a file to the next message
+//   click-probe ID                          post a mouse click on the title field into the
+//                                           event loop; "event click ID NS" once it is handled
+//   flood-stats                             print "flood-stats received=R kept=K dropped=D
+//                                           told=T": pop-up texts received, messages in the
+//                                           received list, those dropped beyond its bound, and
+//                                           whether the user was told of the drops
 //   files-stop                              stop the running file send, as a confirmed Cancel
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as

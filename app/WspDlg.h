@@ -565,6 +565,8 @@ private:
     bool m_bBuildingReceiveDlg = false;
     // The user was told that the received list is full and messages are dropped.
     bool m_bReceivedFullTold = false;
+    // Pop-up texts handed to OnPopupMessage since start (control tags not counted).
+    std::uint64_t m_nPopupsReceived = 0;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     // The recipients of the latest send and the number of that send.
     std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();

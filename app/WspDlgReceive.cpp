@@ -67,6 +67,7 @@ void CWspDlg::OnMailslotMessage()
 
 void CWspDlg::OnPopupMessage(const CString& packet, const CString& sourceAddress)
 {
+    ++m_nPopupsReceived;
     if (m_nReceiveMode == PopupPacket::kDeny)
         return;
     PopupPacket::Received received = PopupPacket::ParsePacket(packet);
