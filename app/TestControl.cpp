@@ -320,8 +320,10 @@ void CTestControl::Run(const CString& line)
         }
         Print((saved ? "book added " : "book failed ") + OneLine(argument));
     } else if (command == "options") {
-        // An options change as the sheet's Ok saves it: the company name.
+        // An options change as the sheet's Ok saves it: the company name and
+        // the e-mail address, changed together.
         w.m_settings.m_strCompany = argument;
+        w.m_settings.m_strEMail = argument + "@example.org";
         Print((w.m_settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(argument));
     } else if (command == "delete-all") {
         int deleted = 0;

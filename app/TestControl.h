@@ -33,7 +33,8 @@ class QSocketNotifier;
 //   book-add NAME                           read the address book, add a person NAME and make
 //                                           it a member of the group "Added", save the book;
 //                                           prints "book added NAME" (or "book failed NAME")
-//   options TEXT                            set the company name and save the settings;
+//   options TEXT                            set the company name to TEXT and the e-mail
+//                                           address to TEXT@example.org, save the settings;
 //                                           prints "options saved TEXT" (or "options failed")
 //   delete-all                              the received window's Delete until no message is
 //                                           left, then print "deleted N"

@@ -108,7 +108,14 @@ void CheckReceivedBox(const std::string& home, const std::string&,
     for (int i = 0; i < static_cast<int>(records.size()); ++i) {
         BOXRECORD record;
         CString body;
-        ASSERT_TRUE(box.ReadMessage(i, record, body)) << "message " << i;
+        if (!box.ReadMessage(i, record, body)) {
+            // A store killed between its two files leaves the newest index
+            // record without its body (the next store aligns the files); it
+            // was never acknowledged.
+            EXPECT_EQ(i, static_cast<int>(records.size()) - 1) << "message " << i << " has no body";
+            EXPECT_FALSE(Contains(acknowledged, records[i].GetTitle())) << records[i].GetTitle();
+            continue;
+        }
         // Index and text files stay paired: each body belongs to its title.
         EXPECT_EQ(std::string(body), "body of " + std::string(record.GetTitle()));
         titles.push_back(record.GetTitle());
@@ -152,6 +159,12 @@ void CheckSettings(const std::string&, const std::string& config,
         allowed.push_back(acknowledged.back());
     }
     EXPECT_TRUE(Contains(allowed, company)) << "company in the settings file: " << company;
+    // One options change is saved whole or not at all.
+    const std::string email =
+        CIniFile((config + "/Tandemwisp.ini").c_str()).GetString("PersonalInfo", "EMail", "(missing)");
+    if (company != "None" && company != "(missing)") {
+        EXPECT_EQ(email, company + "@example.org") << "company " << company;
+    }
     // The rest of the file is whole too.
     EXPECT_EQ(std::string(CIniFile((config + "/Tandemwisp.ini").c_str()).GetString("Misc", "LocalIP", "")),
               kCopyAddress);
