@@ -9,6 +9,7 @@
 #include "chat/ReceiveChatRequestDlg.h"
 #include "chat/RoomDlg.h"
 #include "chat/SendChatRequestDlg.h"
+#include "contacts/AddressBookFiles.h"
 #include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyListDlg.h"
 #include "contacts/BuddyPersonPage.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,6 +127,31 @@ QTreeWidgetItem* FindModalTreeItem(const CString& text, QTreeWidget** tree)
     const auto found = (*tree)->findItems(ToQString(text), Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.front();
 }
+
+// Reports, once, when a posted mouse release reaches its widget: "event click
+// ID NS", NS on the monotonic clock.
+class ClickProbe : public QObject
+{
+public:
+    ClickProbe(QWidget* target, CString id) : QObject(target), m_id(std::move(id))
+    {
+        target->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !m_bDone) {
+            m_bDone = true;
+            Print("event click " + m_id + StringFormat(" %lld", MonotonicNanoseconds()));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    CString m_id;
+    bool m_bDone = false;
+};
 
 } // namespace
 
@@ -281,8 +308,40 @@ void CTestControl::Run(const CString& line)
         } while (argument == "all");
         Print("deleted");
     } else if (command == "store") {
-        if (w.m_pReceiveDlg)
+        // The shown message, as the Store button does; "stored TITLE" once it
+        // is in the box files and gone from the list.
+        if (w.m_pReceiveDlg) {
+            const CWSPMessageData* record = w.m_received.GetShown();
+            const CString title = record ? record->GetTitle() : CString();
             w.m_pReceiveDlg->OnStore();
+            if (record && !w.m_received.Contains(record))
+                Print("stored " + OneLine(title));
+        }
+    } else if (command == "book-add") {
+        // The address book window's way: read the whole book, add a person
+        // and make it a member of the group "Added", save every file.
+        CAddressBookFiles book;
+        bool saved = false;
+        if (book.Load()) {
+            book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson(argument, "10.1.2.3"));
+            int group = book.FindGroup("Added");
+            if (group < 0) {
+                book.m_groups.push_back({"Added", {}});
+                group = static_cast<int>(book.m_groups.size()) - 1;
+            }
+            ADDRMEMBER member;
+            member.SetName(argument);
+            member.personIndex = static_cast<std::int32_t>(book.m_persons.size()) - 1;
+            book.m_groups[static_cast<std::size_t>(group)].members.push_back(member);
+            saved = book.Save() != FALSE;
+        }
+        Print((saved ? "book added " : "book failed ") + OneLine(argument));
+    } else if (command == "options") {
+        // An options change as the sheet's Ok saves it: the company name and
+        // the e-mail address, changed together.
+        w.m_settings.m_strCompany = argument;
+        w.m_settings.m_strEMail = argument + "@example.org";
+        Print((w.m_settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(argument));
     } else if (command == "delete-all") {
         int deleted = 0;
         // The newest is shown, so each Delete takes the last of the list.
@@ -391,6 +450,22 @@ void CTestControl::Run(const CString& line)
     } else if (command == "room-close") {
         if (CDPChatDlg* chat = w.GetDPChatDlg())
             chat->OnCloseButton();
+    } else if (command == "click-probe") {
+        // A click on the title field, posted behind whatever waits in the
+        // event loop; "event click ID NS" once the window has it.
+        QWidget* target = w.m_pTitle->viewport();
+        new ClickProbe(target, argument);
+        const QPointF at(4, 4);
+        QCoreApplication::postEvent(target,
+                                    new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(target,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    } else if (command == "flood-stats") {
+        Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
+                           static_cast<unsigned long long>(w.m_nPopupsReceived), w.m_received.GetCount(),
+                           w.m_received.GetDroppedCount(), w.m_bReceivedFullTold ? 1 : 0));
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {

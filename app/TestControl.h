@@ -28,7 +28,14 @@ class QSocketNotifier;
 //                                           fill, pick in, confirm or cancel the dialog shown
 //   modal-expand NAME, modal-check NAME     open a workgroup of the network window; select an
 //                                           item of the dialog's tree and toggle its check
-//   reveal, store                           the received window's password and Store
+//   reveal, store                           the received window's password and Store; a
+//                                           stored message prints "stored TITLE"
+//   book-add NAME                           read the address book, add a person NAME and make
+//                                           it a member of the group "Added", save the book;
+//                                           prints "book added NAME" (or "book failed NAME")
+//   options TEXT                            set the company name to TEXT and the e-mail
+//                                           address to TEXT@example.org, save the settings;
+//                                           prints "options saved TEXT" (or "options failed")
 //   delete-all                              the received window's Delete until no message is
 //                                           left, then print "deleted N"
 //   dump                                    print the state between "dump begin" and "dump end"
@@ -40,6 +47,12 @@ class QSocketNotifier;
 //                                           the recipient box, the dialog shown and its tree)
 //   count                                   print "count N", the number of messages received
 //   attach PATH                             attach a file to the next message
+//   click-probe ID                          post a mouse click on the title field into the
+//                                           event loop; "event click ID NS" once it is handled
+//   flood-stats                             print "flood-stats received=R kept=K dropped=D
+//                                           told=T": pop-up texts received, messages in the
+//                                           received list, those dropped beyond its bound, and
+//                                           whether the user was told of the drops
 //   files-stop                              stop the running file send, as a confirmed Cancel
 //   chat-request NAME|IP                    ask IP for a private chat
 //   chat-stop, chat-accept, chat-reject     the buttons of the outgoing and incoming request windows

@@ -630,6 +630,15 @@ private:
     bool m_bBuildingReceiveDlg = false;
     // The user was told that the received list is full and messages are dropped.
     bool m_bReceivedFullTold = false;
+    // Shows the newest received message in the received window, making the
+    // window when there is none.
+    void ShowNewestReceived();
+    // While set, ShowReceivedMessage keeps the message and leaves showing it to
+    // one update from the event loop (set for messages from the network).
+    bool m_bDeferReceivedShow = false;
+    bool m_bReceivedShowPending = false;
+    // Pop-up texts handed to OnPopupMessage since start (control tags not counted).
+    std::uint64_t m_nPopupsReceived = 0;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     QPointer<CBuddyListDlg> m_pBuddyDlg;
     // The recipients of the latest send and the number of that send.

@@ -16,6 +16,7 @@
 #include "platform/ui/Prompt.h"
 
 #include "platform/ui/QtString.h"
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -34,12 +35,17 @@ void CWspDlg::RegisterReceiveHandlers()
             DispatchTag(received->text, received->sourceAddress);
         return LRESULT(0);
     });
+    // Messages from the network arrive in bursts: each is kept at once, the
+    // received window shows the newest once the burst has been worked through.
     OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
-        if (const CReceivedText* received = message.Payload<CReceivedText>())
+        if (const CReceivedText* received = message.Payload<CReceivedText>()) {
+            const QScopedValueRollback defer(m_bDeferReceivedShow, true);
             OnPopupMessage(received->text, received->sourceAddress);
+        }
         return LRESULT(0);
     });
     OnMessage(WM_MAILSLOT_MESSAGE, [this](const CUserMessage&) {
+        const QScopedValueRollback defer(m_bDeferReceivedShow, true);
         OnMailslotMessage();
         return LRESULT(0);
     });
@@ -67,6 +73,7 @@ void CWspDlg::OnMailslotMessage()
 
 void CWspDlg::OnPopupMessage(const CString& packet, const CString& sourceAddress)
 {
+    ++m_nPopupsReceived;
     if (m_nReceiveMode == PopupPacket::kDeny)
         return;
     PopupPacket::Received received = PopupPacket::ParsePacket(packet);
@@ -117,6 +124,26 @@ void CWspDlg::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg)
         }
         return;
     }
+    if (m_bDeferReceivedShow) {
+        // Showing each message of a burst of thousands would keep the window
+        // from its user: the list holds them all, and the window is brought
+        // up to date once, from the event loop, after what is queued now.
+        if (!m_bReceivedShowPending) {
+            m_bReceivedShowPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_bReceivedShowPending = false;
+                ShowNewestReceived();
+            });
+        }
+        return;
+    }
+    ShowNewestReceived();
+}
+
+void CWspDlg::ShowNewestReceived()
+{
+    if (m_received.IsEmpty())
+        return;
     // A message that arrives while the window is being built (a nested event
     // loop, a question to the user) waits in the list: the window is known
     // only once it is whole, and then shows the newest.

@@ -203,15 +203,15 @@ int ReadInt(const char* section, const char* key, int defaultValue)
     return GetPrivateProfileInt(section, key, defaultValue, kFile);
 }
 
-// Writes key after key and remembers whether any write failed, so that a
-// sequence of writes reports one result.
+// Gathers keys and writes them all in one save of the file when Ok is asked,
+// so that a crash leaves the settings as they were before or after, never
+// half of each; one result for the whole sequence.
 class CProfileWriter
 {
 public:
     void Text(const CString& section, const CString& key, const CString& value)
     {
-        if (!WritePrivateProfileString(section, key, value, kFile))
-            m_bOk = false;
+        m_entries.push_back({section, key, value});
     }
     void Int(const char* section, const char* key, int value)
     {
@@ -224,9 +224,18 @@ public:
         Int(section, "Top", rect.top);
         Int(section, "Bottom", rect.bottom);
     }
-    bool Ok() const { return m_bOk; }
+    // Writes what was gathered; whether it was saved.
+    bool Ok()
+    {
+        if (!m_entries.empty()) {
+            m_bOk = CIniFile(ProfilePath(kFile)).WriteStrings(m_entries) != FALSE;
+            m_entries.clear();
+        }
+        return m_bOk;
+    }
 
 private:
+    std::vector<CIniFile::Entry> m_entries;
     bool m_bOk = true;
 };
 
@@ -354,7 +363,8 @@ bool CWspSettings::WriteFirstRun()
     DeriveSkinPaths();
 
     m_listRecent.Clear();
-    return WriteRecent() && write.Ok();
+    const bool written = write.Ok();
+    return WriteRecent() && written;
 }
 
 bool CWspSettings::ReadKey(const Key& key, const CString& programDir)
@@ -500,13 +510,14 @@ bool CWspSettings::RewriteMovedProgramDirectory(const CString& currentDir, bool*
         return false;
 
     // Every moved key takes its first-run value under the new directory, so
-    // the skin falls back to the default skin. [Main] Directory goes last, so
-    // a start that could not write it finds the old directory again next time
-    // and repeats the rewrite.
+    // the skin falls back to the default skin. They are saved together, so
+    // a start that could not write them finds the old directory again next
+    // time and repeats the rewrite.
     CProfileWriter write;
     for (const Key* key : moved)
         write.Text(key->section, key->name, Expand(key->firstRun, currentDir));
+    const bool written = write.Ok();
     if (writeFailed)
-        *writeFailed = !write.Ok();
+        *writeFailed = !written;
     return true;
 }

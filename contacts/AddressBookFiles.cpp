@@ -7,8 +7,11 @@
 #include "platform/base/MessageBox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -73,6 +76,118 @@ template <typename Record> BOOL WriteNewFile(const CString& path, const std::vec
     return ok;
 }
 
+// A save renames several files, and group members name persons by their
+// place in the person file, so a save cut short between two renames would
+// leave groups naming the wrong persons. Once every new file is written, the
+// save's journal (the files to rename over their old ones, the group files to
+// delete) is written beside them and renamed into place: from that moment the
+// save counts as made, and whoever reads the book next finishes it. Without a
+// journal, new files left over are from a save that never got that far and
+// are removed.
+constexpr const char* kJournalName = "Save.journal";
+
+CString JournalPath()
+{
+    return CAddressBookFiles::GetFolder() + "/" + kJournalName;
+}
+
+// One entry per file: 'R' (rename "<name>.new" over "<name>") or 'D'
+// (delete "<name>"), the file name in the folder, a zero byte.
+CString MakeJournal(const std::vector<CString>& renamed, const std::vector<CString>& deleted)
+{
+    CString journal;
+    auto add = [&journal](char action, const CString& path) {
+        journal += action;
+        journal += std::filesystem::path(path.c_str()).filename().string();
+        journal += '\0';
+    };
+    for (const CString& path : renamed)
+        add('R', path);
+    for (const CString& path : deleted)
+        add('D', path);
+    return journal;
+}
+
+// Writes the journal and puts it in place; FALSE (and reported) when it
+// cannot be written, and then no journal is left.
+BOOL CommitJournal(const CString& journal)
+{
+    const CString fresh = JournalPath() + kNewSuffix;
+    try {
+        CFile file;
+        CFileException error;
+        if (!file.Open(fresh, CFile::modeCreate | CFile::modeWrite, &error))
+            throw error;
+        file.Write(journal.c_str(), static_cast<UINT>(journal.GetLength()));
+        file.Close();
+        CFile::Rename(fresh, JournalPath());
+    } catch (const CFileException& e) {
+        std::error_code ignored;
+        std::filesystem::remove(fresh.c_str(), ignored);
+        ReportFileException(e);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Carries out a journal: each rename whose new file is still there, each
+// delete. TRUE once every entry is done and the journal removed.
+bool CarryOutJournal(const std::string& journal)
+{
+    const std::filesystem::path folder(CAddressBookFiles::GetFolder().c_str());
+    bool done = true;
+    for (std::size_t start = 0; start < journal.size();) {
+        std::size_t end = journal.find('\0', start);
+        if (end == std::string::npos)
+            end = journal.size();
+        const std::string entry = journal.substr(start, end - start);
+        start = end + 1;
+        if (entry.size() < 2 || entry.find('/') != std::string::npos)
+            continue;
+        const std::filesystem::path path = folder / entry.substr(1);
+        std::error_code error;
+        if (entry[0] == 'R') {
+            const std::filesystem::path fresh = path.string() + kNewSuffix;
+            if (std::filesystem::exists(fresh, error))
+                std::filesystem::rename(fresh, path, error);
+        } else if (entry[0] == 'D') {
+            std::filesystem::remove(path, error);
+        }
+        if (error) {
+            std::fprintf(stderr, "Tandemwisp: the address book save cannot be finished: %s: %s\n",
+                         path.c_str(), error.message().c_str());
+            done = false;
+        }
+    }
+    std::error_code ignored;
+    if (done)
+        std::filesystem::remove((folder / kJournalName).c_str(), ignored);
+    return done;
+}
+
+// Finishes a save that was cut short after its journal was in place, or
+// removes what one cut short before left behind.
+void FinishInterruptedSave()
+{
+    const std::filesystem::path folder(CAddressBookFiles::GetFolder().c_str());
+    std::error_code error;
+    if (std::filesystem::exists(folder / kJournalName, error)) {
+        std::ifstream in(folder / kJournalName, std::ios::binary);
+        const std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CarryOutJournal(journal);
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(std::string(".grp") + kNewSuffix) ||
+            name == std::string("Address.psn") + kNewSuffix ||
+            name == std::string(kJournalName) + kNewSuffix) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
 // Deletes a removed group's file; one that is gone already is no error.
 BOOL DeleteGroupFile(const CString& path)
 {
@@ -116,6 +231,7 @@ CString CAddressBookFiles::GetGroupPath(const CString& name)
 
 std::vector<CString> CAddressBookFiles::ListGroups()
 {
+    FinishInterruptedSave();
     std::vector<CString> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(GetFolder().c_str(), error)) {
@@ -133,6 +249,7 @@ std::vector<CString> CAddressBookFiles::ListGroups()
 BOOL CAddressBookFiles::ReadGroup(const CString& name, std::vector<ADDRMEMBER>& members)
 {
     members.clear();
+    FinishInterruptedSave();
     const CString path = GetGroupPath(name);
     if (path.IsEmpty())
         return FALSE;
@@ -141,6 +258,7 @@ BOOL CAddressBookFiles::ReadGroup(const CString& name, std::vector<ADDRMEMBER>& 
 
 BOOL CAddressBookFiles::ReadPersons(std::vector<ADDRPERSON>& persons)
 {
+    FinishInterruptedSave();
     return ReadRecords(GetPersonPath(), persons);
 }
 
@@ -210,6 +328,19 @@ BOOL CAddressBookFiles::Save()
         return FALSE;
     }
 
+    std::vector<CString> removed;
+    for (const CString& name : m_groupsOnDisk) {
+        const CString path = GetGroupPath(name);
+        if (FindGroup(name) < 0 && !path.IsEmpty())
+            removed.push_back(path);
+    }
+    if (!CommitJournal(MakeJournal(written, removed))) {
+        std::error_code ignored;
+        for (const CString& path : written)
+            std::filesystem::remove((path + kNewSuffix).c_str(), ignored);
+        return FALSE;
+    }
+
     BOOL ok = TRUE;
     for (const CString& path : written) {
         try {
@@ -219,12 +350,14 @@ BOOL CAddressBookFiles::Save()
             ok = FALSE;
         }
     }
-    for (const CString& name : m_groupsOnDisk) {
-        if (FindGroup(name) >= 0)
-            continue;
-        const CString path = GetGroupPath(name);
-        if (!path.IsEmpty() && !DeleteGroupFile(path))
+    for (const CString& path : removed) {
+        if (!DeleteGroupFile(path))
             ok = FALSE;
+    }
+    // A step that failed is tried again, from the journal, by the next reader.
+    if (ok) {
+        std::error_code ignored;
+        std::filesystem::remove(JournalPath().c_str(), ignored);
     }
     m_groupsOnDisk.clear();
     for (const Group& group : m_groups)
@@ -287,6 +420,7 @@ const ADDRPERSON* CAddressBookFiles::GetMemberPerson(const ADDRMEMBER& member) c
 
 BOOL CAddressBookFiles::AppendPerson(const ADDRPERSON& person)
 {
+    FinishInterruptedSave();
     CWspDB file;
     if (!file.Open(GetPersonPath(), CWspDB::modeOpenOrCreate, -1))
         return FALSE;

@@ -51,7 +51,10 @@ public:
     // the files of removed or renamed groups deleted. A failed write removes
     // the new files and leaves the old book whole, so group members never name
     // other persons than they did. Persons appended to the person file since
-    // Load (by other windows) are kept after the book's own. Nothing is
+    // Load (by other windows) are kept after the book's own. Once all new
+    // files are written, a journal of the renames and deletes is put in place
+    // first: a save cut short (a crash) after that is finished by the next
+    // read of the book, one cut short before it is undone. Nothing is
     // written when a group's name is not a valid file name or two groups share
     // a name: that is shown in a message box and FALSE returned.
     BOOL Save();

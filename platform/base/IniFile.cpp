@@ -287,6 +287,20 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
 BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const
 {
     Document file = *Load();
+    Set(file, section, key, value);
+    return Save(std::move(file));
+}
+
+BOOL CIniFile::WriteStrings(const std::vector<Entry>& entries) const
+{
+    Document file = *Load();
+    for (const Entry& entry : entries)
+        Set(file, entry.section, entry.key, entry.value);
+    return Save(std::move(file));
+}
+
+void CIniFile::Set(Document& file, const CString& section, const CString& key, const CString& value)
+{
     std::vector<Line>& lines = file.lines;
     bool inSection = false;
     int sectionEnd = -1; // index after the last line of the wanted section
@@ -303,7 +317,7 @@ BOOL CIniFile::WriteString(const CString& section, const CString& key, const CSt
                 // The key keeps the spelling it was first written with.
                 lines[i].text = entryKey + "=" + value;
                 file.Update(section, key, lines[i].text);
-                return Save(std::move(file));
+                return;
             }
             if (!lines[i].text.IsEmpty())
                 sectionEnd = i + 1;
@@ -318,7 +332,6 @@ BOOL CIniFile::WriteString(const CString& section, const CString& key, const CSt
         file.Insert(static_cast<std::size_t>(sectionEnd), key + "=" + value);
     }
     file.Update(section, key, key + "=" + value);
-    return Save(std::move(file));
 }
 
 BOOL CIniFile::WriteInt(const CString& section, const CString& key, int value) const

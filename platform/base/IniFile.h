@@ -33,6 +33,14 @@ public:
     // Creates the file and its folder when missing. FALSE when it cannot be saved.
     BOOL WriteString(const CString& section, const CString& key, const CString& value) const;
     BOOL WriteInt(const CString& section, const CString& key, int value) const;
+    // Several keys in one save: the file on disk holds all of them or none.
+    struct Entry
+    {
+        CString section;
+        CString key;
+        CString value;
+    };
+    BOOL WriteStrings(const std::vector<Entry>& entries) const;
 
 private:
     // The file as it was read: a byte-order mark, and each line's text and
@@ -62,6 +70,8 @@ private:
     };
     class Cache;
     static Document Parse(std::string_view data);
+    // Sets one key in the document, as WriteString does on disk.
+    static void Set(Document& file, const CString& section, const CString& key, const CString& value);
     // The file as it is on disk; an empty document when it does not exist.
     std::shared_ptr<const Document> Load() const;
     BOOL Save(Document document) const;

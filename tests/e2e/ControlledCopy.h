@@ -81,13 +81,15 @@ public:
     // Sets one more variable of the copy's environment; before Start.
     void SetEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
 
-    // Starts the copy and waits until it is ready and its control is open;
-    // again after it ended, in the same folders.
+    // Starts the copy and waits until it is ready and its control is open.
+    // Starting again after the copy ended takes the same folders; commands
+    // the last one left unread are dropped with the FIFO's old contents.
     bool Start(const std::string& program)
     {
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
             ::close(m_fd);
-        m_fd = -1;
+            m_fd = -1;
+        }
         m_process = std::make_unique<ProgramProcess>(program, m_environment);
         if (!m_process->Start() || !m_process->WaitForLine("tandemwisp: control ready") ||
             !m_process->WaitForLine("tandemwisp: ready"))

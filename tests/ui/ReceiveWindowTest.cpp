@@ -12,6 +12,8 @@
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewRichEdit.h"
+#include "core/ReceivedText.h"
+#include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
@@ -721,4 +723,34 @@ TEST_F(ReceiveWindowTest, ALongTextWithoutBlanksWrapsAnywhere)
     // Ordinary text keeps its words whole.
     Arrive({.title = "short", .text = "a few words to read"});
     EXPECT_EQ(body->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// Pop-ups from the network arrive as posted messages, thousands at a time in
+// a flood: each is kept, and once the burst is worked through the window
+// shows the newest with a strip button for every one.
+TEST_F(ReceiveWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTheNewest)
+{
+    constexpr int kBurst = 300; // more than one turn of the event loop delivers
+    for (int i = 1; i <= kBurst; ++i) {
+        const CString title = StringFormat("burst %d", i);
+        m_owner->PostUserMessage(MakeUserMessage(
+            WM_UDP_POPUP_MESSAGE,
+            CReceivedText{
+                StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,
+                             title.GetLength()) +
+                    title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+                "127.0.0.95"}));
+    }
+    for (int turn = 0;
+         turn < 100 && (!m_owner->GetReceiveDlg() || m_owner->GetReceivedList().GetCount() < kBurst ||
+                        Text(m_owner->GetReceiveDlg(), CReceiveMessageDlg::IDC_TITLE) != "burst 300");
+         ++turn)
+        QCoreApplication::processEvents();
+    m_dlg = m_owner->GetReceiveDlg();
+    ASSERT_FALSE(m_dlg.isNull());
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), kBurst);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "burst 300");
+    EXPECT_EQ(m_dlg->GetCounterText(), "300/300");
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);
+    m_owner->FinishTransition();
 }

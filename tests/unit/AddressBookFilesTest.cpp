@@ -507,3 +507,61 @@ TEST_F(AddressBookFilesTest, ADamagedBookIsReportedAndLeftAsItIs)
         EXPECT_EQ(files, std::vector<std::string>{"Address.psn"}) << "nothing is set aside or added";
     }
 }
+
+// A save killed part of the way: its new files are written and, in the first
+// case, its journal is in place and one rename done; in the second the
+// journal never landed. The next read finishes the first save and undoes the
+// second, so groups always name the persons they were saved with.
+TEST_F(AddressBookFilesTest, ASaveCutShortIsFinishedOrUndoneByTheNextRead)
+{
+    struct Case
+    {
+        bool journalInPlace;
+        std::vector<std::string> persons;
+        std::vector<CString> groups;
+    };
+    const Case cases[] = {
+        {true, {"B", "C"}, {"Team"}},
+        {false, {"A", "B"}, {"Old", "Team"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journalInPlace ? "journal in place" : "no journal");
+        const CString folder = CAddressBookFiles::GetFolder();
+        std::filesystem::remove_all(folder.c_str());
+        // The book the save started from, then the one it was writing,
+        // which deleted A (so Team's member moved down) and removed Old.
+        GivenBook({Person("A"), Person("B")}, {{"Old", {Member("A", 0)}}, {"Team", {Member("B", 1)}}});
+        const std::filesystem::path saved = std::filesystem::path(m_dir.Path().c_str()) / "saved";
+        std::filesystem::remove_all(saved);
+        std::filesystem::copy(folder.c_str(), saved);
+        GivenBook({Person("B"), Person("C")}, {{"Team", {Member("B", 0)}}});
+        for (const char* name : {"Address.psn", "Team.grp"})
+            std::filesystem::rename(folder + "/" + name, folder + "/" + name + ".new");
+        const auto over = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(saved / "Address.psn", (folder + "/Address.psn").c_str(), over);
+        std::filesystem::copy(saved / "Old.grp", (folder + "/Old.grp").c_str(), over);
+        if (c.journalInPlace) {
+            // The person file's rename was done, not the group's.
+            std::filesystem::rename(folder + "/Address.psn.new", folder + "/Address.psn");
+            std::ofstream(folder + "/Save.journal", std::ios::binary)
+                << std::string("RTeam.grp\0RAddress.psn\0DOld.grp\0", 33);
+        } else {
+            std::filesystem::copy(saved / "Team.grp", (folder + "/Team.grp").c_str(), over);
+        }
+
+        CAddressBookFiles book;
+        ASSERT_TRUE(book.Load());
+        EXPECT_EQ(Names(book.m_persons), c.persons);
+        EXPECT_EQ(CAddressBookFiles::ListGroups(), c.groups);
+        const int team = book.FindGroup("Team");
+        ASSERT_GE(team, 0);
+        ASSERT_EQ(book.m_groups[team].members.size(), 1u);
+        const ADDRPERSON* member = book.GetMemberPerson(book.m_groups[team].members[0]);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->GetName(), "B");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.c_str())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.ends_with(".grp") || name == "Address.psn") << "left behind: " << name;
+        }
+    }
+}

@@ -177,3 +177,19 @@ TEST(ProfileTest, UnwritableFileReportsFailure)
         GTEST_SKIP() << "root writes anywhere";
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", dir / "ro/x.ini"));
 }
+
+// Keys written together land as the same writes one by one would leave them,
+// in one save of the file.
+TEST(IniFileTest, KeysWrittenTogetherLandAsOneByOne)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    {
+        std::ofstream out(path);
+        out << "; kept comment\n[A]\nx=1\n\n[B]\ny=2\n";
+    }
+    CIniFile ini(path);
+    ASSERT_TRUE(ini.WriteStrings({{"A", "z", "3"}, {"C", "w", "4"}, {"b", "Y", "5"}, {"C", "w", "6"}}));
+    EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=6\n");
+    EXPECT_EQ(ini.GetString("C", "w", ""), "6");
+}

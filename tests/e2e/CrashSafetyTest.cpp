@@ -1,0 +1,281 @@
+// A copy killed (SIGKILL) at random moments while it writes its files: the
+// received box (pop-ups from a plain socket, stored as Store does), the
+// address book (saved as the address book window saves it) and the settings
+// file (an options change). After every kill each file opens whole, nothing
+// is set aside as damaged, and everything the copy said it had stored is there.
+//
+// The moments come from a seed, printed at the start; TW_CRASH_SEED repeats a run.
+#include "ControlledCopy.h"
+
+#include "app/MessageBoxFiles.h"
+#include "contacts/AddressBookFiles.h"
+#include "core/ProgramDirectory.h"
+#include "platform/base/IniFile.h"
+#include "tests/unit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using e2e::StartsWith;
+
+namespace {
+
+constexpr const char* kCopyAddress = "127.0.0.90";
+constexpr const char* kPeerAddress = "127.0.0.91";
+constexpr int kKills = 50;
+
+// A plain UDP socket that writes pop-ups to the copy's receive port.
+class PopupSender
+{
+public:
+    PopupSender()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at = Address(kPeerAddress, 0);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~PopupSender() { ::close(m_fd); }
+    bool Bound() const { return m_bound; }
+
+    void Send(const std::string& title)
+    {
+        const std::string packet = std::string("[{<TI:101010 PI:") + kPeerAddress +
+                                   "@101010 IP:" + kPeerAddress +
+                                   " CN:PEER US:Peer TL: " + std::to_string(title.size()) + " MT:" + title +
+                                   " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body of " + title;
+        sockaddr_in to = Address(kCopyAddress, 7872);
+        ::sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    static sockaddr_in Address(const char* address, unsigned short port)
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        return at;
+    }
+
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+// What the copy writes, and how the test checks it once the copy is dead.
+struct Store
+{
+    const char* name;
+    // The copy's line once an item is safely on disk, followed by the item.
+    const char* acknowledged;
+    // Asks the copy to store one item.
+    std::function<void(e2e::Copy&, PopupSender&, const std::string& item)> write;
+    // Checks the files: acknowledged holds every item the copy acknowledged
+    // (in order, over every run), pending those asked for after the last one.
+    std::function<void(const std::string& home, const std::string& config,
+                       const std::vector<std::string>& acknowledged, const std::vector<std::string>& pending)>
+        check;
+};
+
+bool Contains(const std::vector<std::string>& items, const std::string& item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+void CheckReceivedBox(const std::string& home, const std::string&,
+                      const std::vector<std::string>& acknowledged, const std::vector<std::string>&)
+{
+    SetProgramDirectory(home.c_str());
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    std::vector<BOXRECORD> records;
+    ASSERT_TRUE(box.ReadIndex(records));
+    std::vector<std::string> titles;
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        BOXRECORD record;
+        CString body;
+        if (!box.ReadMessage(i, record, body)) {
+            // A store killed between its two files leaves the newest index
+            // record without its body (the next store aligns the files); it
+            // was never acknowledged.
+            EXPECT_EQ(i, static_cast<int>(records.size()) - 1) << "message " << i << " has no body";
+            EXPECT_FALSE(Contains(acknowledged, records[i].GetTitle())) << records[i].GetTitle();
+            continue;
+        }
+        // Index and text files stay paired: each body belongs to its title.
+        EXPECT_EQ(std::string(body), "body of " + std::string(record.GetTitle()));
+        titles.push_back(record.GetTitle());
+    }
+    for (const std::string& title : acknowledged)
+        EXPECT_TRUE(Contains(titles, title)) << "stored message lost: " << title;
+}
+
+void CheckAddressBook(const std::string& home, const std::string&,
+                      const std::vector<std::string>& acknowledged, const std::vector<std::string>&)
+{
+    SetProgramDirectory(home.c_str());
+    CAddressBookFiles book;
+    ASSERT_TRUE(book.Load());
+    std::vector<std::string> names;
+    for (const ADDRPERSON& person : book.m_persons)
+        names.push_back(person.GetName());
+    for (const std::string& name : acknowledged)
+        EXPECT_TRUE(Contains(names, name)) << "saved person lost: " << name;
+    // Groups name their members by place in the person file: every member
+    // still names the person it was made for.
+    for (const CAddressBookFiles::Group& group : book.m_groups)
+        for (const ADDRMEMBER& member : group.members) {
+            const ADDRPERSON* person = book.GetMemberPerson(member);
+            ASSERT_NE(person, nullptr) << "member " << member.GetName() << " names no person";
+            EXPECT_EQ(std::string(person->GetName()), std::string(member.GetName()));
+        }
+}
+
+void CheckSettings(const std::string&, const std::string& config,
+                   const std::vector<std::string>& acknowledged, const std::vector<std::string>& pending)
+{
+    // The last value saved, or one asked for after it whose save was under way.
+    const std::string company =
+        CIniFile((config + "/Tandemwisp.ini").c_str()).GetString("PersonalInfo", "Company", "(missing)");
+    std::vector<std::string> allowed = pending;
+    if (acknowledged.empty()) {
+        allowed.push_back("None");
+        allowed.push_back("(missing)");
+    } else {
+        allowed.push_back(acknowledged.back());
+    }
+    EXPECT_TRUE(Contains(allowed, company)) << "company in the settings file: " << company;
+    // One options change is saved whole or not at all.
+    const std::string email =
+        CIniFile((config + "/Tandemwisp.ini").c_str()).GetString("PersonalInfo", "EMail", "(missing)");
+    if (company != "None" && company != "(missing)") {
+        EXPECT_EQ(email, company + "@example.org") << "company " << company;
+    }
+    // The rest of the file is whole too.
+    EXPECT_EQ(std::string(CIniFile((config + "/Tandemwisp.ini").c_str()).GetString("Misc", "LocalIP", "")),
+              kCopyAddress);
+}
+
+const std::vector<Store>& Stores()
+{
+    static const std::vector<Store> stores = {
+        {"received box", "stored ",
+         [](e2e::Copy& copy, PopupSender& peer, const std::string& item) {
+             peer.Send(item);
+             copy.Command("store");
+         },
+         CheckReceivedBox},
+        {"address book", "book added ",
+         [](e2e::Copy& copy, PopupSender&, const std::string& item) { copy.Command("book-add " + item); },
+         CheckAddressBook},
+        {"settings", "options saved ",
+         [](e2e::Copy& copy, PopupSender&, const std::string& item) { copy.Command("options " + item); },
+         CheckSettings},
+        // Buddy files: add their store here (a control command that adds and
+        // saves a buddy and acknowledges it, and a check that reads them back).
+    };
+    return stores;
+}
+
+// Files that were set aside as damaged, anywhere under a folder.
+std::vector<std::string> SetAside(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+unsigned Seed()
+{
+    if (const char* given = std::getenv("TW_CRASH_SEED"))
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    return std::random_device{}();
+}
+
+TEST(CrashSafety, KilledWhileWritingLosesNothingAcknowledged)
+{
+    const unsigned seed = Seed();
+    std::printf("crash safety seed %u (TW_CRASH_SEED=%u repeats this run)\n", seed, seed);
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfterMs(10, 500);
+
+    TempDir dir;
+    const std::filesystem::path base(dir.Path().c_str());
+    // A box large enough that no stored message is pushed out by a newer one.
+    e2e::Copy copy(base, kCopyAddress, "CRASH", "Crash", kPeerAddress,
+                   "[MailBox]\nReceived message number=5000\n");
+    const std::string config = (base / "CRASH" / "config").string();
+    PopupSender peer;
+    ASSERT_TRUE(peer.Bound());
+
+    const std::vector<Store>& stores = Stores();
+    std::vector<std::vector<std::string>> acknowledged(stores.size());
+    // Per store, the items asked for since the last one acknowledged.
+    std::vector<std::vector<std::string>> pending(stores.size());
+    int item = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill) + ", seed " + std::to_string(seed));
+        ASSERT_TRUE(copy.Start(TW_PROGRAM)) << copy.Process().Transcript();
+
+        // Items are asked for, round-robin over the stores, until the kill.
+        const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs(random));
+        while (std::chrono::steady_clock::now() < killAt) {
+            for (std::size_t s = 0; s < stores.size(); ++s) {
+                const std::string text = "k" + std::to_string(kill) + "-" + std::to_string(item);
+                stores[s].write(copy, peer, text);
+                pending[s].push_back(text);
+            }
+            ++item;
+            copy.Process().TakeOutput();
+            std::this_thread::sleep_for(2ms);
+        }
+        copy.Process().Signal(SIGKILL);
+        copy.Process().WaitForExit();
+
+        for (const std::string& line : copy.Process().Lines())
+            EXPECT_FALSE(StartsWith(line, "tandemwisp: box ")) << "the copy asked: " << line;
+        for (std::size_t s = 0; s < stores.size(); ++s) {
+            SCOPED_TRACE(stores[s].name);
+            const std::string prefix = std::string("tandemwisp: ") + stores[s].acknowledged;
+            for (const std::string& line : copy.Process().Lines())
+                if (StartsWith(line, prefix)) {
+                    acknowledged[s].push_back(line.substr(prefix.size()));
+                    // Those asked for after it may or may not have landed.
+                    const auto last = std::find(pending[s].begin(), pending[s].end(), acknowledged[s].back());
+                    if (last != pending[s].end())
+                        pending[s].erase(pending[s].begin(), last + 1);
+                }
+            stores[s].check(copy.Home(), config, acknowledged[s], pending[s]);
+        }
+        EXPECT_EQ(SetAside(copy.Home()), std::vector<std::string>{});
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            std::printf("%s\n", copy.Process().Transcript().c_str());
+            return;
+        }
+    }
+    for (std::size_t s = 0; s < stores.size(); ++s)
+        std::printf("%s: %zu items acknowledged over %d kills\n", stores[s].name, acknowledged[s].size(),
+                    kKills);
+    // The kills came while the copy was at work, not only before it began.
+    for (std::size_t s = 0; s < stores.size(); ++s)
+        EXPECT_GT(acknowledged[s].size(), static_cast<std::size_t>(kKills)) << stores[s].name;
+}
+
+} // namespace
