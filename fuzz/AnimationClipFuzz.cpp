@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(clip.GetFrameDelay() >= CAnimationClip::kMinDelay &&
             clip.GetFrameDelay() <= CAnimationClip::kMaxDelay);
     for (const qint64 elapsed : {qint64{0}, qint64{9}, qint64{123456}, qint64{-5}}) {
-        for (const auto [from, to] : {std::pair{0, -1}, std::pair{count - 1, 0}, std::pair{-3, count + 3}}) {
+        for (const auto& [from, to] : {std::pair{0, -1}, std::pair{count - 1, 0}, std::pair{-3, count + 3}}) {
             const int at = clip.FrameAt(elapsed, from, to);
             Require(at >= 0 && at < count);
         }
