@@ -1,6 +1,7 @@
 // A discovery datagram or a message between the members of a chat room, read
 // by every reader of the session layer. What a reader takes, written again,
-// is the very input: a reader never skips, pads or reads past bytes.
+// is the very input: a reader never skips, pads or reads past bytes. A query
+// never brings an answer larger than itself.
 #include "FuzzInput.h"
 
 #include "platform/play/PlayPacket.h"
@@ -22,8 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    if (const auto query = CPlayPacket::ReadQuery(input))
+    if (const auto query = CPlayPacket::ReadQuery(input)) {
         RequireSame(CPlayPacket::MakeQuery(query->nonce), input);
+        // The answer of the fullest room, all names as long as they may be,
+        // is no larger than the query.
+        CPlayPacket::Answer largest;
+        largest.nonce = query->nonce;
+        largest.instance.bytes.fill(1);
+        largest.port = kPlayFirstLinkPort;
+        largest.maxPlayers = kPlayMaxPlayers;
+        largest.name = CString(kPlayMaxNameBytes, 'r');
+        largest.playerCount = kPlayMaxPlayers;
+        largest.players.assign(kPlayMaxPlayers, CString(kPlayMaxNameBytes, 'p'));
+        const std::string answer = CPlayPacket::MakeAnswer(largest);
+        if (answer.size() > input.size() || !CPlayPacket::ReadAnswer(answer))
+            std::abort();
+    }
     if (const auto answer = CPlayPacket::ReadAnswer(input))
         RequireSame(CPlayPacket::MakeAnswer(*answer), input);
 
