@@ -54,6 +54,22 @@ bool ParseEntry(const CString& line, CString& key, CString& value)
     return true;
 }
 
+// The text written after "key=", such that ParseEntry reads the value back:
+// line breaks, which would end the entry and put the rest on lines of their
+// own (sections and keys nobody wrote), become blanks; a value that reading
+// would change (a blank at either end, or double quotes around it) is put in
+// double quotes.
+CString StoredValue(CString value)
+{
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (!value.IsEmpty() && (blank(value.front()) || blank(value.back()) || quoted))
+        return "\"" + value + "\"";
+    return value;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 CString FolderOf(const CString& path)
@@ -284,8 +300,9 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
         std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const
+BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& text) const
 {
+    const CString value = StoredValue(text);
     Document file = *Load();
     std::vector<Line>& lines = file.lines;
     bool inSection = false;
