@@ -55,15 +55,14 @@ bool ParseEntry(const CString& line, CString& key, CString& value)
 }
 
 // The text written after "key=", such that ParseEntry reads the value back:
-// line breaks, which would end the entry and put the rest on lines of their
-// own (sections and keys nobody wrote), become blanks; a value that reading
-// would change (a blank at either end, or double quotes around it) is put in
-// double quotes.
+// a line feed, which would end the entry and put the rest on lines of its
+// own (sections and keys nobody wrote), becomes a blank; a value that reading
+// would change (a blank or carriage return at either end, or double quotes
+// around it) is put in double quotes.
 CString StoredValue(CString value)
 {
-    std::replace_if(
-        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     if (!value.IsEmpty() && (blank(value.front()) || blank(value.back()) || quoted))
         return "\"" + value + "\"";

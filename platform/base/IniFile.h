@@ -32,7 +32,7 @@ public:
     int GetInt(const CString& section, const CString& key, int defaultValue) const;
     // Creates the file and its folder when missing. FALSE when it cannot be saved.
     // The value reads back as written (put in double quotes where reading would
-    // change it), except that line breaks are written as blanks: one entry is
+    // change it), except that a line feed is written as a blank: one entry is
     // always one line.
     BOOL WriteString(const CString& section, const CString& key, const CString& value) const;
     BOOL WriteInt(const CString& section, const CString& key, int value) const;

@@ -81,10 +81,12 @@ TEST(IniFileTest, ValuesReadBackAsWrittenAndNeverAddLines)
         {"\"\"", "K=\"\"\"\"", "\"\""},
         {"\"half", "K=\"half", "\"half"},
         {"", "K=", ""},
-        // A line break would start lines of their own: another section here.
-        {"10.0.0.1\n[Main]\r\nDirectory=/tmp/x", "K=10.0.0.1 [Main]  Directory=/tmp/x",
-         "10.0.0.1 [Main]  Directory=/tmp/x"},
+        // A line feed would start lines of their own: another section here.
+        {"10.0.0.1\n[Main]\nDirectory=/tmp/x", "K=10.0.0.1 [Main] Directory=/tmp/x",
+         "10.0.0.1 [Main] Directory=/tmp/x"},
         {"two\n", "K=\"two \"", "two "},
+        {"cr\rinside", "K=cr\rinside", "cr\rinside"},
+        {"cr\r", "K=\"cr\r\"", "cr\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
