@@ -20,11 +20,11 @@ constexpr const char* kTagMarker = "<{[TAG]}>";
 
 } // namespace
 
-CMailSlot::CMailSlot(CMessageTarget* owner)
+CMailSlot::CMailSlot(CMessageTarget* owner, bool openSlot)
     : m_owner(owner), m_computerName(GetComputerName()), m_random(std::random_device{}()),
       m_lastQueued(Clock::now())
 {
-    if (!CreateSlot()) {
+    if (openSlot && !CreateSlot()) {
         // Said once, and the program goes on: texts sent to this computer's
         // address still arrive, only those sent by its name do not.
         AfxMessageBox(
@@ -240,6 +240,14 @@ void CMailSlot::ReadLoop()
             OnPacket(datagram->data, datagram->senderAddress, datagram->senderPort);
         ExpireAssemblies(Clock::now());
     }
+}
+
+void CMailSlot::TakeDatagram(const CMailslotDatagram& datagram)
+{
+    if (m_slot.IsOpen())
+        return;
+    OnPacket(datagram.data, datagram.senderAddress, datagram.senderPort);
+    ExpireAssemblies(Clock::now());
 }
 
 void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port)

@@ -76,8 +76,9 @@ public:
     static constexpr std::chrono::milliseconds kDeliveryGrace{2000};
     static constexpr const char* kNoMessage = "<{[NONE]}>";
 
-    // owner may be null: texts are then only queued.
-    explicit CMailSlot(CMessageTarget* owner);
+    // owner may be null: texts are then only queued. The slot is opened at
+    // once unless openSlot is false (then only by CreateSlot).
+    explicit CMailSlot(CMessageTarget* owner, bool openSlot = true);
     ~CMailSlot();
     CMailSlot(const CMailSlot&) = delete;
     CMailSlot& operator=(const CMailSlot&) = delete;
@@ -112,6 +113,12 @@ public:
     const std::vector<std::vector<std::uint8_t>>& GetPackets() const { return m_packets; }
 
     const CString& ComputerName() const { return m_computerName; }
+
+    // Takes one datagram as the reader thread takes it from the slot, for a
+    // CMailSlot whose slot is not open (the reader thread alone touches the
+    // messages being put together): tests and fuzzers feed bytes through it.
+    // Ignored while the slot is open.
+    void TakeDatagram(const CMailslotDatagram& datagram);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -5,6 +5,7 @@
 #include "platform/base/Directories.h"
 #include "platform/base/MessageBox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -141,6 +142,7 @@ bool CWspDB::BuildIndex(CString& problem)
     }
     std::int32_t previous = -1;
     std::int32_t offset = m_header.head;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans; // where each record starts and ends
     // At most count steps: a chain that goes on longer loops or disagrees with the count.
     while (offset != -1) {
         if (static_cast<std::int64_t>(m_offsets.size()) >= m_header.count) {
@@ -165,6 +167,7 @@ bool CWspDB::BuildIndex(CString& problem)
             return false;
         }
         m_offsets.push_back(offset);
+        spans.emplace_back(offset, offset + RecordSize(length));
         previous = offset;
         offset = ReadWord(offset + 8 + static_cast<std::int64_t>(length));
     }
@@ -175,6 +178,17 @@ bool CWspDB::BuildIndex(CString& problem)
     if (!m_offsets.empty() && m_header.tail != m_offsets.back()) {
         problem = "its last-record link disagrees with its chain of records";
         return false;
+    }
+    // Records lie in any order (a replaced one moves to the end), but never
+    // over each other: changing the links of one would write into another.
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second) {
+            problem = StringFormat("the records at offsets %lld and %lld overlap",
+                                   static_cast<long long>(spans[i - 1].first),
+                                   static_cast<long long>(spans[i].first));
+            return false;
+        }
     }
     return true;
 }

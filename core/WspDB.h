@@ -24,7 +24,8 @@
 //
 // Every operation catches file errors, shows the file-error text in a message
 // box and returns failure. A damaged file (a length or link outside the file, a
-// loop, a count that disagrees with the chain) is reported and not opened.
+// loop, a count that disagrees with the chain, records over each other) is
+// reported and not opened.
 //
 // An append that was cut short after linking its record to the old tail but
 // before writing the new count leaves the chain one record longer than the

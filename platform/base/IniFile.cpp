@@ -54,6 +54,21 @@ bool ParseEntry(const CString& line, CString& key, CString& value)
     return true;
 }
 
+// The text written after "key=", such that ParseEntry reads the value back:
+// a line feed, which would end the entry and put the rest on lines of its
+// own (sections and keys nobody wrote), becomes a blank; a value that reading
+// would change (a blank or carriage return at either end, or double quotes
+// around it) is put in double quotes.
+CString StoredValue(CString value)
+{
+    std::replace(value.begin(), value.end(), '\n', ' ');
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (!value.IsEmpty() && (blank(value.front()) || blank(value.back()) || quoted))
+        return "\"" + value + "\"";
+    return value;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 CString FolderOf(const CString& path)
@@ -284,8 +299,9 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
         std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& value) const
+BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& text) const
 {
+    const CString value = StoredValue(text);
     Document file = *Load();
     Set(file, section, key, value);
     return Save(std::move(file));

@@ -31,6 +31,9 @@ public:
     // the default, a value without digits (an empty one too) gives 0.
     int GetInt(const CString& section, const CString& key, int defaultValue) const;
     // Creates the file and its folder when missing. FALSE when it cannot be saved.
+    // The value reads back as written (put in double quotes where reading would
+    // change it), except that a line feed is written as a blank: one entry is
+    // always one line.
     BOOL WriteString(const CString& section, const CString& key, const CString& value) const;
     BOOL WriteInt(const CString& section, const CString& key, int value) const;
     // Several keys in one save: the file on disk holds all of them or none.

@@ -159,7 +159,9 @@ std::string CPlayPacket::MakeQuery(std::uint32_t nonce)
 {
     Writer writer;
     Header(writer, kQuery, nonce);
-    return writer.Take();
+    std::string query = writer.Take();
+    query.resize(kQuerySize, '\0');
+    return query;
 }
 
 std::string CPlayPacket::MakeAnswer(const Answer& answer)
@@ -170,17 +172,28 @@ std::string CPlayPacket::MakeAnswer(const Answer& answer)
     writer.U16(answer.port);
     writer.U16(answer.maxPlayers);
     writer.Name(answer.name);
-    writer.U8(static_cast<std::uint8_t>(answer.players.size()));
-    for (const CString& player : answer.players)
-        writer.Name(player);
-    return writer.Take();
+    writer.U8(answer.playerCount);
+    std::string head = writer.Take();
+    std::size_t size = head.size() + 1;
+    std::size_t listed = 0;
+    while (listed < answer.players.size() && listed < answer.playerCount &&
+           size + 1 + answer.players[listed].size() <= kQuerySize)
+        size += 1 + answer.players[listed++].size();
+    Writer names;
+    names.U8(static_cast<std::uint8_t>(listed));
+    for (std::size_t i = 0; i < listed; ++i)
+        names.Name(answer.players[i]);
+    return head + names.Take();
 }
 
 std::optional<CPlayPacket::Query> CPlayPacket::ReadQuery(std::string_view datagram)
 {
     Reader reader(datagram);
     Query query;
-    if (!ReadHeader(reader, kQuery, query.nonce) || !reader.AtEnd())
+    if (datagram.size() != kQuerySize || !ReadHeader(reader, kQuery, query.nonce))
+        return std::nullopt;
+    const std::string_view padding = reader.Rest();
+    if (padding.find_first_not_of('\0') != std::string_view::npos)
         return std::nullopt;
     return query;
 }
@@ -195,11 +208,13 @@ std::optional<CPlayPacket::Answer> CPlayPacket::ReadAnswer(std::string_view data
     answer.port = reader.U16();
     answer.maxPlayers = reader.U16();
     answer.name = reader.Name();
-    const std::size_t count = reader.U8();
-    for (std::size_t i = 0; i < count && reader.Ok(); ++i)
+    answer.playerCount = reader.U8();
+    const std::size_t listed = reader.U8();
+    for (std::size_t i = 0; i < listed && reader.Ok(); ++i)
         answer.players.push_back(reader.Name());
-    if (!reader.AtEnd() || answer.instance.IsNull() || answer.port == 0 || answer.maxPlayers < 2 ||
-        answer.maxPlayers > kPlayMaxPlayers || count > answer.maxPlayers)
+    if (!reader.AtEnd() || datagram.size() > kQuerySize || answer.instance.IsNull() || answer.port == 0 ||
+        answer.maxPlayers < 2 || answer.maxPlayers > kPlayMaxPlayers ||
+        answer.playerCount > answer.maxPlayers || listed > answer.playerCount)
         return std::nullopt;
     return answer;
 }

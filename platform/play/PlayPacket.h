@@ -18,7 +18,11 @@ class CPlayPacket
 public:
     enum Type : std::uint8_t
     {
-        // Discovery datagrams: "TWPL", version, type, nonce.
+        // Discovery datagrams: "TWPL", version, type, nonce. A query is
+        // padded with zeros to kQuerySize bytes, and an answer is never
+        // longer: it names as many of the room's players as fit (after the
+        // number of players in the room), so nobody can make a host send
+        // more bytes to an address than were sent to it.
         kQuery = 1,
         kAnswer = 2,
         // Messages between members: type byte first.
@@ -54,7 +58,8 @@ public:
         std::uint16_t port = 0;
         std::uint16_t maxPlayers = 0;
         CString name;
-        std::vector<CString> players;
+        std::uint8_t playerCount = 0; // players in the room
+        std::vector<CString> players; // the names of the first of them, as many as fit
     };
     struct Welcome
     {
@@ -72,7 +77,10 @@ public:
         CString name;
     };
 
+    static constexpr std::size_t kQuerySize = 1024;
+
     static std::string MakeQuery(std::uint32_t nonce);
+    // Names the players of answer.players that fit in kQuerySize bytes.
     static std::string MakeAnswer(const Answer& answer);
     static std::optional<Query> ReadQuery(std::string_view datagram);
     static std::optional<Answer> ReadAnswer(std::string_view datagram);

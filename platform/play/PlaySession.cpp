@@ -658,6 +658,7 @@ void CPlaySession::Impl::ReadDiscovery()
         answer.port = host->address.port;
         answer.maxPlayers = static_cast<std::uint16_t>(maxPlayers);
         answer.name = roomName;
+        answer.playerCount = static_cast<std::uint8_t>(1 + members.size());
         answer.players.push_back(ownName);
         for (const auto& [id, member] : members)
             answer.players.push_back(member.name);
@@ -688,7 +689,7 @@ void CPlaySession::Impl::ReadAnswers()
         room.instance = answer->instance;
         room.name = answer->name;
         room.maxPlayers = answer->maxPlayers;
-        room.currentPlayers = static_cast<DWORD>(answer->players.size());
+        room.currentPlayers = answer->playerCount;
         room.playerNames = answer->players;
         room.hostAddress = FormatIPv4(ntohl(from.sin_addr.s_addr));
         room.hostPort = answer->port;

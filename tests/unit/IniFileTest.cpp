@@ -66,6 +66,43 @@ TEST(IniFileTest, WritesLandInTheirSectionAndKeepForeignLines)
     EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=4\n");
 }
 
+TEST(IniFileTest, ValuesReadBackAsWrittenAndNeverAddLines)
+{
+    struct Case
+    {
+        const char* value;
+        const char* line;   // as written to the file
+        const char* readAs; // by a new reader
+    } cases[] = {
+        {"Kim Minsu", "K=Kim Minsu", "Kim Minsu"},
+        {" Kim ", "K=\" Kim \"", " Kim "},
+        {"\tKim", "K=\"\tKim\"", "\tKim"},
+        {"\"Kim\"", "K=\"\"Kim\"\"", "\"Kim\""},
+        {"\"\"", "K=\"\"\"\"", "\"\""},
+        {"\"half", "K=\"half", "\"half"},
+        {"", "K=", ""},
+        // A line feed would start lines of their own: another section here.
+        {"10.0.0.1\n[Main]\nDirectory=/tmp/x", "K=10.0.0.1 [Main] Directory=/tmp/x",
+         "10.0.0.1 [Main] Directory=/tmp/x"},
+        {"two\n", "K=\"two \"", "two "},
+        {"cr\rinside", "K=cr\rinside", "cr\rinside"},
+        {"cr\r", "K=\"cr\r\"", "cr\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TempDir dir;
+        const CString path = dir / "a.ini";
+        ASSERT_TRUE(CIniFile(path).WriteString("S", "K", c.value));
+        EXPECT_EQ(std::string(ReadAll(path)), "[S]\n" + std::string(c.line) + "\n");
+        EXPECT_EQ(CIniFile(path).GetString("S", "K", "missing"), c.readAs);
+        EXPECT_EQ(CIniFile(path).GetString("Main", "Directory", "missing"), "missing");
+        // And the same through the reader that wrote it.
+        CIniFile ini(path);
+        ASSERT_TRUE(ini.WriteString("S", "K", c.value));
+        EXPECT_EQ(ini.GetString("S", "K", "missing"), c.readAs);
+    }
+}
+
 TEST(IniFileTest, ByteOrderMarkAndLineEndsAreKept)
 {
     struct Case

@@ -316,11 +316,25 @@ std::string Name(const std::string& name)
     return static_cast<char>(name.size()) + name;
 }
 
-// A discovery answer as a host writes it.
-std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int count)
+// Every discovery query is padded to this size; no answer is longer.
+constexpr std::size_t kQueryBytes = 1024;
+
+// A discovery query as a member writes it.
+std::string Query(const std::string& nonce)
+{
+    std::string query = "TWPL" + Bytes({1, 1}) + nonce;
+    query.resize(kQueryBytes, '\0');
+    return query;
+}
+
+// A discovery answer as a host writes it: `listed` names of `players` (the
+// same number unless given).
+std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int listed,
+                   int players = -1)
 {
     return "TWPL" + Bytes({1, 2}) + nonce + std::string(15, '\x11') + "\x22" + Bytes({0x1f, 0x19}) +
-           Bytes({0, maxPlayers}) + Name("Room") + static_cast<char>(count) + names;
+           Bytes({0, maxPlayers}) + Name("Room") + static_cast<char>(players < 0 ? listed : players) +
+           static_cast<char>(listed) + names;
 }
 
 TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
@@ -338,6 +352,10 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         "TWPL" + Bytes({1, 2}) + nonce,       // an answer, not a query
         "TWPL" + Bytes({1, 1}) + nonce + "x", // trailing byte
         "TWPL" + Bytes({1, 1, 0, 0}),         // nonce cut short
+        "TWPL" + Bytes({1, 1}) + nonce,       // not padded: its answer would be larger
+        Query(nonce).substr(0, kQueryBytes - 1),
+        Query(nonce) + '\0',
+        Query(nonce).replace(kQueryBytes - 1, 1, "x"), // padding that is not zero
     };
     RawUdp raw("127.0.0.158");
     const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
@@ -347,15 +365,20 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         ++expected;
         EXPECT_TRUE(WaitUntil([&] { return alice.session.GetMalformedCount() == expected; })) << expected;
     }
-    // The host still answers a well-formed query.
+    // The host still answers a well-formed query, never with more bytes than it took.
     EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
+    raw.SendTo(discovery, Query(nonce));
+    sockaddr_in host{};
+    const std::string answer = raw.Receive(host);
+    EXPECT_FALSE(answer.empty());
+    EXPECT_LE(answer.size(), kQueryBytes);
 
     // Answers to a member's query, from a pretended host.
     RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
     ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
     sockaddr_in querier{};
     const std::string query = fakeHost.Receive(querier);
-    ASSERT_EQ(query.size(), 10u);
+    ASSERT_EQ(query.size(), kQueryBytes);
     const std::string asked = query.substr(6, 4);
     const std::string answers[] = {
         Answer(asked, 10, Name("ann"), 1).substr(0, 30),           // cut short
@@ -367,6 +390,16 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         Answer(asked, 1, Name("ann"), 1),                          // limit below two
         Answer(asked, 2, Name("a") + Name("b") + Name("c"), 3),    // more players than the limit
         Answer(asked, 10, Name(std::string(64, 'n')), 1),          // name over 63 bytes
+        Answer(asked, 10, Name("ann") + Name("bo"), 2, 1),         // more names than players
+        Answer(
+            asked, 40,
+            [] { // longer than a query
+                std::string names;
+                for (int i = 0; i < 20; ++i)
+                    names += Name(std::string(60, static_cast<char>('a' + i)));
+                return names;
+            }(),
+            20),
     };
     const std::uint64_t before = bob.session.GetMalformedCount();
     expected = before;
@@ -378,11 +411,13 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     }
     // A well-formed answer to another query is ignored, not counted.
     fakeHost.SendTo(querier, Answer(Bytes({9, 9, 9, 9}), 10, Name("old"), 1));
-    fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1));
+    // A room with more players than the answer had room to name.
+    fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 5));
     ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
     const auto rooms = bob.session.GetRooms();
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0].playerNames, std::vector<CString>{"ann"});
+    EXPECT_EQ(rooms[0].currentPlayers, 5u);
     EXPECT_EQ(rooms[0].hostAddress, "127.0.0.159");
     EXPECT_EQ(bob.session.GetMalformedCount(), expected);
 }

@@ -276,6 +276,10 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"records but no head", kMagic + Words({-1, 1, -1, 20}) + rec20 + Words({-1, -1})},
         {"negative count", kMagic + Words({-1, -2, -1, -1})},
         {"tail disagrees", kMagic + Words({-1, 1, 20, 99}) + rec20 + Words({-1, -1})},
+        // The third record starts at the second one's links: its length is that back link.
+        {"records over each other", kMagic + Words({-1, 3, 20, 47}) + Words({3}) + "one" + Words({-1, 35}) +
+                                        Words({8}) + "12345678" + Words({20, 47}) + std::string(16, 'x') +
+                                        Words({35, -1})},
         // Beyond the count, only an append cut short is forgiven.
         {"tail's next back to the head", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 20})},
         {"tail's next past the end", kMagic + Words({-1, 1, 20, 20}) + rec20 + Words({-1, 36})},
