@@ -311,7 +311,7 @@ BOOL CIniFile::WriteStrings(const std::vector<Entry>& entries) const
 {
     Document file = *Load();
     for (const Entry& entry : entries)
-        Set(file, entry.section, entry.key, entry.value);
+        Set(file, entry.section, entry.key, StoredValue(entry.value));
     return Save(std::move(file));
 }
 

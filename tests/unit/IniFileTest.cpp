@@ -100,6 +100,10 @@ TEST(IniFileTest, ValuesReadBackAsWrittenAndNeverAddLines)
         CIniFile ini(path);
         ASSERT_TRUE(ini.WriteString("S", "K", c.value));
         EXPECT_EQ(ini.GetString("S", "K", "missing"), c.readAs);
+        // And through the writer of several keys at once, which a save uses.
+        const CString batched = dir / "b.ini";
+        ASSERT_TRUE(CIniFile(batched).WriteStrings({{"S", "K", c.value}}));
+        EXPECT_EQ(std::string(ReadAll(batched)), "[S]\n" + std::string(c.line) + "\n");
     }
 }
 
