@@ -491,6 +491,9 @@ void CTestControl::RunBuddy(const CString& command, const CString& argument)
     const CString second = bar < 0 ? CString() : argument.Mid(bar + 1);
     if (command == "buddy-add") {
         window->AddMember(first, second);
+        // Said once the buddy is in the person file.
+        if (sheet->GetBuddyList().Contains(first, second))
+            Print("buddy added " + first);
     } else if (command == "buddy-group") {
         std::vector<BUDDYPICK> picks;
         for (int start = 0; start < second.GetLength();) {

@@ -1,7 +1,8 @@
 // A copy killed (SIGKILL) at random moments while it writes its files: the
 // received box (pop-ups from a plain socket, stored as Store does), the
-// address book (saved as the address book window saves it) and the settings
-// file (an options change). After every kill each file opens whole, nothing
+// address book (saved as the address book window saves it), the buddy files
+// (a buddy added in the buddy window) and the settings file (an options
+// change). After every kill each file opens whole, nothing
 // is set aside as damaged, and everything the copy said it had stored is there.
 //
 // The moments come from a seed, printed at the start; TW_CRASH_SEED repeats a run.
@@ -9,6 +10,7 @@
 
 #include "app/MessageBoxFiles.h"
 #include "contacts/AddressBookFiles.h"
+#include "contacts/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/IniFile.h"
 #include "tests/unit/TempDir.h"
@@ -145,6 +147,16 @@ void CheckAddressBook(const std::string& home, const std::string&,
         }
 }
 
+void CheckBuddies(const std::string& home, const std::string&, const std::vector<std::string>& acknowledged,
+                  const std::vector<std::string>&)
+{
+    SetProgramDirectory(home.c_str());
+    CBuddyList buddies;
+    ASSERT_TRUE(buddies.Load());
+    for (const std::string& name : acknowledged)
+        EXPECT_TRUE(buddies.Contains(name.c_str(), "10.9.9.9")) << "added buddy lost: " << name;
+}
+
 void CheckSettings(const std::string&, const std::string& config,
                    const std::vector<std::string>& acknowledged, const std::vector<std::string>& pending)
 {
@@ -185,8 +197,11 @@ const std::vector<Store>& Stores()
         {"settings", "options saved ",
          [](e2e::Copy& copy, PopupSender&, const std::string& item) { copy.Command("options " + item); },
          CheckSettings},
-        // Buddy files: add their store here (a control command that adds and
-        // saves a buddy and acknowledges it, and a check that reads them back).
+        {"buddy files", "buddy added ",
+         [](e2e::Copy& copy, PopupSender&, const std::string& item) {
+             copy.Command("buddy-add " + item + "|10.9.9.9");
+         },
+         CheckBuddies},
     };
     return stores;
 }
