@@ -137,6 +137,10 @@ int CBuddyFiles::Append(const CString& path, const BUDDYREC& record)
     CWspDB file;
     if (path.IsEmpty() || !file.Open(path, CWspDB::modeOpenOrCreate, -1))
         return -1;
+    // Buddy files hold every record: a capacity word in the file (a damaged
+    // or foreign header) must not drop the oldest buddy, which would also
+    // shift every index the pages hold.
+    file.SetCapacity(-1);
     const int index = file.GetCount();
     const BOOL ok = file.AddRecord(&record, sizeof record);
     file.Close();

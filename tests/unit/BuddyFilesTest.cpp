@@ -140,6 +140,27 @@ TEST_F(BuddyFilesTest, RecordsOfAnotherLengthAreReadWithoutOverrun)
     EXPECT_EQ(list.GetPerson(1).GetIP(), std::string(15, 'y'));
 }
 
+TEST_F(BuddyFilesTest, ACapacityWordInThePersonFileNeverDropsABuddy)
+{
+    // A person file whose header holds a capacity of 1 (damaged, or written
+    // by something else): adding must keep every buddy, and the list must
+    // stay the file record for record, so a delete removes the buddy asked for.
+    CWspDB file;
+    ASSERT_TRUE(file.Open(CBuddyFiles::GetPersonPath(), CWspDB::modeOpenOrCreate, 1));
+    const BUDDYREC ann = BUDDYREC::Make("Ann", "10.0.0.1");
+    ASSERT_TRUE(file.AddRecord(&ann, sizeof ann));
+    file.Close();
+
+    CBuddyList list;
+    ASSERT_TRUE(list.Load());
+    ASSERT_EQ(list.AddPerson(BUDDYREC::Make("Bob", "10.0.0.2")), 1);
+    ASSERT_TRUE(list.DeletePerson(0));
+    CBuddyList again;
+    ASSERT_TRUE(again.Load());
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetPerson(0).GetName(), "Bob");
+}
+
 TEST_F(BuddyFilesTest, FindInFileGivesTheLastRecordOfThatNameAndAddress)
 {
     GivenGroupFile("g", {{"Kim", "10.0.0.1"}, {"Kim", "10.0.0.2"}, {"kim", "10.0.0.1"}, {"Kim", "10.0.0.1"}});
