@@ -9,18 +9,18 @@
 #include "contacts/BuddyList.h"
 #include "core/ProgramDirectory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+// A failed check names itself before the fuzzer keeps the input.
+#define Require(condition)                                                                                   \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "check failed: %s\n", #condition);                                          \
+            std::abort();                                                                                    \
+        }                                                                                                    \
+    } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
