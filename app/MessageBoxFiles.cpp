@@ -50,14 +50,17 @@ BOXRECORD ToBoxRecord(const std::string& data)
     return record;
 }
 
-// Drops the oldest records of the longer file until both hold as many. Files
-// that were written together agree on their newest messages, so the extra
-// records at the old end are the ones without a partner.
-void AlignOldestEnd(CWspDB& index, CWspDB& text)
+// Puts the two files back in step after a store or a trim that was cut short
+// (a crash between the files). A store appends the body first and its index
+// record second, and a trim drops the oldest body first and the oldest index
+// record second. So bodies beyond the index records are the newest (a store
+// cut short: its message was never stored), and index records beyond the
+// bodies are the oldest (a trim cut short, or bodies lost at the old end).
+void Reconcile(CWspDB& index, CWspDB& text)
 {
-    while (index.GetCount() > text.GetCount() && index.RemoveRecord(0)) {
+    while (text.GetCount() > index.GetCount() && text.RemoveRecord(text.GetCount() - 1)) {
     }
-    while (text.GetCount() > index.GetCount() && text.RemoveRecord(0)) {
+    while (index.GetCount() > text.GetCount() && index.RemoveRecord(0)) {
     }
 }
 
@@ -90,7 +93,10 @@ BOOL CMessageBoxFiles::Store(const CString& who, const CString& title, const CSt
 
 BOOL CMessageBoxFiles::OpenBoth(CWspDB& index, CWspDB& text, int capacity) const
 {
-    return CWspDBSet::Open({{index, GetIndexPath()}, {text, GetTextPath()}}, capacity);
+    if (!CWspDBSet::Open({{index, GetIndexPath()}, {text, GetTextPath()}}, capacity))
+        return FALSE;
+    Reconcile(index, text);
+    return TRUE;
 }
 
 BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int capacity)
@@ -100,21 +106,21 @@ BOOL CMessageBoxFiles::Store(const BOXRECORD& record, const CString& body, int c
     CWspDB text;
     if (!OpenBoth(index, text, capacity))
         return FALSE;
-    index.SetCapacity(capacity);
-    text.SetCapacity(capacity);
-    AlignOldestEnd(index, text);
+    // The appends must not trim on their own: the body goes first, then its
+    // index record, and only then are both trimmed to the capacity, bodies
+    // first, so a crash at any point leaves files that Reconcile puts right.
+    index.SetCapacity(-1);
+    text.SetCapacity(-1);
 
     BOOL stored = FALSE;
-    if (index.AddRecord(&record, sizeof record)) {
-        if (text.AddRecord(body.data(), static_cast<UINT>(body.size()))) {
+    if (text.AddRecord(body.data(), static_cast<UINT>(body.size()))) {
+        if (index.AddRecord(&record, sizeof record))
             stored = TRUE;
-        } else {
-            // The body did not land: take the index record back, and drop the
-            // oldest body should the append have pushed an index record out.
-            index.RemoveRecord(index.GetCount() - 1);
-            AlignOldestEnd(index, text);
-        }
+        else
+            text.RemoveRecord(text.GetCount() - 1); // the index record did not land
     }
+    text.SetCapacity(capacity);
+    index.SetCapacity(capacity);
     index.Close();
     text.Close();
     return stored;

@@ -59,10 +59,12 @@ public:
     // The sent box's date text: the local time as "Tue,08 Dec 09:12:05".
     static CString FormatSentDate(const CTime& time);
 
-    // Opens both files (creating missing ones), gives both the capacity,
-    // appends the index record and the body (its bytes, no terminator) and
-    // closes both. Should the body fail to land, the index record is taken
-    // back, so the two files never disagree.
+    // Opens both files (creating missing ones), appends the body (its bytes,
+    // no terminator) and then the index record, gives both the capacity
+    // (dropping the oldest messages beyond it) and closes both. Should the
+    // index record fail to land, the body is taken back, so the two files
+    // never disagree. Files left out of step by a crash are put back in step
+    // whenever the box is opened: a body without its index record is dropped.
     BOOL Store(const BOXRECORD& record, const CString& body, int capacity);
     BOOL Store(const CString& who, const CString& title, const CString& date, const CString& body,
                int capacity);

@@ -110,14 +110,9 @@ void CheckReceivedBox(const std::string& home, const std::string&,
     for (int i = 0; i < static_cast<int>(records.size()); ++i) {
         BOXRECORD record;
         CString body;
-        if (!box.ReadMessage(i, record, body)) {
-            // A store killed between its two files leaves the newest index
-            // record without its body (the next store aligns the files); it
-            // was never acknowledged.
-            EXPECT_EQ(i, static_cast<int>(records.size()) - 1) << "message " << i << " has no body";
-            EXPECT_FALSE(Contains(acknowledged, records[i].GetTitle())) << records[i].GetTitle();
-            continue;
-        }
+        // A store killed between its two files is put right when the box
+        // opens: every listed message has its body.
+        ASSERT_TRUE(box.ReadMessage(i, record, body)) << "message " << i << " has no body";
         // Index and text files stay paired: each body belongs to its title.
         EXPECT_EQ(std::string(body), "body of " + std::string(record.GetTitle()));
         titles.push_back(record.GetTitle());

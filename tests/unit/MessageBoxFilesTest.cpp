@@ -225,6 +225,43 @@ TEST_F(MessageBoxFilesTest, FilesThatDisagreeAreAlignedOnTheirNewestMessages)
     EXPECT_EQ(Messages(box), (std::vector<std::string>{"t2:b2", "t3:b3"}));
 }
 
+TEST_F(MessageBoxFilesTest, AStoreOrTrimCutShortBetweenTheFilesLeavesEveryMessageWithItsOwnBody)
+{
+    // The states a crash between the two files can leave, made by hand: the
+    // box opens with every listed message paired with its own body.
+    struct Case
+    {
+        const char* what;
+        bool extraBody;         // a store cut after its body
+        bool oldestBodyTrimmed; // a trim cut after the bodies
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"store cut after the body", true, false, {"t0:b0", "t1:b1", "t2:b2"}},
+        {"trim cut after the bodies", false, true, {"t1:b1", "t2:b2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, 3);
+        CWspDB text;
+        ASSERT_TRUE(text.Open(box.GetTextPath(), CWspDB::modeOpenExisting, -1));
+        if (c.extraBody) {
+            ASSERT_TRUE(text.AddRecord("b9", 2));
+        }
+        if (c.oldestBodyTrimmed) {
+            ASSERT_TRUE(text.RemoveRecord(0));
+        }
+        text.Close();
+        EXPECT_EQ(Messages(box), c.expected);
+        StoreMessages(box, 3, 1);
+        std::vector<std::string> after = c.expected;
+        after.push_back("t3:b3");
+        EXPECT_EQ(Messages(box), after);
+    }
+}
+
 TEST_F(MessageBoxFilesTest, SentDateIsWeekdayDayMonthAndTime)
 {
     ScopedEnv tz("TZ", "UTC");
