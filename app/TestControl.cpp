@@ -3,13 +3,17 @@
 #include "app/ConfirmDlg.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
+#include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
 #include "chat/PrivateChatDlg.h"
 #include "chat/ReceiveChatRequestDlg.h"
+#include "chat/RoomDlg.h"
 #include "chat/SendChatRequestDlg.h"
 #include "contacts/BuddyGroupPage.h"
 #include "contacts/BuddyListDlg.h"
 #include "contacts/BuddyPersonPage.h"
 #include "contacts/BuddySheet.h"
+#include "contacts/IPAddressCtrl.h"
 #include "contacts/NetworkDlg.h"
 #include "controls/ColorEdit.h"
 #include "controls/NewComboBox.h"
@@ -31,6 +35,8 @@
 #include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -316,7 +322,7 @@ void CTestControl::Run(const CString& line)
         const int bar = argument.Find('|');
         w.RequestPrivateChat(argument.Left(bar), argument.Mid(bar + 1));
     } else if (command == "chat-stop" || command == "chat-accept" || command == "chat-reject" ||
-               command == "chat-close") {
+               (command == "chat-close" && w.m_pPrivateChatDlg)) {
         // The button of the request or chat window, as the user presses it.
         QWidget* window = w.m_pSendChatRequestDlg;
         int id = CSendChatRequestDlg::IDC_STOP;
@@ -330,15 +336,58 @@ void CTestControl::Run(const CString& line)
         }
         if (auto* button = window ? GetDlgItemAs<QAbstractButton>(window, id) : nullptr)
             button->click();
+    } else if (command == "modal-click") {
+        // A control of the dialog shown, by number.
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* button = GetDlgItemAs<QAbstractButton>(dialog, std::atoi(argument.c_str())))
+                button->click();
+    } else if (command == "modal-field") {
+        // "ID TEXT": fills the edit of that number in the dialog shown.
+        const int space = argument.Find(' ');
+        const int id = std::atoi(argument.Left(space < 0 ? argument.GetLength() : space).c_str());
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* edit = GetDlgItemAs<QLineEdit>(dialog, id))
+                edit->setText(ToQString(space < 0 ? CString() : argument.Mid(space + 1)));
+    } else if (command == "modal-ip") {
+        if (QDialog* dialog = ActiveDialog())
+            if (auto* address = dialog->findChild<CIPAddressCtrl*>())
+                address->SetAddress(argument);
+    } else if (command == "multichat") {
+        w.OnMultiChat();
+    } else if (command == "room-select") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->GetRoomList()->setCurrentItem(
+                room->GetRoomList()->topLevelItem(std::atoi(argument.c_str())));
+    } else if (command == "room-join") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->OnJoin();
+    } else if (command == "room-make") {
+        if (CRoomDlg* room = w.GetRoomDlg())
+            room->OnMake();
+    } else if (command == "chat-colour") {
+        // "R G B": the colour of the user's next lines.
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        if (CDPChatDlg* chat = w.GetDPChatDlg();
+            chat && std::sscanf(argument.c_str(), "%d %d %d", &red, &green, &blue) == 3)
+            chat->SetFontColour(RGB(red, green, blue));
     } else if (command == "chat-say") {
         // Types the line into the chat's input line and presses Return.
         if (CPrivateChatDlg* chat = w.m_pPrivateChatDlg) {
             chat->GetInput()->setText(ToQString(argument));
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(chat->GetInput(), &press);
+        } else if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+            chat->GetInput()->setText(ToQString(argument));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(chat->GetInput(), &press);
         }
     } else if (command.Left(6) == "buddy-") {
         RunBuddy(command, argument);
+    } else if (command == "chat-close") {
+        if (CDPChatDlg* chat = w.GetDPChatDlg())
+            chat->OnCloseButton();
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
@@ -502,6 +551,32 @@ void CTestControl::Dump()
                 Print("chatline " + OneLine(FromQString(block.text())));
     }
     DumpBuddies();
+    if (CRoomDlg* room = w.GetRoomDlg()) {
+        Print("roomlist open");
+        const QTreeWidget* rooms = room->GetRoomList();
+        for (int row = 0; row < rooms->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = rooms->topLevelItem(row);
+            Print("roomrow " + FromQString(item->text(0)) + "|" + FromQString(item->text(1)) + "|" +
+                  FromQString(item->text(2)));
+        }
+        for (int row = 0; row < room->GetPlayerList()->count(); ++row)
+            Print("player " + FromQString(room->GetPlayerList()->item(row)->text().trimmed()));
+    }
+    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+        Print("chat room=" + chat->GetRoomName() + "|nick=" + chat->GetNickName() +
+              StringFormat("|host=%d", w.GetDPChat() && w.GetDPChat()->IsHost() ? 1 : 0));
+        for (int row = 0; row < chat->GetMembers()->count(); ++row)
+            Print("member " + FromQString(chat->GetMembers()->item(row)->text()));
+        // Each transcript line with the colour of its last run: the text's.
+        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
+             block = block.next()) {
+            QColor colour;
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                colour = it.fragment().charFormat().foreground().color();
+            if (!block.text().isEmpty())
+                Print("chatline " + OneLine(FromQString(block.text())) + "|" + ColorText(colour));
+        }
+    }
     Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
     if (QWidget* modal = QApplication::activeModalWidget()) {
         Print(CString("modal ") + modal->metaObject()->className());

@@ -35,8 +35,9 @@ class QSocketNotifier;
 //                                           (the received messages, the automatic answers held
 //                                           back, the received window and its file area, the
 //                                           confirm list, the file offer and the progress of a
-//                                           file send, the recipient box, the dialog shown and
-//                                           its tree)
+//                                           file send, the room list (open, its rows and
+//                                           players), the chat room with its members and lines,
+//                                           the recipient box, the dialog shown and its tree)
 //   count                                   print "count N", the number of messages received
 //   attach PATH                             attach a file to the next message
 //   files-stop                              stop the running file send, as a confirmed Cancel
@@ -45,6 +46,15 @@ class QSocketNotifier;
 //   chat-say TEXT, chat-close               type a line and Return in the private chat; its close button
 //   (dump adds "chat busy=N", the request windows ("chatrequest out|in NAME|IP|TEXT"), the
 //   private-chat window ("chatwindow NAME|IP|dropped=N") and each line of its transcript ("chatline"))
+//   modal-click ID, modal-field ID TEXT, modal-ip ADDRESS
+//                                           click a control of the dialog shown, fill one of its
+//                                           edits, or its IP address control
+//   multichat                               the multi-chat command (the network chooser, then
+//                                           the room list)
+//   room-select N, room-join, room-make     the room list: select row N, Join, Make
+//   chat-colour R G B, chat-say TEXT, chat-close
+//                                           the chat-room window: the colour of the user's
+//                                           lines, a line typed and sent with Enter, Close
 //
 // Besides, "event send NS" as the stamp is clicked and "event confirm NS" as
 // each receipt line lands, NS on the monotonic clock in nanoseconds.

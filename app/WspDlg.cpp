@@ -9,6 +9,8 @@
 #include "app/OpeningTransition.h"
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
+#include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
 #include "contacts/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
@@ -128,6 +130,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     RegisterReceiveHandlers();
     RegisterFileHandlers();
     RegisterPrivateChatHandlers();
+    RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrintMessage();
         return LRESULT(0);
@@ -144,6 +147,7 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
 CWspDlg::~CWspDlg()
 {
     FinishTransition();
+    CloseMultiChat();
     // The windows this one owns go before the transports that feed them.
     delete m_pReceiveDlg.data();
     delete m_pBuddyDlg.data();
@@ -726,6 +730,7 @@ void CWspDlg::ApplyTopMost()
         {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
         {m_pPrivateChatDlg && m_pPrivateChatDlg->IsWindow() ? m_pPrivateChatDlg.data() : nullptr,
          m_bChatOnTop},
+        {m_pDPChatDlg && m_pDPChatDlg->IsWindow() ? m_pDPChatDlg.data() : nullptr, m_bChatOnTop},
     };
     for (const bool onTop : {false, true}) {
         for (const auto& [window, flag] : windows) {

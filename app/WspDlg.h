@@ -38,6 +38,9 @@
 #include <vector>
 
 class CAnimateCtrl;
+class CDPChat;
+class CDPChatDlg;
+class CRoomDlg;
 class CEmailFileProgressDlg;
 class CEmailMessage;
 class CFileProgressDlg;
@@ -313,7 +316,22 @@ public:
     void OnLink();
     // Chat engines report whether they are free; the Chat button is grey
     // only while both are busy.
-    void SetMultiChatFree(BOOL free);
+    void SetMultiChatFree(BOOL free) override;
+
+    // Chat rooms (app/WspDlgMultiChat.cpp). The multi-chat command: a new
+    // engine, the network it looks for rooms on (the sender of an invitation
+    // from another subnet is offered), then the room list.
+    void OnMultiChat();
+    void SetChatRoom(const CString& room, const CString& nickName) override;
+    CString GetChatRoom() const override { return m_strChatRoom; }
+    CString GetChatNickName() const override { return m_strChatNickName; }
+    void OpenMultiChat() override;
+    void ComposeInvitation(const CString& name, const CString& room) override;
+    void OnChatRoomClosed() override;
+    void OnRoomListClosed() override;
+    CRoomDlg* GetRoomDlg() const;
+    CDPChatDlg* GetDPChatDlg() const;
+    CDPChat* GetDPChat() const { return m_pDPChat.get(); }
     void SetPrivateChatFree(BOOL free);
 
     // Private chat: the Chat button's menu, the chooser of whom to call, and
@@ -326,7 +344,6 @@ public:
     static constexpr UINT ID_CHAT_MULTI = 32851;
     void OnButtonChat();
     void OnPrivateChat();
-    void OnMultiChat();
     void RequestPrivateChat(const CString& name, const CString& ip) override;
     void CancelChatRequest(const CString& ip) override;
     void AcceptChatRequest(const CString& name, const CString& ip) override;
@@ -561,6 +578,16 @@ private:
     QPointer<CPrivateChatDlg> m_pPrivateChatDlg;
     QPointer<CSendChatRequestDlg> m_pSendChatRequestDlg;
     QPointer<CReceiveChatRequestDlg> m_pReceiveChatRequestDlg;
+
+    // Chat rooms: the engine of the latest multi chat and its two windows.
+    // The windows go before the engine they use (CloseMultiChat).
+    void CloseMultiChat();
+    void RegisterMultiChatHandlers();
+    std::unique_ptr<CDPChat> m_pDPChat;
+    QPointer<CRoomDlg> m_pRoomDlg;
+    QPointer<CDPChatDlg> m_pDPChatDlg;
+    CString m_strChatRoom;
+    CString m_strChatNickName;
     // The menu popped up last, while it is shown.
     std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;

@@ -572,7 +572,6 @@ void CWspDlg::OnLink()
 }
 
 // The chat rooms open from here once they exist.
-void CWspDlg::OnMultiChat() {}
 
 // Services
 

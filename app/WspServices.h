@@ -92,6 +92,22 @@ public:
     // A private-chat window's notification (chat/PrivateChatMessages.h),
     // handled by the send window before the call returns.
     virtual void SendChatNotification(UINT message) = 0;
+    // Chat rooms. The room chosen or made and the user's nickname in it, kept
+    // by the send window for the chat-room window.
+    virtual void SetChatRoom(const CString& room, const CString& nickName) = 0;
+    virtual CString GetChatRoom() const = 0;
+    virtual CString GetChatNickName() const = 0;
+    // TRUE: no chat room is open (the Chat menu offers one again).
+    virtual void SetMultiChatFree(BOOL free) = 0;
+    // After Make or Join in the room list: closes the room list and opens the
+    // chat-room window.
+    virtual void OpenMultiChat() = 0;
+    // Fills the send window with an invitation to room from name.
+    virtual void ComposeInvitation(const CString& name, const CString& room) = 0;
+    // The chat-room window (WM_USER+161) or the room list (WM_USER+162) was
+    // closed by the user: the send window destroys it and forgets it.
+    virtual void OnChatRoomClosed() = 0;
+    virtual void OnRoomListClosed() = 0;
 
 protected:
     ~CWspServices() = default;

@@ -40,5 +40,12 @@ inline constexpr UINT WM_CHAT_BECAME_HOST = WM_USER + 174;
 // To the room list window:
 // the rooms found (std::vector<CSessionInfo>), or no payload when none was found.
 inline constexpr UINT WM_ROOM_SESSION_LIST = WM_USER + 175;
-// a player of the selected room, one message each, from EnumPlayersOfSession (CString).
+// a player of the selected room, one message each, from EnumPlayersOfSession
+// (CString; wParam: the room's place in the list handed over).
 inline constexpr UINT WM_ROOM_PLAYER_NAME = WM_USER + 176;
+
+// To the send window, sent by the chat windows as they close:
+// the chat-room window closed.
+inline constexpr UINT WM_CHATROOM_CLOSED = WM_USER + 161;
+// the room list closed.
+inline constexpr UINT WM_ROOMLIST_CLOSED = WM_USER + 162;

@@ -167,9 +167,12 @@ BOOL CDPChat::EnumPlayersOfSession(const CPlayGuid& instance)
                                    [&](const CPlayRoom& known) { return known.instance == instance; });
     if (room == m_rooms.end())
         return FALSE;
+    // Each name says which room of the list it belongs to, so a window that
+    // has moved on to another room by the time it arrives can drop it.
+    const auto index = static_cast<WPARAM>(room - m_rooms.begin());
     if (m_pRoomDlg)
         for (const CString& name : room->playerNames)
-            m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, name));
+            m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, name, index));
     return TRUE;
 }
 

@@ -67,7 +67,8 @@ public:
     std::vector<CSessionInfo> GetSessionList() const;
 
     // Posts WM_ROOM_PLAYER_NAME to the room window for each player of a
-    // listed room; FALSE when that room is not in the list.
+    // listed room, with the room's place in the list as wParam; FALSE when
+    // that room is not in the list.
     BOOL EnumPlayersOfSession(const CPlayGuid& instance);
     // Posts WM_CHAT_MEMBER_LISTED to the chat window for each member of the
     // open room, this player included; FALSE when no room is open.

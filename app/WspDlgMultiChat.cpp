@@ -1,0 +1,164 @@
+// The send window's half of the chat rooms: the multi-chat command, the room
+// list and the chat-room window it opens, and invitations to a room.
+#include "app/WspDlg.h"
+
+#include "chat/ChatMessages.h"
+#include "chat/DPChat.h"
+#include "chat/DPChatDlg.h"
+#include "chat/RoomDlg.h"
+#include "contacts/SelectNetworkDlg.h"
+#include "core/WSPMessageData.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/StringTable.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+constexpr UINT IDS_INVITED_YOU = 1059;
+constexpr UINT IDS_INVITE_TITLE = 1060;
+constexpr UINT IDS_NEEDS_SESSIONS = 1075;
+
+// Whether a received title is an invitation to a chat room, in any of the
+// spellings copies have sent.
+bool IsInvitationTitle(const CString& title)
+{
+    return title == LoadString(IDS_INVITE_TITLE) || title == LoadKoreanString(IDS_INVITE_TITLE) ||
+           title == "[Invite Message]";
+}
+
+CPlaySettings ChatSessionSettings()
+{
+    CPlaySettings settings;
+#ifdef TW_TEST_HOOKS
+    // Tests give up silent members sooner than the users' 10 seconds.
+    if (const char* timeout = std::getenv("TANDEMWISP_TEST_CHAT_TIMEOUT_MS");
+        timeout && std::atoi(timeout) > 0)
+        settings.peerTimeout = std::chrono::milliseconds(std::atoi(timeout));
+#endif
+    return settings;
+}
+
+} // namespace
+
+void CWspDlg::RegisterMultiChatHandlers()
+{
+    OnMessage(WM_CHATROOM_CLOSED, [this](const CUserMessage&) {
+        if (m_pDPChatDlg)
+            m_pDPChatDlg->DestroyWindow();
+        m_pDPChatDlg = nullptr;
+        return LRESULT(0);
+    });
+    OnMessage(WM_ROOMLIST_CLOSED, [this](const CUserMessage&) {
+        if (m_pRoomDlg)
+            m_pRoomDlg->DestroyWindow();
+        m_pRoomDlg = nullptr;
+        return LRESULT(0);
+    });
+}
+
+CRoomDlg* CWspDlg::GetRoomDlg() const
+{
+    return m_pRoomDlg;
+}
+
+CDPChatDlg* CWspDlg::GetDPChatDlg() const
+{
+    return m_pDPChatDlg;
+}
+
+void CWspDlg::OnMultiChat()
+{
+    // One multi chat at a time: its room list or room stays as it is.
+    if (m_bMultiChatBusy)
+        return;
+    // A new engine for every multi chat; the windows of an earlier one go first.
+    CloseMultiChat();
+    m_pDPChat = std::make_unique<CDPChat>(ChatSessionSettings());
+    if (!m_pDPChat->CreateDirectPlay()) {
+        m_pDPChat.reset();
+        GetPrompt().MessageBox(this, LoadString(IDS_NEEDS_SESSIONS), CString(), MB_OK);
+        return;
+    }
+
+    // An invitation from another subnet offers its sender's address.
+    CSelectNetworkDlg chooser(this);
+    bool external = false;
+    if (m_pReceiveDlg) {
+        if (const CWSPMessageData* shown = m_received.GetShown();
+            shown && IsInvitationTitle(shown->GetTitle()) && !m_settings.IsSameSubnet(shown->GetSenderIP())) {
+            chooser.SetInitialIP(shown->GetSenderIP());
+            external = true;
+        }
+    }
+    chooser.SetExternal(external);
+    if (chooser.DoModal() != IDOK) {
+        m_pDPChat.reset();
+        return;
+    }
+    const CString address = chooser.IsExternal() ? chooser.GetAddress() : CString();
+    if (!m_pDPChat->CreateTcpAddress(address) || !m_pDPChat->SelectServiceProvider(CDPChat::kServiceTcpIp)) {
+        m_pDPChat.reset();
+        GetPrompt().MessageBox(this, LoadString(IDS_NEEDS_SESSIONS), CString(), MB_OK);
+        return;
+    }
+    SetMultiChatFree(FALSE);
+    // The room list links itself to the engine before it asks for rooms.
+    m_pRoomDlg = new CRoomDlg(this, m_pDPChat.get());
+}
+
+void CWspDlg::SetChatRoom(const CString& room, const CString& nickName)
+{
+    m_strChatRoom = room;
+    m_strChatNickName = nickName;
+}
+
+void CWspDlg::OpenMultiChat()
+{
+    if (!m_pDPChat)
+        return;
+    m_pDPChat->StopSessionTimer();
+    m_pDPChat->SetRoomDlg(nullptr);
+    if (m_pRoomDlg)
+        m_pRoomDlg->DestroyWindow();
+    m_pRoomDlg = nullptr;
+    SetMultiChatFree(FALSE);
+    auto* chat = new CDPChatDlg(this, m_pDPChat.get());
+    m_pDPChatDlg = chat;
+    // Linked before it lists the members, so no arrival falls between.
+    m_pDPChat->SetChatDlg(chat);
+    chat->Create();
+    ApplyTopMost();
+}
+
+void CWspDlg::ComposeInvitation(const CString& name, const CString& room)
+{
+    if (!isVisible())
+        ShowSendWindow(TRUE);
+    SetDlgItemText(this, IDC_TITLE, LoadString(IDS_INVITE_TITLE));
+    SetDlgItemText(this, IDC_BODY, name + LoadString(IDS_INVITED_YOU) + "'" + room + "'");
+    ApplyColors();
+}
+
+void CWspDlg::OnChatRoomClosed()
+{
+    SendUserMessage(WM_CHATROOM_CLOSED, 0, 0);
+}
+
+void CWspDlg::OnRoomListClosed()
+{
+    SendUserMessage(WM_ROOMLIST_CLOSED, 0, 0);
+}
+
+void CWspDlg::CloseMultiChat()
+{
+    // The engine's threads stop first, so nothing is posted to a window
+    // being deleted; then the windows, then the engine they point at.
+    if (m_pDPChat)
+        m_pDPChat->Shutdown();
+    delete m_pRoomDlg.data();
+    delete m_pDPChatDlg.data();
+    m_pDPChat.reset();
+}

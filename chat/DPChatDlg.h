@@ -1,0 +1,126 @@
+#pragma once
+
+#include "controls/ResizingDlg.h"
+#include "core/WSPChatTag.h"
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+#include "platform/play/PlayTypes.h"
+
+class CColorEdit;
+class CColorStatic;
+class CColourPicker;
+class CDPChat;
+class CNewButton;
+class CRichEditEx;
+class CWspServices;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+
+// "Multi Chat": the window of an open chat room. A coloured transcript, the
+// members, an input line whose Enter sends the line to everybody (or, in
+// private mode, to the one member chosen in the members' menu), font-size
+// buttons, the colour of the user's lines and Invite, which writes an
+// invitation to the room into the send window.
+//
+// Everything the engine reports arrives as a posted message that carries its
+// own data: a line with its sender's name, a member joining or leaving with
+// the line to show. The window never asks the engine who sent what.
+class CDPChatDlg : public CResizingDlg
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 259;
+    static constexpr int IDC_INPUT = 130;
+    static constexpr int IDC_TRANSCRIPT = 131;
+    static constexpr int IDC_FONTCOLOR = 165;
+    static constexpr int IDC_FONT_BIGGER = 167;
+    static constexpr int IDC_FONT_SMALLER = 168;
+    static constexpr int IDC_INVITE = 169;
+    static constexpr int IDC_BANNER = 198;
+    static constexpr int IDC_MEMBERS = 1112;
+    static constexpr UINT ID_PRIVATE = 32833;
+
+    // Transcript colours.
+    static constexpr COLORREF kNameColour = 0xE0FFFF;
+    static constexpr COLORREF kPrivateMarkColour = 0x5BADFF;
+    static constexpr COLORREF kSystemColour = 0x00FFFF;
+    static constexpr int kNameTwips = 200;
+    static constexpr int kMinFontSize = 10;
+    static constexpr int kMaxFontSize = 80;
+    static constexpr int kFontStep = 5;
+
+    // Takes the room and nickname from the owner; Create shows it.
+    CDPChatDlg(CWspServices* owner, CDPChat* engine);
+    ~CDPChatDlg() override;
+
+    BOOL Create();
+
+    // One line of the user: sent to everybody, or to the private target, and shown.
+    void SendText(const CString& text);
+    // A tagged line from sender; kinds other than 100 and 101 show nothing.
+    void OnReceiveText(const CString& sender, const CString& payload);
+    void AddMember(const CString& name, DPID id);
+    void RemoveMember(DPID id);
+    void AddSystemLine(const CString& line);
+
+    // The members' menu: private mode on for the selected member, or off.
+    void OnPrivate();
+    void OnFontBigger();
+    void OnFontSmaller();
+    void OnInvite();
+    void OnCloseButton() override;
+
+    int GetFontSize() const { return m_nFontSize; }
+    BOOL IsPrivateMode() const { return m_bPrivateMode; }
+    DPID GetPrivateTarget() const { return m_privateTarget; }
+    // The colour of the user's lines: the picker's.
+    COLORREF GetFontColour() const;
+    void SetFontColour(COLORREF colour);
+    CString GetRoomName() const { return m_strRoomName; }
+    CString GetNickName() const { return m_strNickName; }
+    CRichEditEx* GetTranscript() const { return m_pTranscript; }
+    QListWidget* GetMembers() const { return m_pMembers; }
+    CColorEdit* GetInput() const { return m_pInput; }
+    // The members' menu as it would pop up for the selected member; null when
+    // it would not (the user's own row, or no row selected).
+    std::unique_ptr<QMenu> BuildMemberMenu();
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void Reposition() override;
+    void LayoutControls() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnDestroy() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void AppendText(const CString& text, COLORREF colour, int twips, bool bold);
+    void ScrollToEnd();
+    void ShowMemberMenu(const QPoint& at);
+    QListWidgetItem* SelectedMember() const;
+    static CString WithoutLineBreak(CString line);
+
+    CWspServices* m_pOwner = nullptr;
+    CDPChat* m_pEngine = nullptr;
+    CString m_strRoomName;
+    CString m_strNickName;
+    CWSPChatTag m_tag;
+    BOOL m_bPrivateMode = FALSE;
+    DPID m_privateTarget = 0;
+    int m_nFontSize = 20;
+    // Read from the picker at each line.
+    COLORREF m_clrFont = 0;
+    CRichEditEx* m_pTranscript = nullptr;
+    QListWidget* m_pMembers = nullptr;
+    CColorStatic* m_pBanner = nullptr;
+    CColorEdit* m_pInput = nullptr;
+    CNewButton* m_pBigger = nullptr;
+    CNewButton* m_pSmaller = nullptr;
+    CNewButton* m_pInvite = nullptr;
+    CColourPicker* m_pColour = nullptr;
+    std::unique_ptr<QMenu> m_pMenu;
+};
