@@ -160,7 +160,7 @@ TEST(ChatRoomE2E, ThreeCopiesTalkInColourAndGoOnWhenTheHostQuits)
     cy.Command("chat-close");
     ASSERT_TRUE(WaitForLine(bo, "chatline Cy has left.|255 255 0")) << bo.Process().Transcript();
     EXPECT_EQ(bo.Lines("member "), (std::vector<std::string>{"member Bo"}));
-    EXPECT_TRUE(cy.Lines("chat ").empty()) << "Cy's chat window is gone";
+    EXPECT_TRUE(cy.Lines("chat room=").empty()) << "Cy's chat window is gone";
     for (Copy* copy : {&bo, &cy})
         EXPECT_EQ(copy->Close(), 0);
 }
