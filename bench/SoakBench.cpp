@@ -25,7 +25,8 @@
 //
 // Prints per copy the pop-ups sent, receipted, lost and excused, the files it
 // offered and those that arrived intact or corrupted (or never), the resident
-// memory after start and at the end (after its received pop-ups are deleted),
+// memory after start, after a warm-up of 40 s (for a copy not killed by then)
+// and at the end (after its received pop-ups are deleted),
 // its restarts and its processor seconds (over all its processes); then the
 // totals, the chat room's lines and the goals.
 //
@@ -78,7 +79,9 @@ const char* const kRoomTitle = "Soak";
 constexpr auto kSendPeriod = 1000ms;
 constexpr auto kKillPeriod = 60s;
 constexpr auto kFirstKill = 45s;
-constexpr auto kDownTime = 2s;
+constexpr auto kDownTime = 3s;
+// The memory after a warm-up (the first deletion of received pop-ups is behind).
+constexpr auto kWarmUp = 40s;
 constexpr auto kFilePeriod = 60s;
 constexpr auto kFirstFile = 15s;
 constexpr auto kDeletePeriod = 60s;
@@ -277,15 +280,18 @@ struct Member
     bool up = false;
     int epoch = 0; // grows at each kill
     int restarts = 0;
+    int deaths = 0;         // ended without being killed
+    std::string lastWords;  // the end of the transcript of a copy that died
     std::size_t cursor = 0; // lines of the current process already read
     std::deque<Sent> sends;
     Clock::time_point nextSend;
     int turn = 0;
     bool pausedForFile = false;
+    Clock::time_point restartAt; // while down
     // Figures.
     int sent = 0, receipted = 0, lost = 0, excused = 0;
     int filesOffered = 0, filesIntact = 0, filesCorrupted = 0, filesMissing = 0, filesInterrupted = 0;
-    long startKiB = 0, endKiB = 0;
+    long startKiB = 0, warmKiB = 0, endKiB = 0;
     double cpuBefore = 0; // of the processes killed
     // Chat room.
     std::string nick;
@@ -352,6 +358,8 @@ public:
         Clock::time_point nextChatCheck = t0 + kChatCheckPeriod;
         int chatTurn = 0;
         int killTurn = 0;
+        bool warmTaken = false;
+        Clock::time_point nextLifeCheck = t0 + 2s;
 
         while (Clock::now() < m_end) {
             const Clock::time_point now = Clock::now();
@@ -374,8 +382,23 @@ public:
                 nextChatCheck += kChatCheckPeriod;
             }
             if (now >= nextKill) {
-                KillAndRestart(kRoomCopies + killTurn++ % (kCopies - kRoomCopies));
+                Kill(kRoomCopies + killTurn++ % (kCopies - kRoomCopies));
                 nextKill += kKillPeriod;
+            }
+            if (now >= nextLifeCheck) {
+                for (int i = 0; i < kCopies; ++i)
+                    if (m_members[i].up && !m_members[i].copy->Process().Running())
+                        Died(i);
+                nextLifeCheck += 2s;
+            }
+            for (int i = 0; i < kCopies; ++i)
+                if (!m_members[i].up && now >= m_members[i].restartAt)
+                    Restart(i);
+            if (!warmTaken && now >= t0 + kWarmUp) {
+                for (Member& m : m_members)
+                    if (m.up && m.restarts == 0)
+                        m.warmKiB = ResidentKiB(m.copy->Process().Pid());
+                warmTaken = true;
             }
             if (now >= nextFile && m_file.sender < 0) {
                 StartFile();
@@ -393,6 +416,9 @@ public:
             std::this_thread::sleep_for(20ms);
         }
         m_flood.Stop();
+        for (int i = 0; i < kCopies; ++i)
+            if (!m_members[i].up)
+                Restart(i);
 
         // The last sends get their time for receipts; the last file its time to arrive.
         const Clock::time_point drain = Clock::now() + 3s;
@@ -419,8 +445,15 @@ public:
             m.cpuBefore += CpuSeconds(m.copy->Process().Pid());
         }
         Report();
-        for (Member& m : m_members)
-            m.copy->Close();
+        int unclean = 0;
+        for (int i = 0; i < kCopies; ++i) {
+            const std::optional<int> code = m_members[i].copy->Close();
+            if (code != 0) {
+                ++unclean;
+                std::printf("soak: %s ended with %d on SIGTERM\n", Address(i).c_str(), code.value_or(-1000));
+            }
+        }
+        std::printf("copies that did not end cleanly at the end: %d\n", unclean);
         return 0;
     }
 
@@ -509,7 +542,8 @@ private:
         m.copy->Send(Address(recipient), "Soak " + std::to_string(m.sent), "from " + FullName(i));
     }
 
-    void KillAndRestart(int i)
+    // The copy goes at once; it is started again after a while, the others going on meanwhile.
+    void Kill(int i)
     {
         Member& m = m_members[i];
         if (m_file.sender == i || m_file.recipient == i) {
@@ -523,12 +557,30 @@ private:
         m.up = false;
         ++m.epoch;
         FinishSends(i, true);
-        // The others go on while it is down.
-        const Clock::time_point back = Clock::now() + kDownTime;
-        while (Clock::now() < back) {
-            ReadAll();
-            std::this_thread::sleep_for(20ms);
+        m.restartAt = Clock::now() + kDownTime;
+    }
+
+    // A copy that ended on its own: counted, its last words kept, started again.
+    void Died(int i)
+    {
+        Member& m = m_members[i];
+        ReadAll();
+        ++m.deaths;
+        const std::string transcript = m.copy->Process().Transcript();
+        m.lastWords = transcript.substr(transcript.size() > 2000 ? transcript.size() - 2000 : 0);
+        if (m_file.sender == i || m_file.recipient == i) {
+            m_members[m_file.sender].filesInterrupted++;
+            EndFile(nullptr);
         }
+        m.up = false;
+        ++m.epoch;
+        FinishSends(i, true);
+        m.restartAt = Clock::now();
+    }
+
+    void Restart(int i)
+    {
+        Member& m = m_members[i];
         m.cursor = 0;
         if (m.copy->Start(TW_PROGRAM)) {
             m.up = true;
@@ -537,6 +589,7 @@ private:
         } else {
             std::printf("soak: %s did not start again\n%s\n", Address(i).c_str(),
                         m.copy->Process().Transcript().c_str());
+            m.restartAt = Clock::now() + kDownTime;
         }
     }
 
@@ -595,8 +648,14 @@ private:
         m_file.lastLook = now;
         Member& s = m_members[m_file.sender];
         if (!m_file.confirmed) {
-            // The recipient answered the offer: its dialog is confirmed.
-            if (!s.copy->Lines("modal CFileTransferDlg").empty()) {
+            // The recipient answered the offer: the sender's dialog is confirmed.
+            const std::vector<std::string> state = s.copy->Dump();
+            const auto has = [&state](const std::string& prefix) {
+                return std::any_of(state.begin(), state.end(), [&prefix](const std::string& line) {
+                    return e2e::StartsWith(line, prefix);
+                });
+            };
+            if (has("modal CFileTransferDlg") && has("offer ")) {
                 s.copy->Command("modal-ok");
                 m_file.confirmed = true;
                 s.pausedForFile = false;
@@ -697,18 +756,18 @@ private:
     {
         std::printf("\nflood: %ld malformed datagrams, %ld garbage connections to TCP %d\n",
                     m_flood.Datagrams(), m_flood.Connections(), kFilePort);
-        std::printf("\n%-12s %6s %9s %5s %7s | %7s %6s %9s %7s %11s | %9s %9s %8s | %8s\n", "copy", "sent",
-                    "receipted", "lost", "excused", "offered", "intact", "corrupted", "missing",
-                    "interrupted", "rss0 KiB", "rss1 KiB", "restarts", "cpu s");
+        std::printf("\n%-12s %6s %9s %5s %7s | %7s %6s %9s %7s %11s | %9s %9s %9s %8s | %8s\n", "copy",
+                    "sent", "receipted", "lost", "excused", "offered", "intact", "corrupted", "missing",
+                    "interrupted", "rss0 KiB", "rss-warm", "rss1 KiB", "restarts", "cpu s");
         Member total;
-        long totalStart = 0, totalEnd = 0;
+        long totalStart = 0, totalWarm = 0, totalEnd = 0;
         double totalCpu = 0;
         for (int i = 0; i < kCopies; ++i) {
             const Member& m = m_members[i];
-            std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %8d | %8.1f\n",
+            std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %9ld %8d | %8.1f\n",
                         Address(i).c_str(), m.sent, m.receipted, m.lost, m.excused, m.filesOffered,
                         m.filesIntact, m.filesCorrupted, m.filesMissing, m.filesInterrupted, m.startKiB,
-                        m.endKiB, m.restarts, m.cpuBefore);
+                        m.warmKiB, m.endKiB, m.restarts, m.cpuBefore);
             total.sent += m.sent;
             total.receipted += m.receipted;
             total.lost += m.lost;
@@ -720,21 +779,27 @@ private:
             total.filesInterrupted += m.filesInterrupted;
             total.restarts += m.restarts;
             totalStart += m.startKiB;
+            totalWarm += m.warmKiB;
             totalEnd += m.endKiB;
             totalCpu += m.cpuBefore;
         }
-        std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %8d | %8.1f\n", "total",
+        std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %9ld %8d | %8.1f\n", "total",
                     total.sent, total.receipted, total.lost, total.excused, total.filesOffered,
                     total.filesIntact, total.filesCorrupted, total.filesMissing, total.filesInterrupted,
-                    totalStart, totalEnd, total.restarts, totalCpu);
+                    totalStart, totalWarm, totalEnd, total.restarts, totalCpu);
         // Memory of the copies never killed: the same process from start to end.
-        long steadyStart = 0, steadyEnd = 0;
+        long steadyStart = 0, steadyWarm = 0, steadyEnd = 0;
         for (const Member& m : m_members)
             if (m.restarts == 0) {
                 steadyStart += m.startKiB;
+                steadyWarm += m.warmKiB;
                 steadyEnd += m.endKiB;
             }
 
+        for (int i = 0; i < kCopies; ++i)
+            if (m_members[i].deaths > 0)
+                std::printf("\n%s ended on its own %d times; the end of its last output:\n%s\n",
+                            Address(i).c_str(), m_members[i].deaths, m_members[i].lastWords.c_str());
         if (m_roomOpen) {
             // A line said more than the check period before the last check should be everywhere.
             int expected = 0, missing = 0;
@@ -750,12 +815,18 @@ private:
             std::printf("\nchat room: %zu lines said by %d members; %d member-lines expected, %d not seen\n",
                         m_said.size(), kRoomCopies, expected, missing);
         }
+        int deaths = 0;
+        for (const Member& m : m_members)
+            deaths += m.deaths;
+        std::printf("\ncopies that ended on their own: %d\n", deaths);
         std::printf("\ngoals: receipted pop-ups lost %d (goal 0); files corrupted %d (goal 0), missing %d; "
-                    "resident memory of the copies never killed %ld KiB -> %ld KiB (%+.1f%%, goal flat)\n",
-                    total.lost, total.filesCorrupted, total.filesMissing, steadyStart, steadyEnd,
-                    steadyStart > 0 ? 100.0 * static_cast<double>(steadyEnd - steadyStart) /
-                                          static_cast<double>(steadyStart)
-                                    : 0.0);
+                    "resident memory of the copies never killed: after start %ld KiB, after %lld s %ld KiB, "
+                    "end %ld KiB (%+.1f%% from the warm-up to the end, goal flat)\n",
+                    total.lost, total.filesCorrupted, total.filesMissing, steadyStart,
+                    static_cast<long long>(kWarmUp.count()), steadyWarm, steadyEnd,
+                    steadyWarm > 0 ? 100.0 * static_cast<double>(steadyEnd - steadyWarm) /
+                                         static_cast<double>(steadyWarm)
+                                   : 0.0);
     }
 
     fs::path m_dir;
