@@ -292,7 +292,8 @@ struct Member
     int sent = 0, receipted = 0, lost = 0, excused = 0;
     int filesOffered = 0, filesIntact = 0, filesCorrupted = 0, filesMissing = 0, filesInterrupted = 0;
     long startKiB = 0, warmKiB = 0, endKiB = 0;
-    double cpuBefore = 0; // of the processes killed
+    int leftAfterDelete = -1; // received pop-ups still held after the last deletion
+    double cpuBefore = 0;     // of the processes killed
     // Chat room.
     std::string nick;
     int said = 0;
@@ -394,7 +395,7 @@ public:
             for (int i = 0; i < kCopies; ++i)
                 if (!m_members[i].up && now >= m_members[i].restartAt)
                     Restart(i);
-            if (!warmTaken && now >= t0 + kWarmUp) {
+            if (!warmTaken && now >= t0 + WarmUp()) {
                 for (Member& m : m_members)
                     if (m.up && m.restarts == 0)
                         m.warmKiB = ResidentKiB(m.copy->Process().Pid());
@@ -437,8 +438,12 @@ public:
         // The memory at the end is taken with the received pop-ups deleted.
         for (Member& m : m_members)
             m.copy->Command("delete-all");
-        for (Member& m : m_members)
-            m.copy->Dump();
+        for (Member& m : m_members) {
+            const int counts = m.copy->Process().CountLines("tandemwisp: count ");
+            m.copy->Command("count");
+            if (const auto line = m.copy->Process().WaitForLine("tandemwisp: count ", counts + 1, 20s))
+                m.leftAfterDelete = std::atoi(line->c_str() + std::string("tandemwisp: count ").size());
+        }
         std::this_thread::sleep_for(1s);
         for (Member& m : m_members) {
             m.endKiB = ResidentKiB(m.copy->Process().Pid());
@@ -458,6 +463,12 @@ public:
     }
 
 private:
+    // A short run takes its warm-up figure halfway.
+    std::chrono::seconds WarmUp() const
+    {
+        return std::min<std::chrono::seconds>(kWarmUp, std::chrono::seconds(m_seconds / 2));
+    }
+
     // The other nineteen, written through the buddy record layer before the copy starts.
     static bool WriteBuddies(int self, const std::string& home)
     {
@@ -816,14 +827,18 @@ private:
                         m_said.size(), kRoomCopies, expected, missing);
         }
         int deaths = 0;
-        for (const Member& m : m_members)
+        int left = 0;
+        for (const Member& m : m_members) {
             deaths += m.deaths;
+            left += std::max(0, m.leftAfterDelete);
+        }
+        std::printf("\nreceived pop-ups still held after the last deletion, all copies: %d\n", left);
         std::printf("\ncopies that ended on their own: %d\n", deaths);
         std::printf("\ngoals: receipted pop-ups lost %d (goal 0); files corrupted %d (goal 0), missing %d; "
                     "resident memory of the copies never killed: after start %ld KiB, after %lld s %ld KiB, "
                     "end %ld KiB (%+.1f%% from the warm-up to the end, goal flat)\n",
                     total.lost, total.filesCorrupted, total.filesMissing, steadyStart,
-                    static_cast<long long>(kWarmUp.count()), steadyWarm, steadyEnd,
+                    static_cast<long long>(WarmUp().count()), steadyWarm, steadyEnd,
                     steadyWarm > 0 ? 100.0 * static_cast<double>(steadyEnd - steadyWarm) /
                                          static_cast<double>(steadyWarm)
                                    : 0.0);
