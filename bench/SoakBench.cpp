@@ -35,6 +35,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
+#include "ProcessStats.h"
 #include "contacts/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "tests/e2e/ControlledCopy.h"
@@ -117,37 +118,6 @@ std::string FullName(int i)
     char name[16];
     std::snprintf(name, sizeof name, "Soak%02d", i);
     return name;
-}
-
-// Processor time (user + system) of a process, in seconds.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14)
-            user = std::stoull(field);
-        else if (number == 15)
-            system = std::stoull(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-long ResidentKiB(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 QByteArray Sha256(const fs::path& path)
