@@ -9,6 +9,7 @@
 // pauses between header, data and tags (3.5 s per file) are set to zero
 // here: they are fixed waits, not throughput.
 
+#include "ProcessStats.h"
 #include "platform/base/MessageQueue.h"
 #include "transfer/FTPClient.h"
 #include "transfer/FTPServer.h"
@@ -36,15 +37,7 @@ constexpr const char* kReceiver = "127.0.0.181";
 
 long PeakRssKb()
 {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = 0;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    if (status)
-        std::fclose(status);
-    return kb;
+    return StatusKiB(::getpid(), "VmHWM:");
 }
 
 void WriteSource(const std::string& path, long long bytes)

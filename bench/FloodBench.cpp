@@ -20,6 +20,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
 // nothing.
+#include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
 
 #include <algorithm>
@@ -158,12 +159,7 @@ std::vector<std::uint8_t> NameQuery(std::uint32_t nonce, const std::string& want
 
 double ResidentMegabytes(pid_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
+    return static_cast<double>(ResidentKiB(pid)) / 1024.0;
 }
 
 // prefix followed by the number.

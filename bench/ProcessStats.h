@@ -2,6 +2,11 @@
 
 // What the benchmarks read of another process from /proc: its processor time
 // and its resident memory.
+//
+// Resident memory counts every page of a mapped file the process has touched,
+// the shared libraries and font files included, and counts a page again for
+// each mapping of the same file. The anonymous part (heap, stacks, caches) is
+// the memory a process holds of its own.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,13 +37,25 @@ inline double CpuSeconds(pid_t pid)
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// VmRSS of a process in KiB; 0 when unreadable.
-inline long ResidentKiB(pid_t pid)
+// One field of /proc/<pid>/status given in KiB ("VmRSS:"); 0 when unreadable.
+inline long StatusKiB(pid_t pid, const std::string& field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.compare(0, field.size(), field) == 0)
+            return std::atol(line.c_str() + field.size());
     return 0;
+}
+
+// All resident memory of a process in KiB.
+inline long ResidentKiB(pid_t pid)
+{
+    return StatusKiB(pid, "VmRSS:");
+}
+
+// The resident memory that is not a mapped file, in KiB.
+inline long AnonymousKiB(pid_t pid)
+{
+    return StatusKiB(pid, "RssAnon:");
 }

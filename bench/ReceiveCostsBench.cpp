@@ -8,6 +8,7 @@
 //    were deleted.
 //
 //   receive_costs [flood count]      (default 100000)
+#include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
 
 #include <chrono>
@@ -29,15 +30,6 @@ using Clock = std::chrono::steady_clock;
 using e2e::Copy;
 
 namespace {
-
-long RssKilobytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 int Count(Copy& copy)
 {
@@ -91,7 +83,7 @@ int main(int argc, char** argv)
         send(Packet("first", "hello"));
         while (Count(copy) < 1)
             std::this_thread::sleep_for(10ms);
-        const long rssStart = RssKilobytes(copy.Process().Pid());
+        const long rssStart = ResidentKiB(copy.Process().Pid());
 
         // A short pop-up first, for the cost of the way there and back.
         int expected = 1;
@@ -120,7 +112,7 @@ int main(int argc, char** argv)
         }
         std::printf("%d small pop-ups: %d kept, %.1f s until taken; resident %ld MB at start, %ld MB after\n",
                     flood, last, Ms(Clock::now() - floodStart - 500ms) / 1000.0, rssStart / 1024,
-                    RssKilobytes(copy.Process().Pid()) / 1024);
+                    ResidentKiB(copy.Process().Pid()) / 1024);
 
         const auto deleteStart = Clock::now();
         const int before = copy.Process().CountLines("tandemwisp: deleted");
@@ -129,7 +121,7 @@ int main(int argc, char** argv)
         Count(copy);
         std::this_thread::sleep_for(500ms);
         std::printf("deleting them all: %.1f s; resident %ld MB after\n",
-                    Ms(Clock::now() - deleteStart) / 1000.0, RssKilobytes(copy.Process().Pid()) / 1024);
+                    Ms(Clock::now() - deleteStart) / 1000.0, ResidentKiB(copy.Process().Pid()) / 1024);
         ::close(fd);
         copy.Close();
     }

@@ -7,6 +7,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set, with folders of its own and
 // the address 127.0.0.58.
+#include "ProcessStats.h"
 #include "tests/e2e/ProgramProcess.h"
 
 #include <algorithm>
@@ -35,17 +36,6 @@ long long MonotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// VmRSS of /proc/<pid>/status, in kilobytes; -1 when unreadable.
-long ResidentKilobytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
 struct Sample
 {
     double startupMs = 0;
@@ -70,7 +60,7 @@ bool RunOnce(const ProgramProcess::Environment& environment, Sample& sample)
 
     // Idle: the opening effect has played and nothing is going on.
     std::this_thread::sleep_for(2s);
-    sample.residentMb = static_cast<double>(ResidentKilobytes(program.Pid())) / 1024.0;
+    sample.residentMb = static_cast<double>(ResidentKiB(program.Pid())) / 1024.0;
 
     program.Signal(SIGTERM);
     if (program.WaitForExit(30s) != 0) {
