@@ -73,6 +73,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+double MiB(long kib)
+{
+    return static_cast<double>(kib) / 1024.0;
+}
+
 constexpr int kCopies = 20;
 constexpr int kRoomCopies = 4;
 const char* const kFloodAddress = "127.0.0.240";
@@ -244,6 +249,21 @@ struct Sent
     int receipts = 0;
 };
 
+// Resident memory of a copy and the part of it that is its own (not mapped files).
+struct Memory
+{
+    long residentKiB = 0;
+    long anonymousKiB = 0;
+
+    static Memory Of(pid_t pid) { return {ResidentKiB(pid), AnonymousKiB(pid)}; }
+    Memory& operator+=(const Memory& other)
+    {
+        residentKiB += other.residentKiB;
+        anonymousKiB += other.anonymousKiB;
+        return *this;
+    }
+};
+
 struct Member
 {
     std::unique_ptr<e2e::Copy> copy;
@@ -261,7 +281,8 @@ struct Member
     // Figures.
     int sent = 0, receipted = 0, lost = 0, excused = 0;
     int filesOffered = 0, filesIntact = 0, filesCorrupted = 0, filesMissing = 0, filesInterrupted = 0;
-    long startKiB = 0, warmKiB = 0, endKiB = 0;
+    Memory start, warm, end;
+    std::vector<Memory> minutes; // at the end of each minute, while never killed
     int leftAfterDelete = -1; // received pop-ups still held after the last deletion
     double cpuBefore = 0;     // of the processes killed
     // Chat room.
@@ -315,7 +336,7 @@ public:
 
         std::this_thread::sleep_for(2s);
         for (Member& m : m_members)
-            m.startKiB = ResidentKiB(m.copy->Process().Pid());
+            m.start = Memory::Of(m.copy->Process().Pid());
 
         m_flood.Start();
         const Clock::time_point t0 = Clock::now();
@@ -330,6 +351,7 @@ public:
         int chatTurn = 0;
         int killTurn = 0;
         bool warmTaken = false;
+        Clock::time_point nextMinute = t0 + 60s;
         Clock::time_point nextLifeCheck = t0 + 2s;
 
         while (Clock::now() < m_end) {
@@ -368,8 +390,14 @@ public:
             if (!warmTaken && now >= t0 + WarmUp()) {
                 for (Member& m : m_members)
                     if (m.up && m.restarts == 0)
-                        m.warmKiB = ResidentKiB(m.copy->Process().Pid());
+                        m.warm = Memory::Of(m.copy->Process().Pid());
                 warmTaken = true;
+            }
+            if (now >= nextMinute) {
+                for (Member& m : m_members)
+                    if (m.up && m.restarts == 0)
+                        m.minutes.push_back(Memory::Of(m.copy->Process().Pid()));
+                nextMinute += 60s;
             }
             if (now >= nextFile && m_file.sender < 0) {
                 StartFile();
@@ -416,7 +444,7 @@ public:
         }
         std::this_thread::sleep_for(1s);
         for (Member& m : m_members) {
-            m.endKiB = ResidentKiB(m.copy->Process().Pid());
+            m.end = Memory::Of(m.copy->Process().Pid());
             m.cpuBefore += CpuSeconds(m.copy->Process().Pid());
         }
         Report();
@@ -737,18 +765,21 @@ private:
     {
         std::printf("\nflood: %ld malformed datagrams, %ld garbage connections to TCP %d\n",
                     m_flood.Datagrams(), m_flood.Connections(), kFilePort);
-        std::printf("\n%-12s %6s %9s %5s %7s | %7s %6s %9s %7s %11s | %9s %9s %9s %8s | %8s\n", "copy",
-                    "sent", "receipted", "lost", "excused", "offered", "intact", "corrupted", "missing",
-                    "interrupted", "rss0 KiB", "rss-warm", "rss1 KiB", "restarts", "cpu s");
+        std::printf("\nmemory in MiB: rss is all resident memory, own the part that is not a mapped file\n");
+        std::printf("%-12s %6s %9s %5s %7s | %7s %6s %9s %7s %11s | %6s %8s %6s | %6s %8s %6s | %8s | %8s\n",
+                    "copy", "sent", "receipted", "lost", "excused", "offered", "intact", "corrupted", "missing",
+                    "interrupted", "rss0", "rss-warm", "rss1", "own0", "own-warm", "own1", "restarts", "cpu s");
         Member total;
-        long totalStart = 0, totalWarm = 0, totalEnd = 0;
         double totalCpu = 0;
         for (int i = 0; i < kCopies; ++i) {
             const Member& m = m_members[i];
-            std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %9ld %8d | %8.1f\n",
+            std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %6.1f %8.1f %6.1f | %6.1f %8.1f %6.1f | "
+                        "%8d | %8.1f\n",
                         Address(i).c_str(), m.sent, m.receipted, m.lost, m.excused, m.filesOffered,
-                        m.filesIntact, m.filesCorrupted, m.filesMissing, m.filesInterrupted, m.startKiB,
-                        m.warmKiB, m.endKiB, m.restarts, m.cpuBefore);
+                        m.filesIntact, m.filesCorrupted, m.filesMissing, m.filesInterrupted,
+                        MiB(m.start.residentKiB), MiB(m.warm.residentKiB), MiB(m.end.residentKiB),
+                        MiB(m.start.anonymousKiB), MiB(m.warm.anonymousKiB), MiB(m.end.anonymousKiB),
+                        m.restarts, m.cpuBefore);
             total.sent += m.sent;
             total.receipted += m.receipted;
             total.lost += m.lost;
@@ -759,23 +790,39 @@ private:
             total.filesMissing += m.filesMissing;
             total.filesInterrupted += m.filesInterrupted;
             total.restarts += m.restarts;
-            totalStart += m.startKiB;
-            totalWarm += m.warmKiB;
-            totalEnd += m.endKiB;
+            total.start += m.start;
+            total.warm += m.warm;
+            total.end += m.end;
             totalCpu += m.cpuBefore;
         }
-        std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %9ld %9ld %9ld %8d | %8.1f\n", "total",
-                    total.sent, total.receipted, total.lost, total.excused, total.filesOffered,
+        std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %6.0f %8.0f %6.0f | %6.0f %8.0f %6.0f | "
+                    "%8d | %8.1f\n",
+                    "total", total.sent, total.receipted, total.lost, total.excused, total.filesOffered,
                     total.filesIntact, total.filesCorrupted, total.filesMissing, total.filesInterrupted,
-                    totalStart, totalWarm, totalEnd, total.restarts, totalCpu);
+                    MiB(total.start.residentKiB), MiB(total.warm.residentKiB), MiB(total.end.residentKiB),
+                    MiB(total.start.anonymousKiB), MiB(total.warm.anonymousKiB), MiB(total.end.anonymousKiB),
+                    total.restarts, totalCpu);
         // Memory of the copies never killed: the same process from start to end.
-        long steadyStart = 0, steadyWarm = 0, steadyEnd = 0;
+        Memory steadyStart, steadyWarm, steadyEnd;
+        std::vector<Memory> steadyMinutes;
+        int steadyCopies = 0;
         for (const Member& m : m_members)
             if (m.restarts == 0) {
-                steadyStart += m.startKiB;
-                steadyWarm += m.warmKiB;
-                steadyEnd += m.endKiB;
+                ++steadyCopies;
+                steadyStart += m.start;
+                steadyWarm += m.warm;
+                steadyEnd += m.end;
+                steadyMinutes.resize(std::max(steadyMinutes.size(), m.minutes.size()));
+                for (std::size_t minute = 0; minute < m.minutes.size(); ++minute)
+                    steadyMinutes[minute] += m.minutes[minute];
             }
+        std::printf("\nmemory of the %d copies never killed, in MiB (rss / own):\n  after start %.1f / %.1f\n",
+                    steadyCopies, MiB(steadyStart.residentKiB), MiB(steadyStart.anonymousKiB));
+        for (std::size_t minute = 0; minute < steadyMinutes.size(); ++minute)
+            std::printf("  minute %2zu    %.1f / %.1f\n", minute + 1, MiB(steadyMinutes[minute].residentKiB),
+                        MiB(steadyMinutes[minute].anonymousKiB));
+        std::printf("  at the end   %.1f / %.1f (received pop-ups deleted)\n", MiB(steadyEnd.residentKiB),
+                    MiB(steadyEnd.anonymousKiB));
 
         for (int i = 0; i < kCopies; ++i)
             if (m_members[i].deaths > 0)
@@ -804,14 +851,15 @@ private:
         }
         std::printf("\nreceived pop-ups still held after the last deletion, all copies: %d\n", left);
         std::printf("\ncopies that ended on their own: %d\n", deaths);
+        const auto growth = [](long from, long to) {
+            return from > 0 ? 100.0 * static_cast<double>(to - from) / static_cast<double>(from) : 0.0;
+        };
         std::printf("\ngoals: receipted pop-ups lost %d (goal 0); files corrupted %d (goal 0), missing %d; "
-                    "resident memory of the copies never killed: after start %ld KiB, after %lld s %ld KiB, "
-                    "end %ld KiB (%+.1f%% from the warm-up to the end, goal flat)\n",
-                    total.lost, total.filesCorrupted, total.filesMissing, steadyStart,
-                    static_cast<long long>(WarmUp().count()), steadyWarm, steadyEnd,
-                    steadyWarm > 0 ? 100.0 * static_cast<double>(steadyEnd - steadyWarm) /
-                                         static_cast<double>(steadyWarm)
-                                   : 0.0);
+                    "memory of the copies never killed from %lld s to the end: own %+.1f%%, resident %+.1f%% "
+                    "(goal flat)\n",
+                    total.lost, total.filesCorrupted, total.filesMissing, static_cast<long long>(WarmUp().count()),
+                    growth(steadyWarm.anonymousKiB, steadyEnd.anonymousKiB),
+                    growth(steadyWarm.residentKiB, steadyEnd.residentKiB));
     }
 
     fs::path m_dir;
