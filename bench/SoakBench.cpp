@@ -855,11 +855,20 @@ private:
             return from > 0 ? 100.0 * static_cast<double>(to - from) / static_cast<double>(from) : 0.0;
         };
         std::printf("\ngoals: receipted pop-ups lost %d (goal 0); files corrupted %d (goal 0), missing %d; "
-                    "memory of the copies never killed from %lld s to the end: own %+.1f%%, resident %+.1f%% "
-                    "(goal flat)\n",
+                    "memory of the copies never killed from %lld s to the end: own %+.1f%%, resident %+.1f%%",
                     total.lost, total.filesCorrupted, total.filesMissing, static_cast<long long>(WarmUp().count()),
                     growth(steadyWarm.anonymousKiB, steadyEnd.anonymousKiB),
                     growth(steadyWarm.residentKiB, steadyEnd.residentKiB));
+        // Caches that fill once (the fonts of the scripts that arrived) are behind by the
+        // second half; what still grows there grows without end.
+        if (steadyMinutes.size() >= 2) {
+            const std::size_t from = steadyMinutes.size() / 2;
+            std::printf("; from minute %zu to minute %zu: own %+.1f%%, resident %+.1f%%", from,
+                        steadyMinutes.size(),
+                        growth(steadyMinutes[from - 1].anonymousKiB, steadyMinutes.back().anonymousKiB),
+                        growth(steadyMinutes[from - 1].residentKiB, steadyMinutes.back().residentKiB));
+        }
+        std::printf(" (goal flat)\n");
     }
 
     fs::path m_dir;
