@@ -25,10 +25,18 @@
 //
 // Prints per copy the pop-ups sent, receipted, lost and excused, the files it
 // offered and those that arrived intact or corrupted (or never), the resident
-// memory after start, after a warm-up of 40 s (for a copy not killed by then)
-// and at the end (after its received pop-ups are deleted),
-// its restarts and its processor seconds (over all its processes); then the
-// totals, the chat room's lines and the goals.
+// memory and the copy's own part of it after start, after a warm-up of 40 s
+// (for a copy not killed by then) and at the end (after its received pop-ups
+// are deleted), its restarts and its processor seconds (over all its
+// processes); then the totals, the memory of the copies never killed minute by
+// minute, the chat room's lines and the goals.
+//
+// A datagram without a header is a pop-up whose body is all of it, so the
+// malformed datagrams show as pop-ups of random characters from every script.
+// Laying them out loads a fallback font for each script and the metrics of
+// each glyph met, and those caches fill slowly: the copies' memory climbs for
+// many minutes towards the size of the installed fonts' data. With printable
+// ASCII garbage it stays flat from the warm-up on.
 //
 //   soak [seconds]      (default 600)
 //
