@@ -48,9 +48,6 @@ template <typename Record> BOOL ReadRecords(const CString& path, std::vector<Rec
 }
 
 constexpr const char* kNewSuffix = ".new";
-// A file name holds at most 255 bytes; a group's file is "<name>.grp" and is
-// written first as "<name>.grp.new".
-constexpr int kLongestGroupName = 255 - 8;
 
 // Writes the records, in order, into "<path>.new" beside the file. A file that
 // cannot be written whole is removed again. (The ".new" name never counts as a
@@ -217,9 +214,9 @@ CString CAddressBookFiles::GetPersonPath()
 
 bool CAddressBookFiles::IsValidGroupName(const CString& name)
 {
-    // The name becomes a file name in the address book folder and must stay there.
-    return !name.IsEmpty() && name.GetLength() <= kLongestGroupName && name != "." && name != ".." &&
-           name.Find('/') < 0 && name.Find('\0') < 0;
+    // The name becomes a file name in the address book folder and must stay
+    // there; a group's file is "<name>.grp", written first as "<name>.grp.new".
+    return IsFileNameInFolder(name, static_cast<int>(std::strlen(kGroupExtension) + std::strlen(kNewSuffix)));
 }
 
 CString CAddressBookFiles::GetGroupPath(const CString& name)

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr const char* kGroupExtension = ".grp";
-// A file name holds at most 255 bytes, ".grp" included.
-constexpr int kLongestGroupName = 255 - 4;
 
 BUDDYREC FromBytes(const std::string& data)
 {
@@ -42,8 +40,7 @@ CString CBuddyFiles::GetPersonPath()
 
 bool CBuddyFiles::IsValidGroupName(const CString& group)
 {
-    return !group.IsEmpty() && group.GetLength() <= kLongestGroupName && group != "." && group != ".." &&
-           group.Find('/') < 0 && group.Find('\0') < 0;
+    return IsFileNameInFolder(group, static_cast<int>(std::strlen(kGroupExtension)));
 }
 
 CString CBuddyFiles::GetGroupPath(const CString& group)

@@ -22,6 +22,13 @@ void InitProgramDirectory()
     SetProgramDirectory(GetCurrentDirectory());
 }
 
+bool IsFileNameInFolder(const CString& name, int suffixLength)
+{
+    constexpr int kLongestFileName = 255;
+    return !name.IsEmpty() && name.GetLength() + suffixLength <= kLongestFileName && name != "." &&
+           name != ".." && name.Find('/') < 0 && name.Find('\0') < 0;
+}
+
 void SetProgramDirectory(const CString& path)
 {
     CString directory = path;

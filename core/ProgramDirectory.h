@@ -12,3 +12,9 @@ CString GetProgramDirectory();
 void InitProgramDirectory();
 // For tests and tools that run without the main window.
 void SetProgramDirectory(const CString& path);
+
+// Whether a name, with a suffix of suffixLength bytes after it, is a single
+// file name in a folder: not empty, not "." or "..", without "/" or NUL, and
+// within the 255 bytes a file name may hold. Names typed by the user or read
+// from a file pass here before they become paths.
+bool IsFileNameInFolder(const CString& name, int suffixLength);
