@@ -1,9 +1,8 @@
 #include "controls/ChatMain.h"
 
-#include "platform/ui/QtString.h"
+#include "controls/TranscriptLines.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 
 CChatMain::CChatMain(QWidget* parent) : QPlainTextEdit(parent)
@@ -18,31 +17,22 @@ CChatMain::CChatMain(QWidget* parent) : QPlainTextEdit(parent)
 
 void CChatMain::AppendText(const CString& text)
 {
-    QString piece = ToQString(text);
-    piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    piece.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(piece);
+    cursor.insertText(TranscriptLines::ToDocumentText(text));
 }
 
 int CChatMain::GetLineCount() const
 {
-    const QTextDocument* doc = document();
-    int count = doc->blockCount();
-    if (count > 0 && doc->lastBlock().text().isEmpty())
-        --count;
-    return count;
+    return TranscriptLines::Count(*document());
 }
 
 void CChatMain::OnVScroll()
 {
-    if (m_bTrimming || GetLineCount() <= kMaxLines)
+    if (m_bTrimming)
         return;
+    // Removing the line moves the scroll bar again: that move is not another scroll.
     m_bTrimming = true;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    TranscriptLines::DropOldestBeyondMax(*document());
     m_bTrimming = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TranscriptLines.h"
 #include "platform/base/String.h"
 
 #include <QPlainTextEdit>
@@ -12,7 +13,7 @@ class CChatMain : public QPlainTextEdit
     Q_OBJECT
 
 public:
-    static constexpr int kMaxLines = 150;
+    static constexpr int kMaxLines = TranscriptLines::kMaxLines;
 
     explicit CChatMain(QWidget* parent = nullptr);
 

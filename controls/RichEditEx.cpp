@@ -4,7 +4,6 @@
 #include "platform/ui/QtString.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 
 CRichEditEx::CRichEditEx(QWidget* parent) : QTextEdit(parent)
@@ -22,10 +21,6 @@ CRichEditEx::CRichEditEx(QWidget* parent) : QTextEdit(parent)
 
 void CRichEditEx::AppendText(const CString& text, const COLORREF* colour, LONG height, BOOL bold)
 {
-    QString piece = ToQString(text);
-    piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    piece.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
     QTextCharFormat format;
     format.setForeground(ToQColor(colour ? *colour : 0));
     if (height > 0)
@@ -35,16 +30,12 @@ void CRichEditEx::AppendText(const CString& text, const COLORREF* colour, LONG h
 
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(piece, format);
+    cursor.insertText(TranscriptLines::ToDocumentText(text), format);
 }
 
 int CRichEditEx::GetLineCount() const
 {
-    const QTextDocument* doc = document();
-    int count = doc->blockCount();
-    if (count > 0 && doc->lastBlock().text().isEmpty())
-        --count;
-    return count;
+    return TranscriptLines::Count(*document());
 }
 
 void CRichEditEx::ScrollToCaret()
@@ -55,13 +46,10 @@ void CRichEditEx::ScrollToCaret()
 
 void CRichEditEx::OnVScroll()
 {
-    if (m_bTrimming || GetLineCount() <= kMaxLines)
+    if (m_bTrimming)
         return;
     // Removing the line moves the scroll bar again: that move is not another scroll.
     m_bTrimming = true;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    TranscriptLines::DropOldestBeyondMax(*document());
     m_bTrimming = false;
 }

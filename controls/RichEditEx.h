@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/TranscriptLines.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
@@ -15,7 +16,7 @@ class CRichEditEx : public QTextEdit
     Q_OBJECT
 
 public:
-    static constexpr int kMaxLines = 150;
+    static constexpr int kMaxLines = TranscriptLines::kMaxLines;
 
     explicit CRichEditEx(QWidget* parent = nullptr);
 
