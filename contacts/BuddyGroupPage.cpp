@@ -257,13 +257,8 @@ void CBuddyGroupPage::ShowContextMenu(const QPoint& at)
     if (!hit)
         return;
     SetCurrent(hit);
-    std::unique_ptr<QMenu> menu = MakeContextMenu();
-    if (!menu)
-        return;
-    QMenu* shown = menu.release();
-    shown->setAttribute(Qt::WA_DeleteOnClose);
-    connect(shown, &QMenu::triggered, this, [this](QAction* action) { OnCommand(GetMenuItemID(action)); });
-    shown->popup(at);
+    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
+        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
 }
 
 void CBuddyGroupPage::OnCommand(UINT command)

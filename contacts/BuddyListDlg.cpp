@@ -154,10 +154,8 @@ std::unique_ptr<QMenu> CBuddyListDlg::MakeAddMenu() const
 
 void CBuddyListDlg::OnAdd()
 {
-    QMenu* menu = MakeAddMenu().release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { OnCommand(GetMenuItemID(action)); });
-    menu->popup(mapToGlobal(QPoint(m_ptAdd.x, m_ptAdd.y + 15)));
+    PopupCommandMenu(MakeAddMenu(), mapToGlobal(QPoint(m_ptAdd.x, m_ptAdd.y + 15)), this,
+                     [this](UINT command) { OnCommand(command); });
 }
 
 void CBuddyListDlg::OnCommand(UINT command)

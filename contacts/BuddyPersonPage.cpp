@@ -193,13 +193,8 @@ void CBuddyPersonPage::ShowContextMenu(const QPoint& at)
 {
     if (!m_pList || !m_pList->rect().contains(m_pList->mapFromGlobal(at)))
         return;
-    std::unique_ptr<QMenu> menu = MakeContextMenu();
-    if (!menu)
-        return;
-    QMenu* shown = menu.release();
-    shown->setAttribute(Qt::WA_DeleteOnClose);
-    connect(shown, &QMenu::triggered, this, [this](QAction* action) { OnCommand(GetMenuItemID(action)); });
-    shown->popup(at);
+    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
+        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
 }
 
 void CBuddyPersonPage::OnCommand(UINT command)

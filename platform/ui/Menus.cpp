@@ -47,6 +47,16 @@ UINT GetMenuItemID(const QAction* action)
     return action ? action->property(kCommandProperty).toUInt() : 0;
 }
 
+void PopupCommandMenu(std::unique_ptr<QMenu> menu, const QPoint& at, QObject* receiver,
+                      std::function<void(UINT)> onCommand)
+{
+    QMenu* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(shown, &QMenu::triggered, receiver,
+                     [onCommand = std::move(onCommand)](QAction* action) { onCommand(GetMenuItemID(action)); });
+    shown->popup(at);
+}
+
 QAction* FindMenuItem(const QMenu* menu, UINT commandId)
 {
     if (!menu || commandId == 0)

@@ -28,3 +28,9 @@ QAction* AppendMenuItem(QMenu* menu, UINT commandId, const CString& text);
 UINT GetMenuItemID(const QAction* action);
 // The item of a menu (or of its pop-ups) with that command id; null when none.
 QAction* FindMenuItem(const QMenu* menu, UINT commandId);
+
+// Pops a context menu up at a screen point without waiting for it. The menu
+// deletes itself when it closes; the command id of the item chosen goes to
+// onCommand, for as long as receiver lives.
+void PopupCommandMenu(std::unique_ptr<QMenu> menu, const QPoint& at, QObject* receiver,
+                      std::function<void(UINT)> onCommand);
