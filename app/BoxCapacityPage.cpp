@@ -1,6 +1,6 @@
 #include "app/BoxCapacityPage.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"

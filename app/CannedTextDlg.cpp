@@ -1,7 +1,7 @@
 #include "app/CannedTextDlg.h"
 
 #include "app/EditCannedTextDlg.h"
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/SkinnedDialog.h"

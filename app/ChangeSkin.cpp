@@ -1,8 +1,8 @@
 #include "app/ChangeSkin.h"
 
-#include "app/SkinFile.h"
-#include "app/WspServices.h"
-#include "app/WspSettings.h"
+#include "services/SkinFile.h"
+#include "services/WspServices.h"
+#include "appcore/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"

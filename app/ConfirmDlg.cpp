@@ -1,6 +1,6 @@
 #include "app/ConfirmDlg.h"
 
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"

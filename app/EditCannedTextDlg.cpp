@@ -1,6 +1,6 @@
 #include "app/EditCannedTextDlg.h"
 
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "controls/XPropertyPage.h"
 #include "platform/base/Types.h"
 

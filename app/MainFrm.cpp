@@ -2,7 +2,7 @@
 
 #include "app/ProgramIcon.h"
 #include "app/WspDlg.h"
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StringTable.h"

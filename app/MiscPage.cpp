@@ -1,6 +1,6 @@
 #include "app/MiscPage.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "controls/DirDialog.h"
 #include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"

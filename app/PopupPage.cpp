@@ -1,6 +1,6 @@
 #include "app/PopupPage.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 
 #include <QGroupBox>

@@ -1,15 +1,15 @@
 #include "app/ReceiveMessageDlg.h"
 
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "app/MessagePrinter.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
-#include "app/ReceivedList.h"
-#include "app/SkinFile.h"
+#include "appcore/ReceivedList.h"
+#include "services/SkinFile.h"
 #include "app/SwitcherWnd.h"
-#include "app/WspServices.h"
-#include "app/WspSettings.h"
-#include "contacts/AddressBookFiles.h"
+#include "services/WspServices.h"
+#include "appcore/WspSettings.h"
+#include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
@@ -26,8 +26,8 @@
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
-#include "transfer/DownloadFileName.h"
-#include "transfer/FTPClient.h"
+#include "transfercore/DownloadFileName.h"
+#include "transfercore/FTPClient.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SenderBookPolicy.h"
+#include "appcore/SenderBookPolicy.h"
 #include "controls/Dib.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"

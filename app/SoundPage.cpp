@@ -1,6 +1,6 @@
 #include "app/SoundPage.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"

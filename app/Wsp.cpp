@@ -2,9 +2,9 @@
 
 #include "app/InitPersonalInfoDlg.h"
 #include "app/MainFrm.h"
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "app/WspDlg.h"
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "controls/FlatStyle.h"
 #include "controls/SystemTray.h"
 #include "core/FileExceptionText.h"

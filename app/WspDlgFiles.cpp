@@ -4,18 +4,18 @@
 // transfer threads arrives here as a posted message.
 #include "app/WspDlg.h"
 
-#include "app/PopupPacket.h"
+#include "appcore/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
-#include "transfer/EmailMessage.h"
-#include "transfer/FTPClient.h"
-#include "transfer/FTPServer.h"
+#include "transfercore/EmailMessage.h"
+#include "transfercore/FTPClient.h"
+#include "transfercore/FTPServer.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
-#include "transfer/TransferMessages.h"
+#include "transfercore/TransferMessages.h"
 
 #include <algorithm>
 #include <cstdint>

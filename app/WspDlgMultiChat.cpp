@@ -2,11 +2,11 @@
 // list and the chat-room window it opens, and invitations to a room.
 #include "app/WspDlg.h"
 
-#include "chat/ChatMessages.h"
-#include "chat/DPChat.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "chat/DPChatDlg.h"
 #include "chat/RoomDlg.h"
-#include "contacts/SelectNetworkDlg.h"
+#include "contactsui/SelectNetworkDlg.h"
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"

@@ -2,12 +2,12 @@
 // handshake over control tags and the three windows of a private chat.
 #include "app/WspDlg.h"
 
-#include "app/PopupPacket.h"
+#include "appcore/PopupPacket.h"
 #include "chat/PrivateChatDlg.h"
 #include "chat/PrivateChatMessages.h"
 #include "chat/ReceiveChatRequestDlg.h"
 #include "chat/SendChatRequestDlg.h"
-#include "contacts/SelectIPDlg.h"
+#include "contactsui/SelectIPDlg.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"

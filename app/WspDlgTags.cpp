@@ -2,7 +2,7 @@
 #include "app/WspDlg.h"
 
 #include "app/ConfirmDlg.h"
-#include "app/PopupPacket.h"
+#include "appcore/PopupPacket.h"
 #include "platform/base/Time.h"
 #include "platform/ui/StringTable.h"
 

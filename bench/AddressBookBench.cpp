@@ -9,7 +9,7 @@
 // temporary program directory that is removed afterwards.
 
 #include "contacts/AddressBookDlg.h"
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "contacts/ListCtrlEx.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"

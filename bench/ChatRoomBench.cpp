@@ -6,8 +6,8 @@
 // other member exactly once and in the order it was sent.
 //
 // chat_room [lines per member in the burst] [paced lines]
-#include "chat/ChatMessages.h"
-#include "chat/DPChat.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "core/WSPChatTag.h"
 #include "platform/base/MessageQueue.h"
 

@@ -11,9 +11,9 @@
 
 #include "ProcessStats.h"
 #include "platform/base/MessageQueue.h"
-#include "transfer/FTPClient.h"
-#include "transfer/FTPServer.h"
-#include "transfer/TransferMessages.h"
+#include "transfercore/FTPClient.h"
+#include "transfercore/FTPServer.h"
+#include "transfercore/TransferMessages.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

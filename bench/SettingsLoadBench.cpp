@@ -5,7 +5,7 @@
 //
 //     settings_load [megabytes] [runs]
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 
 #include <chrono>

@@ -44,7 +44,7 @@
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
 #include "ProcessStats.h"
-#include "contacts/BuddyList.h"
+#include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "tests/e2e/ControlledCopy.h"
 

@@ -12,8 +12,8 @@
 // pair loses nothing. A receive buffer size other than 0 raises the kernel
 // buffer of both receivers to it (else both keep the system's default).
 
-#include "core/ReceiveUDPMessage.h"
-#include "core/SendUDPMessage.h"
+#include "transports/ReceiveUDPMessage.h"
+#include "transports/SendUDPMessage.h"
 #include "core/UserMessages.h"
 #include "platform/base/Network.h"
 #include "platform/ui/UserMessageTarget.h"

@@ -1,6 +1,6 @@
 #include "chat/ChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"

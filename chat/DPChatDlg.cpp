@@ -1,8 +1,8 @@
 #include "chat/DPChatDlg.h"
 
-#include "app/WspServices.h"
-#include "chat/ChatMessages.h"
-#include "chat/DPChat.h"
+#include "services/WspServices.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "controls/ColorEdit.h"
 #include "controls/ColorStatic.h"
 #include "controls/ColourPicker.h"

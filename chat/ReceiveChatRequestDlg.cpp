@@ -1,6 +1,6 @@
 #include "chat/ReceiveChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"

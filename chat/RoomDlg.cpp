@@ -1,8 +1,8 @@
 #include "chat/RoomDlg.h"
 
-#include "app/WspServices.h"
-#include "chat/ChatMessages.h"
-#include "chat/DPChat.h"
+#include "services/WspServices.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "chat/NickNameDlg.h"
 #include "chat/RoomInfoDlg.h"
 #include "controls/NewButton.h"

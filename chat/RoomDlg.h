@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/SessionInfo.h"
+#include "chatcore/SessionInfo.h"
 #include "controls/ResizingDlg.h"
 #include "platform/base/String.h"
 #include "platform/play/PlayTypes.h"

@@ -1,6 +1,6 @@
 #include "chat/SendChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
 

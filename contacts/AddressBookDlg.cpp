@@ -1,6 +1,6 @@
 #include "contacts/AddressBookDlg.h"
 
-#include "app/WspServices.h"
+#include "services/WspServices.h"
 #include "contacts/EditorLook.h"
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"

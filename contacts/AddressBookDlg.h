@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contacts/AddressBookFiles.h"
-#include "contacts/AddressRecord.h"
+#include "contactscore/AddressBookFiles.h"
+#include "contactscore/AddressRecord.h"
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 

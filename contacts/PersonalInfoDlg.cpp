@@ -1,7 +1,7 @@
 #include "contacts/PersonalInfoDlg.h"
 
 #include "contacts/EditorLook.h"
-#include "contacts/NetworkBrowseDlg.h"
+#include "contactsui/NetworkBrowseDlg.h"
 #include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"

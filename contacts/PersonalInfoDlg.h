@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/AddressRecord.h"
+#include "contactscore/AddressRecord.h"
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 

@@ -5,7 +5,7 @@
 // nothing is written outside the program directory.
 #include "FuzzInput.h"
 
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
 
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // written outside the program directory.
 #include "FuzzInput.h"
 
-#include "contacts/BuddyFiles.h"
-#include "contacts/BuddyList.h"
+#include "contactscore/BuddyFiles.h"
+#include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
 
 #include <cstdio>

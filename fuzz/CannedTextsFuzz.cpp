@@ -3,7 +3,7 @@
 // replaced and removed, and the file still reads.
 #include "FuzzInput.h"
 
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "core/ProgramDirectory.h"
 
 #include <cstdlib>

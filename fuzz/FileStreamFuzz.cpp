@@ -5,8 +5,8 @@
 // bare name inside the download folder.
 #include "FuzzInput.h"
 
-#include "transfer/DownloadFileName.h"
-#include "transfer/FileStreamReader.h"
+#include "transfercore/DownloadFileName.h"
+#include "transfercore/FileStreamReader.h"
 
 #include <cstdlib>
 #include <string>

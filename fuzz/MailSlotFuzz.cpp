@@ -3,7 +3,7 @@
 // byte, a length byte and that many bytes (up to a whole packet) each.
 #include "FuzzInput.h"
 
-#include "core/MailSlot.h"
+#include "transports/MailSlot.h"
 
 #include <cstdlib>
 #include <cstring>

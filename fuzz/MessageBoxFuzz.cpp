@@ -5,7 +5,7 @@
 // back as the newest, and nothing is written outside the program directory.
 #include "FuzzInput.h"
 
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "core/ProgramDirectory.h"
 
 #include <cstdlib>

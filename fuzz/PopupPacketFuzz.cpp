@@ -2,7 +2,7 @@
 // a control tag with its arguments, read as the send window reads them.
 #include "FuzzInput.h"
 
-#include "app/PopupPacket.h"
+#include "appcore/PopupPacket.h"
 #include "core/WSPMessageData.h"
 #include "core/WSPMessageTag.h"
 

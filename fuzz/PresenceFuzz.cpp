@@ -6,7 +6,7 @@
 // address; a status names only the address the answer came from.
 #include "FuzzInput.h"
 
-#include "app/BuddyPresence.h"
+#include "appcore/BuddyPresence.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // settings file is written, and the rectangles stay inside their range.
 #include "FuzzInput.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/IniFile.h"
 

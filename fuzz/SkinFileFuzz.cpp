@@ -4,7 +4,7 @@
 // skin folder holds; the link button's place is a proper rectangle.
 #include "FuzzInput.h"
 
-#include "app/SkinFile.h"
+#include "services/SkinFile.h"
 #include "core/ProgramDirectory.h"
 
 #include <cstdlib>

@@ -8,9 +8,9 @@
 // The moments come from a seed, printed at the start; TW_CRASH_SEED repeats a run.
 #include "ControlledCopy.h"
 
-#include "app/MessageBoxFiles.h"
-#include "contacts/AddressBookFiles.h"
-#include "contacts/BuddyList.h"
+#include "appcore/MessageBoxFiles.h"
+#include "contactscore/AddressBookFiles.h"
+#include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/IniFile.h"
 #include "tests/unit/TempDir.h"

@@ -7,9 +7,9 @@
 // peers on 127.0.0.101 to 127.0.0.103 and a plain socket on 127.0.0.104).
 #include "ControlledCopy.h"
 
-#include "app/CannedTexts.h"
-#include "app/MessageBoxFiles.h"
-#include "contacts/AddressBookFiles.h"
+#include "appcore/CannedTexts.h"
+#include "appcore/MessageBoxFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
 #include "tests/unit/TempDir.h"
 

@@ -2,10 +2,10 @@
 #include "ModalDriver.h"
 
 #include "contacts/AddressBookDlg.h"
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"
-#include "contacts/NetworkBrowseDlg.h"
+#include "contactsui/NetworkBrowseDlg.h"
 #include "contacts/PersonalInfoDlg.h"
 #include "contacts/SelectPersonDlg.h"
 #include "core/ProgramDirectory.h"

@@ -4,7 +4,7 @@
 
 #include "app/AutoReplyDlg.h"
 #include "app/AutoWriteDlg.h"
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "app/EditCannedTextDlg.h"
 #include "core/WspDB.h"
 #include "platform/ui/ControlId.h"

@@ -4,7 +4,7 @@
 
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
-#include "app/SkinFile.h"
+#include "services/SkinFile.h"
 #include "controls/FlatStyle.h"
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"

@@ -3,7 +3,7 @@
 
 #include "app/MailBoxPage.h"
 #include "app/MailBoxSheet.h"
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "app/ReceivedPage.h"
 #include "app/SentPage.h"
 #include "controls/NewButton.h"

@@ -5,7 +5,7 @@
 #include "app/BoxCapacityPage.h"
 #include "app/ColorPage.h"
 #include "app/ConfirmDlg.h"
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "app/MiscPage.h"
 #include "app/OptionSheet.h"
 #include "app/PersonalInfoPage.h"

@@ -6,9 +6,9 @@
 #include "SendWindowFixture.h"
 
 #include "app/ReceiveMessageDlg.h"
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
-#include "transfer/FTPServer.h"
+#include "transfercore/FTPServer.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -7,11 +7,11 @@
 
 #include "app/AboutDlg.h"
 #include "app/CannedTextDlg.h"
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "app/MainFrm.h"
 #include "app/PasswordDlg.h"
 #include "contacts/AddressBookDlg.h"
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "contacts/ListCtrlEx.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"

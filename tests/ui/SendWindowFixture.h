@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WspDlg.h"
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Profile.h"

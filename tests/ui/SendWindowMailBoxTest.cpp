@@ -4,7 +4,7 @@
 
 #include "app/MailBoxPage.h"
 #include "app/MailBoxSheet.h"
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "app/ReceivedPage.h"
 #include "controls/NewRichEdit.h"
 #include "controls/XPageSheet.h"

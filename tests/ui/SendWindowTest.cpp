@@ -2,7 +2,7 @@
 #include "SendWindowFixture.h"
 
 #include "app/OpeningTransition.h"
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/Dib.h"
 #include "controls/NewButton.h"

@@ -2,7 +2,7 @@
 #include "SendWindowFixture.h"
 
 #include "app/ConfirmDlg.h"
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/Dib.h"
 #include "controls/NewComboBox.h"

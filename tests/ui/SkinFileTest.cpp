@@ -1,7 +1,7 @@
 #include "SendWindowFixture.h"
 
 #include "app/ReceiveMessageDlg.h"
-#include "app/SkinFile.h"
+#include "services/SkinFile.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
 #include "core/WSPMessageData.h"

@@ -1,7 +1,7 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "contacts/AddressBookFiles.h"
+#include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
 

@@ -1,4 +1,4 @@
-#include "app/AnswerLimiter.h"
+#include "appcore/AnswerLimiter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "contacts/AddressBookFiles.h"
-#include "contacts/BuddyFiles.h"
-#include "contacts/BuddyList.h"
-#include "contacts/BuddyPickRows.h"
+#include "contactscore/AddressBookFiles.h"
+#include "contactscore/BuddyFiles.h"
+#include "contactscore/BuddyList.h"
+#include "contactscore/BuddyPickRows.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
 

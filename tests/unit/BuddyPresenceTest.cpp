@@ -1,4 +1,4 @@
-#include "app/BuddyPresence.h"
+#include "appcore/BuddyPresence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "app/CannedTexts.h"
+#include "appcore/CannedTexts.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
 

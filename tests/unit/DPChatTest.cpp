@@ -1,7 +1,7 @@
 #include "MessageBoxCapture.h"
 
-#include "chat/ChatMessages.h"
-#include "chat/DPChat.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "core/WSPChatTag.h"
 #include "platform/base/MessageQueue.h"
 

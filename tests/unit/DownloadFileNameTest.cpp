@@ -1,4 +1,4 @@
-#include "transfer/DownloadFileName.h"
+#include "transfercore/DownloadFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TempDir.h"
 
 #include "platform/base/MessageQueue.h"
-#include "transfer/EmailMessage.h"
-#include "transfer/TransferMessages.h"
+#include "transfercore/EmailMessage.h"
+#include "transfercore/TransferMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "TempDir.h"
 
 #include "platform/base/MessageQueue.h"
-#include "transfer/FTPClient.h"
-#include "transfer/FTPServer.h"
-#include "transfer/FileTransferProtocol.h"
-#include "transfer/TransferMessages.h"
+#include "transfercore/FTPClient.h"
+#include "transfercore/FTPServer.h"
+#include "transfercore/FileTransferProtocol.h"
+#include "transfercore/TransferMessages.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

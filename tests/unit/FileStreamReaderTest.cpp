@@ -1,5 +1,5 @@
-#include "transfer/FileStreamReader.h"
-#include "transfer/FileTransferProtocol.h"
+#include "transfercore/FileStreamReader.h"
+#include "transfercore/FileTransferProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 //   mailslot_peer send TO TEXT    sends TEXT to computer TO, waits for one
 //                                 text and prints "GOT <text>"
 // Both print "READY" once their mailslot is open. Exit code 0 on success.
-#include "core/MailSlot.h"
+#include "transports/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
 

@@ -1,7 +1,7 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "core/MailSlot.h"
+#include "transports/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/mailslot/MailslotWriter.h"

@@ -2,7 +2,7 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "app/MessageBoxFiles.h"
+#include "appcore/MessageBoxFiles.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
 

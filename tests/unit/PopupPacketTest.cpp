@@ -1,4 +1,4 @@
-#include "app/PopupPacket.h"
+#include "appcore/PopupPacket.h"
 
 #include <gtest/gtest.h>
 

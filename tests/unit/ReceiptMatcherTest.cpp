@@ -1,4 +1,4 @@
-#include "app/ReceiptMatcher.h"
+#include "appcore/ReceiptMatcher.h"
 
 #include <gtest/gtest.h>
 

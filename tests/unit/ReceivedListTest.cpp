@@ -1,4 +1,4 @@
-#include "app/ReceivedList.h"
+#include "appcore/ReceivedList.h"
 
 #include <gtest/gtest.h>
 

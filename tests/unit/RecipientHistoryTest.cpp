@@ -1,4 +1,4 @@
-#include "app/RecipientHistory.h"
+#include "appcore/RecipientHistory.h"
 
 #include <gtest/gtest.h>
 

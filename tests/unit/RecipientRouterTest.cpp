@@ -1,5 +1,5 @@
-#include "app/RecipientRouter.h"
-#include "contacts/AddressBookFiles.h"
+#include "appcore/RecipientRouter.h"
+#include "contactscore/AddressBookFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempDir.h"
 
-#include "app/SenderBookPolicy.h"
-#include "contacts/AddressBookFiles.h"
+#include "appcore/SenderBookPolicy.h"
+#include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "app/WspSettings.h"
+#include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/Profile.h"
 

@@ -1,12 +1,12 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "core/ReceiveBuddyMessage.h"
-#include "core/ReceivePrivateChatMessage.h"
-#include "core/ReceiveUDPMessage.h"
-#include "core/SendBuddyMessage.h"
-#include "core/SendPrivateChatMessage.h"
-#include "core/SendUDPMessage.h"
+#include "transports/ReceiveBuddyMessage.h"
+#include "transports/ReceivePrivateChatMessage.h"
+#include "transports/ReceiveUDPMessage.h"
+#include "transports/SendBuddyMessage.h"
+#include "transports/SendPrivateChatMessage.h"
+#include "transports/SendUDPMessage.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
 

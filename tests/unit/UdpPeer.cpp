@@ -9,12 +9,12 @@
 // each datagram that arrived (four expected, within ten seconds) and "DONE".
 // Exits 0 when all four arrived.
 
-#include "core/ReceiveBuddyMessage.h"
-#include "core/ReceivePrivateChatMessage.h"
-#include "core/ReceiveUDPMessage.h"
-#include "core/SendBuddyMessage.h"
-#include "core/SendPrivateChatMessage.h"
-#include "core/SendUDPMessage.h"
+#include "transports/ReceiveBuddyMessage.h"
+#include "transports/ReceivePrivateChatMessage.h"
+#include "transports/ReceiveUDPMessage.h"
+#include "transports/SendBuddyMessage.h"
+#include "transports/SendPrivateChatMessage.h"
+#include "transports/SendUDPMessage.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/Network.h"
 

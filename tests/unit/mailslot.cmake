@@ -4,7 +4,7 @@
 # and 127.0.0.3. All of them run one at a time (FIXED_PORTS).
 tw_add_test(mailslot_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailSlotTest.cpp
-    LIBS tw_unit_main tw_core_mailslot)
+    LIBS tw_unit_main tw_transports)
 
 tw_add_test(nameservice_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/NameServiceTest.cpp
@@ -16,7 +16,7 @@ tw_add_test(laninfo_test FIXED_PORTS
     LIBS tw_unit_main tw_mailslot)
 
 add_executable(mailslot_peer ${CMAKE_CURRENT_LIST_DIR}/MailSlotPeer.cpp)
-target_link_libraries(mailslot_peer PRIVATE tw_core_mailslot)
+target_link_libraries(mailslot_peer PRIVATE tw_transports)
 
 tw_add_test(mailslot_process_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailSlotProcessTest.cpp

@@ -11,11 +11,11 @@ tw_add_test(net_test
 
 tw_add_test(udp_channel_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpChannelTest.cpp
-    LIBS tw_unit_main tw_core_net tw_asio)
+    LIBS tw_unit_main tw_transports tw_asio)
 
 # Two real processes, on 127.0.0.2 and 127.0.0.3, over all three port pairs.
 add_executable(udp_peer ${CMAKE_CURRENT_LIST_DIR}/UdpPeer.cpp)
-target_link_libraries(udp_peer PRIVATE tw_core_net)
+target_link_libraries(udp_peer PRIVATE tw_transports)
 
 tw_add_test(udp_process_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UdpProcessTest.cpp

@@ -1,0 +1,36 @@
+#include "appcore/RecipientHistory.h"
+
+#include "platform/base/TextField.h"
+
+#include <algorithm>
+
+const CString& CRecipientHistory::GetAt(int index) const
+{
+    static const CString empty;
+    if (index < 0 || index >= kCount)
+        return empty;
+    return m_entries[static_cast<std::size_t>(index)];
+}
+
+void CRecipientHistory::SetAt(int index, const CString& entry)
+{
+    if (index < 0 || index >= kCount)
+        return;
+    m_entries[static_cast<std::size_t>(index)] = CutToCharacters(entry, kMaxLength);
+}
+
+void CRecipientHistory::Clear()
+{
+    m_entries.fill(CString());
+}
+
+void CRecipientHistory::MoveToTop(const CString& entry)
+{
+    const CString text = CutToCharacters(entry, kMaxLength);
+    auto found = std::find(m_entries.begin(), m_entries.end(), text);
+    if (found == m_entries.end())
+        found = m_entries.end() - 1;
+    // Everything above the place it leaves moves down by one.
+    std::rotate(m_entries.begin(), found, found + 1);
+    m_entries.front() = text;
+}

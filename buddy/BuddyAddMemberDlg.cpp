@@ -1,0 +1,55 @@
+#include "buddy/BuddyAddMemberDlg.h"
+
+#include "buddy/BuddyPickList.h"
+#include "contactscore/BuddyPickRows.h"
+#include "contacts/EditorLook.h"
+#include "controls/NewButton.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/StringTable.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr UINT IDS_ADD_GROUP_MEMBERS = 1244;
+constexpr UINT IDS_SELECT_MEMBERS = 1245;
+
+} // namespace
+
+CBuddyAddMemberDlg::CBuddyAddMemberDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
+
+CBuddyAddMemberDlg::~CBuddyAddMemberDlg() = default;
+
+int CBuddyAddMemberDlg::OnCreate()
+{
+    setFixedSize(kWidth, kHeight);
+    PaintWhite(this);
+    auto* label = new QLabel(ToQString(LoadString(IDS_SELECT_MEMBERS)), this);
+    SetDlgCtrlID(label, IDC_LABEL);
+    label->setGeometry(10, 10, 200, 20);
+    m_pList = new CBuddyPickList(this, IDC_LIST, 135, 110);
+    m_pList->setGeometry(10, 32, kWidth - 20, kHeight - 72);
+
+    const int okLeft = kWidth / 2 - 69;
+    const int top = kHeight - 25;
+    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, okLeft, top);
+    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, okLeft + 69, top);
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    return 0;
+}
+
+BOOL CBuddyAddMemberDlg::OnInitDialog()
+{
+    SetWindowText(this, LoadString(IDS_ADD_GROUP_MEMBERS));
+    m_pList->SetRows(m_bImportMode ? CBuddyPickRows::ForImport() : CBuddyPickRows::ForGroup(m_strGroup));
+    m_pList->setFocus();
+    return TRUE;
+}
+
+void CBuddyAddMemberDlg::OnOK()
+{
+    m_picks = m_pList->GetPicks();
+    EndDialog(IDOK);
+}

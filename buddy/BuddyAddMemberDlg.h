@@ -1,0 +1,53 @@
+#pragma once
+
+#include "contactscore/BuddyRecord.h"
+#include "platform/base/String.h"
+#include "platform/ui/SkinnedDialog.h"
+
+#include <vector>
+
+class CBuddyPickList;
+class CNewButton;
+
+// Offers people with check boxes: in group mode (SetGroup) the address
+// book's persons reached by IP address and the buddies that the group does
+// not hold yet, as its new members; in import mode (SetImportMode) only the
+// address book's persons that are not buddies yet, as new buddies. Ok with
+// nothing checked gives no picks. It writes no file.
+class CBuddyAddMemberDlg : public CSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 446;
+    static constexpr int IDC_LIST = 1189;
+    static constexpr int IDC_LABEL = 1188;
+    static constexpr int kWidth = 280;
+    static constexpr int kHeight = 290;
+
+    explicit CBuddyAddMemberDlg(QWidget* parent = nullptr);
+    ~CBuddyAddMemberDlg() override;
+
+    // Call before DoModal: one of the two.
+    void SetImportMode() { m_bImportMode = TRUE; }
+    void SetGroup(const CString& group) { m_strGroup = group; }
+
+    // After IDOK: the checked rows, in row order.
+    int GetPickCount() const { return static_cast<int>(m_picks.size()); }
+    CString GetPickName(int i) const { return m_picks[i].name; }
+    CString GetPickIP(int i) const { return m_picks[i].ip; }
+    const std::vector<BUDDYPICK>& GetPicks() const { return m_picks; }
+
+protected:
+    int OnCreate() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    CBuddyPickList* m_pList = nullptr;
+    CNewButton* m_pOk = nullptr;
+    CNewButton* m_pCancel = nullptr;
+    BOOL m_bImportMode = FALSE;
+    CString m_strGroup;
+    std::vector<BUDDYPICK> m_picks;
+};

@@ -1,0 +1,287 @@
+#include "chatcore/DPChat.h"
+
+#include "chatcore/ChatMessages.h"
+#include "platform/base/MessageBox.h"
+#include "platform/play/PlaySession.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+const char* const kNoProviderText =
+    "Could not select service provider\n\nYou must install the required network protocol  ";
+const char* const kRoomFullText = "The room is full.";
+const char* const kJoinedText = " has joined.";
+const char* const kLeftText = " has left.";
+const char* const kBecameHostText = "You have become the host\r\n";
+
+// The longest address the connection takes, as it is kept with its terminator.
+constexpr std::size_t kMaxAddressBytes = 99;
+
+} // namespace
+
+CDPChat::CDPChat(CPlaySettings settings) : m_settings(std::move(settings)) {}
+
+CDPChat::~CDPChat()
+{
+    Shutdown();
+}
+
+BOOL CDPChat::CreateDirectPlay()
+{
+    if (m_session)
+        return TRUE;
+    auto session = std::make_unique<CPlaySession>(m_settings);
+    if (!session->Start())
+        return FALSE;
+    session->SetEvents(this);
+    m_session = std::move(session);
+    return TRUE;
+}
+
+BOOL CDPChat::CreateTcpAddress(const CString& address)
+{
+    if (!m_session || address.size() > kMaxAddressBytes)
+        return FALSE;
+    in_addr parsed{};
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        return FALSE;
+    m_strAddress = address;
+    m_addressSet = true;
+    return TRUE;
+}
+
+BOOL CDPChat::SelectServiceProvider(int kind)
+{
+    m_providerSelected = m_session && kind == kServiceTcpIp && m_addressSet;
+    if (!m_providerSelected) {
+        AfxMessageBox(kNoProviderText);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDPChat::SetRoomDlg(CMessageTarget* window)
+{
+    std::lock_guard guard(m_lock);
+    m_pRoomDlg = window;
+}
+
+void CDPChat::SetChatDlg(CMessageTarget* window)
+{
+    std::lock_guard guard(m_lock);
+    m_pChatDlg = window;
+}
+
+void CDPChat::StartSessionEnum(UINT intervalMs)
+{
+    JoinTimer();
+    std::lock_guard guard(m_lock);
+    m_sessionList.clear();
+    m_rooms.clear();
+    m_nTickCount = 0;
+    m_bTimerRunning = true;
+    m_timer =
+        std::thread([this, intervalMs, generation = m_timerGeneration] { RunTimer(intervalMs, generation); });
+}
+
+void CDPChat::StopSessionTimer()
+{
+    JoinTimer();
+}
+
+void CDPChat::JoinTimer()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_bTimerRunning = false;
+        ++m_timerGeneration;
+    }
+    m_timerWake.notify_all();
+    if (m_timer.joinable())
+        m_timer.join();
+}
+
+void CDPChat::RunTimer(UINT intervalMs, std::uint64_t generation)
+{
+    const auto interval = std::chrono::milliseconds(std::max(intervalMs, 1u));
+    for (;;) {
+        {
+            std::unique_lock lock(m_lock);
+            if (m_timerWake.wait_for(lock, interval, [&] { return m_timerGeneration != generation; }))
+                return;
+        }
+        if (!OnTimerTick(generation))
+            return;
+    }
+}
+
+bool CDPChat::OnTimerTick(std::uint64_t generation)
+{
+    std::lock_guard guard(m_lock);
+    if (m_timerGeneration != generation || !m_bTimerRunning)
+        return false;
+    ++m_nTickCount;
+    const std::vector<CPlayRoom> rooms = m_session ? m_session->GetRooms() : std::vector<CPlayRoom>{};
+    if (!rooms.empty() || m_nTickCount >= kLastEnumTick) {
+        m_rooms = rooms;
+        m_sessionList.clear();
+        for (const CPlayRoom& room : rooms) {
+            CSessionInfo info;
+            info.m_strName = room.name;
+            info.m_guidInstance = room.instance;
+            info.m_dwMaxPlayers = room.maxPlayers;
+            info.m_dwCurrentPlayers = room.currentPlayers;
+            m_sessionList.push_back(std::move(info));
+        }
+        if (m_pRoomDlg) {
+            if (m_sessionList.empty())
+                m_pRoomDlg->PostUserMessage(CUserMessage{WM_ROOM_SESSION_LIST, 0, 0, nullptr});
+            else
+                m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_SESSION_LIST, m_sessionList));
+        }
+        m_bTimerRunning = false;
+        return false;
+    }
+    // A query that cannot be sent (no connection) ends the enumeration.
+    if (!m_session || !m_session->QueryRooms(m_strAddress)) {
+        m_bTimerRunning = false;
+        return false;
+    }
+    return true;
+}
+
+std::vector<CSessionInfo> CDPChat::GetSessionList() const
+{
+    std::lock_guard guard(m_lock);
+    return m_sessionList;
+}
+
+BOOL CDPChat::EnumPlayersOfSession(const CPlayGuid& instance)
+{
+    std::lock_guard guard(m_lock);
+    const auto room = std::find_if(m_rooms.begin(), m_rooms.end(),
+                                   [&](const CPlayRoom& known) { return known.instance == instance; });
+    if (room == m_rooms.end())
+        return FALSE;
+    // Each name says which room of the list it belongs to, so a window that
+    // has moved on to another room by the time it arrives can drop it.
+    const auto index = static_cast<WPARAM>(room - m_rooms.begin());
+    if (m_pRoomDlg)
+        for (const CString& name : room->playerNames)
+            m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, name, index));
+    return TRUE;
+}
+
+BOOL CDPChat::EnumLocalPlayers()
+{
+    if (!m_session || !m_session->IsOpen())
+        return FALSE;
+    for (const CPlayPlayer& player : m_session->GetPlayers())
+        PostToChat(MakeUserMessage(WM_CHAT_MEMBER_LISTED, CChatMember{player.name, player.id, {}}));
+    return TRUE;
+}
+
+BOOL CDPChat::HostRoom(const CString& roomName, const CString& nickName, DWORD maxPlayers)
+{
+    StopSessionTimer();
+    if (!m_session || !m_providerSelected)
+        return FALSE;
+    return m_session->Host(roomName, nickName, maxPlayers) == PlayResult::Ok;
+}
+
+BOOL CDPChat::JoinRoom(const CPlayGuid& instance, const CString& nickName)
+{
+    StopSessionTimer();
+    if (!m_session || !m_providerSelected)
+        return FALSE;
+    const PlayResult result = m_session->Join(instance, nickName);
+    if (result == PlayResult::RoomFull)
+        AfxMessageBox(kRoomFullText);
+    return result == PlayResult::Ok;
+}
+
+HRESULT CDPChat::SendTo(const CString& payload, DPID to)
+{
+    if (!m_session)
+        return kSendNoSession;
+    switch (m_session->Send(to, payload)) {
+    case PlayResult::Ok:
+        return kSendOk;
+    case PlayResult::NoSuchPlayer:
+        return kSendNoPlayer;
+    case PlayResult::InvalidArgument:
+        return kSendTooLarge;
+    default:
+        return kSendNoSession;
+    }
+}
+
+HRESULT CDPChat::SendToAll(const CString& payload)
+{
+    return SendTo(payload, kPlayAllPlayers);
+}
+
+void CDPChat::LeaveSession()
+{
+    if (m_session)
+        m_session->Leave();
+}
+
+void CDPChat::Shutdown()
+{
+    StopSessionTimer();
+    if (!m_session)
+        return;
+    m_session->SetEvents(nullptr);
+    m_session.reset(); // leaves the room and stops the network thread
+    m_providerSelected = false;
+}
+
+BOOL CDPChat::IsHost() const
+{
+    return m_session && m_session->IsHost();
+}
+
+DPID CDPChat::GetPlayerId() const
+{
+    return m_session ? m_session->GetOwnId() : 0;
+}
+
+std::uint64_t CDPChat::GetMalformedCount() const
+{
+    return m_session ? m_session->GetMalformedCount() : 0;
+}
+
+void CDPChat::PostToChat(CUserMessage message)
+{
+    std::lock_guard guard(m_lock);
+    if (m_pChatDlg)
+        m_pChatDlg->PostUserMessage(std::move(message));
+}
+
+void CDPChat::OnPlayerJoined(const CPlayPlayer& player)
+{
+    PostToChat(MakeUserMessage(WM_CHAT_MEMBER_JOINED,
+                               CChatMember{player.name, player.id, player.name + kJoinedText}));
+}
+
+void CDPChat::OnPlayerLeft(const CPlayPlayer& player)
+{
+    PostToChat(
+        MakeUserMessage(WM_CHAT_MEMBER_LEFT, CChatMember{player.name, player.id, player.name + kLeftText}));
+}
+
+void CDPChat::OnReceive(const CPlayPlayer& from, std::string data)
+{
+    PostToChat(
+        MakeUserMessage(WM_CHAT_RECEIVE_TEXT, CChatLine{from.name, from.id, CString(std::move(data))}));
+}
+
+void CDPChat::OnBecameHost()
+{
+    PostToChat(MakeUserMessage(WM_CHAT_BECAME_HOST, CString(kBecameHostText)));
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "chatcore/SessionInfo.h"
+#include "platform/base/MessageTarget.h"
+#include "platform/base/String.h"
+#include "platform/base/Types.h"
+#include "platform/play/PlaySessionEvents.h"
+#include "platform/play/PlayTypes.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CPlaySession;
+
+using HRESULT = LONG;
+
+// The chat-room engine: lists the rooms on the LAN or at one address, opens or
+// joins one with the user's nickname, sends chat lines to one member or to all,
+// and tells its windows what happens. It reaches its windows only by posting
+// the messages of chatcore/ChatMessages.h to their message targets; the session's
+// network thread and the enumeration timer's thread never touch a window.
+//
+// The owner calls CreateDirectPlay, CreateTcpAddress and SelectServiceProvider
+// (kind 2) first; the functions below run on the owner's thread.
+class CDPChat : private CPlaySessionEvents
+{
+public:
+    static constexpr int kServiceIpx = 1;
+    static constexpr int kServiceTcpIp = 2;
+    static constexpr int kServiceModem = 3;
+
+    static constexpr HRESULT kSendOk = 0;
+    static constexpr HRESULT kSendNoSession = -1; // no room open
+    static constexpr HRESULT kSendNoPlayer = -2;  // no member of that id
+    static constexpr HRESULT kSendTooLarge = -3;  // larger than a member takes
+
+    // The enumeration hands its list over on the first tick after rooms
+    // answered, or empty on this tick.
+    static constexpr int kLastEnumTick = 3;
+
+    explicit CDPChat(CPlaySettings settings = {});
+    ~CDPChat() override;
+    CDPChat(const CDPChat&) = delete;
+    CDPChat& operator=(const CDPChat&) = delete;
+
+    // Starts the session layer; FALSE when its network cannot start.
+    BOOL CreateDirectPlay();
+    // The address rooms are asked for: a dotted IPv4 address, or empty for
+    // every computer of the LAN (broadcast). FALSE for anything else.
+    BOOL CreateTcpAddress(const CString& address);
+    // Only TCP/IP (kind 2) is offered; any other kind says so in a box.
+    BOOL SelectServiceProvider(int kind);
+
+    void SetRoomDlg(CMessageTarget* window);
+    void SetChatDlg(CMessageTarget* window);
+
+    // Asks for rooms on every tick of intervalMs and posts the list to the
+    // room window (WM_ROOM_SESSION_LIST) on the first tick after some answered,
+    // or with no list on the third tick; then the timer stops.
+    void StartSessionEnum(UINT intervalMs);
+    void StopSessionTimer();
+    // The rooms of the last list handed to the room window.
+    std::vector<CSessionInfo> GetSessionList() const;
+
+    // Posts WM_ROOM_PLAYER_NAME to the room window for each player of a
+    // listed room, with the room's place in the list as wParam; FALSE when
+    // that room is not in the list.
+    BOOL EnumPlayersOfSession(const CPlayGuid& instance);
+    // Posts WM_CHAT_MEMBER_LISTED to the chat window for each member of the
+    // open room, this player included; FALSE when no room is open.
+    BOOL EnumLocalPlayers();
+
+    BOOL HostRoom(const CString& roomName, const CString& nickName, DWORD maxPlayers);
+    // A full room says "The room is full." in a box.
+    BOOL JoinRoom(const CPlayGuid& instance, const CString& nickName);
+
+    // The payload (a tagged chat line) as its bytes, guaranteed and in order.
+    HRESULT SendTo(const CString& payload, DPID to);
+    HRESULT SendToAll(const CString& payload);
+
+    void LeaveSession();
+    // Stops the timer, leaves the room and stops the session layer.
+    void Shutdown();
+
+    BOOL IsHost() const;
+    DPID GetPlayerId() const;
+    // Session messages from the network refused as malformed.
+    std::uint64_t GetMalformedCount() const;
+
+private:
+    void OnPlayerJoined(const CPlayPlayer& player) override;
+    void OnPlayerLeft(const CPlayPlayer& player) override;
+    void OnReceive(const CPlayPlayer& from, std::string data) override;
+    void OnBecameHost() override;
+
+    void PostToChat(CUserMessage message);
+    void RunTimer(UINT intervalMs, std::uint64_t generation);
+    bool OnTimerTick(std::uint64_t generation);
+    void JoinTimer();
+
+    CPlaySettings m_settings;
+    std::unique_ptr<CPlaySession> m_session;
+    CString m_strAddress;
+    bool m_addressSet = false;
+    bool m_providerSelected = false;
+
+    mutable std::mutex m_lock; // guards the window targets and the enumeration state
+    CMessageTarget* m_pRoomDlg = nullptr;
+    CMessageTarget* m_pChatDlg = nullptr;
+    std::vector<CSessionInfo> m_sessionList;
+    std::vector<CPlayRoom> m_rooms; // the rooms behind the list, with their players
+    int m_nTickCount = 0;
+    bool m_bTimerRunning = false;
+    std::uint64_t m_timerGeneration = 0;
+    std::condition_variable m_timerWake;
+    std::thread m_timer;
+};

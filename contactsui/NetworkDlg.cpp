@@ -1,0 +1,195 @@
+#include "contactsui/NetworkDlg.h"
+
+#include "services/SkinFile.h"
+#include "services/WspServices.h"
+#include "controls/NewButton.h"
+#include "platform/mailslot/LanInfo.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kExpandedRole = Qt::UserRole + 1;
+// The tree fills (15, 15)-(235, 255); the buttons stand below it.
+constexpr QRect kTreeRect(15, 15, 220, 240);
+constexpr QRect kOkRect(31, 264, 70, 30);
+constexpr QRect kCancelRect(123, 264, 70, 30);
+
+} // namespace
+
+CNetworkDlg::CNetworkDlg(CWspServices& services, QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
+    : CSkinnedDialog(parent), m_services(services),
+      m_pLanInfo(lanInfo ? std::move(lanInfo) : std::make_unique<CLanInfo>())
+{
+}
+
+CNetworkDlg::~CNetworkDlg() = default;
+
+int CNetworkDlg::OnCreate()
+{
+    const CString skin = m_services.GetSkin().GetSkinDirectory();
+    m_background = CDib(skin + "Network.bmp");
+    m_buttons = CDib(skin + "NetworkButton.bmp");
+    const QSize size = m_background.IsLoaded() ? QSize(m_background.GetSize().cx, m_background.GetSize().cy)
+                                               : QSize(kDefaultWidth, kDefaultHeight);
+    const CRect send = m_services.GetSendWindowRect();
+    MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
+    setFixedSize(size);
+
+    m_pTree = new QTreeWidget(this);
+    SetDlgCtrlID(m_pTree, IDC_TREE);
+    m_pTree->setGeometry(kTreeRect);
+    m_pTree->setFrameShape(QFrame::NoFrame);
+    m_pTree->setHeaderHidden(true);
+    m_pTree->setIconSize(QSize(16, 16));
+    m_pTree->setDragEnabled(false);
+    QPalette white = m_pTree->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    m_pTree->setPalette(white);
+
+    struct Button
+    {
+        CNewButton*& button;
+        int id;
+        const char* caption;
+        QRect place;
+        int up;
+        int down;
+    };
+    const Button buttons[] = {{m_pOk, IDOK, "Ok", kOkRect, 0, 1},
+                              {m_pCancel, IDCANCEL, "Cancel", kCancelRect, 2, 3}};
+    for (const Button& b : buttons) {
+        b.button = new CNewButton(b.caption, this);
+        SetDlgCtrlID(b.button, b.id);
+        b.button->setGeometry(b.place);
+        b.button->setAutoDefault(false);
+        b.button->SetImages(&m_buttons, &m_buttons, &m_buttons, &m_buttons, b.place.width(), b.place.height(),
+                            b.up, b.down, -1, b.up);
+    }
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    // A workgroup is asked for its computers when it is first opened (a
+    // double click or its arrow).
+    connect(m_pTree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); });
+    m_pTree->setExpandsOnDoubleClick(false);
+    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->parent())
+            return;
+        if (item->data(0, kExpandedRole).toBool())
+            item->setExpanded(!item->isExpanded());
+        else
+            ExpandWorkgroup(item);
+    });
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current)
+            m_services.ShowRecipientText(FromQString(current->text(0)));
+    });
+    return 0;
+}
+
+BOOL CNetworkDlg::OnInitDialog()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    CStringList workgroups;
+    m_pLanInfo->GetDomainList(workgroups);
+    QGuiApplication::restoreOverrideCursor();
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
+    for (const CString& name : workgroups) {
+        auto* item = new QTreeWidgetItem({ToQString(name)});
+        item->setIcon(0, icon);
+        // A workgroup's check follows its computers, and checking it checks them all.
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        m_pTree->addTopLevelItem(item);
+    }
+    m_pTree->sortItems(0, Qt::AscendingOrder);
+    return TRUE;
+}
+
+void CNetworkDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
+{
+    if (!workgroup || workgroup->parent() || workgroup->data(0, kExpandedRole).toBool())
+        return;
+    // Asked once per opening, even when nobody answers.
+    workgroup->setData(0, kExpandedRole, true);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    CStringList computers;
+    m_pLanInfo->GetComputerList(FromQString(workgroup->text(0)), computers);
+    QGuiApplication::restoreOverrideCursor();
+    // A workgroup checked before it was opened keeps its check: its computers
+    // come checked too, and it still names the whole workgroup.
+    const Qt::CheckState state = workgroup->checkState(0) == Qt::Checked ? Qt::Checked : Qt::Unchecked;
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    QList<QTreeWidgetItem*> children;
+    for (const CString& name : computers) {
+        auto* item = new QTreeWidgetItem({ToQString(name)});
+        item->setIcon(0, icon);
+        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
+        item->setCheckState(0, state);
+        children.append(item);
+    }
+    workgroup->addChildren(children);
+    workgroup->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    workgroup->setExpanded(true);
+}
+
+void CNetworkDlg::GetCheckedItems(const QTreeWidget& tree, CStringList& list)
+{
+    list.RemoveAll();
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* workgroup = tree.topLevelItem(i);
+        const Qt::CheckState state = workgroup->checkState(0);
+        if (state == Qt::Checked) {
+            list.AddTail(FromQString(workgroup->text(0)));
+        } else if (state == Qt::PartiallyChecked) {
+            for (int j = 0; j < workgroup->childCount(); ++j)
+                if (workgroup->child(j)->checkState(0) == Qt::Checked)
+                    list.AddTail(FromQString(workgroup->child(j)->text(0)));
+        }
+    }
+}
+
+void CNetworkDlg::OnOK()
+{
+    CStringList checked;
+    GetCheckedItems(*m_pTree, checked);
+    m_services.SetNetworkRecipients(checked);
+    EndDialog(IDOK);
+}
+
+void CNetworkDlg::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QPainter painter(this);
+    if (!m_background.Draw(painter, 0, 0))
+        painter.fillRect(rect(), Qt::white);
+    // The tree's bottom and right edges.
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(15, 255, 235, 255);
+    painter.drawLine(235, 15, 235, 255);
+}
+
+// The window has no caption: it is dragged by its body.
+void CNetworkDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    CSkinnedDialog::mousePressEvent(event);
+}
+
+void CNetworkDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragFrom);
+    CSkinnedDialog::mouseMoveEvent(event);
+}

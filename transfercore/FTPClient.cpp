@@ -1,0 +1,252 @@
+#include "transfercore/FTPClient.h"
+
+#include "core/FileExceptionText.h"
+#include "platform/base/FileException.h"
+#include "platform/net/NetError.h"
+#include "transfercore/DownloadFileName.h"
+#include "transfercore/FileTransferProtocol.h"
+#include "transfercore/TransferMessages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Progress is posted at most this often, and at the end of each file.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+// The largest read one data event carries: large reads keep the receiver
+// up with the sender; the stream is read the same whatever the size.
+constexpr int kReadSize = 65535;
+
+CString FileErrorText(int osError, const CString& path)
+{
+    const char* text = GetFileExceptionText(CFileException::OsErrorToCause(osError, path));
+    return text ? text : GetFileExceptionText(CFileException::genericException);
+}
+
+} // namespace
+
+CFTPClient::CFTPClient(CMessageTarget* owner, const CString& messageId)
+    : m_owner(owner), m_messageId(messageId), m_net(this)
+{
+    m_net.SetActive(true);
+    m_net.SetRemotePort(kFileTransferPort);
+    m_net.SetKeepAlive(false);
+    m_net.SetInBufferSize(kReadSize);
+    m_net.SetOutBufferSize(2048);
+}
+
+CFTPClient::~CFTPClient()
+{
+    // Ends a connect in progress too; no event runs once this returns.
+    m_net.SetActive(false);
+    if (m_connector.joinable())
+        m_connector.join();
+    std::lock_guard lock(m_lock);
+    CloseFile();
+}
+
+void CFTPClient::Connect(const CString& senderAddress, const CString& downloadFolder,
+                         const CString& localHost)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_folder = downloadFolder;
+    }
+    m_net.SetTimeout(m_connectTimeout);
+    m_net.SetRemoteHost(senderAddress.c_str());
+    m_net.SetLocalHost(localHost.c_str());
+    // Connecting waits for the peer, so it never runs on the window's thread.
+    m_connector = std::thread([this] {
+        const int result = m_net.Connect();
+        const WORD port = result == 0 ? m_net.GetLocalPort() : 0;
+        if (m_owner)
+            m_owner->PostUserMessage(
+                MakeUserMessage(WM_FILE_RECEIVE_CONNECTED, m_messageId, static_cast<WPARAM>(result), port));
+    });
+}
+
+void CFTPClient::StopReceiving()
+{
+    std::lock_guard lock(m_lock);
+    m_stopped = true;
+    CloseFile();
+}
+
+int CFTPClient::OnDataIn(const char* data, WORD length)
+{
+    std::lock_guard lock(m_lock);
+    if (m_stopped || m_ended)
+        return 0;
+    if (!m_reader.Feed(data, length) && !m_ended)
+        Fail(m_failure.IsEmpty() ? m_reader.GetError() : m_failure);
+    return 0;
+}
+
+int CFTPClient::OnDisconnected(int, const char*)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_stopped && !m_reader.IsDone())
+        Fail("Disconnected");
+    return 0;
+}
+
+int CFTPClient::OnError(int code, const char* description)
+{
+    // A reset connection ends like any other disconnection.
+    if (code == kNetErrConnectionReset)
+        return 0;
+    std::lock_guard lock(m_lock);
+    if (!m_stopped && !m_reader.IsDone())
+        Fail(StringFormat("Client Error[%d] %s ", code, description ? description : ""));
+    return 0;
+}
+
+bool CFTPClient::OnFileBegin(const CFileHeader& header)
+{
+    CloseFile();
+    const CString path = GetDownloadPath(m_folder, header.name);
+    if (path.IsEmpty()) {
+        m_failure = "The sender announced a file name that cannot be stored: " + header.name;
+        return false;
+    }
+    // Never through a link: the file is created inside the folder or not at all.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        m_failure = FileErrorText(errno, path);
+        return false;
+    }
+    m_fd = fd;
+    m_fileName = header.name;
+    m_names.AddTail(header.name);
+    ++m_filesBegun;
+    m_fileCount = header.fileCount;
+    m_totalSize = header.totalSize;
+    m_fileSize = header.fileSize;
+    m_fileReceived = 0;
+    return true;
+}
+
+bool CFTPClient::OnFileData(const char* data, std::size_t length)
+{
+    m_received += static_cast<std::int64_t>(length);
+    m_fileReceived += static_cast<std::int64_t>(length);
+    while (length > 0) {
+        const ssize_t n = ::write(m_fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_failure = FileErrorText(errno, GetDownloadPath(m_folder, m_fileName));
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastProgress >= kProgressInterval) {
+        m_lastProgress = now;
+        PostProgress();
+    }
+    return true;
+}
+
+bool CFTPClient::OnFileEnd()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+        m_failure = FileErrorText(errno, GetDownloadPath(m_folder, m_fileName));
+        return false;
+    }
+    PostProgress();
+    return true;
+}
+
+void CFTPClient::OnTransferEnd()
+{
+    m_ended = true;
+    if (m_owner)
+        m_owner->PostUserMessage(MakeUserMessage(WM_FILE_RECEIVE_COMPLETE, m_messageId));
+}
+
+void CFTPClient::Fail(const CString& text)
+{
+    if (m_ended || m_stopped)
+        return;
+    m_ended = true;
+    CloseFile();
+    if (m_owner)
+        m_owner->PostUserMessage(
+            MakeUserMessage(WM_FILE_RECEIVE_FAILED, CFileReceiveFailure{m_messageId, text}));
+    m_net.Disconnect();
+}
+
+void CFTPClient::CloseFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void CFTPClient::PostProgress()
+{
+    if (m_owner)
+        m_owner->PostUserMessage(MakeUserMessage(WM_FILE_RECEIVE_PROGRESS, m_messageId,
+                                                 static_cast<WPARAM>(m_received),
+                                                 static_cast<LPARAM>(m_fileReceived)));
+}
+
+CString CFTPClient::GetFileName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileName;
+}
+
+int CFTPClient::GetFilesBegun() const
+{
+    std::lock_guard lock(m_lock);
+    return m_filesBegun;
+}
+
+int CFTPClient::GetFileCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileCount;
+}
+
+std::int64_t CFTPClient::GetTotalSize() const
+{
+    std::lock_guard lock(m_lock);
+    return m_totalSize;
+}
+
+std::int64_t CFTPClient::GetBytesReceived() const
+{
+    std::lock_guard lock(m_lock);
+    return m_received;
+}
+
+std::int64_t CFTPClient::GetCurrentFileSize() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileSize;
+}
+
+std::int64_t CFTPClient::GetCurrentFileReceived() const
+{
+    std::lock_guard lock(m_lock);
+    return m_fileReceived;
+}
+
+CStringList CFTPClient::GetNameList() const
+{
+    std::lock_guard lock(m_lock);
+    return m_names;
+}
+
+bool CFTPClient::IsDone() const
+{
+    std::lock_guard lock(m_lock);
+    return m_reader.IsDone();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/base/MessageTarget.h"
+#include "platform/base/String.h"
+#include "platform/base/StringList.h"
+#include "platform/net/NetTcpClient.h"
+#include "platform/net/NetTcpClientEvents.h"
+#include "transfercore/FileStreamReader.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// The receiving end of one accepted file offer: connects to the sender's
+// port 7751, reads the stream and writes each file under its bare name into
+// the download folder. A name that is not a bare file name ends the reception
+// without anything being written.
+//
+// The owner gets the messages of TransferMessages.h, posted from the network
+// thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
+// then WM_FILE_RECEIVE_PROGRESS, and at the end either
+// WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
+// StopReceiving).
+class CFTPClient : private CNetTcpClientEvents, private CFileStreamReader::Handler
+{
+public:
+    CFTPClient(CMessageTarget* owner, const CString& messageId);
+    ~CFTPClient() override;
+    CFTPClient(const CFTPClient&) = delete;
+    CFTPClient& operator=(const CFTPClient&) = delete;
+
+    // Connects to the sender in the background, at most the time-out long,
+    // from localHost when given (else $TANDEMWISP_ADDRESS, else the system's
+    // choice), and receives into downloadFolder. Call once.
+    void Connect(const CString& senderAddress, const CString& downloadFolder, const CString& localHost = {});
+    // Before Connect: how long connecting may take (10 seconds unless set).
+    void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+
+    // Ends the reception: the file being written is closed (what has arrived
+    // stays on disk) and nothing more is counted, written or reported.
+    void StopReceiving();
+
+    const CString& GetMessageId() const { return m_messageId; }
+    CString GetFileName() const;       // the file being received, or the last one
+    int GetFilesBegun() const;         // files whose header arrived
+    int GetFileCount() const;          // files the sender announced
+    std::int64_t GetTotalSize() const; // bytes of all files, as announced
+    std::int64_t GetBytesReceived() const;
+    std::int64_t GetCurrentFileSize() const;
+    std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
+    CStringList GetNameList() const;             // names of the files begun, as announced
+    bool IsDone() const;                         // "<{[TT]}>" arrived
+
+private:
+    int OnDataIn(const char* data, WORD length) override;
+    int OnDisconnected(int statusCode, const char* description) override;
+    int OnError(int code, const char* description) override;
+
+    bool OnFileBegin(const CFileHeader& header) override;
+    bool OnFileData(const char* data, std::size_t length) override;
+    bool OnFileEnd() override;
+    void OnTransferEnd() override;
+
+    // Under m_lock: ends the reception with the sentence for the user, once.
+    void Fail(const CString& text);
+    void CloseFile();    // under m_lock
+    void PostProgress(); // under m_lock
+
+    CMessageTarget* const m_owner;
+    const CString m_messageId;
+    int m_connectTimeout = 10;
+    CNetTcpClient m_net;
+    std::thread m_connector;
+
+    mutable std::mutex m_lock;
+    CFileStreamReader m_reader{*this};
+    CString m_folder;
+    CString m_fileName;
+    CStringList m_names;
+    int m_fd = -1;
+    bool m_stopped = false;
+    bool m_ended = false; // completed or failed: nothing more is reported
+    int m_filesBegun = 0;
+    int m_fileCount = 0;
+    std::int64_t m_totalSize = 0;
+    std::int64_t m_received = 0;
+    std::int64_t m_fileSize = 0;
+    std::int64_t m_fileReceived = 0;
+    std::chrono::steady_clock::time_point m_lastProgress;
+    CString m_failure;
+};

@@ -1,0 +1,376 @@
+#include "transfercore/FTPServer.h"
+
+#include "core/FileExceptionText.h"
+#include "platform/base/File.h"
+#include "platform/net/NetError.h"
+#include "transfercore/FileTransferProtocol.h"
+#include "transfercore/TransferMessages.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// Progress is posted at most this often, and at the end of each file.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+} // namespace
+
+struct CFTPServer::Files
+{
+    std::vector<CString> paths;
+    std::vector<CString> names;
+    std::int64_t totalSize = 0;
+};
+
+struct CFTPServer::Session
+{
+    int row = 0;
+    CString address;
+    std::shared_ptr<const Files> files;
+    Pauses pauses;
+    WORD id = 0;           // the connection, once connected
+    bool gone = false;     // connected and closed again before the start
+    bool stop = false;     // under m_lock: end the transfer
+    bool reported = false; // under m_lock: its failure was posted
+    bool finished = false; // under m_lock: its thread has returned
+    std::thread thread;
+};
+
+struct CFTPServer::Batch
+{
+    std::vector<std::shared_ptr<Session>> sessions;
+};
+
+CFTPServer::CFTPServer(CMessageTarget* owner, const CString& localHost) : m_owner(owner), m_net(this)
+{
+    m_net.SetActive(true);
+    m_net.SetLocalPort(kFileTransferPort);
+    m_net.SetLocalHost(localHost.c_str());
+    m_net.SetInBufferSize(2048);
+    m_net.SetOutBufferSize(2048);
+    m_listenResult = m_net.SetListening(true);
+}
+
+CFTPServer::~CFTPServer()
+{
+    // No event runs once this returns; sends of the transfer threads then fail.
+    m_net.SetActive(false);
+    std::vector<std::shared_ptr<Session>> threads;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& session : m_threads)
+            session->stop = true;
+        threads.swap(m_threads);
+        m_sessions.clear();
+        m_waiting.reset();
+    }
+    m_stopped.notify_all();
+    for (const auto& session : threads)
+        if (session->thread.joinable())
+            session->thread.join();
+}
+
+bool CFTPServer::Offer(const CStringList& addresses, const CStringList& paths, const CStringList& names)
+{
+    if (addresses.IsEmpty() || paths.IsEmpty() || paths.GetCount() != names.GetCount())
+        return false;
+    auto files = std::make_shared<Files>();
+    files->paths.assign(paths.begin(), paths.end());
+    files->names.assign(names.begin(), names.end());
+    for (const CString& path : files->paths) {
+        CFileStatus status;
+        if (CFile::GetStatus(path, status))
+            files->totalSize += status.m_size;
+    }
+    auto batch = std::make_shared<Batch>();
+    int row = 0;
+    for (const CString& address : addresses) {
+        auto session = std::make_shared<Session>();
+        session->row = row++;
+        session->address = address;
+        session->files = files;
+        batch->sessions.push_back(std::move(session));
+    }
+
+    JoinFinished();
+    std::vector<std::pair<WORD, int>> dropped; // connections of a replaced offer
+    {
+        std::lock_guard lock(m_lock);
+        for (auto& session : batch->sessions)
+            session->pauses = m_pauses;
+        if (m_waiting) {
+            for (const auto& session : m_waiting->sessions) {
+                if (session->id && !session->gone && m_sessions.erase(session->id))
+                    dropped.emplace_back(session->id, session->row);
+            }
+        }
+        m_waiting = std::move(batch);
+    }
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        m_net.Disconnect(dropped[i].first);
+        PostClosed(dropped[i].second, false);
+    }
+    return true;
+}
+
+void CFTPServer::StopSending()
+{
+    std::vector<std::shared_ptr<Session>> closing;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto& [id, session] : m_sessions) {
+            session->stop = true;
+            closing.push_back(session);
+        }
+        m_sessions.clear();
+        m_waiting.reset();
+    }
+    m_stopped.notify_all();
+    for (std::size_t i = 0; i < closing.size(); ++i) {
+        m_net.Disconnect(closing[i]->id);
+        PostClosed(closing[i]->row, i + 1 == closing.size());
+    }
+}
+
+void CFTPServer::SetPauses(const Pauses& pauses)
+{
+    std::lock_guard lock(m_lock);
+    m_pauses = pauses;
+}
+
+int CFTPServer::OnConnected(WORD connectionId, int, const char*)
+{
+    const CString address = m_net.GetRemoteHost(connectionId);
+    bool accepted = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_waiting) {
+            for (auto& session : m_waiting->sessions) {
+                if (session->id == 0 && session->address == address) {
+                    session->id = connectionId;
+                    m_sessions[connectionId] = session;
+                    accepted = true;
+                    StartWhenComplete();
+                    break;
+                }
+            }
+        }
+    }
+    // Anyone else is turned away at once, so a stray connection can neither
+    // take a recipient's place nor hold the offer up.
+    if (!accepted)
+        m_net.Disconnect(connectionId);
+    return 0;
+}
+
+void CFTPServer::StartWhenComplete()
+{
+    for (const auto& session : m_waiting->sessions)
+        if (session->id == 0)
+            return;
+    for (const auto& session : m_waiting->sessions) {
+        if (session->gone)
+            continue;
+        session->thread = std::thread([this, session] { Transfer(session); });
+        m_threads.push_back(session);
+    }
+    m_waiting.reset();
+}
+
+int CFTPServer::OnDisconnected(WORD connectionId, int, const char*)
+{
+    std::shared_ptr<Session> session;
+    bool last = false;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_sessions.find(connectionId);
+        if (it == m_sessions.end())
+            return 0;
+        session = it->second;
+        m_sessions.erase(it);
+        session->stop = true;
+        if (m_waiting && std::find(m_waiting->sessions.begin(), m_waiting->sessions.end(), session) !=
+                             m_waiting->sessions.end())
+            session->gone = true;
+        last = m_sessions.empty();
+    }
+    m_stopped.notify_all();
+    PostClosed(session->row, last);
+    return 0;
+}
+
+int CFTPServer::OnError(WORD connectionId, int code, const char* description)
+{
+    // A reset connection is a receiver that went away: its closing says enough.
+    if (code == kNetErrConnectionReset || connectionId == 0)
+        return 0;
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_sessions.find(connectionId);
+        if (it == m_sessions.end())
+            return 0;
+        session = it->second;
+    }
+    ReportFailure(*session, StringFormat("Server Error[%d] %s ", code, description ? description : ""));
+    return 0;
+}
+
+bool CFTPServer::Pause(Session& session, std::chrono::milliseconds pause)
+{
+    std::unique_lock lock(m_lock);
+    if (pause.count() > 0)
+        m_stopped.wait_for(lock, pause, [&] { return session.stop; });
+    return !session.stop;
+}
+
+bool CFTPServer::SendAll(Session& session, const char* data, std::size_t length)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (session.stop)
+                return false;
+        }
+        // A full queue makes Send wait for room (a little) before it refuses.
+        const int result = m_net.Send(session.id, data, static_cast<int>(length));
+        if (result == 0)
+            return true;
+        if (result != kNetErrWouldBlock)
+            return false; // the connection is gone; its closing tells the owner
+    }
+}
+
+void CFTPServer::Transfer(const std::shared_ptr<Session>& session)
+{
+    const Files& files = *session->files;
+    const int fileCount = static_cast<int>(files.paths.size());
+    std::vector<char> buffer(kPieceSize);
+    std::int64_t sent = 0;
+    auto lastProgress = std::chrono::steady_clock::now();
+    const auto finish = [&] {
+        std::lock_guard lock(m_lock);
+        session->finished = true;
+    };
+
+    for (int i = 0; i < fileCount; ++i) {
+        CFile file;
+        std::int64_t size = 0;
+        try {
+            CFileException error;
+            if (!file.Open(files.paths[i], CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary,
+                           &error))
+                throw error;
+            size = file.GetLength();
+        } catch (const CFileException& error) {
+            const char* text = GetFileExceptionText(error.m_cause);
+            ReportFailure(*session, text ? text : GetFileExceptionText(CFileException::genericException));
+            return finish();
+        }
+        if (!Pause(*session, session->pauses.beforeHeader))
+            return finish();
+        const CString header = MakeFileHeader(files.names[i], size, fileCount, files.totalSize);
+        if (!SendAll(*session, header.data(), header.size()) || !Pause(*session, session->pauses.afterHeader))
+            return finish();
+
+        std::int64_t remaining = size;
+        while (remaining > 0) {
+            const auto want = static_cast<UINT>(std::min<std::int64_t>(remaining, kPieceSize));
+            UINT got = 0;
+            try {
+                got = file.Read(buffer.data(), want);
+            } catch (const CFileException& error) {
+                const char* text = GetFileExceptionText(error.m_cause);
+                ReportFailure(*session, text ? text : GetFileExceptionText(CFileException::genericException));
+                return finish();
+            }
+            if (got == 0) {
+                // The file became shorter than its header said.
+                ReportFailure(*session, GetFileExceptionText(CFileException::endOfFile));
+                return finish();
+            }
+            if (!SendAll(*session, buffer.data(), got))
+                return finish();
+            remaining -= got;
+            sent += got;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastProgress >= kProgressInterval) {
+                lastProgress = now;
+                PostProgress(*session, sent);
+            }
+        }
+        PostProgress(*session, sent);
+        if (!Pause(*session, session->pauses.afterData) || !SendAll(*session, kFileEndTag, kTagLength) ||
+            !Pause(*session, session->pauses.afterFileEnd))
+            return finish();
+    }
+    if (!SendAll(*session, kTransferEndTag, kTagLength))
+        return finish();
+    if (m_owner)
+        m_owner->PostUserMessage(
+            CUserMessage{WM_FILE_SEND_COMPLETE, static_cast<WPARAM>(session->row), 0, {}});
+    finish();
+}
+
+void CFTPServer::PostProgress(const Session& session, std::int64_t bytes)
+{
+    if (m_owner)
+        m_owner->PostUserMessage(CUserMessage{
+            WM_FILE_SEND_PROGRESS, static_cast<WPARAM>(session.row), static_cast<LPARAM>(bytes / 1024), {}});
+}
+
+void CFTPServer::ReportFailure(Session& session, const CString& text)
+{
+    WORD id = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (session.reported)
+            return;
+        session.reported = true;
+        session.stop = true;
+        id = session.id;
+    }
+    m_stopped.notify_all();
+    if (m_owner)
+        m_owner->PostUserMessage(
+            MakeUserMessage(WM_FILE_SEND_FAILED, text, static_cast<WPARAM>(session.row)));
+    // The failed transfer ends its connection; the closing follows as usual.
+    std::shared_ptr<Session> closing;
+    bool last = false;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_sessions.find(id);
+        if (it != m_sessions.end() && it->second.get() == &session) {
+            closing = it->second;
+            m_sessions.erase(it);
+            last = m_sessions.empty();
+        }
+    }
+    if (closing) {
+        m_net.Disconnect(id);
+        PostClosed(closing->row, last);
+    }
+}
+
+void CFTPServer::PostClosed(int row, bool last)
+{
+    if (m_owner)
+        m_owner->PostUserMessage(
+            CUserMessage{WM_FILE_SEND_CLOSED, static_cast<WPARAM>(row), last ? 1 : 0, {}});
+}
+
+void CFTPServer::JoinFinished()
+{
+    std::vector<std::shared_ptr<Session>> done;
+    {
+        std::lock_guard lock(m_lock);
+        auto split = std::stable_partition(m_threads.begin(), m_threads.end(),
+                                           [](const std::shared_ptr<Session>& s) { return !s->finished; });
+        done.assign(split, m_threads.end());
+        m_threads.erase(split, m_threads.end());
+    }
+    for (const auto& session : done)
+        session->thread.join();
+}
