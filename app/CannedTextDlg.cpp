@@ -1,12 +1,12 @@
 #include "app/CannedTextDlg.h"
 
 #include "app/EditCannedTextDlg.h"
-#include "services/WspServices.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 #include <QListWidget>
 #include <QPainter>

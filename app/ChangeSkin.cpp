@@ -1,7 +1,5 @@
 #include "app/ChangeSkin.h"
 
-#include "services/SkinFile.h"
-#include "services/WspServices.h"
 #include "appcore/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
@@ -10,6 +8,8 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/SkinFile.h"
+#include "services/WspServices.h"
 
 #include <QDir>
 #include <QListWidget>

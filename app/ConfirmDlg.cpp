@@ -1,9 +1,9 @@
 #include "app/ConfirmDlg.h"
 
-#include "services/WspServices.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

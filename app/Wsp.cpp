@@ -2,8 +2,8 @@
 
 #include "app/InitPersonalInfoDlg.h"
 #include "app/MainFrm.h"
-#include "appcore/MessageBoxFiles.h"
 #include "app/WspDlg.h"
+#include "appcore/MessageBoxFiles.h"
 #include "appcore/WspSettings.h"
 #include "controls/FlatStyle.h"
 #include "controls/SystemTray.h"

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "appcore/AnswerLimiter.h"
 #include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
+#include "app/ReceiveMessageDlg.h"
+#include "appcore/AnswerLimiter.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/NetRecipient.h"
 #include "appcore/PopupPacket.h"
 #include "appcore/ReceiptMatcher.h"
-#include "app/ReceiveMessageDlg.h"
 #include "appcore/ReceivedList.h"
 #include "appcore/RecipientRouter.h"
-#include "services/SkinFile.h"
-#include "services/SkinInfo.h"
-#include "services/WspServices.h"
 #include "appcore/WspSettings.h"
-#include "contactscore/AddressRecord.h"
 #include "buddy/BuddyListDlg.h"
+#include "contactscore/AddressRecord.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/Color.h"
@@ -24,6 +21,9 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/SkinnedDialog.h"
+#include "services/SkinFile.h"
+#include "services/SkinInfo.h"
+#include "services/WspServices.h"
 
 #include <QFont>
 #include <QImage>

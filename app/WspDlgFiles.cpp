@@ -4,17 +4,17 @@
 // transfer threads arrives here as a posted message.
 #include "app/WspDlg.h"
 
-#include "appcore/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
+#include "appcore/PopupPacket.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
+#include "transfer/FileProgressDlg.h"
+#include "transfer/FileTransferDlg.h"
 #include "transfercore/EmailMessage.h"
 #include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
-#include "transfer/FileProgressDlg.h"
-#include "transfer/FileTransferDlg.h"
 #include "transfercore/TransferMessages.h"
 
 #include <algorithm>

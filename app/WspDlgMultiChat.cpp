@@ -2,10 +2,10 @@
 // list and the chat-room window it opens, and invitations to a room.
 #include "app/WspDlg.h"
 
-#include "chatcore/ChatMessages.h"
-#include "chatcore/DPChat.h"
 #include "chat/DPChatDlg.h"
 #include "chat/RoomDlg.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "contactsui/SelectNetworkDlg.h"
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"

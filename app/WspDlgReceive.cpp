@@ -5,15 +5,15 @@
 
 #include "app/AutoReplyDlg.h"
 #include "app/AutoWriteDlg.h"
+#include "app/ReceiveMessageDlg.h"
 #include "appcore/CannedTexts.h"
 #include "appcore/PopupPacket.h"
-#include "app/ReceiveMessageDlg.h"
 #include "controls/NewRichEdit.h"
-#include "transports/MailSlot.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
+#include "transports/MailSlot.h"
 
 #include "platform/ui/QtString.h"
 #include <QScopedValueRollback>

@@ -9,14 +9,14 @@
 #include "controls/AnimateCtrl.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
-#include "transports/MailSlot.h"
-#include "transports/SendUDPMessage.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Time.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
+#include "transports/MailSlot.h"
+#include "transports/SendUDPMessage.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

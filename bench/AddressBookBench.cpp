@@ -9,8 +9,8 @@
 // temporary program directory that is removed afterwards.
 
 #include "contacts/AddressBookDlg.h"
-#include "contactscore/AddressBookFiles.h"
 #include "contacts/ListCtrlEx.h"
+#include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 

@@ -12,11 +12,11 @@
 // pair loses nothing. A receive buffer size other than 0 raises the kernel
 // buffer of both receivers to it (else both keep the system's default).
 
-#include "transports/ReceiveUDPMessage.h"
-#include "transports/SendUDPMessage.h"
 #include "core/UserMessages.h"
 #include "platform/base/Network.h"
 #include "platform/ui/UserMessageTarget.h"
+#include "transports/ReceiveUDPMessage.h"
+#include "transports/SendUDPMessage.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 #include "buddy/BuddyAddMemberDlg.h"
 
 #include "buddy/BuddyPickList.h"
-#include "contactscore/BuddyPickRows.h"
 #include "contacts/EditorLook.h"
+#include "contactscore/BuddyPickRows.h"
 #include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"

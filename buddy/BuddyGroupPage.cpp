@@ -1,8 +1,8 @@
 #include "buddy/BuddyGroupPage.h"
 
-#include "contactscore/BuddyFiles.h"
 #include "buddy/BuddySheet.h"
 #include "buddy/BuddyStatusIcons.h"
+#include "contactscore/BuddyFiles.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"

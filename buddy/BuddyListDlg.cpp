@@ -1,21 +1,21 @@
 #include "buddy/BuddyListDlg.h"
 
 #include "appcore/BuddyPresence.h"
-#include "services/WspServices.h"
-#include "contactscore/BuddyFiles.h"
 #include "buddy/BuddyGroupPage.h"
 #include "buddy/BuddyPersonPage.h"
 #include "buddy/BuddySheet.h"
+#include "contactscore/BuddyFiles.h"
 #include "controls/NewButton.h"
-#include "transports/ReceiveBuddyMessage.h"
 #include "core/ReceivedText.h"
-#include "transports/SendBuddyMessage.h"
 #include "core/UserMessages.h"
 #include "platform/base/Color.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
+#include "transports/ReceiveBuddyMessage.h"
+#include "transports/SendBuddyMessage.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>

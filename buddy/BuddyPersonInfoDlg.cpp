@@ -1,7 +1,7 @@
 #include "buddy/BuddyPersonInfoDlg.h"
 
-#include "contactscore/BuddyRecord.h"
 #include "contacts/EditorLook.h"
+#include "contactscore/BuddyRecord.h"
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/NewButton.h"
 #include "platform/base/TextField.h"

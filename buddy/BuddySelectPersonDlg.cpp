@@ -1,9 +1,9 @@
 #include "buddy/BuddySelectPersonDlg.h"
 
-#include "contactscore/BuddyFiles.h"
 #include "buddy/BuddyPickList.h"
-#include "contactscore/BuddyPickRows.h"
 #include "contacts/EditorLook.h"
+#include "contactscore/BuddyFiles.h"
+#include "contactscore/BuddyPickRows.h"
 #include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"

@@ -1,12 +1,12 @@
 #include "buddy/BuddySheet.h"
 
-#include "services/WspServices.h"
 #include "buddy/BuddyGroupPage.h"
 #include "buddy/BuddyPersonPage.h"
 #include "buddy/BuddyPickerDialogs.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 namespace {
 

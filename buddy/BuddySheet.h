@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contactscore/BuddyList.h"
 #include "buddy/BuddyPickers.h"
+#include "contactscore/BuddyList.h"
 #include "controls/XPageSheet.h"
 #include "platform/base/String.h"
 

@@ -1,11 +1,11 @@
 #include "chat/ChatRequestDlg.h"
 
-#include "services/WspServices.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "services/WspServices.h"
 
 #include <QCloseEvent>
 #include <QLabel>

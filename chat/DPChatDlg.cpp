@@ -1,6 +1,5 @@
 #include "chat/DPChatDlg.h"
 
-#include "services/WspServices.h"
 #include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "controls/ColorEdit.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 #include <QListWidget>
 #include <QMenu>

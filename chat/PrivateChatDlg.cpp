@@ -1,6 +1,5 @@
 #include "chat/PrivateChatDlg.h"
 
-#include "services/WspServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/ColorEdit.h"
 #include "controls/ColorStatic.h"
@@ -9,15 +8,16 @@
 #include "controls/NewButton.h"
 #include "controls/RichEditEx.h"
 #include "core/ProgramDirectory.h"
-#include "transports/ReceivePrivateChatMessage.h"
 #include "core/ReceivedText.h"
-#include "transports/SendPrivateChatMessage.h"
 #include "core/UserMessages.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
+#include "transports/ReceivePrivateChatMessage.h"
+#include "transports/SendPrivateChatMessage.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "chat/ReceiveChatRequestDlg.h"
 
-#include "services/WspServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/Sound.h"
+#include "services/WspServices.h"
 
 CReceiveChatRequestDlg::CReceiveChatRequestDlg(const CString& name, const CString& address,
                                                CWspServices* owner)

@@ -1,15 +1,15 @@
 #include "chat/RoomDlg.h"
 
-#include "services/WspServices.h"
-#include "chatcore/ChatMessages.h"
-#include "chatcore/DPChat.h"
 #include "chat/NickNameDlg.h"
 #include "chat/RoomInfoDlg.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
 #include "controls/NewButton.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #include "chat/SendChatRequestDlg.h"
 
-#include "services/WspServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
+#include "services/WspServices.h"
 
 CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
     : CChatRequestDlg(name, address, owner)

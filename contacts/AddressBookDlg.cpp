@@ -1,6 +1,5 @@
 #include "contacts/AddressBookDlg.h"
 
-#include "services/WspServices.h"
 #include "contacts/EditorLook.h"
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
+#include "services/WspServices.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "contactsui/NetworkDlg.h"
 
-#include "services/SkinFile.h"
-#include "services/WspServices.h"
 #include "controls/NewButton.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "services/SkinFile.h"
+#include "services/WspServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 // skin folder holds; the link button's place is a proper rectangle.
 #include "FuzzInput.h"
 
-#include "services/SkinFile.h"
 #include "core/ProgramDirectory.h"
+#include "services/SkinFile.h"
 
 #include <cstdlib>
 #include <filesystem>

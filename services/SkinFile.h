@@ -1,10 +1,10 @@
 #pragma once
 
-#include "services/SkinInfo.h"
 #include "controls/Dib.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/ui/Rect.h"
+#include "services/SkinInfo.h"
 
 // The current skin, read once per skin change and shared by every window: what
 // its description file (".skn") says and the pictures of its folder.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "services/SkinInfo.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
+#include "services/SkinInfo.h"
 
 #include <functional>
 #include <vector>

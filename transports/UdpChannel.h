@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ReceivedText.h"
-#include "transports/UdpPort.h"
 #include "platform/base/MessageTarget.h"
 #include "platform/base/Types.h"
+#include "transports/UdpPort.h"
 
 // The fixed UDP port pairs of the three conversations (pop-up messages and
 // control tags, buddy presence, private chat): each receiving channel listens

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "transports/UdpPortEvents.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
+#include "transports/UdpPortEvents.h"
 
 #include <memory>
 

@@ -2,8 +2,6 @@
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
-#include "contactscore/AddressBookFiles.h"
-#include "contactscore/BuddyFiles.h"
 #include "buddy/BuddyGroupPage.h"
 #include "buddy/BuddyListDlg.h"
 #include "buddy/BuddyPersonInfoDlg.h"
@@ -11,6 +9,8 @@
 #include "buddy/BuddyPickerDialogs.h"
 #include "buddy/BuddySheet.h"
 #include "buddy/BuddyStatusIcons.h"
+#include "contactscore/AddressBookFiles.h"
+#include "contactscore/BuddyFiles.h"
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/NewButton.h"
 #include "core/WspDB.h"

@@ -4,8 +4,8 @@
 
 #include "app/AutoReplyDlg.h"
 #include "app/AutoWriteDlg.h"
-#include "appcore/CannedTexts.h"
 #include "app/EditCannedTextDlg.h"
+#include "appcore/CannedTexts.h"
 #include "core/WspDB.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"

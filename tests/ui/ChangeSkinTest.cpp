@@ -4,12 +4,12 @@
 
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
-#include "services/SkinFile.h"
 #include "controls/FlatStyle.h"
 #include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
+#include "services/SkinFile.h"
 
 #include <QFile>
 #include <QListWidget>

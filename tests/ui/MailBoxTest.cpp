@@ -3,9 +3,9 @@
 
 #include "app/MailBoxPage.h"
 #include "app/MailBoxSheet.h"
-#include "appcore/MessageBoxFiles.h"
 #include "app/ReceivedPage.h"
 #include "app/SentPage.h"
+#include "appcore/MessageBoxFiles.h"
 #include "controls/NewButton.h"
 #include "controls/XPageSheet.h"
 #include "core/ProgramDirectory.h"

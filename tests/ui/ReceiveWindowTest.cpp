@@ -2,13 +2,12 @@
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
-#include "appcore/MessageBoxFiles.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
 #include "app/ReceiveMessageDlg.h"
-#include "services/SkinInfo.h"
 #include "app/SwitcherButton.h"
 #include "app/SwitcherWnd.h"
+#include "appcore/MessageBoxFiles.h"
 #include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewRichEdit.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
+#include "services/SkinInfo.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>

@@ -4,8 +4,8 @@
 
 #include "app/MailBoxPage.h"
 #include "app/MailBoxSheet.h"
-#include "appcore/MessageBoxFiles.h"
 #include "app/ReceivedPage.h"
+#include "appcore/MessageBoxFiles.h"
 #include "controls/NewRichEdit.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"

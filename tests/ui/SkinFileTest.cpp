@@ -1,13 +1,13 @@
 #include "SendWindowFixture.h"
 
 #include "app/ReceiveMessageDlg.h"
-#include "services/SkinFile.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/FileException.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "services/SkinFile.h"
 
 #include <QFile>
 #include <QPointer>

@@ -6,9 +6,9 @@
 //   mailslot_peer send TO TEXT    sends TEXT to computer TO, waits for one
 //                                 text and prints "GOT <text>"
 // Both print "READY" once their mailslot is open. Exit code 0 on success.
-#include "transports/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
+#include "transports/MailSlot.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
-#include "transports/MailSlot.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/mailslot/MailslotWriter.h"
+#include "transports/MailSlot.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

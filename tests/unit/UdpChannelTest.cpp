@@ -1,14 +1,14 @@
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
+#include "core/UserMessages.h"
+#include "platform/base/MessageQueue.h"
 #include "transports/ReceiveBuddyMessage.h"
 #include "transports/ReceivePrivateChatMessage.h"
 #include "transports/ReceiveUDPMessage.h"
 #include "transports/SendBuddyMessage.h"
 #include "transports/SendPrivateChatMessage.h"
 #include "transports/SendUDPMessage.h"
-#include "core/UserMessages.h"
-#include "platform/base/MessageQueue.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>

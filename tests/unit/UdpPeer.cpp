@@ -9,14 +9,14 @@
 // each datagram that arrived (four expected, within ten seconds) and "DONE".
 // Exits 0 when all four arrived.
 
+#include "platform/base/MessageQueue.h"
+#include "platform/base/Network.h"
 #include "transports/ReceiveBuddyMessage.h"
 #include "transports/ReceivePrivateChatMessage.h"
 #include "transports/ReceiveUDPMessage.h"
 #include "transports/SendBuddyMessage.h"
 #include "transports/SendPrivateChatMessage.h"
 #include "transports/SendUDPMessage.h"
-#include "platform/base/MessageQueue.h"
-#include "platform/base/Network.h"
 
 #include <chrono>
 #include <cstdio>
