@@ -120,8 +120,11 @@ TEST_F(StartupTest, FirstRunStoresThePersonalInformationAndEmptiesTheBoxes)
     EXPECT_EQ(Ini("Main", "Directory"), Home());
     for (const char* box : kBoxes)
         EXPECT_NE(ReadFile(fs::path(Home().c_str()) / box), "left over") << box;
-    // The default skin was installed beside the user's files, which stay.
+    // The default skin, and the second skin the chooser offers, were
+    // installed beside the user's files, which stay.
     EXPECT_TRUE(fs::is_regular_file(fs::path(Home().c_str()) / "Skin" / "Default.skn"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(Home().c_str()) / "Skin" / "Rose.skn"));
+    EXPECT_TRUE(fs::is_directory(fs::path(Home().c_str()) / "Skin" / "Rose"));
     EXPECT_TRUE(fs::is_regular_file(fs::path(Home().c_str()) / "Button1U.img"));
     EXPECT_EQ(ReadFile(fs::path(Home().c_str()) / "Send.wav"), "the user's own sound");
     EXPECT_EQ(program->CountLines("tandemwisp: box"), 0) << program->Transcript();
