@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -34,6 +33,8 @@ CNetworkDlg::~CNetworkDlg() = default;
 
 int CNetworkDlg::OnCreate()
 {
+    // The window has no caption: it is dragged by its body.
+    SetDragByBody(true);
     const CString skin = m_services.GetSkin().GetSkinDirectory();
     m_background = CDib(skin + "Network.bmp");
     m_buttons = CDib(skin + "NetworkButton.bmp");
@@ -177,19 +178,4 @@ void CNetworkDlg::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(15, 255, 235, 255);
     painter.drawLine(235, 15, 235, 255);
-}
-
-// The window has no caption: it is dragged by its body.
-void CNetworkDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    CSkinnedDialog::mousePressEvent(event);
-}
-
-void CNetworkDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    CSkinnedDialog::mouseMoveEvent(event);
 }

@@ -5,9 +5,7 @@
 #include "platform/ui/ControlId.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
 {
@@ -52,12 +50,6 @@ int CEmailFileProgressDlg::GetProgress() const
 
 bool CEmailFileProgressDlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QDialog::event(event);
+    // Dragged by its body, as by a caption.
+    return m_drag.DragByBody(*event) || QDialog::event(event);
 }

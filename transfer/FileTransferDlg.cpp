@@ -8,11 +8,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTreeWidget>
-#include <QWindow>
 
 namespace {
 
@@ -113,13 +111,6 @@ CString CFileTransferDlg::GetAddress(int i) const
 
 bool CFileTransferDlg::event(QEvent* event)
 {
-    // Dragged by its client area, as by a caption.
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QDialog::event(event);
+    // Dragged by its body, as by a caption.
+    return m_drag.DragByBody(*event) || QDialog::event(event);
 }
