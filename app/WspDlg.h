@@ -427,7 +427,7 @@ private:
     // The Mailbox button and the menu's "Message-&box...": the message box,
     // modal, on its received page.
     void OnMailBox();
-    // Registers the send window's menus (once).
+    // Registers the send window's menus from their tables.
     static void RegisterMenus();
     // Loads menu id and sets its check marks and grey items from the
     // current state; the items are in the first pop-up (GetSubMenu 0).
