@@ -7,7 +7,6 @@
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
@@ -131,8 +130,8 @@ void CChangeSkin::OnOK()
 
 void CChangeSkin::OnLink()
 {
-    const int result = CHyperLink::GotoURL(m_owner.GetSkin().GetLinkURL(), 5);
+    const CString address = m_owner.GetSkin().GetLinkURL();
+    const int result = CHyperLink::GotoURL(address, 5);
     if (result <= 32)
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, result, address);
 }

@@ -552,8 +552,7 @@ void CWspDlg::OnHelp()
         return;
     }
     if (!OpenLocalFile(page))
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(31), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, CHyperLink::kNoAssociation, page);
 }
 
 void CWspDlg::OnChangeSkin()
@@ -570,10 +569,10 @@ void CWspDlg::OnAbout()
 
 void CWspDlg::OnLink()
 {
-    const int result = CHyperLink::GotoURL(m_skin.GetLinkURL(), 5);
+    const CString address = m_skin.GetLinkURL();
+    const int result = CHyperLink::GotoURL(address, 5);
     if (result <= 32)
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, result, address);
 }
 
 // Services

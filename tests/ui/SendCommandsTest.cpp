@@ -474,12 +474,16 @@ TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
     m_openSucceeds = false;
     Pick(RightClick(QPoint(250, 120)), 32863);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
-    EXPECT_EQ(m_prompt.Questions()[0].text,
-              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
-    std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
-    Pick(RightClick(QPoint(250, 120)), 32862);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Can't open link:\n\nNo program is set up to open the file\n" +
+                                                m_homeDir.Path() + "/Help/Help.htm");
+    QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_LINK), Qt::LeftButton);
     ASSERT_EQ(m_prompt.Questions().size(), 2u);
     EXPECT_EQ(m_prompt.Questions()[1].text,
+              "Can't open link:\n\nNo web browser is set up to open\nhttps://example.org/tandemwisp/");
+    std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
+    Pick(RightClick(QPoint(250, 120)), 32862);
+    ASSERT_EQ(m_prompt.Questions().size(), 3u);
+    EXPECT_EQ(m_prompt.Questions()[2].text,
               "The help page " + m_homeDir.Path() + "/Help/Help.htm is missing.");
 }
 
