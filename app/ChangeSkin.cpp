@@ -5,6 +5,7 @@
 #include "app/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -41,10 +42,7 @@ int CChangeSkin::OnCreate()
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setSortingEnabled(true);
-    QPalette white = m_pList->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pList->setPalette(white);
+    PaintListWhite(m_pList);
 
     // The caption's cell in the button strips comes before the place.
     m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 35, 267);

@@ -3,6 +3,7 @@
 #include "app/WspServices.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -14,11 +15,7 @@ CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CW
     : m_strName(name), m_strAddress(address), m_pOwner(owner)
 {
     SetDeleteOnDestroy(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
 }
 
 int CChatRequestDlg::OnCreate()

@@ -3,6 +3,7 @@
 #include "app/SkinFile.h"
 #include "app/WspServices.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -51,10 +52,7 @@ int CNetworkDlg::OnCreate()
     m_pTree->setHeaderHidden(true);
     m_pTree->setIconSize(QSize(16, 16));
     m_pTree->setDragEnabled(false);
-    QPalette white = m_pTree->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pTree->setPalette(white);
+    PaintListWhite(m_pTree);
 
     struct Button
     {

@@ -2,6 +2,7 @@
 
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 
 #include <QLabel>
@@ -10,11 +11,7 @@
 CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("E-mail Sending"));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
     m_pBar = new CGradientProgressCtrl(this);
     m_pBar->setGeometry(120, 5, 205, 15);
     m_pBar->SetRange(0, 100);

@@ -2,6 +2,7 @@
 
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -24,11 +25,7 @@ constexpr int kLabelFirstId = 5123;
 CFileProgressDlg::CFileProgressDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQString(LoadString(IDS_FILE_SENDING)));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
     // Cells of the larger button strips: 0 "Ok", 3 "Cancel".
     m_pOk = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, 84, 10);
     m_pCancel = CNewButton::CreateLargeDialogButton(this, IDCANCEL, "Cancel", 3, 164, 10);
