@@ -2,6 +2,7 @@
 
 #include "app/EditCannedTextDlg.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -39,10 +40,7 @@ int CCannedTextDlg::OnCreate()
     m_pList->setFrameShape(QFrame::Box);
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    QPalette white = m_pList->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pList->setPalette(white);
+    PaintListWhite(m_pList);
 
     // The last number is the caption's cell in the button strips.
     m_pAdd = CNewButton::CreateDialogButton(this, IDC_ADD, "Add", 4, 50, 270);

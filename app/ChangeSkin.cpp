@@ -3,9 +3,9 @@
 #include "appcore/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
-#include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 #include "services/SkinFile.h"
@@ -42,10 +42,7 @@ int CChangeSkin::OnCreate()
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setSortingEnabled(true);
-    QPalette white = m_pList->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pList->setPalette(white);
+    PaintListWhite(m_pList);
 
     // The caption's cell in the button strips comes before the place.
     m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 35, 267);
@@ -131,8 +128,8 @@ void CChangeSkin::OnOK()
 
 void CChangeSkin::OnLink()
 {
-    const int result = CHyperLink::GotoURL(m_owner.GetSkin().GetLinkURL(), 5);
+    const CString address = m_owner.GetSkin().GetLinkURL();
+    const int result = CHyperLink::GotoURL(address, 5);
     if (result <= 32)
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, result, address);
 }

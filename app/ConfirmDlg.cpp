@@ -1,5 +1,6 @@
 #include "app/ConfirmDlg.h"
 
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -67,10 +68,7 @@ int CConfirmDlg::OnCreate()
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setIconSize(QSize(16, 16));
     m_pList->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = m_pList->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    m_pList->setPalette(palette);
+    PaintListWhite(m_pList);
     m_pList->installEventFilter(this);
     return 0;
 }

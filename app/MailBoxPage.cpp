@@ -3,6 +3,7 @@
 #include "app/MailBoxSheet.h"
 #include "app/ProgramIcon.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -58,11 +59,8 @@ BOOL CMailBoxPage::OnInitDialog()
     m_pList->setColumnWidth(0, 100);
     m_pList->setColumnWidth(1, 200);
     m_pList->setColumnWidth(2, 130);
-    if (m_layout.whiteList) {
-        QPalette list = m_pList->palette();
-        list.setColor(QPalette::Base, Qt::white);
-        m_pList->setPalette(list);
-    }
+    if (m_layout.whiteList)
+        PaintListWhite(m_pList);
     m_pList->installEventFilter(this);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
 

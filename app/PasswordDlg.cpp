@@ -1,6 +1,7 @@
 #include "app/PasswordDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
@@ -32,11 +33,7 @@ int CPasswordDlg::OnCreate()
     move(origin + QPoint(offset, offset));
     setFixedSize(kWidth, kHeight);
 
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
 
     m_pLabel = new QLabel(ToQString(LoadString(IDS_PASSWORD_LABEL)), this);
     SetDlgCtrlID(m_pLabel, IDC_LABEL);

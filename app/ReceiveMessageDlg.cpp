@@ -899,26 +899,10 @@ void CReceiveMessageDlg::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton &&
         !m_rcStamp.PtInRect(CPoint(event->position().toPoint().x(), event->position().toPoint().y()))) {
-        m_bDragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        StartDrag(*event);
         return;
     }
     CSkinnedDialog::mousePressEvent(event);
-}
-
-void CReceiveMessageDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    CSkinnedDialog::mouseMoveEvent(event);
-}
-
-void CReceiveMessageDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_bDragging = false;
-    CSkinnedDialog::mouseReleaseEvent(event);
 }
 
 bool CReceiveMessageDlg::HandleKey(QKeyEvent* event)

@@ -128,8 +128,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -221,6 +219,4 @@ private:
     CWSPMessageData* m_pMessage = nullptr;
     // The stamp in client coordinates: clicks there reply, elsewhere drag.
     CRect m_rcStamp{335, 35, 399, 100};
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
 };

@@ -430,7 +430,7 @@ bool CWspApp::RunFirstRun(CInitPersonalInfoDlg& dialog)
 
 bool CWspApp::SettingsFolderWritable(CString& reason)
 {
-    const CString folder = GetWindowsDirectory();
+    const CString folder = GetSettingsDirectory();
     if (!CreateDirectories(folder)) {
         reason = std::strerror(errno);
         return false;

@@ -893,26 +893,7 @@ void CWspDlg::mousePressEvent(QMouseEvent* event)
     }
     // Anywhere else on the body the window is dragged.
     StartDockDrag();
-    m_bDragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void CWspDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - m_dragOffset);
-        return;
-    }
-    CSkinnedDialog::mouseMoveEvent(event);
-}
-
-void CWspDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_bDragging && event->button() == Qt::LeftButton) {
-        m_bDragging = false;
-        return;
-    }
-    CSkinnedDialog::mouseReleaseEvent(event);
+    StartDrag(*event);
 }
 
 void CWspDlg::keyPressEvent(QKeyEvent* event)

@@ -374,8 +374,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -429,7 +427,7 @@ private:
     // The Mailbox button and the menu's "Message-&box...": the message box,
     // modal, on its received page.
     void OnMailBox();
-    // Registers the send window's menus (once).
+    // Registers the send window's menus from their tables.
     static void RegisterMenus();
     // Loads menu id and sets its check marks and grey items from the
     // current state; the items are in the first pop-up (GetSubMenu 0).
@@ -645,9 +643,6 @@ private:
     std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
     std::uint64_t m_nReceiptSend = 0;
 
-    // Dragging the window by its body.
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
     // The modal run of DoModal, while it lasts.
     QEventLoop* m_pLoop = nullptr;
     bool m_bEnded = false;

@@ -45,13 +45,6 @@ constexpr const char* kAttachFilter = "All Files (*.*)|*.*|Zip Files (*.zip)|*.z
 // The attachment list's background, a pale yellow.
 constexpr COLORREF kAttachBackground = RGB(255, 255, 160);
 
-QAction* AddCheckable(QMenu* menu, UINT id, const CString& text)
-{
-    QAction* action = AppendMenuItem(menu, id, text);
-    action->setCheckable(true);
-    return action;
-}
-
 void SetChecked(QMenu* menu, UINT id, bool checked)
 {
     if (QAction* action = FindMenuItem(menu, id))
@@ -64,13 +57,102 @@ void SetEnabled(QMenu* menu, UINT id, bool enabled)
         action->setEnabled(enabled);
 }
 
-// A menu resource: one pop-up holding the items.
-std::unique_ptr<QMenu> NewMenu(QMenu*& popup)
+// The send window's menus. Each is one pop-up, as the program's menu
+// resources were; PrepareMenu sets their check marks and grey items.
+using M = MenuEntry;
+
+constexpr MenuEntry kMainMenu[] = {
+    M::Popup("Menu"),
+    M::Item(CWspDlg::ID_SEND, "&Send"),
+    M::Popup("&Chat..."),
+    M::Item(CWspDlg::ID_PRIVATE_CHAT, "&Private chat..."),
+    M::Item(CWspDlg::ID_MULTI_CHAT, "&Multi chat for Direct Play..."),
+    M::End(),
+    M::Item(CWspDlg::ID_MESSAGE_BOX, "Message-&box..."),
+    M::Item(CWspDlg::ID_AUTO_WRITE, "Auto &write..."),
+    M::Item(CWspDlg::ID_ADDRESS_BOOK, "&Address book..."),
+    M::Separator(),
+    M::Popup("Attach"),
+    M::Item(CWspDlg::ID_ATTACH_FILES, "&Files..."),
+    M::End(),
+    M::Popup("Message style"),
+    M::Check(CWspDlg::ID_PRIVATE_MESSAGE, "&Private message..."),
+    M::End(),
+    M::Popup("How to receive message..."),
+    M::Check(CWspDlg::ID_MODE_NORMAL, "&Normal"),
+    M::Check(CWspDlg::ID_AUTO_REPLY, "A&uto reply message..."),
+    M::Check(CWspDlg::ID_MODE_DENY, "&Deny receiving message"),
+    M::Check(CWspDlg::ID_MODE_HIDE, "&Hide me"),
+    M::End(),
+    M::Popup("Show"),
+    M::Item(CWspDlg::ID_SHOW_BUDDY, "&Buddy Window"),
+    M::Item(CWspDlg::ID_SHOW_CONFIRM, "C&onfirm Window"),
+    M::End(),
+    M::Separator(),
+    M::Item(CWspDlg::ID_CHANGE_SKIN, "Change &skin..."),
+    M::Item(CWspDlg::ID_PRINT, "&Print message..."),
+    M::Item(CWspDlg::ID_OPTIONS, "&Options..."),
+    M::Separator(),
+    M::Popup("&Help..."),
+    M::Item(CWspDlg::ID_HELP_CONTENTS, "IE 4.0 or later user"),
+    M::Item(CWspDlg::ID_HELP_PAGE, "Other web browser user"),
+    M::End(),
+    M::Item(CWspDlg::ID_ABOUT, "Abo&ut..."),
+    M::End(),
+};
+
+constexpr MenuEntry kUserStateMenu[] = {
+    M::Popup("Menu"),
+    M::Check(CWspDlg::ID_STATE_NORMAL, "&Normal"),
+    M::Check(CWspDlg::ID_AUTO_REPLY, "A&uto reply message..."),
+    M::Check(CWspDlg::ID_STATE_DENY, "&Deny receiving message"),
+    M::Check(CWspDlg::ID_STATE_HIDE, "&Hide me"),
+    M::End(),
+};
+
+constexpr MenuEntry kChatMenu[] = {
+    M::Popup("Menu"),
+    M::Item(CWspDlg::ID_CHAT_PRIVATE, "&Private chat..."),
+    M::Item(CWspDlg::ID_CHAT_MULTI, "&Multi chat for Direct Play..."),
+    M::End(),
+};
+
+constexpr MenuEntry kLockMenu[] = {
+    M::Popup("Menu"),
+    M::Check(CWspDlg::ID_LOCK_PRIVATE, "&Private message..."),
+    M::End(),
+};
+
+constexpr MenuEntry kFileMenu[] = {
+    M::Popup("Menu"),
+    M::Item(CWspDlg::ID_TRANSFER_FILES, "&Files..."),
+    M::End(),
+};
+
+constexpr MenuEntry kAttachMenu[] = {
+    M::Popup("Menu"),
+    M::Item(CWspDlg::ID_ATTACH_ADD, "&Add"),
+    M::Item(CWspDlg::ID_ATTACH_DELETE, "&Delete"),
+    M::End(),
+};
+
+constexpr MenuEntry kAddressMenu[] = {
+    M::Popup("Menu"),
+    M::Item(CWspDlg::ID_NETWORK_BROWSE, "&Network browse..."),
+    M::Item(CWspDlg::ID_ADDRESS_BOOK, "&Address book..."),
+    M::End(),
+};
+
+constexpr struct
 {
-    auto root = std::make_unique<QMenu>();
-    popup = root->addMenu(QStringLiteral("Menu"));
-    return root;
-}
+    UINT id;
+    std::span<const MenuEntry> entries;
+} kMenus[] = {
+    {CWspDlg::IDR_MAINMENU, kMainMenu},       {CWspDlg::IDR_USERSTATEMENU, kUserStateMenu},
+    {CWspDlg::IDR_CHATMENU, kChatMenu},       {CWspDlg::IDR_LOCKMENU, kLockMenu},
+    {CWspDlg::IDR_FILEMENU, kFileMenu},       {CWspDlg::IDR_ATTACHMENU, kAttachMenu},
+    {CWspDlg::IDR_ADDRESSMENU, kAddressMenu},
+};
 
 void ConnectCommands(QMenu* menu, const std::function<void(UINT)>& command)
 {
@@ -94,87 +176,10 @@ CString FileName(const CString& path)
 
 void CWspDlg::RegisterMenus()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-
-    RegisterMenu(IDR_MAINMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AppendMenuItem(m, ID_SEND, "&Send");
-        QMenu* chat = m->addMenu(QStringLiteral("&Chat..."));
-        AppendMenuItem(chat, ID_PRIVATE_CHAT, "&Private chat...");
-        AppendMenuItem(chat, ID_MULTI_CHAT, "&Multi chat for Direct Play...");
-        AppendMenuItem(m, ID_MESSAGE_BOX, "Message-&box...");
-        AppendMenuItem(m, ID_AUTO_WRITE, "Auto &write...");
-        AppendMenuItem(m, ID_ADDRESS_BOOK, "&Address book...");
-        m->addSeparator();
-        QMenu* attach = m->addMenu(QStringLiteral("Attach"));
-        AppendMenuItem(attach, ID_ATTACH_FILES, "&Files...");
-        QMenu* style = m->addMenu(QStringLiteral("Message style"));
-        AddCheckable(style, ID_PRIVATE_MESSAGE, "&Private message...");
-        QMenu* receive = m->addMenu(QStringLiteral("How to receive message..."));
-        AddCheckable(receive, ID_MODE_NORMAL, "&Normal");
-        AddCheckable(receive, ID_AUTO_REPLY, "A&uto reply message...");
-        AddCheckable(receive, ID_MODE_DENY, "&Deny receiving message");
-        AddCheckable(receive, ID_MODE_HIDE, "&Hide me");
-        QMenu* show = m->addMenu(QStringLiteral("Show"));
-        AppendMenuItem(show, ID_SHOW_BUDDY, "&Buddy Window");
-        AppendMenuItem(show, ID_SHOW_CONFIRM, "C&onfirm Window");
-        m->addSeparator();
-        AppendMenuItem(m, ID_CHANGE_SKIN, "Change &skin...");
-        AppendMenuItem(m, ID_PRINT, "&Print message...");
-        AppendMenuItem(m, ID_OPTIONS, "&Options...");
-        m->addSeparator();
-        QMenu* help = m->addMenu(QStringLiteral("&Help..."));
-        AppendMenuItem(help, ID_HELP_CONTENTS, "IE 4.0 or later user");
-        AppendMenuItem(help, ID_HELP_PAGE, "Other web browser user");
-        AppendMenuItem(m, ID_ABOUT, "Abo&ut...");
-        return root;
-    });
-    RegisterMenu(IDR_USERSTATEMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AddCheckable(m, ID_STATE_NORMAL, "&Normal");
-        AddCheckable(m, ID_AUTO_REPLY, "A&uto reply message...");
-        AddCheckable(m, ID_STATE_DENY, "&Deny receiving message");
-        AddCheckable(m, ID_STATE_HIDE, "&Hide me");
-        return root;
-    });
-    RegisterMenu(IDR_CHATMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AppendMenuItem(m, ID_CHAT_PRIVATE, "&Private chat...");
-        AppendMenuItem(m, ID_CHAT_MULTI, "&Multi chat for Direct Play...");
-        return root;
-    });
-    RegisterMenu(IDR_LOCKMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AddCheckable(m, ID_LOCK_PRIVATE, "&Private message...");
-        return root;
-    });
-    RegisterMenu(IDR_FILEMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AppendMenuItem(m, ID_TRANSFER_FILES, "&Files...");
-        return root;
-    });
-    RegisterMenu(IDR_ATTACHMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AppendMenuItem(m, ID_ATTACH_ADD, "&Add");
-        AppendMenuItem(m, ID_ATTACH_DELETE, "&Delete");
-        return root;
-    });
-    RegisterMenu(IDR_ADDRESSMENU, [] {
-        QMenu* m = nullptr;
-        auto root = NewMenu(m);
-        AppendMenuItem(m, ID_NETWORK_BROWSE, "&Network browse...");
-        AppendMenuItem(m, ID_ADDRESS_BOOK, "&Address book...");
-        return root;
-    });
+    // Registering again puts the same tables in place: no harm when a second
+    // send window is made (as the tests do).
+    for (const auto& menu : kMenus)
+        RegisterMenu(menu.id, menu.entries);
 }
 
 void CWspDlg::ConnectButtons()
@@ -547,8 +552,7 @@ void CWspDlg::OnHelp()
         return;
     }
     if (!OpenLocalFile(page))
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(31), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, CHyperLink::kNoAssociation, page);
 }
 
 void CWspDlg::OnChangeSkin()
@@ -565,10 +569,10 @@ void CWspDlg::OnAbout()
 
 void CWspDlg::OnLink()
 {
-    const int result = CHyperLink::GotoURL(m_skin.GetLinkURL(), 5);
+    const CString address = m_skin.GetLinkURL();
+    const int result = CHyperLink::GotoURL(address, 5);
     if (result <= 32)
-        GetPrompt().MessageBox(this, "Can't open link:\n\n" + CHyperLink::GetErrorText(result), CString(),
-                               MB_OK | MB_ICONEXCLAMATION);
+        CHyperLink::ReportError(this, result, address);
 }
 
 // Services

@@ -4,6 +4,7 @@
 #include "contacts/EditorLook.h"
 #include "contactscore/BuddyPickRows.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -24,7 +25,7 @@ CBuddyAddMemberDlg::~CBuddyAddMemberDlg() = default;
 int CBuddyAddMemberDlg::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     auto* label = new QLabel(ToQString(LoadString(IDS_SELECT_MEMBERS)), this);
     SetDlgCtrlID(label, IDC_LABEL);
     label->setGeometry(10, 10, 200, 20);

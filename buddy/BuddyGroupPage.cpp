@@ -3,6 +3,7 @@
 #include "buddy/BuddySheet.h"
 #include "buddy/BuddyStatusIcons.h"
 #include "contactscore/BuddyFiles.h"
+#include "controls/WhitePalette.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
@@ -73,10 +74,7 @@ BOOL CBuddyGroupPage::OnInitDialog()
     m_pTree->setIconSize(QSize(16, 16));
     m_pTree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette palette = m_pTree->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    m_pTree->setPalette(palette);
+    PaintListWhite(m_pTree);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
     MoveTree(5, 5, sheet.width() - 15, sheet.height() - 45);
     m_pTree->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "contactscore/BuddyRecord.h"
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
@@ -29,7 +30,7 @@ CBuddyPersonInfoDlg::~CBuddyPersonInfoDlg() = default;
 int CBuddyPersonInfoDlg::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     const auto label = [this](int id, UINT text, int top) {
         auto* control = new QLabel(ToQString(LoadString(text)), this);
         SetDlgCtrlID(control, id);

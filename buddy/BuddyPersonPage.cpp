@@ -2,6 +2,7 @@
 
 #include "buddy/BuddySheet.h"
 #include "buddy/BuddyStatusIcons.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -44,10 +45,7 @@ BOOL CBuddyPersonPage::OnInitDialog()
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->setSortingEnabled(false);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPalette palette = m_pList->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    m_pList->setPalette(palette);
+    PaintListWhite(m_pList);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
     MoveList(5, 5, sheet.width() - 15, sheet.height() - 45);
     m_pList->installEventFilter(this);

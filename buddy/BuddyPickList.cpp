@@ -1,5 +1,6 @@
 #include "buddy/BuddyPickList.h"
 
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -46,10 +47,7 @@ CBuddyPickList::CBuddyPickList(QWidget* parent, int id, int nameWidth, int ipWid
     setIconSize(QSize(16, 16));
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    setPalette(white);
+    PaintListWhite(this);
     connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* row) {
         row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });

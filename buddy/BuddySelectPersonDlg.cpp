@@ -5,6 +5,7 @@
 #include "contactscore/BuddyFiles.h"
 #include "contactscore/BuddyPickRows.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -29,7 +30,7 @@ CBuddySelectPersonDlg::~CBuddySelectPersonDlg() = default;
 int CBuddySelectPersonDlg::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     auto* nameLabel = new QLabel(ToQString(LoadString(IDS_GROUP_NAME)), this);
     SetDlgCtrlID(nameLabel, IDC_NAME_LABEL);
     nameLabel->setGeometry(10, 12, 85, 20);

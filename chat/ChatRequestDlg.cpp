@@ -2,6 +2,7 @@
 
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -9,21 +10,17 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
     : m_strName(name), m_strAddress(address), m_pOwner(owner)
 {
     SetDeleteOnDestroy(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
 }
 
 int CChatRequestDlg::OnCreate()
 {
+    SetDragByBody(true);
     m_pAnimation = new CAnimateCtrl(this);
     SetDlgCtrlID(m_pAnimation, IDC_ANIMATION);
     m_pAnimation->setGeometry(10, 5, 50, 50);
@@ -66,26 +63,4 @@ void CChatRequestDlg::closeEvent(QCloseEvent* event)
         m_pOwner->SendChatNotification(GetClosedNotification());
     else
         DestroyWindow();
-}
-
-void CChatRequestDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - pos();
-    }
-    CSkinnedDialog::mousePressEvent(event);
-}
-
-void CChatRequestDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_dragOffset);
-    CSkinnedDialog::mouseMoveEvent(event);
-}
-
-void CChatRequestDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_bDragging = false;
-    CSkinnedDialog::mouseReleaseEvent(event);
 }

@@ -42,9 +42,6 @@ protected:
     CNewButton* AddButton(int id, const char* caption, int frame, int left, int top);
 
     void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
     CString m_strName;
     CString m_strAddress;
@@ -53,6 +50,4 @@ protected:
 private:
     CAnimateCtrl* m_pAnimation = nullptr;
     QLabel* m_pText = nullptr;
-    bool m_bDragging = false;
-    QPoint m_dragOffset;
 };

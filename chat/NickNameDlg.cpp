@@ -1,6 +1,7 @@
 #include "chat/NickNameDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -24,11 +25,7 @@ CNickNameDlg::~CNickNameDlg() = default;
 int CNickNameDlg::OnCreate()
 {
     setFixedSize(250, 95);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
     auto* label = new QLabel(ToQString(LoadString(IDS_NAME)), this);
     SetDlgCtrlID(label, IDC_NAME_LABEL);
     label->setGeometry(10, 10, 60, 20);

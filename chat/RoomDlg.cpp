@@ -5,6 +5,7 @@
 #include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -87,10 +88,7 @@ int CRoomDlg::OnCreate()
     m_pRoomList->setRootIsDecorated(false);
     m_pRoomList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pRoomList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QPalette white = m_pRoomList->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pRoomList->setPalette(white);
+    PaintListWhite(m_pRoomList);
     m_pRoomList->installEventFilter(this);
     connect(m_pRoomList, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { OnRoomChanged(current); });
@@ -102,7 +100,7 @@ int CRoomDlg::OnCreate()
     m_pPlayers = new QListWidget(this);
     SetDlgCtrlID(m_pPlayers, IDC_PLAYERS);
     m_pPlayers->setSortingEnabled(true);
-    m_pPlayers->setPalette(white);
+    PaintListWhite(m_pPlayers);
 
     m_pMake = CNewButton::CreateDialogButton(this, IDC_MAKE, "Make", kMakeCell, 0, 0);
     m_pJoin = CNewButton::CreateDialogButton(this, IDC_JOIN, "Join", kJoinCell, 0, 0);

@@ -1,6 +1,7 @@
 #include "chat/RoomInfoDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -29,13 +30,8 @@ int CRoomInfoDlg::OnCreate()
 {
     setGeometry(10, 10, 250, 145);
     setFixedSize(250, 145);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
+    PaintListWhite(this);
     const auto label = [this](const CString& text, int left, int top, int right, int bottom) {
         auto* item = new QLabel(ToQString(text), this);
         item->setGeometry(left, top, right - left, bottom - top);

@@ -5,6 +5,7 @@
 #include "contacts/ListCtrlEx.h"
 #include "contacts/PersonalInfoDlg.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -79,7 +80,7 @@ int CAddressBookDlg::OnCreate()
     if (QWidget* owner = parentWidget())
         move(owner->window()->frameGeometry().topLeft() + QPoint(250, 50));
     setFixedSize(375, 290);
-    PaintWhite(this);
+    PaintWindowWhite(this);
 
     m_pList = new CListCtrlEx(this);
     SetDlgCtrlID(m_pList, IDC_LIST);
@@ -95,9 +96,7 @@ int CAddressBookDlg::OnCreate()
     // Every row of a kind shares its icon.
     m_icons[kGroupRow] = DrawRowIcon(true);
     m_icons[kPersonRow] = DrawRowIcon(false);
-    QPalette white = m_pList->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    m_pList->setPalette(white);
+    PaintListWhite(m_pList);
 
     m_pAddPerson = MakeSkinnedButton(this, IDC_ADD_PERSON, "Add", 7, 40, 215);
     m_pAddGroup = MakeSkinnedButton(this, IDC_ADD_GROUP, "Add", 8, 115, 215);

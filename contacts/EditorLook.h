@@ -5,8 +5,6 @@
 class CNewButton;
 class QWidget;
 
-// What the address book's windows share: a white page with black text, and
-// skinned buttons of 59 by 15 pixels from the program directory's Button1
-// strips.
-void PaintWhite(QWidget* window);
+// What the address book's windows share: skinned buttons of 59 by 15 pixels
+// from the program directory's Button1 strips.
 CNewButton* MakeSkinnedButton(QWidget* parent, int id, const CString& caption, int frame, int left, int top);

@@ -4,6 +4,7 @@
 #include "contacts/PersonalInfoDlg.h"
 #include "contacts/SelectPersonDlg.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -30,7 +31,7 @@ CGroupInfoDlg::~CGroupInfoDlg() = default;
 int CGroupInfoDlg::OnCreate()
 {
     setFixedSize(300, 255);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     (new QLabel(ToQString(LoadString(IDS_GROUP_NAME)), this))->setGeometry(10, 10, 85, 20);
     m_pName = new QLineEdit(this);
     SetDlgCtrlID(m_pName, IDC_GROUP_NAME);

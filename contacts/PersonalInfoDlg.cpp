@@ -3,6 +3,7 @@
 #include "contacts/EditorLook.h"
 #include "contactsui/NetworkBrowseDlg.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
@@ -113,7 +114,7 @@ CString CPersonalInfoDlg::GetIPAddress() const
 int CPersonalInfoDlg::OnCreate()
 {
     setFixedSize(380, 250);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     const auto label = [this](UINT id, int x, int y, int w) {
         auto* text = new QLabel(ToQString(LoadString(id)), this);
         text->setGeometry(x, y, w, 20);

@@ -2,6 +2,7 @@
 
 #include "contacts/EditorLook.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
@@ -27,7 +28,7 @@ CSelectPersonDlg::~CSelectPersonDlg() = default;
 int CSelectPersonDlg::OnCreate()
 {
     setFixedSize(360, 250);
-    PaintWhite(this);
+    PaintWindowWhite(this);
     const auto box = [this](int id, int x) {
         auto* list = new QListWidget(this);
         SetDlgCtrlID(list, id);

@@ -1,6 +1,7 @@
 #include "contactsui/NetworkDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -34,6 +34,8 @@ CNetworkDlg::~CNetworkDlg() = default;
 
 int CNetworkDlg::OnCreate()
 {
+    // The window has no caption: it is dragged by its body.
+    SetDragByBody(true);
     const CString skin = m_services.GetSkin().GetSkinDirectory();
     m_background = CDib(skin + "Network.bmp");
     m_buttons = CDib(skin + "NetworkButton.bmp");
@@ -50,10 +52,7 @@ int CNetworkDlg::OnCreate()
     m_pTree->setHeaderHidden(true);
     m_pTree->setIconSize(QSize(16, 16));
     m_pTree->setDragEnabled(false);
-    QPalette white = m_pTree->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    m_pTree->setPalette(white);
+    PaintListWhite(m_pTree);
 
     struct Button
     {
@@ -177,19 +176,4 @@ void CNetworkDlg::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(15, 255, 235, 255);
     painter.drawLine(235, 15, 235, 255);
-}
-
-// The window has no caption: it is dragged by its body.
-void CNetworkDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_dragFrom = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    CSkinnedDialog::mousePressEvent(event);
-}
-
-void CNetworkDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragFrom);
-    CSkinnedDialog::mouseMoveEvent(event);
 }

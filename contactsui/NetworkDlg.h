@@ -5,8 +5,6 @@
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/SkinnedDialog.h"
 
-#include <QPoint>
-
 #include <memory>
 
 class CNewButton;
@@ -50,8 +48,6 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     CWspServices& m_services;
@@ -61,5 +57,4 @@ private:
     QTreeWidget* m_pTree = nullptr;
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
-    QPoint m_dragFrom;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPalette>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
@@ -16,15 +16,11 @@
 // buttons of the program directory's "Button1" strips.
 namespace PickerStyle {
 
+// A white window whose lists and text boxes are white too.
 inline void PaintWhite(QWidget& widget)
 {
-    QPalette white = widget.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    widget.setPalette(white);
-    widget.setAutoFillBackground(true);
+    PaintWindowWhite(&widget);
+    PaintListWhite(&widget);
 }
 
 // A report list with one selected row at a time, kept sorted ascending by its first column.

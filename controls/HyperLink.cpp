@@ -10,14 +10,24 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include <optional>
 
 namespace {
 
 constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kNoAssociation = 31;
+
+// The address as the desktop is handed it: a path (with no scheme, or a
+// one-letter one that is a drive letter rather than a scheme) is a document
+// on this computer.
+QUrl AddressUrl(const QString& text)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().size() <= 1)
+        return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    return url;
+}
 
 CHyperLink::Colours& SharedColours()
 {
@@ -244,15 +254,15 @@ void CHyperLink::FollowLink()
     const int result = GotoURL(m_strURL, 5);
     if (result <= 32) {
         QApplication::beep();
-        ReportError(result);
+        ReportError(window(), result, m_strURL);
         return;
     }
     SetVisited(true);
 }
 
-void CHyperLink::ReportError(int code)
+void CHyperLink::ReportError(QWidget* parent, int code, const CString& address)
 {
-    GetPrompt().MessageBox(window(), "Can't open link:\n\n" + GetErrorText(code), CString(),
+    GetPrompt().MessageBox(parent, "Can't open link:\n\n" + GetErrorText(code, address), CString(),
                            MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -262,44 +272,21 @@ int CHyperLink::GotoURL(const CString& address, int showCommand)
     const QString text = ToQString(address).trimmed();
     if (text.isEmpty())
         return kFileNotFound;
-    QUrl url(text, QUrl::TolerantMode);
-    // A path (with no scheme, or a one-letter one that is no scheme) is a document on this computer.
-    if (url.scheme().size() <= 1) {
-        const QFileInfo file(text);
-        if (!file.exists())
-            return kFileNotFound;
-        url = QUrl::fromLocalFile(file.absoluteFilePath());
-    } else if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+    const QUrl url = AddressUrl(text);
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return kFileNotFound;
-    }
     return OpenUrl(url) ? kOpened : kNoAssociation;
 }
 
-CString CHyperLink::GetErrorText(int code)
+CString CHyperLink::GetErrorText(int code, const CString& address)
 {
-    struct Entry
-    {
-        int code;
-        const char* text;
-    };
-    static constexpr Entry kTexts[] = {
-        {0, "The operating system is out\nof memory or resources."},
-        {2, "The specified file was not found."},
-        {3, "The specified path was not found."},
-        {5, "The operating system denied\naccess to the specified file."},
-        {8, "There was not enough memory to complete the operation."},
-        {11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
-        {26, "A sharing violation occurred. "},
-        {27, "The filename association is\nincomplete or invalid."},
-        {28, "The DDE transaction could not\nbe completed because the request timed out."},
-        {29, "The DDE transaction failed."},
-        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere being "
-             "processed."},
-        {31, "There is no application associated\nwith the given filename extension."},
-        {32, "The specified dynamic-link library was not found."},
-    };
-    for (const Entry& entry : kTexts)
-        if (entry.code == code)
-            return entry.text;
-    return StringFormat("Unknown Error (%d) occurred.", code);
+    if (code == kFileNotFound)
+        return "The specified file was not found.";
+    // Nothing took the address: say what is missing, and for what.
+    const QUrl url = AddressUrl(ToQString(address).trimmed());
+    if (url.isLocalFile())
+        return "No program is set up to open the file\n" + FromQString(url.toLocalFile());
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        return "No web browser is set up to open\n" + address;
+    return "No program is set up to open\n" + address;
 }

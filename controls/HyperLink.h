@@ -65,14 +65,22 @@ public:
     // The colour the text has now.
     COLORREF GetCurrentColour() const;
 
+    // What GotoURL gives when it fails.
+    static constexpr int kFileNotFound = 2;
+    static constexpr int kNoAssociation = 31;
+
     // Opens address with the desktop's handler as one argument; a local
-    // path opens as a file. Greater than 32 on success; otherwise 2 (a local
-    // file that does not exist) or 31 (nothing took the address). The show
-    // command is the window state a desktop handler would be asked for; the
-    // desktop chooses its own here.
+    // path opens as a file. Greater than 32 on success; otherwise
+    // kFileNotFound (a local file that does not exist) or kNoAssociation
+    // (nothing took the address). The show command is the window state a
+    // desktop handler would be asked for; the desktop chooses its own here.
     static int GotoURL(const CString& address, int showCommand);
-    // The text shown when a link cannot be opened, for a GotoURL result.
-    static CString GetErrorText(int code);
+    // The text shown when address cannot be opened, for a GotoURL failure:
+    // a missing file, or no web browser (for a web address) or no program
+    // (for a file, named by its path) set up to open it.
+    static CString GetErrorText(int code, const CString& address);
+    // Tells the user, in a box over parent, why address could not be opened.
+    static void ReportError(QWidget* parent, int code, const CString& address);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -85,7 +93,6 @@ protected:
 
 private:
     void FollowLink();
-    void ReportError(int code);
     void ApplyFont();
     void ApplyColour();
     void ApplyCursor();

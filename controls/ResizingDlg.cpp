@@ -175,21 +175,24 @@ void CResizingDlg::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_dragZone = HitTest(event->position().toPoint());
-    m_drag = m_dragZone == Zone::Body ? Drag::Move : Drag::Resize;
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_pressPos = pos();
-    m_pressSize = size();
+    if (m_dragZone == Zone::Body) {
+        StartDrag(*event);
+    } else {
+        m_bResizing = TRUE;
+        m_pressGlobal = event->globalPosition().toPoint();
+        m_pressSize = size();
+    }
     event->accept();
 }
 
 void CResizingDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
-    switch (m_drag) {
-    case Drag::Move:
-        move(m_pressPos + delta);
-        break;
-    case Drag::Resize: {
+    if (IsDragging()) {
+        CSkinnedDialog::mouseMoveEvent(event);
+        return;
+    }
+    if (m_bResizing) {
+        const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
         int cx = m_pressSize.width();
         int cy = m_pressSize.height();
         if (m_dragZone != Zone::Bottom)
@@ -199,38 +202,36 @@ void CResizingDlg::mouseMoveEvent(QMouseEvent* event)
         // Whichever grip is dragged, both sides end on the grid and at least
         // at the minimum, also the side the grip does not move.
         resize(Snap(cx, m_nMinWidth), Snap(cy, m_nMinHeight));
-        break;
+        event->accept();
+        return;
     }
-    case Drag::None: {
-        const Zone zone = HitTest(event->position().toPoint());
-        switch (zone) {
-        case Zone::Right:
-            setCursor(Qt::SizeHorCursor);
-            break;
-        case Zone::Bottom:
-            setCursor(Qt::SizeVerCursor);
-            break;
-        case Zone::BottomRight:
-            setCursor(Qt::SizeFDiagCursor);
-            break;
-        case Zone::Body:
-            unsetCursor();
-            Reposition();
-            break;
-        }
+    switch (HitTest(event->position().toPoint())) {
+    case Zone::Right:
+        setCursor(Qt::SizeHorCursor);
         break;
-    }
+    case Zone::Bottom:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case Zone::BottomRight:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case Zone::Body:
+        unsetCursor();
+        Reposition();
+        break;
     }
     event->accept();
 }
 
 void CResizingDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_drag == Drag::None) {
+    if (event->button() != Qt::LeftButton || !(m_bResizing || IsDragging())) {
         CSkinnedDialog::mouseReleaseEvent(event);
         return;
     }
-    m_drag = Drag::None;
+    // Ends a move (in the base) or a resize, then records where the window stands.
+    CSkinnedDialog::mouseReleaseEvent(event);
+    m_bResizing = FALSE;
     Reposition();
     event->accept();
 }

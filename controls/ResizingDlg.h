@@ -132,16 +132,10 @@ private:
     BOOL m_bDocked = FALSE;
     BOOL m_bSkinned = FALSE;
 
-    // The drag in progress.
-    enum class Drag
-    {
-        None,
-        Move,
-        Resize
-    };
-    Drag m_drag = Drag::None;
+    // The resize in progress (a move is the base's drag): the grip, and where
+    // the press was and the size then.
+    BOOL m_bResizing = FALSE;
     Zone m_dragZone = Zone::Body;
     QPoint m_pressGlobal;
-    QPoint m_pressPos;
     QSize m_pressSize;
 };

@@ -2,21 +2,16 @@
 
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 CEmailFileProgressDlg::CEmailFileProgressDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("E-mail Sending"));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
     m_pBar = new CGradientProgressCtrl(this);
     m_pBar->setGeometry(120, 5, 205, 15);
     m_pBar->SetRange(0, 100);
@@ -52,12 +47,6 @@ int CEmailFileProgressDlg::GetProgress() const
 
 bool CEmailFileProgressDlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QDialog::event(event);
+    // Dragged by its body, as by a caption.
+    return m_drag.DragByBody(*event) || QDialog::event(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WindowDrag.h"
+
 #include <QDialog>
 
 class CGradientProgressCtrl;
@@ -24,4 +26,5 @@ protected:
 
 private:
     CGradientProgressCtrl* m_pBar = nullptr;
+    CWindowDrag m_drag{this};
 };

@@ -2,15 +2,14 @@
 
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -26,11 +25,7 @@ constexpr int kLabelFirstId = 5123;
 CFileProgressDlg::CFileProgressDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQString(LoadString(IDS_FILE_SENDING)));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
     // Cells of the larger button strips: 0 "Ok", 3 "Cancel".
     m_pOk = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, 84, 10);
     m_pCancel = CNewButton::CreateLargeDialogButton(this, IDCANCEL, "Cancel", 3, 164, 10);
@@ -184,12 +179,6 @@ void CFileProgressDlg::reject()
 
 bool CFileProgressDlg::event(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QDialog::event(event);
+    // Dragged by its body, as by a caption.
+    return m_drag.DragByBody(*event) || QDialog::event(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/String.h"
+#include "platform/ui/WindowDrag.h"
 
 #include <QDialog>
 
@@ -81,4 +82,5 @@ private:
     CNewButton* m_pCancel = nullptr;
     std::function<void()> m_onClose;
     std::function<void()> m_onStop;
+    CWindowDrag m_drag{this};
 };

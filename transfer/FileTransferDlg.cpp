@@ -1,6 +1,7 @@
 #include "transfer/FileTransferDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/WhitePalette.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -8,11 +9,9 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTreeWidget>
-#include <QWindow>
 
 namespace {
 
@@ -45,11 +44,7 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(ToQString(LoadString(IDS_FILE_TRANSFER)));
     setFixedSize(kWidth, kHeight);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWindowWhite(this);
 
     auto* label = new QLabel(ToQString(LoadString(IDS_RECIPIENTS)), this);
     SetDlgCtrlID(label, IDC_LABEL);
@@ -69,9 +64,7 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->setFrameShape(QFrame::Box);
-    QPalette listColours = m_pList->palette();
-    listColours.setColor(QPalette::Base, Qt::white);
-    m_pList->setPalette(listColours);
+    PaintListWhite(m_pList);
 
     // Centred under the list.
     CNewButton* ok = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, (kWidth - 60) / 2, 194);
@@ -113,13 +106,6 @@ CString CFileTransferDlg::GetAddress(int i) const
 
 bool CFileTransferDlg::event(QEvent* event)
 {
-    // Dragged by its client area, as by a caption.
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QDialog::event(event);
+    // Dragged by its body, as by a caption.
+    return m_drag.DragByBody(*event) || QDialog::event(event);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
+#include "platform/ui/WindowDrag.h"
 
 #include <QDialog>
 
@@ -36,4 +37,5 @@ private:
     QTreeWidget* m_pList = nullptr;
     CStringList m_names;
     CStringList m_addresses;
+    CWindowDrag m_drag{this};
 };

@@ -20,7 +20,7 @@ CString FromEnvironment(const char* own, const char* xdg, const char* fallback, 
 
 } // namespace
 
-CString GetWindowsDirectory()
+CString GetSettingsDirectory()
 {
     return FromEnvironment("TANDEMWISP_CONFIG", "XDG_CONFIG_HOME", ".config", "tandemwisp");
 }

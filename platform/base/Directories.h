@@ -3,12 +3,12 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
-// Where the program keeps things. The "Windows directory" holds the settings
+// Where the program keeps things. The settings directory holds the settings
 // file: $TANDEMWISP_CONFIG, else $XDG_CONFIG_HOME/tandemwisp, else
 // ~/.config/tandemwisp. The default program directory holds the data files,
 // skins and boxes: $TANDEMWISP_HOME, else $XDG_DATA_HOME/tandemwisp, else
 // ~/.local/share/tandemwisp. Neither is created here.
-CString GetWindowsDirectory();
+CString GetSettingsDirectory();
 CString GetDefaultProgramDirectory();
 
 // The process's current directory, whole however long it is.

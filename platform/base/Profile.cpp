@@ -7,7 +7,7 @@ CString ProfilePath(const CString& file)
 {
     if (file.Find('/') >= 0)
         return file;
-    return GetWindowsDirectory() + "/" + file;
+    return GetSettingsDirectory() + "/" + file;
 }
 
 CString GetPrivateProfileString(const CString& section, const CString& key, const CString& defaultValue,

@@ -8,7 +8,7 @@
 #include <limits>
 
 // The private-profile functions. A bare file name ("Tandemwisp.ini") names a
-// file in the settings folder (GetWindowsDirectory); a name with a "/" is a path.
+// file in the settings folder (GetSettingsDirectory); a name with a "/" is a path.
 
 inline constexpr std::size_t kUnlimitedProfileText = std::numeric_limits<std::size_t>::max();
 

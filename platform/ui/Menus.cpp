@@ -27,6 +27,45 @@ std::unique_ptr<QMenu> LoadMenu(UINT id)
     return it == Factories().end() || !it->second ? nullptr : it->second();
 }
 
+namespace {
+
+// Appends entries to menu up to the End of menu's own pop-up (or the table's
+// end); returns where it stopped.
+std::size_t AppendEntries(QMenu* menu, std::span<const MenuEntry> entries, std::size_t at)
+{
+    while (at < entries.size()) {
+        const MenuEntry& entry = entries[at++];
+        switch (entry.kind) {
+        case MenuEntry::kItem:
+            AppendMenuItem(menu, entry.commandId, entry.text);
+            break;
+        case MenuEntry::kCheck:
+            AppendMenuItem(menu, entry.commandId, entry.text)->setCheckable(true);
+            break;
+        case MenuEntry::kSeparator:
+            menu->addSeparator();
+            break;
+        case MenuEntry::kPopup:
+            at = AppendEntries(menu->addMenu(QString::fromUtf8(entry.text)), entries, at);
+            break;
+        case MenuEntry::kEnd:
+            return at;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
+void RegisterMenu(UINT id, std::span<const MenuEntry> entries)
+{
+    RegisterMenu(id, [entries] {
+        auto root = std::make_unique<QMenu>();
+        AppendEntries(root.get(), entries, 0);
+        return root;
+    });
+}
+
 QMenu* GetSubMenu(const QMenu* menu, int position)
 {
     if (!menu || position < 0)
@@ -52,8 +91,9 @@ void PopupCommandMenu(std::unique_ptr<QMenu> menu, const QPoint& at, QObject* re
 {
     QMenu* shown = menu.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(shown, &QMenu::triggered, receiver,
-                     [onCommand = std::move(onCommand)](QAction* action) { onCommand(GetMenuItemID(action)); });
+    QObject::connect(shown, &QMenu::triggered, receiver, [onCommand = std::move(onCommand)](QAction* action) {
+        onCommand(GetMenuItemID(action));
+    });
     shown->popup(at);
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 // Menus by resource number. A window registers how to build each of its
 // menus once; code that pops a menu up loads a fresh copy by number, as the
@@ -18,6 +19,33 @@ using MenuFactory = std::function<std::unique_ptr<QMenu>()>;
 void RegisterMenu(UINT id, MenuFactory factory);
 // A new copy of menu id; null when none is registered.
 std::unique_ptr<QMenu> LoadMenu(UINT id);
+
+// A menu written as a table, one entry a line: an item with its command id
+// (one that takes a check mark or not), a separator, or a pop-up whose
+// entries follow it up to its End.
+struct MenuEntry
+{
+    enum Kind
+    {
+        kItem,
+        kCheck,
+        kSeparator,
+        kPopup,
+        kEnd
+    };
+    Kind kind;
+    UINT commandId;
+    const char* text;
+
+    static constexpr MenuEntry Item(UINT commandId, const char* text) { return {kItem, commandId, text}; }
+    static constexpr MenuEntry Check(UINT commandId, const char* text) { return {kCheck, commandId, text}; }
+    static constexpr MenuEntry Separator() { return {kSeparator, 0, ""}; }
+    static constexpr MenuEntry Popup(const char* text) { return {kPopup, 0, text}; }
+    static constexpr MenuEntry End() { return {kEnd, 0, ""}; }
+};
+
+// Registers menu id as built from a table that lives as long as the program.
+void RegisterMenu(UINT id, std::span<const MenuEntry> entries);
 
 // The pop-up at position of a loaded menu; null when there is none.
 QMenu* GetSubMenu(const QMenu* menu, int position);

@@ -397,7 +397,7 @@ CString CSingleInstance::DefaultSocketPath()
     else if (platform.Left(7) == "wayland")
         display = Env("WAYLAND_DISPLAY");
 
-    CString settings = GetWindowsDirectory();
+    CString settings = GetSettingsDirectory();
     while (settings.GetLength() > 1 && settings.Right(1) == "/")
         settings = settings.Left(settings.GetLength() - 1);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/SkinnedDialog.h"
 
+#include <QMouseEvent>
+
 CSkinnedDialog::CSkinnedDialog(QWidget* parent, bool frameless)
     : QDialog(parent), m_timers([this](UINT id) { OnTimer(id); })
 {
@@ -90,4 +92,25 @@ void CSkinnedDialog::SetTopMost(bool topMost)
     // Changing window flags hides a window; bring it back where it was.
     if (shown)
         show();
+}
+
+void CSkinnedDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (m_dragByBody && m_drag.DragByBody(*event))
+        return;
+    QDialog::mousePressEvent(event);
+}
+
+void CSkinnedDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag.Track(*event))
+        return;
+    QDialog::mouseMoveEvent(event);
+}
+
+void CSkinnedDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_drag.Track(*event))
+        return;
+    QDialog::mouseReleaseEvent(event);
 }

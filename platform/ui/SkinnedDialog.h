@@ -4,6 +4,7 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UserMessageTarget.h"
+#include "platform/ui/WindowDrag.h"
 #include "platform/ui/WindowTimers.h"
 
 #include <QDialog>
@@ -13,7 +14,10 @@
 // in OnCreate and fills them in OnInitDialog (both run once, on the first
 // CreateModeless or DoModal), places itself at absolute screen positions,
 // may be shaped by a region and drawn without the system frame, keeps
-// numbered timers and receives user messages.
+// numbered timers and receives user messages. Having no caption, it can be
+// dragged by its body: a window that has no other use for a press on it says
+// so with SetDragByBody(true); one that has calls StartDrag from its own
+// mousePressEvent where a press should move it.
 //
 // A modeless window that owns itself calls SetDeleteOnDestroy(true): after
 // DestroyWindow the object deletes itself from the event loop, so whoever
@@ -69,10 +73,24 @@ protected:
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
 
+    // Moves the window with the pointer from this press until the left
+    // button is released (see CWindowDrag).
+    void StartDrag(const QMouseEvent& press) { m_drag.Start(press); }
+    bool IsDragging() const { return m_drag.IsDragging(); }
+    // Every left press that reaches the window itself starts a drag.
+    void SetDragByBody(bool dragByBody) { m_dragByBody = dragByBody; }
+
+    // They run the drag; a window that overrides them calls them.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     bool EnsureCreated();
 
     CWindowTimers m_timers;
+    CWindowDrag m_drag{this};
+    bool m_dragByBody = false;
     bool m_created = false;
     bool m_createFailed = false;
     bool m_destroyed = false;

@@ -1,6 +1,7 @@
 #include "Artifacts.h"
 
 #include "controls/FlatStyle.h"
+#include "controls/WhitePalette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -138,4 +141,33 @@ TEST_F(FlatStyleTest, ButtonsAndScrollBarsAreFlatFacesWithThinFrames)
     // The scroll bar's arrow button: a flat face with a thin frame.
     EXPECT_EQ(At(controls.bar, 0, 0), pal.color(QPalette::Mid));
     EXPECT_EQ(At(controls.bar, 2, 2), pal.color(QPalette::Button));
+}
+
+// The program's lists and plain white windows stay black on white under a
+// dark palette (a desktop's dark theme).
+TEST_F(FlatStyleTest, WhiteListsAndWindowsStayBlackOnWhiteUnderADarkPalette)
+{
+    QWidget window;
+    QPalette dark = window.palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        dark.setColor(role, QColor(30, 30, 30));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        dark.setColor(role, QColor(230, 230, 230));
+    window.setPalette(dark);
+    window.setFixedSize(220, 140);
+    auto* list = new QListWidget(&window);
+    list->setGeometry(10, 10, 200, 120);
+    list->addItem("MMMMMMMM");
+    PaintWindowWhite(&window);
+    PaintListWhite(list);
+    window.show();
+
+    const QImage image = window.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(3, 3)), QColor(Qt::white)) << "the window";
+    EXPECT_EQ(QColor(image.pixel(100, 110)), QColor(Qt::white)) << "below the list's rows";
+    const QRect row = list->visualItemRect(list->item(0)).translated(list->viewport()->pos() + list->pos());
+    int darkest = 255;
+    for (int x = row.left(); x < row.right(); ++x)
+        darkest = std::min(darkest, qGray(image.pixel(x, row.center().y())));
+    EXPECT_LT(darkest, 60) << "the row's text is black";
 }

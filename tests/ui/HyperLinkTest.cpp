@@ -1,10 +1,12 @@
 #include "controls/HyperLink.h"
 
+#include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/ShellOpen.h"
 #include "tests/unit/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,22 +71,33 @@ TEST_F(HyperLinkTest, GotoURLHandsTheAddressWholeToTheDesktop)
     }
 }
 
-TEST(HyperLinkErrorTest, EachResultHasItsText)
+// A missing file says so; an address nothing took names what is missing:
+// a web browser for a web address, a program for a file (by its path).
+TEST(HyperLinkErrorTest, TheTextSaysWhatIsMissingForWhichAddress)
 {
+    const CString cwd = FromQString(QDir::currentPath());
     const struct
     {
         int code;
-        const char* text;
+        CString address;
+        CString text;
     } cases[] = {
-        {0, "The operating system is out\nof memory or resources."},
-        {2, "The specified file was not found."},
-        {26, "A sharing violation occurred. "},
-        {31, "There is no application associated\nwith the given filename extension."},
-        {32, "The specified dynamic-link library was not found."},
-        {99, "Unknown Error (99) occurred."},
+        {CHyperLink::kFileNotFound, "/tmp/gone.htm", "The specified file was not found."},
+        {CHyperLink::kNoAssociation, "https://example.org/a b",
+         "No web browser is set up to open\nhttps://example.org/a b"},
+        {CHyperLink::kNoAssociation, "http://example.org/",
+         "No web browser is set up to open\nhttp://example.org/"},
+        {CHyperLink::kNoAssociation, "/srv/help/Help.htm",
+         "No program is set up to open the file\n/srv/help/Help.htm"},
+        {CHyperLink::kNoAssociation, "file:///srv/help/Help.htm",
+         "No program is set up to open the file\n/srv/help/Help.htm"},
+        {CHyperLink::kNoAssociation, "Help/Help.htm",
+         "No program is set up to open the file\n" + cwd + "/Help/Help.htm"},
+        {CHyperLink::kNoAssociation, "mailto:kim@example.org",
+         "No program is set up to open\nmailto:kim@example.org"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CHyperLink::GetErrorText(c.code), c.text) << c.code;
+        EXPECT_EQ(CHyperLink::GetErrorText(c.code, c.address), c.text) << c.address;
 }
 
 TEST_F(HyperLinkTest, ColoursFollowHoverFocusAndVisits)
@@ -155,6 +168,6 @@ TEST_F(HyperLinkTest, ClickAndSpaceFollowTheLinkAndAFailureIsReported)
     QTest::keyClick(&link, Qt::Key_Space);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_EQ(m_prompt.Questions()[0].text,
-              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
+              "Can't open link:\n\nNo web browser is set up to open\nhttps://example.org/");
     EXPECT_FALSE(link.GetVisited());
 }

@@ -42,6 +42,25 @@ std::vector<CString> ItemTexts(const QMenu* menu)
     return texts;
 }
 
+// Each item of a menu and of its pop-ups as one line: "text #id", with
+// " (check)" for an item that takes a check mark, "-" for a separator and
+// "text >" for a pop-up, whose items follow indented.
+void DescribeMenu(const QMenu* menu, const CString& indent, std::vector<CString>& lines)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines.push_back(indent + "-");
+        } else if (const QMenu* popup = action->menu()) {
+            lines.push_back(indent + FromQString(action->text()) + " >");
+            DescribeMenu(popup, indent + "  ", lines);
+        } else {
+            lines.push_back(indent + FromQString(action->text()) +
+                            StringFormat(" #%u", GetMenuItemID(action)) +
+                            (action->isCheckable() ? " (check)" : ""));
+        }
+    }
+}
+
 // The window with the open menu drawn where it stands on the screen.
 QImage WindowWithMenu(QWidget& window, QMenu& menu)
 {
@@ -144,6 +163,63 @@ protected:
     UrlOpener m_oldOpener;
     CTestWspDlg m_dlg;
 };
+
+TEST_F(SendCommandsTest, EachMenuHoldsItsItemsInOrderWithTheirCommands)
+{
+    const struct
+    {
+        UINT menu;
+        std::vector<CString> lines;
+    } cases[] = {
+        {CWspDlg::IDR_MAINMENU,
+         {"Menu >",
+          "  &Send #32781",
+          "  &Chat... >",
+          "    &Private chat... #32852",
+          "    &Multi chat for Direct Play... #32853",
+          "  Message-&box... #32783",
+          "  Auto &write... #32785",
+          "  &Address book... #32791",
+          "  -",
+          "  Attach >",
+          "    &Files... #32789",
+          "  Message style >",
+          "    &Private message... #32796 (check)",
+          "  How to receive message... >",
+          "    &Normal #32849 (check)",
+          "    A&uto reply message... #32784 (check)",
+          "    &Deny receiving message #32844 (check)",
+          "    &Hide me #32845 (check)",
+          "  Show >",
+          "    &Buddy Window #32841",
+          "    C&onfirm Window #32842",
+          "  -",
+          "  Change &skin... #32780",
+          "  &Print message... #32859",
+          "  &Options... #32773",
+          "  -",
+          "  &Help... >",
+          "    IE 4.0 or later user #32862",
+          "    Other web browser user #32863",
+          "  Abo&ut... #32775"}},
+        {CWspDlg::IDR_USERSTATEMENU,
+         {"Menu >", "  &Normal #32848 (check)", "  A&uto reply message... #32784 (check)",
+          "  &Deny receiving message #32846 (check)", "  &Hide me #32847 (check)"}},
+        {CWspDlg::IDR_CHATMENU,
+         {"Menu >", "  &Private chat... #32850", "  &Multi chat for Direct Play... #32851"}},
+        {CWspDlg::IDR_LOCKMENU, {"Menu >", "  &Private message... #32793 (check)"}},
+        {CWspDlg::IDR_FILEMENU, {"Menu >", "  &Files... #32797"}},
+        {CWspDlg::IDR_ATTACHMENU, {"Menu >", "  &Add #32800", "  &Delete #32798"}},
+        {CWspDlg::IDR_ADDRESSMENU, {"Menu >", "  &Network browse... #32803", "  &Address book... #32791"}},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<QMenu> menu = LoadMenu(c.menu);
+        ASSERT_NE(menu, nullptr) << c.menu;
+        std::vector<CString> lines;
+        DescribeMenu(menu.get(), "", lines);
+        EXPECT_EQ(lines, c.lines) << c.menu;
+    }
+}
 
 TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply)
 {
@@ -398,12 +474,16 @@ TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
     m_openSucceeds = false;
     Pick(RightClick(QPoint(250, 120)), 32863);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
-    EXPECT_EQ(m_prompt.Questions()[0].text,
-              "Can't open link:\n\nThere is no application associated\nwith the given filename extension.");
-    std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
-    Pick(RightClick(QPoint(250, 120)), 32862);
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Can't open link:\n\nNo program is set up to open the file\n" +
+                                                m_homeDir.Path() + "/Help/Help.htm");
+    QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_LINK), Qt::LeftButton);
     ASSERT_EQ(m_prompt.Questions().size(), 2u);
     EXPECT_EQ(m_prompt.Questions()[1].text,
+              "Can't open link:\n\nNo web browser is set up to open\nhttps://example.org/tandemwisp/");
+    std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
+    Pick(RightClick(QPoint(250, 120)), 32862);
+    ASSERT_EQ(m_prompt.Questions().size(), 3u);
+    EXPECT_EQ(m_prompt.Questions()[2].text,
               "The help page " + m_homeDir.Path() + "/Help/Help.htm is missing.");
 }
 

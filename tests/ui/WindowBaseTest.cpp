@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ class TestWindow : public CSkinnedDialog
 {
 public:
     explicit TestWindow(bool refuse = false) : m_refuse(refuse) { resize(120, 60); }
+    using CSkinnedDialog::SetDragByBody;
 
     int creates = 0;
     int inits = 0;
@@ -152,6 +154,41 @@ TEST(SkinnedDialogTest, FramelessWindowMovesToAbsolutePositionsAndTakesAShape)
     SaveArtifact(window, QStringLiteral("skinned-dialog-round-region"));
     window.SetWindowRgn(QRegion());
     EXPECT_TRUE(window.mask().isEmpty());
+}
+
+TEST(SkinnedDialogTest, ABodyDragKeepsThePressedPointUnderThePointerUntilTheRelease)
+{
+    TestWindow window;
+    window.SetDragByBody(true);
+    window.MoveWindow(CRect(100, 80, 300, 180));
+    ASSERT_EQ(window.CreateModeless(), TRUE);
+    QWidget* label = GetDlgItem(&window, 1177);
+    label->setGeometry(10, 60, 80, 20);
+    auto* edit = GetDlgItemAs<QLineEdit>(&window, 1020);
+    edit->parentWidget()->setGeometry(110, 60, 80, 30);
+
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(150, 20));
+    QTest::mouseMove(&window, QPoint(190, 45));
+    EXPECT_EQ(window.pos(), QPoint(140, 105));
+    QTest::mouseMove(&window, QPoint(120, 10));
+    EXPECT_EQ(window.pos(), QPoint(110, 95)) << "each step follows the pointer";
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(120, 10));
+    QTest::mouseMove(&window, QPoint(60, 60));
+    EXPECT_EQ(window.pos(), QPoint(110, 95)) << "the release ends the drag";
+
+    // A label takes no press, so it drags the window too; the right button
+    // and a control that takes the press do not.
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(label, QPoint(25, 15));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(25, 15));
+    EXPECT_EQ(window.pos(), QPoint(130, 105));
+    QTest::mousePress(&window, Qt::RightButton, {}, QPoint(150, 20));
+    QTest::mouseMove(&window, QPoint(170, 40));
+    QTest::mouseRelease(&window, Qt::RightButton, {}, QPoint(170, 40));
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(edit, QPoint(45, 25));
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(45, 25));
+    EXPECT_EQ(window.pos(), QPoint(130, 105));
 }
 
 TEST(SkinnedDialogTest, WindowTimersReachOnTimerAndStopWithTheWindow)

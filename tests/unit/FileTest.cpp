@@ -131,7 +131,7 @@ TEST(DirectoriesTest, EnvironmentOverridesAndXdgFallbacks)
         ScopedEnv xdg("XDG_DATA_HOME", "/x/data");
         ScopedEnv xdgConfig("XDG_CONFIG_HOME", "/x/cfg");
         EXPECT_EQ(GetDefaultProgramDirectory(), "/x/data/tandemwisp");
-        EXPECT_EQ(GetWindowsDirectory(), "/x/cfg/tandemwisp");
+        EXPECT_EQ(GetSettingsDirectory(), "/x/cfg/tandemwisp");
     }
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     ScopedEnv home("HOME", "/h");

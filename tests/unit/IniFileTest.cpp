@@ -202,7 +202,7 @@ TEST(ProfileTest, BareFileNameLivesInTheSettingsFolderAndReadsAreCut)
 {
     TempDir dir;
     ScopedEnv config("TANDEMWISP_CONFIG", (dir / "cfg").c_str());
-    EXPECT_EQ(GetWindowsDirectory(), dir / "cfg");
+    EXPECT_EQ(GetSettingsDirectory(), dir / "cfg");
     ASSERT_TRUE(WritePrivateProfileString("Address", "1", CString(60, 'x'), "Tandemwisp.ini"));
     EXPECT_EQ(GetPrivateProfileString("Address", "1", "", "Tandemwisp.ini", 49), CString(49, 'x'));
     EXPECT_EQ(GetPrivateProfileString("Address", "1", "", "Tandemwisp.ini").size(), 60u);
