@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -247,9 +248,13 @@ LRESULT CSystemTray::OnTrayNotification(WPARAM id, LPARAM mouseMessage)
             }
         }
         BringMainWindowForward();
-        // The menu runs without a nested loop; a chosen item becomes a command.
-        connect(popup, &QMenu::triggered, this,
-                [this](QAction* action) { SendCommand(GetMenuItemID(action)); });
+        // The menu runs without a nested loop; a chosen item becomes a command,
+        // run from the event loop once the menu has finished with the click:
+        // a command may open a modal dialog, whose loop deletes the menu, and
+        // the menu must not be on the stack then.
+        connect(popup, &QMenu::triggered, this, [this](QAction* action) {
+            QTimer::singleShot(0, this, [this, id = GetMenuItemID(action)] { SendCommand(id); });
+        });
         // Only the menu still open is let go; one replaced by a later right
         // click is already being deleted.
         connect(popup, &QMenu::aboutToHide, this, [this, root = menu.get()] {

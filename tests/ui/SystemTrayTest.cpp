@@ -4,9 +4,12 @@
 #include "platform/ui/Menus.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -172,6 +175,7 @@ TEST_F(SystemTrayTest, RightClickPopsUpTheMenuWithChecksAndItsChoiceBecomesAComm
     EXPECT_FALSE(FindMenuItem(popup, 32835)->isChecked());
     SaveArtifact(*popup, QStringLiteral("tray-menu"));
     FindMenuItem(popup, 32773)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_commands.empty(); }));
     EXPECT_EQ(m_commands, (std::vector<UINT>{32773}));
     popup->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -192,7 +196,40 @@ TEST_F(SystemTrayTest, SecondRightClickReplacesTheOpenMenu)
     QMenu* popup = GetSubMenu(second, 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     FindMenuItem(popup, 32771)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_commands.empty(); }));
     EXPECT_EQ(m_commands, (std::vector<UINT>{32771}));
+}
+
+// About... and Option... run modal dialogs. The command must run once the menu
+// is done with the click: the dialog's loop deletes the menu, and a menu still
+// on the stack then writes into freed memory.
+TEST_F(SystemTrayTest, ACommandThatRunsAModalDialogRunsAfterTheMenuIsGone)
+{
+    ASSERT_EQ(m_tray.Create(nullptr, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
+    QPointer<QMenu> popup;
+    bool menuGoneWhenRun = false;
+    int dialogs = 0;
+    m_tray.SetCommandHandler([&](UINT id) {
+        m_commands.push_back(id);
+        menuGoneWhenRun = popup.isNull();
+        QDialog about;
+        QTimer::singleShot(50, &about, [&about] { about.accept(); });
+        about.exec();
+        ++dialogs;
+    });
+
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(m_tray.OnTrayNotification(kTrayId, WM_RBUTTONUP), 1);
+        popup = GetSubMenu(m_tray.GetOpenMenu(), 0);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QAction* about = FindMenuItem(popup, 32775);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(about).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs == round + 1; }, 5000)) << "round " << round;
+        EXPECT_TRUE(menuGoneWhenRun) << "round " << round;
+    }
+    EXPECT_EQ(m_commands, (std::vector<UINT>{32775, 32775, 32775}));
+    EXPECT_EQ(m_tray.GetOpenMenu(), nullptr);
 }
 
 TEST_F(SystemTrayTest, ClicksGoToTheParentTargetWhenOneIsGiven)
