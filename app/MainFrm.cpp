@@ -10,10 +10,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 
 // The tray icon's tip: the program's name.
 constexpr UINT IDS_TRAY_TIP = 128;
+constexpr const char* kCloseText = "&Close";
 
 } // namespace
 
@@ -32,16 +35,41 @@ void CMainFrm::RegisterTrayMenu()
         AppendMenuItem(popup, ID_APP_ABOUT, "A&bout...");
         popup->addSeparator();
         AppendMenuItem(popup, ID_SHOW, "&Show");
-        QMenu* onTop = popup->addMenu(QStringLiteral("&Always on top"));
-        AppendMenuItem(onTop, CWspDlg::ID_SEND_ONTOP, "Send Window");
-        AppendMenuItem(onTop, CWspDlg::ID_BUDDY_ONTOP, "Buddy Window");
-        AppendMenuItem(onTop, CWspDlg::ID_CONFIRM_ONTOP, "Confirm Window");
-        AppendMenuItem(onTop, CWspDlg::ID_CHAT_ONTOP, "Chat Window");
+        AppendOnTopMenu(popup);
         AppendMenuItem(popup, ID_OPTION, "&Option...");
         popup->addSeparator();
-        AppendMenuItem(popup, ID_APP_EXIT, "&Close");
+        AppendMenuItem(popup, ID_APP_EXIT, kCloseText);
         return root;
     });
+}
+
+void CMainFrm::AppendTrayCommands(QMenu* menu) const
+{
+    menu->addSeparator();
+    QMenu* onTop = AppendOnTopMenu(menu);
+    const std::pair<UINT, BOOL> checks[] = {
+        {CWspDlg::ID_SEND_ONTOP, m_pSendWindow->IsSendOnTop()},
+        {CWspDlg::ID_BUDDY_ONTOP, m_pSendWindow->IsBuddyOnTop()},
+        {CWspDlg::ID_CONFIRM_ONTOP, m_pSendWindow->IsConfirmOnTop()},
+        {CWspDlg::ID_CHAT_ONTOP, m_pSendWindow->IsChatOnTop()},
+    };
+    for (const auto& [commandId, checked] : checks) {
+        if (QAction* item = FindMenuItem(onTop, commandId)) {
+            item->setCheckable(true);
+            item->setChecked(checked != FALSE);
+        }
+    }
+    AppendMenuItem(menu, ID_APP_EXIT, kCloseText);
+}
+
+QMenu* CMainFrm::AppendOnTopMenu(QMenu* menu)
+{
+    QMenu* onTop = menu->addMenu(QStringLiteral("&Always on top"));
+    AppendMenuItem(onTop, CWspDlg::ID_SEND_ONTOP, "Send Window");
+    AppendMenuItem(onTop, CWspDlg::ID_BUDDY_ONTOP, "Buddy Window");
+    AppendMenuItem(onTop, CWspDlg::ID_CONFIRM_ONTOP, "Confirm Window");
+    AppendMenuItem(onTop, CWspDlg::ID_CHAT_ONTOP, "Chat Window");
+    return onTop;
 }
 
 BOOL CMainFrm::LoadFrame()

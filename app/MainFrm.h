@@ -9,6 +9,7 @@
 #include <functional>
 
 class CWspDlg;
+class QMenu;
 
 // The program's hidden main window: never shown, it carries the tray icon and
 // its menu. Tray commands go to the send window, which keeps which windows are
@@ -62,8 +63,13 @@ public:
 
     // The tray menu, number IDR_TRAYMENU: one pop-up holding the items.
     static void RegisterTrayMenu();
+    // Without a tray, the send window's main menu holds the tray menu's
+    // commands it lacks: "&Always on top" with its check marks, and "&Close".
+    void AppendTrayCommands(QMenu* menu) const;
 
 private:
+    static QMenu* AppendOnTopMenu(QMenu* menu);
+
     CWspDlg* m_pSendWindow;
     CSystemTray m_tray;
     bool m_bClosed = false;

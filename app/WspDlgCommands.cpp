@@ -235,6 +235,8 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
     default:
         break;
     }
+    if (menuId == IDR_MAINMENU && m_pMainFrame && !m_pMainFrame->HasTray())
+        m_pMainFrame->AppendTrayCommands(menu);
     ConnectCommands(menu, [this](UINT id) { OnCommand(id); });
     return root;
 }
@@ -364,6 +366,9 @@ void CWspDlg::OnCommand(UINT commandId)
         OnMultiChat();
         break;
     default:
+        // The tray menu's commands, offered by the main menu without a tray.
+        if (m_pMainFrame)
+            m_pMainFrame->OnCommand(commandId);
         break;
     }
 }

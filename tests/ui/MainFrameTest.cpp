@@ -6,6 +6,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
@@ -223,5 +225,54 @@ TEST_F(MainFrameTest, WithoutATrayTheSendWindowShowsEvenWhenStartedMinimised)
     EXPECT_FALSE(dlg.isMinimized());
     EXPECT_TRUE(dlg.isVisible());
     frame.OnCommand(kClose);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+}
+
+// Without a tray there is no tray menu: the send window's main menu (a right
+// click on the window) offers what only the tray menu held, so the user can
+// still keep windows on top and quit.
+TEST_F(MainFrameTest, WithoutATrayTheMainMenuHoldsAlwaysOnTopAndClose)
+{
+    const auto openMainMenu = [](CWspDlg& dlg) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&dlg, &event);
+        return dlg.GetOpenMenu();
+    };
+    {
+        CTestWspDlg dlg;
+        CMainFrm frame(&dlg);
+        ASSERT_TRUE(frame.LoadFrame());
+        ASSERT_TRUE(dlg.CreateModeless());
+        dlg.FinishTransition();
+        QMenu* menu = openMainMenu(dlg);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(FindMenuItem(menu, kClose), nullptr) << "with a tray, its menu holds Close";
+        menu->hide();
+    }
+
+    CSystemTray::SetTrayAvailableForTesting(false);
+    CTestWspDlg dlg;
+    CMainFrm frame(&dlg);
+    ASSERT_TRUE(frame.LoadFrame());
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    QMenu* menu = openMainMenu(dlg);
+    ASSERT_NE(menu, nullptr);
+    QAction* onTop = FindMenuItem(menu, 32835);
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_FALSE(onTop->isChecked());
+    onTop->trigger();
+    EXPECT_TRUE(dlg.IsSendOnTop());
+    menu->hide();
+
+    menu = openMainMenu(dlg);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(FindMenuItem(menu, 32835), nullptr);
+    EXPECT_TRUE(FindMenuItem(menu, 32835)->isChecked()) << "the mark follows the flag";
+    QAction* close = FindMenuItem(menu, kClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(FromQString(close->text()), "&Close");
+    close->trigger();
+    EXPECT_TRUE(frame.IsClosed());
     EXPECT_EQ(dlg.result(), IDCANCEL);
 }
