@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,10 +54,11 @@ bool WaitUntil(const std::function<bool()>& condition)
 
 struct Member
 {
-    explicit Member(const char* address) : session(TestSettings(address))
+    explicit Member(const char* address) : Member(TestSettings(address)) {}
+    explicit Member(const CPlaySettings& settings) : session(settings)
     {
         session.SetEvents(&log);
-        EXPECT_TRUE(session.Start()) << address;
+        EXPECT_TRUE(session.Start()) << settings.localAddress.c_str();
     }
 
     // The room that the host at that address announces, after one query.
@@ -478,5 +480,131 @@ TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
     EXPECT_EQ(alice.log.Next(), "from 2: fine");
     EXPECT_EQ(Names(alice.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob"}));
 }
+
+// ---- link slots ----
+
+// Connects to a room's host from outside, never getting as far as a join: each
+// ENet host holds `links` connects from its own address (the first one given,
+// then the next ones). With `answer` false
+// the hosts are never serviced after the first datagram, so the handshake
+// never finishes (as with forged connects); with `answer` true a thread
+// services them, so they finish the handshake and then keep their links alive
+// saying nothing.
+class Strangers
+{
+public:
+    Strangers(const char* hostAddress, WORD hostPort, const char* firstAddress, int addresses, int links,
+              bool answer)
+    {
+        in_addr first{};
+        inet_pton(AF_INET, firstAddress, &first);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, hostAddress);
+        target.port = hostPort;
+        for (int i = 0; i < addresses; ++i) {
+            ENetAddress own{};
+            own.host = htonl(ntohl(first.s_addr) + static_cast<std::uint32_t>(i));
+            ENetHost* host = enet_host_create(&own, static_cast<std::size_t>(links), 1, 0, 0);
+            EXPECT_NE(host, nullptr) << i;
+            if (!host)
+                continue;
+            m_hosts.push_back(host);
+            for (int link = 0; link < links; ++link)
+                enet_host_connect(host, &target, 1, 0);
+            enet_host_flush(host);
+        }
+        if (answer)
+            m_servicing = std::thread([this] {
+                while (!m_stop) {
+                    ENetEvent event;
+                    for (ENetHost* host : m_hosts)
+                        while (enet_host_service(host, &event, 0) > 0)
+                            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                                enet_packet_destroy(event.packet);
+                    std::this_thread::sleep_for(2ms);
+                }
+            });
+    }
+    ~Strangers()
+    {
+        m_stop = true;
+        if (m_servicing.joinable())
+            m_servicing.join();
+        for (ENetHost* host : m_hosts)
+            enet_host_destroy(host);
+    }
+    // Links that finished the handshake, as the strangers see them.
+    int Connected() const
+    {
+        int connected = 0;
+        for (ENetHost* host : m_hosts)
+            for (std::size_t i = 0; i < host->peerCount; ++i)
+                connected += host->peers[i].state == ENET_PEER_STATE_CONNECTED ? 1 : 0;
+        return connected;
+    }
+
+private:
+    std::vector<ENetHost*> m_hosts;
+    std::atomic<bool> m_stop{false};
+    std::thread m_servicing;
+};
+
+struct StrangerCase
+{
+    const char* name;
+    const char* from; // the strangers' first address
+    int addresses;
+    int linksEach;
+    bool finishHandshake;
+};
+
+void PrintTo(const StrangerCase& which, std::ostream* out)
+{
+    *out << which.name;
+}
+
+const StrangerCase kStrangerCases[] = {
+    {"ForgedConnectsFromOneAddress", "127.0.1.1", 1, 100, false},
+    {"ForgedConnectsFromManyAddresses", "127.0.1.1", 100, 1, false},
+    {"LinksThatNeverJoin", "127.0.1.1", 24, 4, true},
+    // The joiner's own address is used up by forged connects until they time
+    // out, well within the joiner's wait.
+    {"ForgedConnectsFromTheJoinersAddress", "127.0.0.151", 1, 100, false},
+};
+
+class PlayStrangerTest : public ::testing::TestWithParam<StrangerCase>
+{
+};
+
+TEST_P(PlayStrangerTest, AJoinerGetsInWhileStrangersHoldLinksOpen)
+{
+    const StrangerCase& which = GetParam();
+    // The joiner waits as long as by default, so that a connect that goes
+    // unanswered is tried again.
+    CPlaySettings joiner = TestSettings("127.0.0.151");
+    joiner.connectTimeout = CPlaySettings{}.connectTimeout;
+    joiner.peerTimeout = CPlaySettings{}.peerTimeout;
+    Member alice("127.0.0.150"), bob(joiner);
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+
+    Strangers strangers("127.0.0.150", alice.session.GetLinkPort(), which.from, which.addresses,
+                        which.linksEach, which.finishHandshake);
+    // Their connects reach the host before the joiner's; those that finish
+    // the handshake are in before the joiner comes.
+    if (which.finishHandshake) {
+        ASSERT_TRUE(WaitUntil([&] { return strangers.Connected() >= 8; }));
+    }
+
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+    ASSERT_EQ(bob.session.Send(kPlayAllPlayers, "in"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "from 2: in");
+    EXPECT_EQ(Names(alice.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayStrangerTest, ::testing::ValuesIn(kStrangerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
