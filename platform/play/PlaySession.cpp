@@ -43,6 +43,8 @@ constexpr std::size_t kLinksPerAddress = 4;
 // cannot keep a joiner out.
 constexpr std::size_t kMaxStrangers = 6;
 static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
+// The most rooms one search lists.
+constexpr std::size_t kMaxRooms = 256;
 
 // ENet is set up once per process and never torn down: sessions come and go.
 bool InitializeEnet()
@@ -759,12 +761,18 @@ void CPlaySession::Impl::ReadAnswers()
         room.playerNames = answer->players;
         room.hostAddress = FormatIPv4(ntohl(from.sin_addr.s_addr));
         room.hostPort = answer->port;
-        auto same = std::find_if(rooms.begin(), rooms.end(),
-                                 [&](const CPlayRoom& known) { return known.instance == room.instance; });
-        if (same == rooms.end())
-            rooms.push_back(std::move(room));
-        else
+        // One room per answering address and one entry per room: an address
+        // answering again updates its room, and anything else already
+        // listed, or past kMaxRooms, is left out.
+        const auto same = std::find_if(rooms.begin(), rooms.end(), [&](const CPlayRoom& known) {
+            return known.hostAddress == room.hostAddress || known.instance == room.instance;
+        });
+        if (same == rooms.end()) {
+            if (rooms.size() < kMaxRooms)
+                rooms.push_back(std::move(room));
+        } else if (same->hostAddress == room.hostAddress && same->instance == room.instance) {
             *same = std::move(room);
+        }
     }
 }
 

@@ -43,7 +43,8 @@ public:
     // Sends one discovery query to address (dotted IPv4), or broadcasts it on
     // the LAN when address is empty, and forgets the rooms found before.
     bool QueryRooms(const CString& address);
-    // The rooms that answered the last query so far, each once.
+    // The rooms that answered the last query so far: each once, one per
+    // answering address, at most 256 (the first to answer).
     std::vector<CPlayRoom> GetRooms() const;
 
     // Opens a new room with this player as its host (id 1). Names are cut to

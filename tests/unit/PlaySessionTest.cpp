@@ -330,13 +330,13 @@ std::string Query(const std::string& nonce)
 }
 
 // A discovery answer as a host writes it: `listed` names of `players` (the
-// same number unless given).
+// same number unless given), for the room numbered `room`.
 std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int listed,
-                   int players = -1)
+                   int players = -1, int room = 0)
 {
-    return "TWPL" + Bytes({1, 2}) + nonce + std::string(15, '\x11') + "\x22" + Bytes({0x1f, 0x19}) +
-           Bytes({0, maxPlayers}) + Name("Room") + static_cast<char>(players < 0 ? listed : players) +
-           static_cast<char>(listed) + names;
+    return "TWPL" + Bytes({1, 2}) + nonce + std::string(14, '\x11') + Bytes({room >> 8, room & 0xFF}) +
+           Bytes({0x1f, 0x19}) + Bytes({0, maxPlayers}) + Name("Room") +
+           static_cast<char>(players < 0 ? listed : players) + static_cast<char>(listed) + names;
 }
 
 TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
@@ -422,6 +422,63 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     EXPECT_EQ(rooms[0].currentPlayers, 5u);
     EXPECT_EQ(rooms[0].hostAddress, "127.0.0.159");
     EXPECT_EQ(bob.session.GetMalformedCount(), expected);
+}
+
+TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
+{
+    Member bob("127.0.0.151");
+    RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
+    sockaddr_in querier{};
+    const std::string asked = fakeHost.Receive(querier).substr(6, 4);
+    // Answers from an address of their own (127.0.2.0 and on, by number).
+    const auto answerFrom = [&](int address, int room, int players) {
+        RawUdp raw(StringFormat("127.0.%d.%d", 2 + address / 256, address % 256).c_str());
+        raw.SendTo(querier, Answer(asked, 10, Name("ann"), 1, players, room));
+    };
+    // Datagrams are read in order: once a malformed one sent last is counted,
+    // every answer before it has been taken or left out. (Floods go in steps
+    // of 50, which the socket's buffer holds.)
+    const auto allRead = [&] {
+        const std::uint64_t before = bob.session.GetMalformedCount();
+        fakeHost.SendTo(querier, "TWPL");
+        return WaitUntil([&] { return bob.session.GetMalformedCount() == before + 1; });
+    };
+    const auto listed = [&] {
+        std::vector<std::string> rooms;
+        for (const CPlayRoom& room : bob.session.GetRooms())
+            rooms.push_back(StringFormat("%s %d %u", room.hostAddress.c_str(), room.instance.bytes[15],
+                                         room.currentPlayers));
+        return rooms;
+    };
+
+    // Many rooms from one address: the first is listed, and updated by a
+    // later answer about it.
+    for (int room = 0; room < 300; ++room) {
+        fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 1, room));
+        if (room % 50 == 49) {
+            ASSERT_TRUE(allRead());
+        }
+    }
+    fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 3, 0));
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(listed(), std::vector<std::string>{"127.0.0.159 0 3"});
+
+    // A room already listed is not taken again from another address.
+    answerFrom(1, 0, 9);
+    answerFrom(2, 7, 2);
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"127.0.0.159 0 3", "127.0.2.2 7 2"}));
+
+    // Answers from more addresses than the list holds.
+    for (int address = 3; address < 400; ++address) {
+        answerFrom(address, 1000 + address, 1);
+        if (address % 50 == 49) {
+            ASSERT_TRUE(allRead());
+        }
+    }
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(bob.session.GetRooms().size(), 256u);
 }
 
 TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
