@@ -320,11 +320,20 @@ std::string Name(const std::string& name)
 
 // Every discovery query is padded to this size; no answer is longer.
 constexpr std::size_t kQueryBytes = 1024;
+// The version byte of discovery datagrams (after the magic "TWPL").
+constexpr int kVersion = 2;
+
+// The same datagram as an older version wrote it.
+std::string WithVersion(std::string datagram, int version)
+{
+    datagram[4] = static_cast<char>(version);
+    return datagram;
+}
 
 // A discovery query as a member writes it.
 std::string Query(const std::string& nonce)
 {
-    std::string query = "TWPL" + Bytes({1, 1}) + nonce;
+    std::string query = "TWPL" + Bytes({kVersion, 1}) + nonce;
     query.resize(kQueryBytes, '\0');
     return query;
 }
@@ -334,7 +343,7 @@ std::string Query(const std::string& nonce)
 std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int listed,
                    int players = -1, int room = 0)
 {
-    return "TWPL" + Bytes({1, 2}) + nonce + std::string(14, '\x11') + Bytes({room >> 8, room & 0xFF}) +
+    return "TWPL" + Bytes({kVersion, 2}) + nonce + std::string(14, '\x11') + Bytes({room >> 8, room & 0xFF}) +
            Bytes({0x1f, 0x19}) + Bytes({0, maxPlayers}) + Name("Room") +
            static_cast<char>(players < 0 ? listed : players) + static_cast<char>(listed) + names;
 }
@@ -349,12 +358,14 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     const std::string queries[] = {
         "",
         "TWPL",
-        "TWPX" + Bytes({1, 1}) + nonce,       // wrong magic
-        "TWPL" + Bytes({2, 1}) + nonce,       // unknown version
-        "TWPL" + Bytes({1, 2}) + nonce,       // an answer, not a query
-        "TWPL" + Bytes({1, 1}) + nonce + "x", // trailing byte
-        "TWPL" + Bytes({1, 1, 0, 0}),         // nonce cut short
-        "TWPL" + Bytes({1, 1}) + nonce,       // not padded: its answer would be larger
+        "TWPX" + Bytes({kVersion, 1}) + nonce,       // wrong magic
+        WithVersion(Query(nonce), kVersion + 1),     // unknown version
+        WithVersion(Query(nonce), 1),                // the version before padding was asked for
+        WithVersion(Query(nonce), 1).substr(0, 10),  // as that version wrote it
+        "TWPL" + Bytes({kVersion, 2}) + nonce,       // an answer, not a query
+        "TWPL" + Bytes({kVersion, 1}) + nonce + "x", // trailing byte
+        "TWPL" + Bytes({kVersion, 1, 0, 0}),         // nonce cut short
+        "TWPL" + Bytes({kVersion, 1}) + nonce,       // not padded: its answer would be larger
         Query(nonce).substr(0, kQueryBytes - 1),
         Query(nonce) + '\0',
         Query(nonce).replace(kQueryBytes - 1, 1, "x"), // padding that is not zero
@@ -383,6 +394,7 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     ASSERT_EQ(query.size(), kQueryBytes);
     const std::string asked = query.substr(6, 4);
     const std::string answers[] = {
+        WithVersion(Answer(asked, 10, Name("ann"), 1), 1),         // of the version before
         Answer(asked, 10, Name("ann"), 1).substr(0, 30),           // cut short
         Answer(asked, 10, Name("ann"), 2),                         // fewer names than counted
         Answer(asked, 10, Name("ann") + "x", 1),                   // trailing byte
