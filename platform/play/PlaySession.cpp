@@ -2,6 +2,7 @@
 
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
+#include "platform/mailslot/NameServiceConfig.h"
 #include "platform/play/PlayPacket.h"
 
 #include <enet/enet.h>
@@ -884,20 +885,39 @@ bool CPlaySession::QueryRooms(const CString& address)
     Impl& impl = *m_impl;
     if (!impl.thread.joinable())
         return false;
-    bool ok = true;
-    const std::uint32_t ip = address.empty() ? INADDR_BROADCAST : ParseIPv4(address, ok);
-    if (!ok)
-        return false;
+    std::vector<std::uint32_t> targets;
+    if (address.empty()) {
+        // The broadcast address of each local network, as the name service
+        // asks: 255.255.255.255 goes only where the default route points, so
+        // a LAN without that route would hear nothing.
+        const CString bound = impl.bindIp == INADDR_ANY ? CString() : FormatIPv4(impl.bindIp);
+        for (const CString& broadcast : GetLocalBroadcastAddresses(bound)) {
+            bool ok = true;
+            const std::uint32_t ip = ParseIPv4(broadcast, ok);
+            if (ok)
+                targets.push_back(ip);
+        }
+    } else {
+        bool ok = true;
+        targets.push_back(ParseIPv4(address, ok));
+        if (!ok)
+            return false;
+    }
     std::lock_guard guard(impl.lock);
     impl.rooms.clear();
     impl.queryNonce = static_cast<std::uint32_t>(impl.random());
     const std::string query = CPlayPacket::MakeQuery(impl.queryNonce);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(ip);
-    to.sin_port = htons(impl.settings.discoveryPort);
-    return sendto(impl.querySocket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<ssize_t>(query.size());
+    bool sent = false;
+    for (const std::uint32_t ip : targets) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(ip);
+        to.sin_port = htons(impl.settings.discoveryPort);
+        if (sendto(impl.querySocket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(query.size()))
+            sent = true;
+    }
+    return sent;
 }
 
 std::vector<CPlayRoom> CPlaySession::GetRooms() const

@@ -1,3 +1,4 @@
+#include "BroadcastNamespace.h"
 #include "PlayEventLog.h"
 
 #include "platform/play/PlaySession.h"
@@ -7,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -250,6 +252,35 @@ TEST(PlaySessionTest, ADeadHostIsGivenUpAndTheRoomGoesOn)
     ASSERT_EQ(bob.session.Send(kPlayAllPlayers, "alone now"), PlayResult::Ok);
     EXPECT_EQ(carol.log.Next(), "from 2: alone now");
     EXPECT_EQ(Names(carol.session.GetPlayers()), (std::vector<CString>{"2 bob", "3 carol"}));
+}
+
+// Loopback has no broadcast: the test runs itself again in a network
+// namespace whose one link holds 10.9.0.1 and 10.9.0.2 and which has no
+// default route, as on a LAN without a gateway.
+TEST(PlaySessionBroadcastTest, ARoomIsFoundOnALanWithoutADefaultRoute)
+{
+    if (!std::getenv("TW_BROADCAST_NAMESPACE")) {
+        RunSelfInBroadcastNamespace("PlaySessionBroadcastTest.ARoomIsFoundOnALanWithoutADefaultRoute");
+        return;
+    }
+    // Both bind every address, as they do unless an address is fixed: the
+    // limited broadcast (255.255.255.255) has no route to go by.
+    Member alice(""), bob("");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_TRUE(bob.session.QueryRooms(""));
+    ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
+    const CPlayRoom room = bob.session.GetRooms().front();
+    EXPECT_EQ(room.name, "Lobby");
+    ASSERT_EQ(bob.session.Join(room.instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+}
+
+TEST(PlaySessionTest, ASearchOfTheLanFromLoopbackCannotBeSent)
+{
+    // Loopback has no broadcast address to ask on.
+    Member bob("127.0.0.151");
+    EXPECT_FALSE(bob.session.QueryRooms(""));
+    EXPECT_TRUE(bob.session.QueryRooms("127.0.0.150"));
 }
 
 TEST(PlaySessionTest, AFullRoomRefusesTheNextJoiner)
