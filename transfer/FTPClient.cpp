@@ -41,6 +41,11 @@ CFTPClient::~CFTPClient()
 {
     // Ends a connect in progress too; no event runs once this returns.
     m_net.SetActive(false);
+    {
+        std::lock_guard lock(m_lock);
+        m_closing = true;
+    }
+    m_wake.notify_all();
     if (m_connector.joinable())
         m_connector.join();
     std::lock_guard lock(m_lock);
@@ -64,14 +69,43 @@ void CFTPClient::Connect(const CString& senderAddress, const CString& downloadFo
         if (m_owner)
             m_owner->PostUserMessage(
                 MakeUserMessage(WM_FILE_RECEIVE_CONNECTED, m_messageId, static_cast<WPARAM>(result), port));
+        if (result == 0)
+            WatchForIdle();
     });
+}
+
+void CFTPClient::WatchForIdle()
+{
+    bool failed = false;
+    {
+        std::unique_lock lock(m_lock);
+        m_lastData = std::chrono::steady_clock::now();
+        while (!m_closing && !m_stopped && !m_ended) {
+            const auto deadline = m_lastData + m_idleTimeout;
+            if (std::chrono::steady_clock::now() < deadline) {
+                m_wake.wait_until(lock, deadline);
+                continue;
+            }
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
+            failed = EndWithFailure(StringFormat("Nothing arrived from the sender for %lld second%s: the "
+                                                 "reception was given up",
+                                                 static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
+        }
+    }
+    // Dropping the connection waits for the network thread, which may be
+    // waiting for the lock: never with it held.
+    if (failed)
+        m_net.Disconnect();
 }
 
 void CFTPClient::StopReceiving()
 {
-    std::lock_guard lock(m_lock);
-    m_stopped = true;
-    CloseFile();
+    {
+        std::lock_guard lock(m_lock);
+        m_stopped = true;
+        CloseFile();
+    }
+    m_wake.notify_all();
 }
 
 int CFTPClient::OnDataIn(const char* data, WORD length)
@@ -79,6 +113,7 @@ int CFTPClient::OnDataIn(const char* data, WORD length)
     std::lock_guard lock(m_lock);
     if (m_stopped || m_ended)
         return 0;
+    m_lastData = std::chrono::steady_clock::now();
     if (!m_reader.Feed(data, length) && !m_ended)
         Fail(m_failure.IsEmpty() ? m_reader.GetError() : m_failure);
     return 0;
@@ -166,20 +201,28 @@ bool CFTPClient::OnFileEnd()
 void CFTPClient::OnTransferEnd()
 {
     m_ended = true;
+    m_wake.notify_all();
     if (m_owner)
         m_owner->PostUserMessage(MakeUserMessage(WM_FILE_RECEIVE_COMPLETE, m_messageId));
 }
 
 void CFTPClient::Fail(const CString& text)
 {
+    if (EndWithFailure(text))
+        m_net.Disconnect();
+}
+
+bool CFTPClient::EndWithFailure(const CString& text)
+{
     if (m_ended || m_stopped)
-        return;
+        return false;
     m_ended = true;
+    m_wake.notify_all();
     CloseFile();
     if (m_owner)
         m_owner->PostUserMessage(
             MakeUserMessage(WM_FILE_RECEIVE_FAILED, CFileReceiveFailure{m_messageId, text}));
-    m_net.Disconnect();
+    return true;
 }
 
 void CFTPClient::CloseFile()

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -43,10 +44,11 @@ public:
         }
         return false;
     }
-    bool WaitFor(UINT id, int row = -1)
+    bool WaitFor(UINT id, int row = -1, std::chrono::seconds timeout = 30s)
     {
         return WaitFor(
-            [&](const CUserMessage& m) { return m.message == id && (row < 0 || int(m.wParam) == row); });
+            [&](const CUserMessage& m) { return m.message == id && (row < 0 || int(m.wParam) == row); },
+            timeout);
     }
     // Takes what arrives within the pause (no message is expected to be missing).
     void Drain(std::chrono::milliseconds pause = 300ms)
@@ -360,11 +362,15 @@ struct RawSender
             asio::write(peer, asio::buffer(m_stream), error);
             char byte;
             peer.read_some(asio::buffer(&byte, 1), error); // until the receiver closes
+            m_closed.set_value();
         });
     }
     ~RawSender() { m_thread.join(); }
+    // True once the receiver closed the connection, within ten seconds.
+    bool WaitClosed() { return m_closed.get_future().wait_for(10s) == std::future_status::ready; }
 
     std::string m_stream;
+    std::promise<void> m_closed;
     asio::io_context m_context;
     tcp::acceptor m_acceptor{m_context};
     std::thread m_thread;
@@ -401,6 +407,31 @@ TEST_F(FTPTransferTest, ConnectingToNoSenderReportsTheErrorWithoutWaitingOnTheCa
     const CUserMessage* result = owner.Of(WM_FILE_RECEIVE_CONNECTED)[0];
     EXPECT_NE(result->wParam, 0u);
     EXPECT_EQ(*result->Payload<CString>(), "m");
+}
+
+TEST_F(FTPTransferTest, AReceptionThatGetsNoByteForTheIdleTimeOutFails)
+{
+    // Nothing at all, and a file begun and left hanging.
+    const std::string streams[] = {"", MakeFileHeader("held.txt", 100, 1, 100) + "part"};
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(stream);
+        TempDir dir;
+        RawSender peer(stream); // keeps the connection until the receiver drops it
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.SetIdleTimeout(300ms);
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED, -1, 10s));
+        const auto* failure = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->messageId, "m");
+        EXPECT_EQ(failure->text, "Nothing arrived from the sender for 1 second: the reception was given up");
+        // The connection is dropped: the sender sees its end.
+        EXPECT_TRUE(peer.WaitClosed());
+        owner.Drain(100ms);
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
+    }
 }
 
 } // namespace
