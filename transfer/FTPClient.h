@@ -15,8 +15,10 @@
 
 // The receiving end of one accepted file offer: connects to the sender's
 // port 7751, reads the stream and writes each file under its bare name into
-// the download folder. A name that is not a bare file name ends the reception
-// without anything being written.
+// the download folder, never over a file that is there: a taken name is
+// stored as "name (2).ext", "name (3).ext" and so on. A name that is not a
+// bare file name, or a stream announced larger than the folder's free space,
+// ends the reception without anything being written.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
@@ -50,14 +52,14 @@ public:
     void StopReceiving();
 
     const CString& GetMessageId() const { return m_messageId; }
-    CString GetFileName() const;       // the file being received, or the last one
+    CString GetFileName() const;       // the file being received, or the last one, as stored
     int GetFilesBegun() const;         // files whose header arrived
     int GetFileCount() const;          // files the sender announced
     std::int64_t GetTotalSize() const; // bytes of all files, as announced
     std::int64_t GetBytesReceived() const;
     std::int64_t GetCurrentFileSize() const;
     std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
-    CStringList GetNameList() const;             // names of the files begun, as announced
+    CStringList GetNameList() const;             // names of the files begun, as stored
     bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:

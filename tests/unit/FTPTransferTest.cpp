@@ -378,7 +378,7 @@ struct RawSender
 
 TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
 {
-    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "link.txt"};
+    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "line\nfeed.txt", "esc\x1b[2J.txt"};
     for (const char* name : names) {
         TempDir dir;
         std::filesystem::create_directory((dir / "down").c_str());
@@ -392,9 +392,66 @@ TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
         receiver.Connect("127.0.0.168", dir / "down", "127.0.0.169");
         ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED)) << name;
         EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty()) << name;
+        // The name is shown without its control characters.
+        const CString text = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+        EXPECT_EQ(text.find_first_of("\n\x1b"), std::string::npos) << text;
         EXPECT_EQ(ReadAll(dir / "outside.txt"), "keep") << name;
         EXPECT_FALSE(std::filesystem::exists((dir / "escape.txt").c_str())) << name;
         EXPECT_FALSE(std::filesystem::exists((dir / "down/sub/x.txt").c_str())) << name;
+        // Nothing new in the folder: the link and the subfolder only.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator((dir / "down").c_str()), {}), 2) << name;
+    }
+}
+
+TEST_F(FTPTransferTest, AFileOfATakenNameIsStoredUnderTheNextFreeName)
+{
+    // A file of the name, the first numbered name, and a link of the name of
+    // the next file: none of them is written through.
+    std::filesystem::create_directory((m_dir / "down").c_str());
+    WriteFile(m_dir / "down/a.txt", "mine");
+    WriteFile(m_dir / "down/a (2).txt", "mine too");
+    WriteFile(m_dir / "outside.txt", "keep");
+    std::filesystem::create_symlink((m_dir / "outside.txt").c_str(), (m_dir / "down/link").c_str());
+
+    RawSender peer(MakeFileHeader("a.txt", 3, 3, 9) + "one<{[FT]}>" + MakeFileHeader("a.txt", 3, 3, 9) +
+                   "two<{[FT]}>" + MakeFileHeader("link", 3, 3, 9) + "lnk<{[FT]}><{[TT]}>");
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.168", m_dir / "down", "127.0.0.169");
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE));
+    EXPECT_EQ(ReadAll(m_dir / "down/a.txt"), "mine");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (2).txt"), "mine too");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (3).txt"), "one");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (4).txt"), "two");
+    EXPECT_EQ(ReadAll(m_dir / "down/link (2)"), "lnk");
+    EXPECT_EQ(ReadAll(m_dir / "outside.txt"), "keep");
+    // The message lists the files as stored, so opening or removing them
+    // reaches these and not the files that were there.
+    const CStringList names = receiver.GetNameList();
+    EXPECT_EQ(std::vector<CString>(names.begin(), names.end()),
+              (std::vector<CString>{"a (3).txt", "a (4).txt", "link (2)"}));
+}
+
+TEST_F(FTPTransferTest, AStreamLargerThanTheFreeSpaceIsRefused)
+{
+    // A hundred petabytes fit on no disk here; the file alone or the stream
+    // as a whole.
+    const std::int64_t huge = 100'000'000'000'000'000;
+    const std::string streams[] = {MakeFileHeader("big.bin", huge, 1, huge) + "data",
+                                   MakeFileHeader("small.txt", 1, 2, huge) + "x<{[FT]}>"};
+    for (const std::string& stream : streams) {
+        TempDir dir;
+        RawSender peer(stream);
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+        const CString text = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+        EXPECT_EQ(text.Find("There is not enough free space in the download folder: the sender announced "
+                            "100000000000000000 bytes and "),
+                  0)
+            << text;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
     }
 }
 
