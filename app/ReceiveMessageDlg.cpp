@@ -114,6 +114,10 @@ bool HasLongUnbrokenRun(const QString& text)
 
 void SetReceivedText(CNewRichEdit* edit, const QString& text)
 {
+    // A new wrap mode lays out the text the control holds again, so the
+    // previous text goes first: never is a long one laid out in the mode
+    // meant for the next.
+    edit->clear();
     edit->setWordWrapMode(HasLongUnbrokenRun(text) ? QTextOption::WrapAnywhere
                                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setPlainText(text);

@@ -28,15 +28,7 @@ bool CAnswerLimiter::Allow(const CString& address, Kind kind)
 
 bool CAnswerLimiter::Decide(const CString& address, Kind kind, Clock::time_point now)
 {
-    auto found = m_peers.find(address);
-    if (found == m_peers.end()) {
-        if (m_peers.size() >= kMaxAddresses)
-            Forget(now);
-        if (m_peers.size() >= kMaxAddresses)
-            return false;
-        found = m_peers.emplace(address, Peer{}).first;
-    }
-    Peer& peer = found->second;
+    Peer& peer = Find(address);
     // The oldest of the last kAnswersPerSecond answers must be a second old.
     if (peer.count == kAnswersPerSecond && now - peer.sent[peer.next] < std::chrono::seconds(1))
         return false;
@@ -47,7 +39,6 @@ bool CAnswerLimiter::Decide(const CString& address, Kind kind, Clock::time_point
     peer.next = (peer.next + 1) % kAnswersPerSecond;
     if (peer.count < kAnswersPerSecond)
         ++peer.count;
-    peer.lastAnswer = now;
     if (kind == kAutoReply) {
         peer.autoReplied = true;
         peer.lastAutoReply = now;
@@ -55,12 +46,20 @@ bool CAnswerLimiter::Decide(const CString& address, Kind kind, Clock::time_point
     return true;
 }
 
-void CAnswerLimiter::Forget(Clock::time_point now)
+CAnswerLimiter::Peer& CAnswerLimiter::Find(const CString& address)
 {
-    // An address answered longer ago than the longest rule looks back has
-    // nothing left to limit.
-    std::erase_if(m_peers,
-                  [&](const auto& entry) { return now - entry.second.lastAnswer >= kAutoReplyInterval; });
+    const auto found = m_peers.find(address);
+    if (found != m_peers.end()) {
+        m_order.splice(m_order.begin(), m_order, found->second);
+        return found->second->second;
+    }
+    if (m_peers.size() >= kMaxAddresses) {
+        m_peers.erase(m_order.back().first);
+        m_order.pop_back();
+    }
+    m_order.emplace_front(address, Peer{});
+    m_peers.emplace(address, m_order.begin());
+    return m_order.front().second;
 }
 
 void CAnswerLimiter::HoldBack(const CString& address, Kind kind, Clock::time_point now)

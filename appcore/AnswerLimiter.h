@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
+#include <utility>
 
 // Decides whether one more automatic answer (a receipt, a file-receiver
 // answer, an auto reply) may go to an address. Any datagram can ask for an
@@ -19,9 +21,9 @@
 // An answer held back is dropped and counted. The first one of each kind is
 // said in the log, and after that at most once a kReportInterval, with the
 // number held back meanwhile. The table of addresses is kept to
-// kMaxAddresses: addresses answered longer than kAutoReplyInterval ago are
-// forgotten when it fills, and while it is still full a new address gets no
-// answer.
+// kMaxAddresses: when it is full, the address asked about least recently is
+// forgotten to make room, so datagrams from many forged sources cannot lock
+// new peers out. A forgotten address starts again with fresh limits.
 class CAnswerLimiter
 {
 public:
@@ -60,18 +62,21 @@ private:
         std::array<Clock::time_point, kAnswersPerSecond> sent{};
         int next = 0;
         int count = 0;
-        Clock::time_point lastAnswer{};
         bool autoReplied = false;
         Clock::time_point lastAutoReply{};
     };
 
+    // The addresses, the one asked about most recently first.
+    using Order = std::list<std::pair<CString, Peer>>;
+
     bool Decide(const CString& address, Kind kind, Clock::time_point now);
-    void Forget(Clock::time_point now);
+    Peer& Find(const CString& address);
     void HoldBack(const CString& address, Kind kind, Clock::time_point now);
 
     Now m_now;
     Report m_report;
-    std::map<CString, Peer> m_peers;
+    Order m_order;
+    std::map<CString, Order::iterator> m_peers;
     std::array<std::uint64_t, kKinds> m_heldBack{};
     // Per kind: held back since the last line, and when that line was said.
     std::array<std::uint64_t, kKinds> m_unreported{};

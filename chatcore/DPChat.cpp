@@ -127,31 +127,37 @@ bool CDPChat::OnTimerTick(std::uint64_t generation)
     ++m_nTickCount;
     const std::vector<CPlayRoom> rooms = m_session ? m_session->GetRooms() : std::vector<CPlayRoom>{};
     if (!rooms.empty() || m_nTickCount >= kLastEnumTick) {
-        m_rooms = rooms;
-        m_sessionList.clear();
-        for (const CPlayRoom& room : rooms) {
-            CSessionInfo info;
-            info.m_strName = room.name;
-            info.m_guidInstance = room.instance;
-            info.m_dwMaxPlayers = room.maxPlayers;
-            info.m_dwCurrentPlayers = room.currentPlayers;
-            m_sessionList.push_back(std::move(info));
-        }
-        if (m_pRoomDlg) {
-            if (m_sessionList.empty())
-                m_pRoomDlg->PostUserMessage(CUserMessage{WM_ROOM_SESSION_LIST, 0, 0, nullptr});
-            else
-                m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_SESSION_LIST, m_sessionList));
-        }
-        m_bTimerRunning = false;
+        HandOverRooms(rooms);
         return false;
     }
-    // A query that cannot be sent (no connection) ends the enumeration.
+    // A query that cannot be sent (no session, no network to ask on) ends
+    // the search as one that found nothing, so the room window says so.
     if (!m_session || !m_session->QueryRooms(m_strAddress)) {
-        m_bTimerRunning = false;
+        HandOverRooms({});
         return false;
     }
     return true;
+}
+
+void CDPChat::HandOverRooms(const std::vector<CPlayRoom>& rooms)
+{
+    m_rooms = rooms;
+    m_sessionList.clear();
+    for (const CPlayRoom& room : rooms) {
+        CSessionInfo info;
+        info.m_strName = room.name;
+        info.m_guidInstance = room.instance;
+        info.m_dwMaxPlayers = room.maxPlayers;
+        info.m_dwCurrentPlayers = room.currentPlayers;
+        m_sessionList.push_back(std::move(info));
+    }
+    if (m_pRoomDlg) {
+        if (m_sessionList.empty())
+            m_pRoomDlg->PostUserMessage(CUserMessage{WM_ROOM_SESSION_LIST, 0, 0, nullptr});
+        else
+            m_pRoomDlg->PostUserMessage(MakeUserMessage(WM_ROOM_SESSION_LIST, m_sessionList));
+    }
+    m_bTimerRunning = false;
 }
 
 std::vector<CSessionInfo> CDPChat::GetSessionList() const

@@ -60,7 +60,8 @@ public:
 
     // Asks for rooms on every tick of intervalMs and posts the list to the
     // room window (WM_ROOM_SESSION_LIST) on the first tick after some answered,
-    // or with no list on the third tick; then the timer stops.
+    // or with no list on the third tick or as soon as a query cannot be sent;
+    // then the timer stops.
     void StartSessionEnum(UINT intervalMs);
     void StopSessionTimer();
     // The rooms of the last list handed to the room window.
@@ -100,6 +101,9 @@ private:
     void PostToChat(CUserMessage message);
     void RunTimer(UINT intervalMs, std::uint64_t generation);
     bool OnTimerTick(std::uint64_t generation);
+    // Keeps the rooms as the list handed over, posts it to the room window
+    // (no list when empty) and ends the search. Called with m_lock held.
+    void HandOverRooms(const std::vector<CPlayRoom>& rooms);
     void JoinTimer();
 
     CPlaySettings m_settings;

@@ -127,6 +127,25 @@ BOOL CommitJournal(const CString& journal)
     return TRUE;
 }
 
+// Whether name is the file of a group: "<valid group name>.grp".
+bool IsGroupFileName(const std::string& name)
+{
+    const std::string extension = kGroupExtension;
+    return name.size() > extension.size() && name.ends_with(extension) &&
+           CAddressBookFiles::IsValidGroupName(name.substr(0, name.size() - extension.size()));
+}
+
+// Whether a journal entry is one a save writes: a rename of a group file's or
+// the person file's ".new" file over it, or the delete of a group file. The
+// journal is a file on disk that anyone may have put there: nothing else in
+// it is obeyed, and above all the person file is never deleted from it.
+bool IsJournalEntryOfASave(char action, const std::string& name)
+{
+    if (action == 'R')
+        return name == "Address.psn" || IsGroupFileName(name);
+    return action == 'D' && IsGroupFileName(name);
+}
+
 // Carries out a journal: each rename whose new file is still there, each
 // delete. TRUE once every entry is done and the journal removed.
 bool CarryOutJournal(const std::string& journal)
@@ -139,8 +158,13 @@ bool CarryOutJournal(const std::string& journal)
             end = journal.size();
         const std::string entry = journal.substr(start, end - start);
         start = end + 1;
-        if (entry.size() < 2 || entry.find('/') != std::string::npos)
+        if (entry.empty())
             continue;
+        if (!IsJournalEntryOfASave(entry[0], entry.substr(1))) {
+            std::fprintf(stderr, "Tandemwisp: an entry of the address book journal that no save writes is "
+                                 "ignored\n");
+            continue;
+        }
         const std::filesystem::path path = folder / entry.substr(1);
         std::error_code error;
         if (entry[0] == 'R') {

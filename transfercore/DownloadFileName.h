@@ -4,9 +4,17 @@
 
 // File names that a peer announces with a message are only ever used as bare
 // names inside the download folder: never empty, ".", "..", or holding "/",
-// a backslash or a zero byte. So neither storing a received file nor
-// removing "all files" of a message can reach outside the folder.
+// a backslash or a control character (a zero byte, a line feed, an escape:
+// bytes below 0x20, 0x7F, and U+0080 to U+009F). So neither storing a
+// received file nor removing "all files" of a message can reach outside the
+// folder, and no name rewrites a terminal or a log line when shown.
 bool IsBareFileName(const CString& name);
 
 // folder + "/" + name; empty when name is not a bare file name.
 CString GetDownloadPath(const CString& folder, const CString& name);
+
+// The name under which a received file is stored when the names before it
+// are taken: "name (2).ext", "name (3).ext", ... for number 2, 3, ...; the
+// name itself for number 1. The number goes before the last extension, not
+// into a name that only starts with a dot.
+CString NumberedFileName(const CString& name, int number);

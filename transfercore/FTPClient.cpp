@@ -7,9 +7,13 @@
 #include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -18,6 +22,32 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // The largest read one data event carries: large reads keep the receiver
 // up with the sender; the stream is read the same whatever the size.
 constexpr int kReadSize = 65535;
+
+// A received file is stored as "name (2).ext" and so on when its name is
+// taken; past this number the file is refused.
+constexpr int kMaxNumberedNames = 1000;
+
+// The bytes free to us in folder; -1 when it cannot be told.
+std::int64_t FreeBytes(const CString& folder)
+{
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_frsize == 0)
+        return -1;
+    const auto limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    const unsigned long long blocks = fs.f_bavail;
+    return static_cast<std::int64_t>(blocks > limit / fs.f_frsize ? limit : blocks * fs.f_frsize);
+}
+
+// A name as it may be shown: control characters become "?".
+CString Printable(CString name)
+{
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return name;
+}
 
 CString FileErrorText(int osError, const CString& path)
 {
@@ -41,6 +71,11 @@ CFTPClient::~CFTPClient()
 {
     // Ends a connect in progress too; no event runs once this returns.
     m_net.SetActive(false);
+    {
+        std::lock_guard lock(m_lock);
+        m_closing = true;
+    }
+    m_wake.notify_all();
     if (m_connector.joinable())
         m_connector.join();
     std::lock_guard lock(m_lock);
@@ -64,14 +99,43 @@ void CFTPClient::Connect(const CString& senderAddress, const CString& downloadFo
         if (m_owner)
             m_owner->PostUserMessage(
                 MakeUserMessage(WM_FILE_RECEIVE_CONNECTED, m_messageId, static_cast<WPARAM>(result), port));
+        if (result == 0)
+            WatchForIdle();
     });
+}
+
+void CFTPClient::WatchForIdle()
+{
+    bool failed = false;
+    {
+        std::unique_lock lock(m_lock);
+        m_lastData = std::chrono::steady_clock::now();
+        while (!m_closing && !m_stopped && !m_ended) {
+            const auto deadline = m_lastData + m_idleTimeout;
+            if (std::chrono::steady_clock::now() < deadline) {
+                m_wake.wait_until(lock, deadline);
+                continue;
+            }
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
+            failed = EndWithFailure(StringFormat("Nothing arrived from the sender for %lld second%s: the "
+                                                 "reception was given up",
+                                                 static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
+        }
+    }
+    // Dropping the connection waits for the network thread, which may be
+    // waiting for the lock: never with it held.
+    if (failed)
+        m_net.Disconnect();
 }
 
 void CFTPClient::StopReceiving()
 {
-    std::lock_guard lock(m_lock);
-    m_stopped = true;
-    CloseFile();
+    {
+        std::lock_guard lock(m_lock);
+        m_stopped = true;
+        CloseFile();
+    }
+    m_wake.notify_all();
 }
 
 int CFTPClient::OnDataIn(const char* data, WORD length)
@@ -79,6 +143,7 @@ int CFTPClient::OnDataIn(const char* data, WORD length)
     std::lock_guard lock(m_lock);
     if (m_stopped || m_ended)
         return 0;
+    m_lastData = std::chrono::steady_clock::now();
     if (!m_reader.Feed(data, length) && !m_ended)
         Fail(m_failure.IsEmpty() ? m_reader.GetError() : m_failure);
     return 0;
@@ -106,20 +171,39 @@ int CFTPClient::OnError(int code, const char* description)
 bool CFTPClient::OnFileBegin(const CFileHeader& header)
 {
     CloseFile();
-    const CString path = GetDownloadPath(m_folder, header.name);
-    if (path.IsEmpty()) {
-        m_failure = "The sender announced a file name that cannot be stored: " + header.name;
+    if (!IsBareFileName(header.name)) {
+        m_failure = "The sender announced a file name that cannot be stored: " + Printable(header.name);
         return false;
     }
-    // Never through a link: the file is created inside the folder or not at all.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The rest of the stream as announced must fit in the folder.
+    const std::int64_t needed = std::max(header.fileSize, header.totalSize - m_received);
+    const std::int64_t free = FreeBytes(m_folder);
+    if (free >= 0 && needed > free) {
+        m_failure = StringFormat("There is not enough free space in the download folder: the sender "
+                                 "announced %lld bytes and %lld are free",
+                                 static_cast<long long>(needed), static_cast<long long>(free));
+        return false;
+    }
+    // Never over a file that is there, and never through a link: the file is
+    // created new inside the folder, under the first free numbered name.
+    CString stored;
+    int fd = -1;
+    for (int number = 1; fd < 0 && number <= kMaxNumberedNames; ++number) {
+        stored = NumberedFileName(header.name, number);
+        const CString path = GetDownloadPath(m_folder, stored);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST) {
+            m_failure = FileErrorText(errno, path);
+            return false;
+        }
+    }
     if (fd < 0) {
-        m_failure = FileErrorText(errno, path);
+        m_failure = "The download folder holds too many files named " + header.name;
         return false;
     }
     m_fd = fd;
-    m_fileName = header.name;
-    m_names.AddTail(header.name);
+    m_fileName = stored;
+    m_names.AddTail(stored);
     ++m_filesBegun;
     m_fileCount = header.fileCount;
     m_totalSize = header.totalSize;
@@ -166,20 +250,28 @@ bool CFTPClient::OnFileEnd()
 void CFTPClient::OnTransferEnd()
 {
     m_ended = true;
+    m_wake.notify_all();
     if (m_owner)
         m_owner->PostUserMessage(MakeUserMessage(WM_FILE_RECEIVE_COMPLETE, m_messageId));
 }
 
 void CFTPClient::Fail(const CString& text)
 {
+    if (EndWithFailure(text))
+        m_net.Disconnect();
+}
+
+bool CFTPClient::EndWithFailure(const CString& text)
+{
     if (m_ended || m_stopped)
-        return;
+        return false;
     m_ended = true;
+    m_wake.notify_all();
     CloseFile();
     if (m_owner)
         m_owner->PostUserMessage(
             MakeUserMessage(WM_FILE_RECEIVE_FAILED, CFileReceiveFailure{m_messageId, text}));
-    m_net.Disconnect();
+    return true;
 }
 
 void CFTPClient::CloseFile()

@@ -8,20 +8,25 @@
 #include "transfercore/FileStreamReader.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
 // The receiving end of one accepted file offer: connects to the sender's
 // port 7751, reads the stream and writes each file under its bare name into
-// the download folder. A name that is not a bare file name ends the reception
-// without anything being written.
+// the download folder, never over a file that is there: a taken name is
+// stored as "name (2).ext", "name (3).ext" and so on. A name that is not a
+// bare file name, or a stream announced larger than the folder's free space,
+// ends the reception without anything being written.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
 // then WM_FILE_RECEIVE_PROGRESS, and at the end either
 // WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
-// StopReceiving).
+// StopReceiving). A reception that gets no byte for the idle time-out once
+// connected fails, so a sender that holds the stream open without sending
+// cannot keep the connection and its file open for ever.
 class CFTPClient : private CNetTcpClientEvents, private CFileStreamReader::Handler
 {
 public:
@@ -36,20 +41,25 @@ public:
     void Connect(const CString& senderAddress, const CString& downloadFolder, const CString& localHost = {});
     // Before Connect: how long connecting may take (10 seconds unless set).
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    // Before Connect: how long the connected reception waits for the next
+    // byte before it fails (kIdleTimeout unless set).
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+
+    static constexpr std::chrono::seconds kIdleTimeout{60};
 
     // Ends the reception: the file being written is closed (what has arrived
     // stays on disk) and nothing more is counted, written or reported.
     void StopReceiving();
 
     const CString& GetMessageId() const { return m_messageId; }
-    CString GetFileName() const;       // the file being received, or the last one
+    CString GetFileName() const;       // the file being received, or the last one, as stored
     int GetFilesBegun() const;         // files whose header arrived
     int GetFileCount() const;          // files the sender announced
     std::int64_t GetTotalSize() const; // bytes of all files, as announced
     std::int64_t GetBytesReceived() const;
     std::int64_t GetCurrentFileSize() const;
     std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
-    CStringList GetNameList() const;             // names of the files begun, as announced
+    CStringList GetNameList() const;             // names of the files begun, as stored
     bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:
@@ -62,18 +72,29 @@ private:
     bool OnFileEnd() override;
     void OnTransferEnd() override;
 
-    // Under m_lock: ends the reception with the sentence for the user, once.
+    // Under m_lock: ends the reception with the sentence for the user, once,
+    // and drops the connection.
     void Fail(const CString& text);
+    // Under m_lock: the same without dropping the connection; true when it
+    // ended the reception.
+    bool EndWithFailure(const CString& text);
+    // On the connector thread once connected: fails the reception when no
+    // byte comes for the idle time-out, until it ends or is stopped.
+    void WatchForIdle();
     void CloseFile();    // under m_lock
     void PostProgress(); // under m_lock
 
     CMessageTarget* const m_owner;
     const CString m_messageId;
     int m_connectTimeout = 10;
+    std::chrono::milliseconds m_idleTimeout = kIdleTimeout;
     CNetTcpClient m_net;
     std::thread m_connector;
 
     mutable std::mutex m_lock;
+    std::condition_variable m_wake; // the idle watch: the reception ended or the receiver goes
+    bool m_closing = false;         // the destructor runs
+    std::chrono::steady_clock::time_point m_lastData;
     CFileStreamReader m_reader{*this};
     CString m_folder;
     CString m_fileName;

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr char kMagic[4] = {'T', 'W', 'P', 'L'};
-constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kVersion = 2; // 2: queries padded, answers no longer than a query
 
 class Writer
 {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
+#include "platform/mailslot/NameServiceConfig.h"
 #include "platform/play/PlayPacket.h"
 
 #include <enet/enet.h>
@@ -26,6 +27,25 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The links of one ENet host: one to each other member of the fullest room,
+// and a few over for joiners.
+constexpr std::size_t kLinkSlots = kPlayMaxPlayers + 8;
+// Links one address may hold open with us (ENet counts all but our own
+// outgoing connects): a member needs one; the others cover a member that
+// comes back before its old link is gone.
+constexpr std::size_t kLinksPerAddress = 4;
+// Links not yet a member's (ENet's handshake under way, or done without a
+// join or hello): at most this many at a time, the oldest given up first, and
+// none longer than a third of the connect time-out (a joiner on a LAN says
+// who it is within milliseconds, and one whose address was taken up by
+// forged connects gets in on its retry within its own wait). With the links
+// to the other members they leave slots free, so connects that never finish
+// cannot keep a joiner out.
+constexpr std::size_t kMaxStrangers = 6;
+static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
+// The most rooms one search lists.
+constexpr std::size_t kMaxRooms = 256;
 
 // ENet is set up once per process and never torn down: sessions come and go.
 bool InitializeEnet()
@@ -88,10 +108,18 @@ struct CPlaySession::Impl
     };
     struct Link
     {
-        DPID id = 0;                      // the member at the other end, 0 while unknown
-        bool connected = false;           // ENet finished the handshake
-        bool toHost = false;              // this player's link to the host it joins
+        DPID id = 0;            // the member at the other end, 0 while unknown
+        bool connected = false; // ENet finished the handshake
+        bool toHost = false;    // this player's link to the host it joins
+        bool known = false;     // it has been a member's: not a stranger
+        Clock::time_point since = Clock::now();
         std::vector<std::string> pending; // messages waiting for the handshake
+    };
+    // An incoming link still in ENet's handshake (no Link yet), since when.
+    struct Handshake
+    {
+        enet_uint32 connectId = 0;
+        Clock::time_point since;
     };
     struct Member
     {
@@ -137,6 +165,7 @@ struct CPlaySession::Impl
     DPID hostId = 0;
     DPID highestId = 0;
     std::map<ENetPeer*, Link> links;
+    std::map<ENetPeer*, Handshake> handshakes;
     std::map<DPID, Member> members; // the others
     std::promise<PlayResult> joinDone;
     Clock::time_point joinDeadline;
@@ -175,6 +204,7 @@ struct CPlaySession::Impl
     void CheckJoin();
     void FinishJoin(PlayResult result);
     void CheckStaleMembers();
+    void CheckStrangers();
     bool OpenDiscovery();
     void CloseDiscovery();
     void ReadDiscovery();
@@ -301,6 +331,7 @@ void CPlaySession::Impl::Run()
             ReadDiscovery();
             CheckJoin();
             CheckStaleMembers();
+            CheckStrangers();
             enet_host_flush(host);
         }
         DeliverEvents();
@@ -421,6 +452,7 @@ void CPlaySession::Impl::OnJoin(ENetPeer* peer, Link& link, std::string_view mes
         SendToMember(memberId, announce);
 
     link.id = id;
+    link.known = true;
     members[id] = Member{join->name, joined.ip, joined.port, peer, Clock::now(), {}};
     Emit([player = CPlayPlayer{id, join->name}](CPlaySessionEvents& sink) { sink.OnPlayerJoined(player); });
 }
@@ -438,6 +470,7 @@ void CPlaySession::Impl::OnWelcome(ENetPeer* peer, Link& link, std::string_view 
     maxPlayers = welcome->maxPlayers;
     roomName = welcome->roomName;
     link.id = hostId;
+    link.known = true;
     link.toHost = false;
     phase = Phase::Welcomed;
     for (const CPlayPacket::Member& listed : welcome->members) {
@@ -452,6 +485,7 @@ void CPlaySession::Impl::OnWelcome(ENetPeer* peer, Link& link, std::string_view 
             if (!member.peer)
                 continue; // no room for another link: this member stays unknown here
             links[member.peer].id = listed.id;
+            links[member.peer].known = true;
         }
         members[listed.id] = std::move(member);
     }
@@ -473,6 +507,7 @@ void CPlaySession::Impl::OnHello(ENetPeer* peer, Link& link, std::string_view me
         return;
     }
     link.id = hello->id;
+    link.known = true;
     highestId = std::max(highestId, hello->id);
     if (known == members.end()) {
         members[hello->id] =
@@ -619,6 +654,40 @@ void CPlaySession::Impl::CheckStaleMembers()
         RemoveMember(id);
 }
 
+void CPlaySession::Impl::CheckStrangers()
+{
+    const auto now = Clock::now();
+    // Incoming links in ENet's handshake have no Link: they are found in the
+    // host's slots, and timed from when they were first seen.
+    std::map<ENetPeer*, Handshake> shaking;
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        if (peer->state < ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+            peer->state > ENET_PEER_STATE_CONNECTION_SUCCEEDED || links.count(peer))
+            continue;
+        const auto seen = handshakes.find(peer);
+        const bool same = seen != handshakes.end() && seen->second.connectId == peer->connectID;
+        shaking[peer] = Handshake{peer->connectID, same ? seen->second.since : now};
+    }
+    handshakes.swap(shaking);
+
+    std::vector<std::pair<Clock::time_point, ENetPeer*>> strangers;
+    for (const auto& [peer, handshake] : handshakes)
+        strangers.emplace_back(handshake.since, peer);
+    for (const auto& [peer, link] : links)
+        if (!link.known && !link.toHost)
+            strangers.emplace_back(link.since, peer);
+    // The newest first: a joiner's link is a stranger only for a moment.
+    std::sort(strangers.begin(), strangers.end(), std::greater<>());
+    for (std::size_t i = 0; i < strangers.size(); ++i) {
+        const auto [since, peer] = strangers[i];
+        if (i < kMaxStrangers && now - since < settings.connectTimeout / 3)
+            continue;
+        enet_peer_reset(peer);
+        links.erase(peer);
+        handshakes.erase(peer);
+    }
+}
+
 bool CPlaySession::Impl::OpenDiscovery()
 {
     if (discoverySocket < 0)
@@ -693,12 +762,18 @@ void CPlaySession::Impl::ReadAnswers()
         room.playerNames = answer->players;
         room.hostAddress = FormatIPv4(ntohl(from.sin_addr.s_addr));
         room.hostPort = answer->port;
-        auto same = std::find_if(rooms.begin(), rooms.end(),
-                                 [&](const CPlayRoom& known) { return known.instance == room.instance; });
-        if (same == rooms.end())
-            rooms.push_back(std::move(room));
-        else
+        // One room per answering address and one entry per room: an address
+        // answering again updates its room, and anything else already
+        // listed, or past kMaxRooms, is left out.
+        const auto same = std::find_if(rooms.begin(), rooms.end(), [&](const CPlayRoom& known) {
+            return known.hostAddress == room.hostAddress || known.instance == room.instance;
+        });
+        if (same == rooms.end()) {
+            if (rooms.size() < kMaxRooms)
+                rooms.push_back(std::move(room));
+        } else if (same->hostAddress == room.hostAddress && same->instance == room.instance) {
             *same = std::move(room);
+        }
     }
 }
 
@@ -780,10 +855,11 @@ bool CPlaySession::Start()
         ENetAddress bindAddress{};
         bindAddress.host = htonl(impl.bindIp);
         bindAddress.port = static_cast<enet_uint16>(port);
-        impl.host = enet_host_create(&bindAddress, kPlayMaxPlayers + 8, 1, 0, 0);
+        impl.host = enet_host_create(&bindAddress, kLinkSlots, 1, 0, 0);
     }
     if (!impl.host)
         return false;
+    impl.host->duplicatePeers = kLinksPerAddress;
     impl.host->maximumPacketSize = kPlayMaxMessageBytes + 64;
     impl.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     impl.querySocket = OpenUdpSocket(impl.bindIp, 0, false);
@@ -809,20 +885,39 @@ bool CPlaySession::QueryRooms(const CString& address)
     Impl& impl = *m_impl;
     if (!impl.thread.joinable())
         return false;
-    bool ok = true;
-    const std::uint32_t ip = address.empty() ? INADDR_BROADCAST : ParseIPv4(address, ok);
-    if (!ok)
-        return false;
+    std::vector<std::uint32_t> targets;
+    if (address.empty()) {
+        // The broadcast address of each local network, as the name service
+        // asks: 255.255.255.255 goes only where the default route points, so
+        // a LAN without that route would hear nothing.
+        const CString bound = impl.bindIp == INADDR_ANY ? CString() : FormatIPv4(impl.bindIp);
+        for (const CString& broadcast : GetLocalBroadcastAddresses(bound)) {
+            bool ok = true;
+            const std::uint32_t ip = ParseIPv4(broadcast, ok);
+            if (ok)
+                targets.push_back(ip);
+        }
+    } else {
+        bool ok = true;
+        targets.push_back(ParseIPv4(address, ok));
+        if (!ok)
+            return false;
+    }
     std::lock_guard guard(impl.lock);
     impl.rooms.clear();
     impl.queryNonce = static_cast<std::uint32_t>(impl.random());
     const std::string query = CPlayPacket::MakeQuery(impl.queryNonce);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(ip);
-    to.sin_port = htons(impl.settings.discoveryPort);
-    return sendto(impl.querySocket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<ssize_t>(query.size());
+    bool sent = false;
+    for (const std::uint32_t ip : targets) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(ip);
+        to.sin_port = htons(impl.settings.discoveryPort);
+        if (sendto(impl.querySocket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(query.size()))
+            sent = true;
+    }
+    return sent;
 }
 
 std::vector<CPlayRoom> CPlaySession::GetRooms() const

@@ -40,10 +40,13 @@ public:
     // Who hears of joins, leaves, messages and becoming host; null for nobody.
     void SetEvents(CPlaySessionEvents* events);
 
-    // Sends one discovery query to address (dotted IPv4), or broadcasts it on
-    // the LAN when address is empty, and forgets the rooms found before.
+    // Sends one discovery query to address (dotted IPv4), or when address is
+    // empty to the broadcast address of each local network (only the one of
+    // the bound address when the session binds to one), and forgets the rooms
+    // found before. False when the query could not be sent anywhere.
     bool QueryRooms(const CString& address);
-    // The rooms that answered the last query so far, each once.
+    // The rooms that answered the last query so far: each once, one per
+    // answering address, at most 256 (the first to answer).
     std::vector<CPlayRoom> GetRooms() const;
 
     // Opens a new room with this player as its host (id 1). Names are cut to

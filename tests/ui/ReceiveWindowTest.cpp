@@ -754,3 +754,29 @@ TEST_F(ReceiveWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTheNewest)
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);
     m_owner->FinishTransition();
 }
+
+// Switching the wrap mode lays the document out again: it must never be the
+// previous message's long text that is laid out again, only the new one.
+TEST_F(ReceiveWindowTest, TheNextMessageNeverLaysOutTheLongTextBeforeIt)
+{
+    // Right-to-left letters without a blank, as a flood might send them.
+    CString unbroken;
+    for (int i = 0; i < 32400; ++i)
+        unbroken += "\xd8\xa8"; // U+0628
+    Arrive({.title = "long", .text = unbroken});
+    auto* body = GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_BODY);
+    ASSERT_NE(body, nullptr);
+    QAbstractTextDocumentLayout* layout = body->document()->documentLayout();
+    EXPECT_GT(layout->documentSize().height(), 1000); // laid out, as on screen
+    std::vector<int> laidOut;                         // the characters of the document at each layout
+    const auto record = [&] { laidOut.push_back(body->document()->characterCount()); };
+    QObject::connect(layout, &QAbstractTextDocumentLayout::update, body, record);
+    QObject::connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, body, record);
+    Arrive({.title = "short", .text = "hello"});
+    layout->documentSize();
+    EXPECT_EQ(body->toPlainText(), "hello");
+    EXPECT_EQ(body->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_FALSE(laidOut.empty());
+    for (const int characters : laidOut)
+        EXPECT_LT(characters, 100) << "the previous text was laid out again";
+}

@@ -565,3 +565,41 @@ TEST_F(AddressBookFilesTest, ASaveCutShortIsFinishedOrUndoneByTheNextRead)
         }
     }
 }
+
+// A journal that no save wrote: only the entries a save writes (renames of a
+// group's or the person file's new file, deletes of group files) are obeyed.
+TEST_F(AddressBookFilesTest, AJournalIsObeyedOnlyForWhatASaveJournals)
+{
+    const struct
+    {
+        const char* what;
+        std::string journal;
+    } cases[] = {
+        {"deleting the person file", std::string("DAddress.psn", 12)},
+        {"deleting other files of the folder", std::string("Dnotes.txt\0DSave.journal\0D.grp\0D..\0", 35)},
+        {"deleting outside the folder", std::string("D../outside.txt\0D/tmp\0", 22)},
+        {"renaming other files", std::string("Rnotes.txt\0R.grp\0", 17)},
+        {"unknown actions", std::string("XTeam.grp\0xAddress.psn\0", 23)},
+    };
+    const CString folder = CAddressBookFiles::GetFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.c_str());
+        GivenBook({Person("A"), Person("B")}, {{"Team", {Member("B", 1)}}, {"Old", {Member("A", 0)}}});
+        std::ofstream(folder + "/notes.txt") << "notes";
+        std::ofstream(folder + "/notes.txt.new") << "new notes";
+        std::ofstream(folder + "/.grp.new") << "x";
+        std::ofstream(m_dir / "outside.txt") << "outside";
+        // What a save journals still goes: here, removing Old.
+        std::ofstream(folder + "/Save.journal", std::ios::binary) << c.journal + '\0' + "DOld.grp";
+
+        CAddressBookFiles book;
+        ASSERT_TRUE(book.Load());
+        EXPECT_EQ(Names(book.m_persons), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(CAddressBookFiles::ListGroups(), std::vector<CString>{"Team"});
+        EXPECT_TRUE(Exists(folder + "/notes.txt"));
+        EXPECT_TRUE(Exists(folder + "/notes.txt.new"));
+        EXPECT_TRUE(Exists(m_dir / "outside.txt"));
+        EXPECT_FALSE(Exists(folder + "/Save.journal"));
+    }
+}

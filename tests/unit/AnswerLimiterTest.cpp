@@ -125,23 +125,29 @@ TEST_F(AnswerLimiterTest, WhatIsHeldBackIsSaidOncePerKindThenAtMostOnceAMinute)
     EXPECT_EQ(m_limiter.GetHeldBack(Kind::kAutoReply), 2u);
 }
 
-TEST_F(AnswerLimiterTest, TheTableOfAddressesStaysBounded)
+TEST_F(AnswerLimiterTest, AFullTableForgetsTheAddressAskedAboutLeastRecently)
 {
     const auto address = [](std::size_t i) {
         return StringFormat("10.%zu.%zu.%zu", (i >> 16) & 0xFF, (i >> 8) & 0xFF, i & 0xFF);
     };
-    for (std::size_t i = 0; i < CAnswerLimiter::kMaxAddresses; ++i)
-        ASSERT_TRUE(m_limiter.Allow(address(i), Kind::kAutoReply));
-    // Full of addresses answered within the minute: a new one waits, and
-    // those known keep their limits.
-    EXPECT_FALSE(m_limiter.Allow("192.168.0.1", Kind::kAnswer));
-    EXPECT_FALSE(m_limiter.Allow(address(0), Kind::kAutoReply));
-    EXPECT_TRUE(m_limiter.Allow(address(0), Kind::kAnswer));
-
-    // A minute on, the old ones are forgotten and make room.
-    m_now += CAnswerLimiter::kAutoReplyInterval;
-    EXPECT_TRUE(m_limiter.Allow("192.168.0.1", Kind::kAutoReply));
-    EXPECT_TRUE(m_limiter.Allow(address(1), Kind::kAutoReply));
+    // A flood from more forged sources than the table holds, within one
+    // second, while one honest peer keeps asking.
+    ASSERT_TRUE(m_limiter.Allow("192.168.0.9", Kind::kAutoReply));
+    for (std::size_t i = 0; i < CAnswerLimiter::kMaxAddresses + 100; ++i) {
+        ASSERT_TRUE(m_limiter.Allow(address(i), Kind::kAutoReply)) << i;
+        if (i % 1000 == 0) {
+            ASSERT_FALSE(m_limiter.Allow("192.168.0.9", Kind::kAutoReply)) << i;
+        }
+    }
+    // A new peer is answered at once.
+    EXPECT_TRUE(m_limiter.Allow("192.168.0.1", Kind::kAnswer));
+    // The peer asked about recently is still known and keeps its limit.
+    EXPECT_FALSE(m_limiter.Allow("192.168.0.9", Kind::kAutoReply));
+    EXPECT_TRUE(m_limiter.Allow("192.168.0.9", Kind::kAnswer));
+    // Those recently added are known too; the oldest forged one is forgotten
+    // and starts again.
+    EXPECT_FALSE(m_limiter.Allow(address(CAnswerLimiter::kMaxAddresses + 99), Kind::kAutoReply));
+    EXPECT_TRUE(m_limiter.Allow(address(0), Kind::kAutoReply));
 }
 
 } // namespace

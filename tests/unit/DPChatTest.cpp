@@ -198,4 +198,30 @@ TEST(DPChatTest, OnlyTcpIpToADottedAddressOrTheLanIsOffered)
     EXPECT_EQ(engine.SendToAll("x"), CDPChat::kSendNoSession);
 }
 
+TEST(DPChatTest, ASearchWhoseQueryCannotBeSentHandsOverNoList)
+{
+    // The room window hears that nothing was found, and the search ends.
+    const auto expectNoList = [](CDPChat& engine, CMessageQueue& roomWindow) {
+        engine.StartSessionEnum(20);
+        const auto list = roomWindow.Wait(5s);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->message, WM_ROOM_SESSION_LIST);
+        EXPECT_EQ(list->payload, nullptr);
+        EXPECT_FALSE(roomWindow.Wait(100ms)); // the timer stopped
+        EXPECT_TRUE(engine.GetSessionList().empty());
+    };
+    {
+        SCOPED_TRACE("no session");
+        CMessageQueue roomWindow;
+        CDPChat engine(TestSettings("127.0.0.165"));
+        engine.SetRoomDlg(&roomWindow);
+        expectNoList(engine, roomWindow);
+    }
+    {
+        SCOPED_TRACE("asking the LAN from loopback, which has no broadcast address");
+        Member eve("127.0.0.165", "");
+        expectNoList(eve.engine, eve.roomWindow);
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -43,10 +44,11 @@ public:
         }
         return false;
     }
-    bool WaitFor(UINT id, int row = -1)
+    bool WaitFor(UINT id, int row = -1, std::chrono::seconds timeout = 30s)
     {
         return WaitFor(
-            [&](const CUserMessage& m) { return m.message == id && (row < 0 || int(m.wParam) == row); });
+            [&](const CUserMessage& m) { return m.message == id && (row < 0 || int(m.wParam) == row); },
+            timeout);
     }
     // Takes what arrives within the pause (no message is expected to be missing).
     void Drain(std::chrono::milliseconds pause = 300ms)
@@ -360,11 +362,15 @@ struct RawSender
             asio::write(peer, asio::buffer(m_stream), error);
             char byte;
             peer.read_some(asio::buffer(&byte, 1), error); // until the receiver closes
+            m_closed.set_value();
         });
     }
     ~RawSender() { m_thread.join(); }
+    // True once the receiver closed the connection, within ten seconds.
+    bool WaitClosed() { return m_closed.get_future().wait_for(10s) == std::future_status::ready; }
 
     std::string m_stream;
+    std::promise<void> m_closed;
     asio::io_context m_context;
     tcp::acceptor m_acceptor{m_context};
     std::thread m_thread;
@@ -372,7 +378,7 @@ struct RawSender
 
 TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
 {
-    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "link.txt"};
+    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "line\nfeed.txt", "esc\x1b[2J.txt"};
     for (const char* name : names) {
         TempDir dir;
         std::filesystem::create_directory((dir / "down").c_str());
@@ -386,9 +392,66 @@ TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
         receiver.Connect("127.0.0.168", dir / "down", "127.0.0.169");
         ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED)) << name;
         EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty()) << name;
+        // The name is shown without its control characters.
+        const CString text = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+        EXPECT_EQ(text.find_first_of("\n\x1b"), std::string::npos) << text;
         EXPECT_EQ(ReadAll(dir / "outside.txt"), "keep") << name;
         EXPECT_FALSE(std::filesystem::exists((dir / "escape.txt").c_str())) << name;
         EXPECT_FALSE(std::filesystem::exists((dir / "down/sub/x.txt").c_str())) << name;
+        // Nothing new in the folder: the link and the subfolder only.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator((dir / "down").c_str()), {}), 2) << name;
+    }
+}
+
+TEST_F(FTPTransferTest, AFileOfATakenNameIsStoredUnderTheNextFreeName)
+{
+    // A file of the name, the first numbered name, and a link of the name of
+    // the next file: none of them is written through.
+    std::filesystem::create_directory((m_dir / "down").c_str());
+    WriteFile(m_dir / "down/a.txt", "mine");
+    WriteFile(m_dir / "down/a (2).txt", "mine too");
+    WriteFile(m_dir / "outside.txt", "keep");
+    std::filesystem::create_symlink((m_dir / "outside.txt").c_str(), (m_dir / "down/link").c_str());
+
+    RawSender peer(MakeFileHeader("a.txt", 3, 3, 9) + "one<{[FT]}>" + MakeFileHeader("a.txt", 3, 3, 9) +
+                   "two<{[FT]}>" + MakeFileHeader("link", 3, 3, 9) + "lnk<{[FT]}><{[TT]}>");
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.168", m_dir / "down", "127.0.0.169");
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE));
+    EXPECT_EQ(ReadAll(m_dir / "down/a.txt"), "mine");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (2).txt"), "mine too");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (3).txt"), "one");
+    EXPECT_EQ(ReadAll(m_dir / "down/a (4).txt"), "two");
+    EXPECT_EQ(ReadAll(m_dir / "down/link (2)"), "lnk");
+    EXPECT_EQ(ReadAll(m_dir / "outside.txt"), "keep");
+    // The message lists the files as stored, so opening or removing them
+    // reaches these and not the files that were there.
+    const CStringList names = receiver.GetNameList();
+    EXPECT_EQ(std::vector<CString>(names.begin(), names.end()),
+              (std::vector<CString>{"a (3).txt", "a (4).txt", "link (2)"}));
+}
+
+TEST_F(FTPTransferTest, AStreamLargerThanTheFreeSpaceIsRefused)
+{
+    // A hundred petabytes fit on no disk here; the file alone or the stream
+    // as a whole.
+    const std::int64_t huge = 100'000'000'000'000'000;
+    const std::string streams[] = {MakeFileHeader("big.bin", huge, 1, huge) + "data",
+                                   MakeFileHeader("small.txt", 1, 2, huge) + "x<{[FT]}>"};
+    for (const std::string& stream : streams) {
+        TempDir dir;
+        RawSender peer(stream);
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+        const CString text = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+        EXPECT_EQ(text.Find("There is not enough free space in the download folder: the sender announced "
+                            "100000000000000000 bytes and "),
+                  0)
+            << text;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
     }
 }
 
@@ -401,6 +464,31 @@ TEST_F(FTPTransferTest, ConnectingToNoSenderReportsTheErrorWithoutWaitingOnTheCa
     const CUserMessage* result = owner.Of(WM_FILE_RECEIVE_CONNECTED)[0];
     EXPECT_NE(result->wParam, 0u);
     EXPECT_EQ(*result->Payload<CString>(), "m");
+}
+
+TEST_F(FTPTransferTest, AReceptionThatGetsNoByteForTheIdleTimeOutFails)
+{
+    // Nothing at all, and a file begun and left hanging.
+    const std::string streams[] = {"", MakeFileHeader("held.txt", 100, 1, 100) + "part"};
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(stream);
+        TempDir dir;
+        RawSender peer(stream); // keeps the connection until the receiver drops it
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.SetIdleTimeout(300ms);
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED, -1, 10s));
+        const auto* failure = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>();
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->messageId, "m");
+        EXPECT_EQ(failure->text, "Nothing arrived from the sender for 1 second: the reception was given up");
+        // The connection is dropped: the sender sees its end.
+        EXPECT_TRUE(peer.WaitClosed());
+        owner.Drain(100ms);
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
+    }
 }
 
 } // namespace

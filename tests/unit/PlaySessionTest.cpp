@@ -1,3 +1,4 @@
+#include "BroadcastNamespace.h"
 #include "PlayEventLog.h"
 
 #include "platform/play/PlaySession.h"
@@ -7,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,10 +56,11 @@ bool WaitUntil(const std::function<bool()>& condition)
 
 struct Member
 {
-    explicit Member(const char* address) : session(TestSettings(address))
+    explicit Member(const char* address) : Member(TestSettings(address)) {}
+    explicit Member(const CPlaySettings& settings) : session(settings)
     {
         session.SetEvents(&log);
-        EXPECT_TRUE(session.Start()) << address;
+        EXPECT_TRUE(session.Start()) << settings.localAddress.c_str();
     }
 
     // The room that the host at that address announces, after one query.
@@ -250,6 +254,35 @@ TEST(PlaySessionTest, ADeadHostIsGivenUpAndTheRoomGoesOn)
     EXPECT_EQ(Names(carol.session.GetPlayers()), (std::vector<CString>{"2 bob", "3 carol"}));
 }
 
+// Loopback has no broadcast: the test runs itself again in a network
+// namespace whose one link holds 10.9.0.1 and 10.9.0.2 and which has no
+// default route, as on a LAN without a gateway.
+TEST(PlaySessionBroadcastTest, ARoomIsFoundOnALanWithoutADefaultRoute)
+{
+    if (!std::getenv("TW_BROADCAST_NAMESPACE")) {
+        RunSelfInBroadcastNamespace("PlaySessionBroadcastTest.ARoomIsFoundOnALanWithoutADefaultRoute");
+        return;
+    }
+    // Both bind every address, as they do unless an address is fixed: the
+    // limited broadcast (255.255.255.255) has no route to go by.
+    Member alice(""), bob("");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_TRUE(bob.session.QueryRooms(""));
+    ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
+    const CPlayRoom room = bob.session.GetRooms().front();
+    EXPECT_EQ(room.name, "Lobby");
+    ASSERT_EQ(bob.session.Join(room.instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+}
+
+TEST(PlaySessionTest, ASearchOfTheLanFromLoopbackCannotBeSent)
+{
+    // Loopback has no broadcast address to ask on.
+    Member bob("127.0.0.151");
+    EXPECT_FALSE(bob.session.QueryRooms(""));
+    EXPECT_TRUE(bob.session.QueryRooms("127.0.0.150"));
+}
+
 TEST(PlaySessionTest, AFullRoomRefusesTheNextJoiner)
 {
     Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
@@ -318,23 +351,32 @@ std::string Name(const std::string& name)
 
 // Every discovery query is padded to this size; no answer is longer.
 constexpr std::size_t kQueryBytes = 1024;
+// The version byte of discovery datagrams (after the magic "TWPL").
+constexpr int kVersion = 2;
+
+// The same datagram as an older version wrote it.
+std::string WithVersion(std::string datagram, int version)
+{
+    datagram[4] = static_cast<char>(version);
+    return datagram;
+}
 
 // A discovery query as a member writes it.
 std::string Query(const std::string& nonce)
 {
-    std::string query = "TWPL" + Bytes({1, 1}) + nonce;
+    std::string query = "TWPL" + Bytes({kVersion, 1}) + nonce;
     query.resize(kQueryBytes, '\0');
     return query;
 }
 
 // A discovery answer as a host writes it: `listed` names of `players` (the
-// same number unless given).
+// same number unless given), for the room numbered `room`.
 std::string Answer(const std::string& nonce, int maxPlayers, const std::string& names, int listed,
-                   int players = -1)
+                   int players = -1, int room = 0)
 {
-    return "TWPL" + Bytes({1, 2}) + nonce + std::string(15, '\x11') + "\x22" + Bytes({0x1f, 0x19}) +
-           Bytes({0, maxPlayers}) + Name("Room") + static_cast<char>(players < 0 ? listed : players) +
-           static_cast<char>(listed) + names;
+    return "TWPL" + Bytes({kVersion, 2}) + nonce + std::string(14, '\x11') + Bytes({room >> 8, room & 0xFF}) +
+           Bytes({0x1f, 0x19}) + Bytes({0, maxPlayers}) + Name("Room") +
+           static_cast<char>(players < 0 ? listed : players) + static_cast<char>(listed) + names;
 }
 
 TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
@@ -347,12 +389,14 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     const std::string queries[] = {
         "",
         "TWPL",
-        "TWPX" + Bytes({1, 1}) + nonce,       // wrong magic
-        "TWPL" + Bytes({2, 1}) + nonce,       // unknown version
-        "TWPL" + Bytes({1, 2}) + nonce,       // an answer, not a query
-        "TWPL" + Bytes({1, 1}) + nonce + "x", // trailing byte
-        "TWPL" + Bytes({1, 1, 0, 0}),         // nonce cut short
-        "TWPL" + Bytes({1, 1}) + nonce,       // not padded: its answer would be larger
+        "TWPX" + Bytes({kVersion, 1}) + nonce,       // wrong magic
+        WithVersion(Query(nonce), kVersion + 1),     // unknown version
+        WithVersion(Query(nonce), 1),                // the version before padding was asked for
+        WithVersion(Query(nonce), 1).substr(0, 10),  // as that version wrote it
+        "TWPL" + Bytes({kVersion, 2}) + nonce,       // an answer, not a query
+        "TWPL" + Bytes({kVersion, 1}) + nonce + "x", // trailing byte
+        "TWPL" + Bytes({kVersion, 1, 0, 0}),         // nonce cut short
+        "TWPL" + Bytes({kVersion, 1}) + nonce,       // not padded: its answer would be larger
         Query(nonce).substr(0, kQueryBytes - 1),
         Query(nonce) + '\0',
         Query(nonce).replace(kQueryBytes - 1, 1, "x"), // padding that is not zero
@@ -381,6 +425,7 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     ASSERT_EQ(query.size(), kQueryBytes);
     const std::string asked = query.substr(6, 4);
     const std::string answers[] = {
+        WithVersion(Answer(asked, 10, Name("ann"), 1), 1),         // of the version before
         Answer(asked, 10, Name("ann"), 1).substr(0, 30),           // cut short
         Answer(asked, 10, Name("ann"), 2),                         // fewer names than counted
         Answer(asked, 10, Name("ann") + "x", 1),                   // trailing byte
@@ -420,6 +465,63 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     EXPECT_EQ(rooms[0].currentPlayers, 5u);
     EXPECT_EQ(rooms[0].hostAddress, "127.0.0.159");
     EXPECT_EQ(bob.session.GetMalformedCount(), expected);
+}
+
+TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
+{
+    Member bob("127.0.0.151");
+    RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
+    sockaddr_in querier{};
+    const std::string asked = fakeHost.Receive(querier).substr(6, 4);
+    // Answers from an address of their own (127.0.2.0 and on, by number).
+    const auto answerFrom = [&](int address, int room, int players) {
+        RawUdp raw(StringFormat("127.0.%d.%d", 2 + address / 256, address % 256).c_str());
+        raw.SendTo(querier, Answer(asked, 10, Name("ann"), 1, players, room));
+    };
+    // Datagrams are read in order: once a malformed one sent last is counted,
+    // every answer before it has been taken or left out. (Floods go in steps
+    // of 50, which the socket's buffer holds.)
+    const auto allRead = [&] {
+        const std::uint64_t before = bob.session.GetMalformedCount();
+        fakeHost.SendTo(querier, "TWPL");
+        return WaitUntil([&] { return bob.session.GetMalformedCount() == before + 1; });
+    };
+    const auto listed = [&] {
+        std::vector<std::string> rooms;
+        for (const CPlayRoom& room : bob.session.GetRooms())
+            rooms.push_back(StringFormat("%s %d %u", room.hostAddress.c_str(), room.instance.bytes[15],
+                                         room.currentPlayers));
+        return rooms;
+    };
+
+    // Many rooms from one address: the first is listed, and updated by a
+    // later answer about it.
+    for (int room = 0; room < 300; ++room) {
+        fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 1, room));
+        if (room % 50 == 49) {
+            ASSERT_TRUE(allRead());
+        }
+    }
+    fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 3, 0));
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(listed(), std::vector<std::string>{"127.0.0.159 0 3"});
+
+    // A room already listed is not taken again from another address.
+    answerFrom(1, 0, 9);
+    answerFrom(2, 7, 2);
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"127.0.0.159 0 3", "127.0.2.2 7 2"}));
+
+    // Answers from more addresses than the list holds.
+    for (int address = 3; address < 400; ++address) {
+        answerFrom(address, 1000 + address, 1);
+        if (address % 50 == 49) {
+            ASSERT_TRUE(allRead());
+        }
+    }
+    ASSERT_TRUE(allRead());
+    EXPECT_EQ(bob.session.GetRooms().size(), 256u);
 }
 
 TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
@@ -478,5 +580,131 @@ TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
     EXPECT_EQ(alice.log.Next(), "from 2: fine");
     EXPECT_EQ(Names(alice.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob"}));
 }
+
+// ---- link slots ----
+
+// Connects to a room's host from outside, never getting as far as a join: each
+// ENet host holds `links` connects from its own address (the first one given,
+// then the next ones). With `answer` false
+// the hosts are never serviced after the first datagram, so the handshake
+// never finishes (as with forged connects); with `answer` true a thread
+// services them, so they finish the handshake and then keep their links alive
+// saying nothing.
+class Strangers
+{
+public:
+    Strangers(const char* hostAddress, WORD hostPort, const char* firstAddress, int addresses, int links,
+              bool answer)
+    {
+        in_addr first{};
+        inet_pton(AF_INET, firstAddress, &first);
+        ENetAddress target{};
+        enet_address_set_host_ip(&target, hostAddress);
+        target.port = hostPort;
+        for (int i = 0; i < addresses; ++i) {
+            ENetAddress own{};
+            own.host = htonl(ntohl(first.s_addr) + static_cast<std::uint32_t>(i));
+            ENetHost* host = enet_host_create(&own, static_cast<std::size_t>(links), 1, 0, 0);
+            EXPECT_NE(host, nullptr) << i;
+            if (!host)
+                continue;
+            m_hosts.push_back(host);
+            for (int link = 0; link < links; ++link)
+                enet_host_connect(host, &target, 1, 0);
+            enet_host_flush(host);
+        }
+        if (answer)
+            m_servicing = std::thread([this] {
+                while (!m_stop) {
+                    ENetEvent event;
+                    for (ENetHost* host : m_hosts)
+                        while (enet_host_service(host, &event, 0) > 0)
+                            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                                enet_packet_destroy(event.packet);
+                    std::this_thread::sleep_for(2ms);
+                }
+            });
+    }
+    ~Strangers()
+    {
+        m_stop = true;
+        if (m_servicing.joinable())
+            m_servicing.join();
+        for (ENetHost* host : m_hosts)
+            enet_host_destroy(host);
+    }
+    // Links that finished the handshake, as the strangers see them.
+    int Connected() const
+    {
+        int connected = 0;
+        for (ENetHost* host : m_hosts)
+            for (std::size_t i = 0; i < host->peerCount; ++i)
+                connected += host->peers[i].state == ENET_PEER_STATE_CONNECTED ? 1 : 0;
+        return connected;
+    }
+
+private:
+    std::vector<ENetHost*> m_hosts;
+    std::atomic<bool> m_stop{false};
+    std::thread m_servicing;
+};
+
+struct StrangerCase
+{
+    const char* name;
+    const char* from; // the strangers' first address
+    int addresses;
+    int linksEach;
+    bool finishHandshake;
+};
+
+void PrintTo(const StrangerCase& which, std::ostream* out)
+{
+    *out << which.name;
+}
+
+const StrangerCase kStrangerCases[] = {
+    {"ForgedConnectsFromOneAddress", "127.0.1.1", 1, 100, false},
+    {"ForgedConnectsFromManyAddresses", "127.0.1.1", 100, 1, false},
+    {"LinksThatNeverJoin", "127.0.1.1", 24, 4, true},
+    // The joiner's own address is used up by forged connects until they time
+    // out, well within the joiner's wait.
+    {"ForgedConnectsFromTheJoinersAddress", "127.0.0.151", 1, 100, false},
+};
+
+class PlayStrangerTest : public ::testing::TestWithParam<StrangerCase>
+{
+};
+
+TEST_P(PlayStrangerTest, AJoinerGetsInWhileStrangersHoldLinksOpen)
+{
+    const StrangerCase& which = GetParam();
+    // The joiner waits as long as by default, so that a connect that goes
+    // unanswered is tried again.
+    CPlaySettings joiner = TestSettings("127.0.0.151");
+    joiner.connectTimeout = CPlaySettings{}.connectTimeout;
+    joiner.peerTimeout = CPlaySettings{}.peerTimeout;
+    Member alice("127.0.0.150"), bob(joiner);
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+
+    Strangers strangers("127.0.0.150", alice.session.GetLinkPort(), which.from, which.addresses,
+                        which.linksEach, which.finishHandshake);
+    // Their connects reach the host before the joiner's; those that finish
+    // the handshake are in before the joiner comes.
+    if (which.finishHandshake) {
+        ASSERT_TRUE(WaitUntil([&] { return strangers.Connected() >= 8; }));
+    }
+
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+    ASSERT_EQ(bob.session.Send(kPlayAllPlayers, "in"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "from 2: in");
+    EXPECT_EQ(Names(alice.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayStrangerTest, ::testing::ValuesIn(kStrangerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
