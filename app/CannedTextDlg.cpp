@@ -1,7 +1,8 @@
 #include "app/CannedTextDlg.h"
 
 #include "app/EditCannedTextDlg.h"
-#include "app/WspServices.h"
+#include "app/MessageDraft.h"
+#include "app/WindowPlacement.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
@@ -20,8 +21,10 @@ constexpr QColor kShadow{128, 128, 128};
 
 } // namespace
 
-CCannedTextDlg::CCannedTextDlg(CWspServices& owner, CCannedTexts::Kind kind, UINT caption, QWidget* parent)
-    : CSkinnedDialog(parent, false), m_owner(owner), m_texts(kind), m_nCaption(caption)
+CCannedTextDlg::CCannedTextDlg(CMessageDraft& owner, CWindowPlacement& placement, CCannedTexts::Kind kind,
+                               UINT caption, QWidget* parent)
+    : CSkinnedDialog(parent, false), m_owner(owner), m_placement(placement), m_texts(kind),
+      m_nCaption(caption)
 {
 }
 
@@ -29,7 +32,7 @@ CCannedTextDlg::~CCannedTextDlg() = default;
 
 int CCannedTextDlg::OnCreate()
 {
-    const CRect owner = m_owner.GetSendWindowRect();
+    const CRect owner = m_placement.GetSendWindowRect();
     move(owner.left, owner.top);
     setFixedSize(kWidth, kHeight);
 

@@ -1,7 +1,8 @@
 #include "app/ChangeSkin.h"
 
 #include "app/SkinFile.h"
-#include "app/WspServices.h"
+#include "app/SkinSettings.h"
+#include "app/WindowPlacement.h"
 #include "app/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
@@ -23,7 +24,8 @@ constexpr CRect kListRect{10, 10, 285, 260};
 
 } // namespace
 
-CChangeSkin::CChangeSkin(CWspServices& owner, QWidget* parent) : CSkinnedDialog(parent, false), m_owner(owner)
+CChangeSkin::CChangeSkin(CSkinSettings& owner, CWindowPlacement& placement, QWidget* parent)
+    : CSkinnedDialog(parent, false), m_owner(owner), m_placement(placement)
 {
 }
 
@@ -31,7 +33,7 @@ CChangeSkin::~CChangeSkin() = default;
 
 int CChangeSkin::OnCreate()
 {
-    const CRect owner = m_owner.GetSendWindowRect();
+    const CRect owner = m_placement.GetSendWindowRect();
     move(owner.left + 300, owner.top + 120);
     setFixedSize(kWidth, kHeight);
 

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "app/AnswerLimiter.h"
+#include "app/ChatServices.h"
 #include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
 #include "app/MessageBoxFiles.h"
+#include "app/MessageDraft.h"
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
 #include "app/ReceiptMatcher.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/ReceivedList.h"
+#include "app/ReceivedMessages.h"
 #include "app/RecipientRouter.h"
 #include "app/SkinFile.h"
 #include "app/SkinInfo.h"
-#include "app/WspServices.h"
+#include "app/SkinSettings.h"
+#include "app/WindowPlacement.h"
 #include "app/WspSettings.h"
 #include "contacts/AddressRecord.h"
 #include "contacts/BuddyListDlg.h"
@@ -73,7 +77,12 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // transports and (as they come) every other window of the program. Start-up
 // runs it with DoModal; the hidden frame owns the tray icon and reads and
 // changes the window flags kept here.
-class CWspDlg : public CSkinnedDialog, public CWspServices
+class CWspDlg : public CSkinnedDialog,
+                public CSkinSettings,
+                public CMessageDraft,
+                public CChatServices,
+                public CReceivedMessages,
+                public CWindowPlacement
 {
     Q_OBJECT
 

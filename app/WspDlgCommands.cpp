@@ -553,7 +553,7 @@ void CWspDlg::OnHelp()
 
 void CWspDlg::OnChangeSkin()
 {
-    CChangeSkin chooser(*this, this);
+    CChangeSkin chooser(*this, *this, this);
     chooser.DoModal();
 }
 
@@ -593,7 +593,7 @@ void CWspDlg::OnNetworkBrowse()
     // back what the box held.
     const QString kept = m_pRecipient ? m_pRecipient->currentText() : QString();
     ClearRecipient();
-    CNetworkDlg network(*this, this);
+    CNetworkDlg network(*this, *this, *this, this);
     if (network.DoModal() == IDOK)
         return;
     if (m_pRecipient)
@@ -607,4 +607,3 @@ void CWspDlg::ClearRecipient()
         m_pRecipient->setEditText(QString());
     ClearRecipientFlags();
 }
-

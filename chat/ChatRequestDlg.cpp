@@ -1,6 +1,6 @@
 #include "chat/ChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "app/ChatServices.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CChatServices* owner)
     : m_strName(name), m_strAddress(address), m_pOwner(owner)
 {
     SetDeleteOnDestroy(true);

@@ -1,13 +1,13 @@
 #include "chat/ReceiveChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "app/ChatServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/Sound.h"
 
 CReceiveChatRequestDlg::CReceiveChatRequestDlg(const CString& name, const CString& address,
-                                               CWspServices* owner)
+                                               CChatServices* owner)
     : CChatRequestDlg(name, address, owner)
 {
     CreateModeless();

@@ -1,6 +1,7 @@
 #include "chat/RoomDlg.h"
 
-#include "app/WspServices.h"
+#include "app/ChatServices.h"
+#include "app/SkinSettings.h"
 #include "chat/ChatMessages.h"
 #include "chat/DPChat.h"
 #include "chat/NickNameDlg.h"
@@ -35,13 +36,14 @@ const char* const kPlayerIndent = "    ";
 
 } // namespace
 
-CRoomDlg::CRoomDlg(CWspServices* owner, CDPChat* engine) : m_pOwner(owner), m_pEngine(engine)
+CRoomDlg::CRoomDlg(CChatServices* owner, CSkinSettings* settings, CDPChat* engine)
+    : m_pOwner(owner), m_pEngine(engine)
 {
     SetFrameImage(2);
     SetMinSize(300, 300);
     SetFrameRect(CRect(100, 100, 400, 400), FALSE);
     SetFrameColors(0x9CF7FF, 0x39EDF7);
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
     SetDeleteOnDestroy(true);
     OnMessage(WM_ROOM_SESSION_LIST, [this](const CUserMessage& message) {
         SetSessionList(message.Payload<std::vector<CSessionInfo>>());

@@ -1,10 +1,10 @@
 #include "chat/SendChatRequestDlg.h"
 
-#include "app/WspServices.h"
+#include "app/ChatServices.h"
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
 
-CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CChatServices* owner)
     : CChatRequestDlg(name, address, owner)
 {
     CreateModeless();

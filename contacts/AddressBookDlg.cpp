@@ -1,6 +1,6 @@
 #include "contacts/AddressBookDlg.h"
 
-#include "app/WspServices.h"
+#include "app/MessageDraft.h"
 #include "contacts/EditorLook.h"
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"
@@ -67,11 +67,11 @@ CAddressBookDlg::CAddressBookDlg(QWidget* parent) : CSkinnedDialog(parent, false
 
 CAddressBookDlg::~CAddressBookDlg() = default;
 
-void CAddressBookDlg::Run(QWidget* parent, CWspServices& services)
+void CAddressBookDlg::Run(QWidget* parent, CMessageDraft& draft)
 {
     CAddressBookDlg dialog(parent);
     if (dialog.DoModal() == IDOK && !dialog.GetResultList().empty())
-        services.SetAddressBookRecipients(dialog.GetResultList());
+        draft.SetAddressBookRecipients(dialog.GetResultList());
 }
 
 int CAddressBookDlg::OnCreate()

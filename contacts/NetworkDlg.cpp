@@ -1,7 +1,9 @@
 #include "contacts/NetworkDlg.h"
 
+#include "app/MessageDraft.h"
 #include "app/SkinFile.h"
-#include "app/WspServices.h"
+#include "app/SkinSettings.h"
+#include "app/WindowPlacement.h"
 #include "controls/NewButton.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
@@ -24,8 +26,9 @@ constexpr QRect kCancelRect(123, 264, 70, 30);
 
 } // namespace
 
-CNetworkDlg::CNetworkDlg(CWspServices& services, QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
-    : CSkinnedDialog(parent), m_services(services),
+CNetworkDlg::CNetworkDlg(CMessageDraft& services, CSkinSettings& settings, CWindowPlacement& placement,
+                         QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
+    : CSkinnedDialog(parent), m_services(services), m_settings(settings), m_placement(placement),
       m_pLanInfo(lanInfo ? std::move(lanInfo) : std::make_unique<CLanInfo>())
 {
 }
@@ -34,12 +37,12 @@ CNetworkDlg::~CNetworkDlg() = default;
 
 int CNetworkDlg::OnCreate()
 {
-    const CString skin = m_services.GetSkin().GetSkinDirectory();
+    const CString skin = m_settings.GetSkin().GetSkinDirectory();
     m_background = CDib(skin + "Network.bmp");
     m_buttons = CDib(skin + "NetworkButton.bmp");
     const QSize size = m_background.IsLoaded() ? QSize(m_background.GetSize().cx, m_background.GetSize().cy)
                                                : QSize(kDefaultWidth, kDefaultHeight);
-    const CRect send = m_services.GetSendWindowRect();
+    const CRect send = m_placement.GetSendWindowRect();
     MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
     setFixedSize(size);
 

@@ -154,7 +154,7 @@ protected:
     // A room list over an engine that has no network: it lists what the test posts.
     void OpenRoomList()
     {
-        m_room = new CRoomDlg(m_owner.get(), &m_idle);
+        m_room = new CRoomDlg(m_owner.get(), m_owner.get(), &m_idle);
         ASSERT_TRUE(m_room->IsWindow());
         m_room->PostUserMessage(
             MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
@@ -173,7 +173,7 @@ protected:
     void OpenChat(CDPChat* engine)
     {
         m_owner->SetChatRoom("Lunch", "Ann");
-        m_chat = new CDPChatDlg(m_owner.get(), engine);
+        m_chat = new CDPChatDlg(m_owner.get(), m_owner.get(), m_owner.get(), engine);
         if (engine)
             engine->SetChatDlg(m_chat);
         ASSERT_TRUE(m_chat->Create());
@@ -227,7 +227,7 @@ TEST_F(ChatRoomWindowTest, RoomListShowsTheRoomsFoundAndThePlayersOfTheSelectedR
 
 TEST_F(ChatRoomWindowTest, NoRoomFoundDisablesJoinAndAFailedMakeKeepsTheRoomList)
 {
-    m_room = new CRoomDlg(m_owner.get(), &m_idle);
+    m_room = new CRoomDlg(m_owner.get(), m_owner.get(), &m_idle);
     m_room->PostUserMessage(CUserMessage{WM_ROOM_SESSION_LIST, 0, 0, nullptr});
     ASSERT_TRUE(WaitFor([&] { return !GetDlgItem(m_room, CRoomDlg::IDC_JOIN)->isEnabled(); }));
     EXPECT_EQ(m_room->GetRoomList()->topLevelItemCount(), 0);

@@ -13,6 +13,9 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/FakeMessageDraft.h"
+#include "tests/support/FakeSkinSettings.h"
+#include "tests/support/FakeWindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -114,13 +117,17 @@ protected:
     CNameService m_bravo{Peer("127.0.0.206", "BRAVO", "TEAM")};
     CNameService m_charlie{Peer("127.0.0.207", "CHARLIE", "OFFICE")};
     std::shared_ptr<CNameService> m_browser;
+    // The network window's own cases play the send window with fakes; the
+    // Address menu's case needs the send window itself.
+    CFakeMessageDraft m_draft;
+    CFakeSkinSettings m_settings;
+    CFakeWindowPlacement m_placement;
     CTestWspDlg m_dlg;
 };
 
 TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
@@ -135,7 +142,8 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 
     // The selected item shows in the send window's recipient box.
     tree.setCurrentItem(Find(tree, "BRAVO"));
-    EXPECT_EQ(RecipientText(), "BRAVO");
+    ASSERT_FALSE(m_draft.m_shownRecipientTexts.empty());
+    EXPECT_EQ(m_draft.m_shownRecipientTexts.back(), "BRAVO");
 
     // OFFICE opened by a double click on it.
     QTreeWidgetItem* office = Find(tree, "OFFICE");
@@ -158,8 +166,7 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 // state: it is never left partly checked with all its computers checked.
 TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
@@ -204,8 +211,7 @@ TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
 
 TEST_F(NetworkWindowTest, AWorkgroupCheckedBeforeItIsOpenedStaysWholeWhenOpened)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
