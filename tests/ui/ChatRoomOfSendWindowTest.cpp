@@ -198,14 +198,14 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     ASSERT_NE(room, nullptr);
     // Again while the room list is open: nothing is asked and the list stays.
     bool asked = false;
-    OnNextModal(
+    const auto done = OnNextModal(
         [&](QWidget* chooser) {
             asked = true;
             Click(chooser, IDCANCEL);
         },
         500);
     m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-    WaitFor([] { return false; }, 700);
+    ASSERT_TRUE(WaitFor([&] { return *done; }));
     EXPECT_FALSE(asked);
     EXPECT_EQ(m_owner->GetRoomDlg(), room);
 

@@ -198,14 +198,14 @@ TEST_F(ChatRoomWindowTest, RoomListShowsTheRoomsFoundAndThePlayersOfTheSelectedR
 
     // Enter in the list joins nothing (no nickname is asked).
     bool asked = false;
-    OnNextModal(
+    const auto done = OnNextModal(
         [&](QWidget* nickName) {
             asked = true;
             Click(nickName, IDCANCEL);
         },
         500);
     QTest::keyClick(rooms, Qt::Key_Return);
-    WaitFor([] { return false; }, 700);
+    ASSERT_TRUE(WaitFor([&] { return *done; }));
     EXPECT_FALSE(asked);
 
     // Another room: its players replace the others.
