@@ -2,8 +2,8 @@
 
 #include "app/EditAutoReplyDlg.h"
 
-CAutoReplyDlg::CAutoReplyDlg(CWspServices& owner, QWidget* parent)
-    : CCannedTextDlg(owner, CCannedTexts::autoReply, 1022, parent)
+CAutoReplyDlg::CAutoReplyDlg(CMessageDraft& owner, CWindowPlacement& placement, QWidget* parent)
+    : CCannedTextDlg(owner, placement, CCannedTexts::autoReply, 1022, parent)
 {
 }
 

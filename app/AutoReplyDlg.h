@@ -6,7 +6,7 @@
 class CAutoReplyDlg : public CCannedTextDlg
 {
 public:
-    explicit CAutoReplyDlg(CWspServices& owner, QWidget* parent = nullptr);
+    CAutoReplyDlg(CMessageDraft& owner, CWindowPlacement& placement, QWidget* parent = nullptr);
 
 protected:
     std::unique_ptr<CEditCannedTextDlg> MakeEditor() override;

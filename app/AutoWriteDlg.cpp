@@ -2,8 +2,8 @@
 
 #include "app/EditAutoWriteDlg.h"
 
-CAutoWriteDlg::CAutoWriteDlg(CWspServices& owner, QWidget* parent)
-    : CCannedTextDlg(owner, CCannedTexts::autoWrite, 1019, parent)
+CAutoWriteDlg::CAutoWriteDlg(CMessageDraft& owner, CWindowPlacement& placement, QWidget* parent)
+    : CCannedTextDlg(owner, placement, CCannedTexts::autoWrite, 1019, parent)
 {
 }
 

@@ -6,7 +6,7 @@
 class CAutoWriteDlg : public CCannedTextDlg
 {
 public:
-    explicit CAutoWriteDlg(CWspServices& owner, QWidget* parent = nullptr);
+    CAutoWriteDlg(CMessageDraft& owner, CWindowPlacement& placement, QWidget* parent = nullptr);
 
 protected:
     std::unique_ptr<CEditCannedTextDlg> MakeEditor() override;

@@ -7,7 +7,8 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/MessageDraft.h"
+#include "services/WindowPlacement.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -21,8 +22,10 @@ constexpr QColor kShadow{128, 128, 128};
 
 } // namespace
 
-CCannedTextDlg::CCannedTextDlg(CWspServices& owner, CCannedTexts::Kind kind, UINT caption, QWidget* parent)
-    : CSkinnedDialog(parent, false), m_owner(owner), m_texts(kind), m_nCaption(caption)
+CCannedTextDlg::CCannedTextDlg(CMessageDraft& owner, CWindowPlacement& placement, CCannedTexts::Kind kind,
+                               UINT caption, QWidget* parent)
+    : CSkinnedDialog(parent, false), m_owner(owner), m_placement(placement), m_texts(kind),
+      m_nCaption(caption)
 {
 }
 
@@ -30,7 +33,7 @@ CCannedTextDlg::~CCannedTextDlg() = default;
 
 int CCannedTextDlg::OnCreate()
 {
-    const CRect owner = m_owner.GetSendWindowRect();
+    const CRect owner = m_placement.GetSendWindowRect();
     move(owner.left, owner.top);
     setFixedSize(kWidth, kHeight);
 

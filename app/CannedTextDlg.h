@@ -10,7 +10,8 @@
 
 class CEditCannedTextDlg;
 class CNewButton;
-class CWspServices;
+class CMessageDraft;
+class CWindowPlacement;
 class QListWidget;
 
 // The chooser of a list of canned texts: a list of the entries with Add,
@@ -39,7 +40,10 @@ public:
     CString GetText() const { return m_record.GetText(); }
 
 protected:
-    CCannedTextDlg(CWspServices& owner, CCannedTexts::Kind kind, UINT caption, QWidget* parent);
+    // The chooser shows its entries in owner's draft and opens where placement
+    // says the send window stands.
+    CCannedTextDlg(CMessageDraft& owner, CWindowPlacement& placement, CCannedTexts::Kind kind, UINT caption,
+                   QWidget* parent);
 
     // The editor of this list's entries.
     virtual std::unique_ptr<CEditCannedTextDlg> MakeEditor() = 0;
@@ -62,7 +66,8 @@ private:
     void Select(int line);
     void EnableSelectionButtons(bool enable);
 
-    CWspServices& m_owner;
+    CMessageDraft& m_owner;
+    CWindowPlacement& m_placement;
     CCannedTexts m_texts;
     UINT m_nCaption;
     AUTOTEXTREC m_record;

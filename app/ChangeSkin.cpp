@@ -9,7 +9,8 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 #include "services/SkinFile.h"
-#include "services/WspServices.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -23,7 +24,8 @@ constexpr CRect kListRect{10, 10, 285, 260};
 
 } // namespace
 
-CChangeSkin::CChangeSkin(CWspServices& owner, QWidget* parent) : CSkinnedDialog(parent, false), m_owner(owner)
+CChangeSkin::CChangeSkin(CSkinSettings& owner, CWindowPlacement& placement, QWidget* parent)
+    : CSkinnedDialog(parent, false), m_owner(owner), m_placement(placement)
 {
 }
 
@@ -31,7 +33,7 @@ CChangeSkin::~CChangeSkin() = default;
 
 int CChangeSkin::OnCreate()
 {
-    const CRect owner = m_owner.GetSendWindowRect();
+    const CRect owner = m_placement.GetSendWindowRect();
     move(owner.left + 300, owner.top + 120);
     setFixedSize(kWidth, kHeight);
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 class CNewButton;
-class CWspServices;
+class CSkinSettings;
+class CWindowPlacement;
 class QListWidget;
 
 // The skin chooser: lists the skins of the program directory's "Skin/" folder
@@ -24,7 +25,8 @@ public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 320;
 
-    explicit CChangeSkin(CWspServices& owner, QWidget* parent = nullptr);
+    // Opens beside the send window that placement names.
+    CChangeSkin(CSkinSettings& owner, CWindowPlacement& placement, QWidget* parent = nullptr);
     ~CChangeSkin() override;
 
     QListWidget* GetList() const { return m_pList; }
@@ -43,7 +45,8 @@ private:
     bool ApplySelected();
     void OnLink();
 
-    CWspServices& m_owner;
+    CSkinSettings& m_owner;
+    CWindowPlacement& m_placement;
     std::vector<CString> m_skinFiles;
     QListWidget* m_pList = nullptr;
     CNewButton* m_pOk = nullptr;

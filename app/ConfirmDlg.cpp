@@ -4,7 +4,8 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -40,12 +41,12 @@ QIcon RowIcon(int image)
 
 } // namespace
 
-CConfirmDlg::CConfirmDlg(CWspServices* owner) : m_pOwner(owner)
+CConfirmDlg::CConfirmDlg(CSkinSettings* settings, CWindowPlacement* owner) : m_pOwner(owner)
 {
     SetFrameImage(1);
     SetMinSize(150, 50);
     SetFrameColors(0xCEEFB5, 0x9CCE63);
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
 }
 
 CConfirmDlg::~CConfirmDlg() = default;

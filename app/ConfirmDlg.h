@@ -3,7 +3,8 @@
 #include "controls/ResizingDlg.h"
 #include "platform/base/String.h"
 
-class CWspServices;
+class CSkinSettings;
+class CWindowPlacement;
 class QListWidget;
 
 // "Confirm List": the small resizable window beside the send window that
@@ -21,7 +22,8 @@ public:
     static constexpr int kTitleImage = 1;
     static constexpr int kDockDistance = 10;
 
-    explicit CConfirmDlg(CWspServices* owner);
+    // The 3D border comes from settings; owner places and shows the window.
+    CConfirmDlg(CSkinSettings* settings, CWindowPlacement* owner);
     ~CConfirmDlg() override;
 
     // Builds the window modeless at the frame rectangle set before.
@@ -52,6 +54,6 @@ private:
     // Esc, Enter and Space do nothing in this window.
     static bool IsSwallowedKey(int key);
 
-    CWspServices* m_pOwner = nullptr;
+    CWindowPlacement* m_pOwner = nullptr;
     QListWidget* m_pList = nullptr;
 };

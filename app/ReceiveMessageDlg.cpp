@@ -24,8 +24,11 @@
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
+#include "services/MessageDraft.h"
+#include "services/ReceivedMessages.h"
 #include "services/SkinFile.h"
-#include "services/WspServices.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 #include "transfercore/DownloadFileName.h"
 #include "transfercore/FTPClient.h"
 
@@ -142,7 +145,10 @@ void SetLabelColor(QLabel* label, COLORREF color)
 
 } // namespace
 
-CReceiveMessageDlg::CReceiveMessageDlg(CWspServices* owner) : CSkinnedDialog(nullptr), m_pOwner(owner)
+CReceiveMessageDlg::CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* settings,
+                                       CMessageDraft* draft, CWindowPlacement* placement)
+    : CSkinnedDialog(nullptr), m_pOwner(owner), m_pSettings(settings), m_pDraft(draft),
+      m_pPlacement(placement)
 {
     OnMessage(WM_SELECT_MESSAGE, [this](const CUserMessage& m) {
         OnSelectMessage(static_cast<int>(m.wParam));
@@ -206,7 +212,7 @@ int CReceiveMessageDlg::OnCreate()
 
     m_pMessage = list.GetShown();
     m_strFrom = SenderName(*m_pMessage);
-    m_strTo = m_pOwner->GetFullName();
+    m_strTo = m_pSettings->GetFullName();
     m_strTime = m_pMessage->GetTime();
     m_pTo = MakeStatic(this, IDC_TO, CRect(295, 170, 395, 188), m_strTo);
     m_pFrom = MakeStatic(this, IDC_FROM, CRect(295, 143, 395, 161), m_strFrom);
@@ -229,7 +235,7 @@ BOOL CReceiveMessageDlg::OnInitDialog()
     m_bPainted = FALSE;
 
     // A skin without its background still shows the message at the normal size.
-    const CSkinFile& skin = m_pOwner->GetSkin();
+    const CSkinFile& skin = m_pSettings->GetSkin();
     const CDib* background = skin.GetReceiveBackground();
     if (background->IsLoaded() && background->GetSize().cx > 0 && background->GetSize().cy > 0) {
         m_nWidth = background->GetSize().cx;
@@ -301,7 +307,7 @@ void CReceiveMessageDlg::CreateButtons()
 
 void CReceiveMessageDlg::SkinButtons()
 {
-    const CSkinFile& skin = m_pOwner->GetSkin();
+    const CSkinFile& skin = m_pSettings->GetSkin();
     const CDib* up = skin.GetButtonUpImage();
     const CDib* down = skin.GetButtonDownImage();
     const CDib* hover = skin.GetButtonHoverImage();
@@ -317,7 +323,7 @@ void CReceiveMessageDlg::SkinButtons()
 
 void CReceiveMessageDlg::OpenAnimations()
 {
-    const CWspSettings& settings = m_pOwner->GetSettings();
+    const CWspSettings& settings = m_pSettings->GetSettings();
     m_pStampAnimation->Close();
     m_pStampAnimation->Open(settings.m_strReceiveStampPath);
     m_pStampAnimation->Play();
@@ -504,7 +510,7 @@ void CReceiveMessageDlg::FillFileList()
         HideFileArea();
         return;
     }
-    const CString folder = m_pOwner->GetSettings().m_strDownFolder;
+    const CString folder = m_pSettings->GetSettings().m_strDownFolder;
     m_pFileList = new QTreeWidget(this);
     SetDlgCtrlID(m_pFileList, IDC_FILE_LIST);
     m_pFileList->setColumnCount(2);
@@ -560,7 +566,7 @@ void CReceiveMessageDlg::OnFileActivate()
     if (!m_pFileList || !m_pFileList->currentItem())
         return;
     const CString name = FromQString(m_pFileList->currentItem()->text(0));
-    OpenLocalFile(m_pOwner->GetSettings().m_strDownFolder + "/" + name);
+    OpenLocalFile(m_pSettings->GetSettings().m_strDownFolder + "/" + name);
 }
 
 bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
@@ -588,7 +594,7 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
         return Contains(record);
     if (!Contains(record))
         return false;
-    const CString folder = m_pOwner->GetSettings().m_strDownFolder;
+    const CString folder = m_pSettings->GetSettings().m_strDownFolder;
     for (const CString& name : record->GetFileNames()) {
         // Only bare names were ever written; anything else is not ours to remove.
         if (!IsBareFileName(name))
@@ -628,7 +634,7 @@ void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
     m_strCounter = list.GetCounterText(false);
     m_pCounter->setText(ToQString(m_strCounter));
     if (bNew) {
-        const CWspSettings& settings = m_pOwner->GetSettings();
+        const CWspSettings& settings = m_pSettings->GetSettings();
         if (settings.m_nBellCheck != 0)
             PlayWaveAsync(settings.m_strBellPath);
         m_pNewAnimation->Play(0, -1, 3);
@@ -686,7 +692,7 @@ void CReceiveMessageDlg::RemoveCurrent()
         return;
     m_pMessage = nullptr;
     if (list.IsEmpty()) {
-        CWspServices* owner = m_pOwner;
+        CReceivedMessages* owner = m_pOwner;
         DestroyWindow();
         owner->OnReceiveWindowClosed();
         return;
@@ -730,7 +736,7 @@ void CReceiveMessageDlg::OnDelete()
 bool CReceiveMessageDlg::StoreInBox()
 {
     CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
-    const int capacity = CMessageBoxFiles::ValidCapacity(m_pOwner->GetSettings().m_nReceivedMessageNumber);
+    const int capacity = CMessageBoxFiles::ValidCapacity(m_pSettings->GetSettings().m_nReceivedMessageNumber);
     return box.Store(GetDlgItemText(this, IDC_FROM), GetDlgItemText(this, IDC_TITLE),
                      GetDlgItemText(this, IDC_TIME), GetDlgItemText(this, IDC_BODY), capacity) != FALSE;
 }
@@ -753,14 +759,14 @@ void CReceiveMessageDlg::OnReply()
     CWSPMessageData* record = m_pMessage;
     if (!record)
         return;
-    if (m_pOwner->HasDraft()) {
+    if (m_pDraft->HasDraft()) {
         if (GetPrompt().MessageBox(this, LoadString(IDS_CLEAR_CURRENT), "", MB_OKCANCEL | MB_ICONSTOP) !=
             IDOK)
             return;
         if (!Contains(record))
             return;
     }
-    const CWspSettings& settings = m_pOwner->GetSettings();
+    const CWspSettings& settings = m_pSettings->GetSettings();
     if (settings.m_nStampCheck != 0)
         PlayWaveAsync(settings.m_strStampPath);
     // The stamp is pressed for a moment while its animation restarts; the
@@ -775,7 +781,7 @@ void CReceiveMessageDlg::OnReply()
     });
 
     // The record shown now is the one replied to.
-    m_pOwner->StartReply(record->GetSenderIP(), SenderName(*record), "Re:" + record->GetTitle());
+    m_pDraft->StartReply(record->GetSenderIP(), SenderName(*record), "Re:" + record->GetTitle());
 }
 
 void CReceiveMessageDlg::OnPrint()
@@ -807,7 +813,7 @@ void CReceiveMessageDlg::OnShowPrivate()
 
 void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
 {
-    CWspSettings& settings = m_pOwner->GetSettings();
+    CWspSettings& settings = m_pSettings->GetSettings();
     if (settings.m_nAutoAddressStore == 0)
         return;
     if (settings.m_nAddressbookNotice != 0) {
@@ -858,7 +864,7 @@ void CReceiveMessageDlg::OnDestroy()
 void CReceiveMessageDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintSkinBackground(painter, m_pOwner->GetSkin().GetReceiveBackground(), rect(),
+    PaintSkinBackground(painter, m_pSettings->GetSkin().GetReceiveBackground(), rect(),
                         palette().color(QPalette::Window));
     if (m_pBarTotal) {
         // The progress band under the skin: light yellow in a black line,
@@ -876,13 +882,13 @@ void CReceiveMessageDlg::paintEvent(QPaintEvent*)
 void CReceiveMessageDlg::showEvent(QShowEvent* event)
 {
     CSkinnedDialog::showEvent(event);
-    const CWspSettings& settings = m_pOwner->GetSettings();
+    const CWspSettings& settings = m_pSettings->GetSettings();
     if (!m_bPainted) {
         m_bPainted = TRUE;
         if (settings.m_nReceiveCheck != 0)
             PlayWaveAsync(settings.m_strReceivePath);
         if (settings.m_nOpenType != 4)
-            m_pOwner->PlayTransition(this, 1, settings.m_nOpenType, FALSE);
+            m_pPlacement->PlayTransition(this, 1, settings.m_nOpenType, FALSE);
     }
     // The stamp stood still while the window was hidden.
     if (m_pStampAnimation && m_pStampAnimation->IsOpen() && !m_pStampAnimation->IsPlaying())
@@ -945,7 +951,7 @@ std::unique_ptr<QMenu> CReceiveMessageDlg::CreateContextMenu()
         void (CReceiveMessageDlg::*command)();
         bool enabled;
     };
-    const bool autoAdd = m_pOwner->GetSettings().m_nAutoAddressStore != 0;
+    const bool autoAdd = m_pSettings->GetSettings().m_nAutoAddressStore != 0;
     const Item items[] = {
         {"&Reply", &CReceiveMessageDlg::OnReply, true},
         {"&Store", &CReceiveMessageDlg::OnStore, true},

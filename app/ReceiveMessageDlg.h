@@ -18,7 +18,10 @@ class CSwitcherWnd;
 class CWSPMessageData;
 class CGradientProgressCtrl;
 class QTreeWidget;
-class CWspServices;
+class CMessageDraft;
+class CReceivedMessages;
+class CSkinSettings;
+class CWindowPlacement;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -71,7 +74,10 @@ public:
     static constexpr int kDefaultWidth = 410;
     static constexpr int kDefaultHeight = 200;
 
-    explicit CReceiveMessageDlg(CWspServices* owner);
+    // owner holds the received messages; the window draws with settings'
+    // skin, answers through draft and opens with placement's transition.
+    CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* settings, CMessageDraft* draft,
+                       CWindowPlacement* placement);
     ~CReceiveMessageDlg() override;
 
     // Builds and shows the window on the oldest received message. The window
@@ -178,7 +184,10 @@ private:
     // False when the Delete or Store ends here.
     bool StopOrDiscardFiles(CWSPMessageData* record);
 
-    CWspServices* m_pOwner = nullptr;
+    CReceivedMessages* m_pOwner = nullptr;
+    CSkinSettings* m_pSettings = nullptr;
+    CMessageDraft* m_pDraft = nullptr;
+    CWindowPlacement* m_pPlacement = nullptr;
     CSwitcherWnd* m_pSwitcher = nullptr;
     CNewButton* m_pPrevious = nullptr;
     CNewButton* m_pNext = nullptr;

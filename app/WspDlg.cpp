@@ -327,11 +327,11 @@ BOOL CWspDlg::OnInitDialog()
     // receipts of the message sent last; it starts docked at its stored
     // place, under its title row.
     const CRect buddyRect = GetBuddyRect();
-    m_pBuddyDlg = new CBuddyListDlg(this);
+    m_pBuddyDlg = new CBuddyListDlg(this, this, this, this);
     m_pBuddyDlg->SetFrameRect(buddyRect, TRUE);
     m_pBuddyDlg->Create();
     const CRect confirmRect = GetConfirmRect();
-    m_pConfirmDlg = new CConfirmDlg(this);
+    m_pConfirmDlg = new CConfirmDlg(this, this);
     m_pConfirmDlg->SetFrameRect(confirmRect, TRUE);
     m_pConfirmDlg->Create();
     m_pConfirmDlg->AddItem(LoadString(IDS_CONFIRM_TITLE_ROW), CConfirmDlg::kTitleImage);

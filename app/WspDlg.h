@@ -21,9 +21,13 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/SkinnedDialog.h"
+#include "services/ChatServices.h"
+#include "services/MessageDraft.h"
+#include "services/ReceivedMessages.h"
 #include "services/SkinFile.h"
 #include "services/SkinInfo.h"
-#include "services/WspServices.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 
 #include <QFont>
 #include <QImage>
@@ -73,7 +77,12 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // transports and (as they come) every other window of the program. Start-up
 // runs it with DoModal; the hidden frame owns the tray icon and reads and
 // changes the window flags kept here.
-class CWspDlg : public CSkinnedDialog, public CWspServices
+class CWspDlg : public CSkinnedDialog,
+                public CSkinSettings,
+                public CMessageDraft,
+                public CChatServices,
+                public CReceivedMessages,
+                public CWindowPlacement
 {
     Q_OBJECT
 

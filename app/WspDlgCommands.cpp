@@ -562,7 +562,7 @@ void CWspDlg::OnHelp()
 
 void CWspDlg::OnChangeSkin()
 {
-    CChangeSkin chooser(*this, this);
+    CChangeSkin chooser(*this, *this, this);
     chooser.DoModal();
 }
 
@@ -602,7 +602,7 @@ void CWspDlg::OnNetworkBrowse()
     // back what the box held.
     const QString kept = m_pRecipient ? m_pRecipient->currentText() : QString();
     ClearRecipient();
-    CNetworkDlg network(*this, this);
+    CNetworkDlg network(*this, *this, *this, this);
     if (network.DoModal() == IDOK)
         return;
     if (m_pRecipient)

@@ -106,7 +106,7 @@ void CWspDlg::OnMultiChat()
     }
     SetMultiChatFree(FALSE);
     // The room list links itself to the engine before it asks for rooms.
-    m_pRoomDlg = new CRoomDlg(this, m_pDPChat.get());
+    m_pRoomDlg = new CRoomDlg(this, this, m_pDPChat.get());
 }
 
 void CWspDlg::SetChatRoom(const CString& room, const CString& nickName)
@@ -125,7 +125,7 @@ void CWspDlg::OpenMultiChat()
         m_pRoomDlg->DestroyWindow();
     m_pRoomDlg = nullptr;
     SetMultiChatFree(FALSE);
-    auto* chat = new CDPChatDlg(this, m_pDPChat.get());
+    auto* chat = new CDPChatDlg(this, this, this, m_pDPChat.get());
     m_pDPChatDlg = chat;
     // Linked before it lists the members, so no arrival falls between.
     m_pDPChat->SetChatDlg(chat);

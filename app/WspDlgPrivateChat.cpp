@@ -94,7 +94,7 @@ void CWspDlg::CloseReceiveChatRequest()
 void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
 {
     ClosePrivateChatWindow();
-    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this);
+    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this);
     m_pPrivateChatDlg->Create();
     // The chat windows' always-on-top flag.
     if (m_bChatOnTop)

@@ -151,7 +151,7 @@ void CWspDlg::ShowNewestReceived()
         return;
     if (!m_pReceiveDlg) {
         const int countBefore = m_received.GetCount();
-        auto* dlg = new CReceiveMessageDlg(this);
+        auto* dlg = new CReceiveMessageDlg(this, this, this, this);
         m_bBuildingReceiveDlg = true;
         const BOOL created = dlg->Create();
         m_bBuildingReceiveDlg = false;
@@ -197,7 +197,7 @@ void CWspDlg::SetAutoReplyMessage(const CString& title, const CString& text)
 
 void CWspDlg::OnAutoReply()
 {
-    CAutoReplyDlg dlg(*this, this);
+    CAutoReplyDlg dlg(*this, *this, this);
     if (dlg.DoModal() != IDOK)
         return;
     // The reply's body is sent as a written message's is, "\n" between lines.
@@ -207,7 +207,7 @@ void CWspDlg::OnAutoReply()
 
 void CWspDlg::OnAutoWrite()
 {
-    CAutoWriteDlg dlg(*this, this);
+    CAutoWriteDlg dlg(*this, *this, this);
     dlg.DoModal();
 }
 

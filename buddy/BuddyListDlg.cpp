@@ -13,7 +13,9 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/MessageDraft.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 #include "transports/ReceiveBuddyMessage.h"
 #include "transports/SendBuddyMessage.h"
 
@@ -27,14 +29,16 @@ constexpr COLORREF kPanelColour = RGB(107, 148, 173);
 
 } // namespace
 
-CBuddyListDlg::CBuddyListDlg(CWspServices* owner) : m_pOwner(owner)
+CBuddyListDlg::CBuddyListDlg(CWindowPlacement* owner, CSkinSettings* settings, CMessageDraft* draft,
+                             CChatServices* chat)
+    : m_pOwner(owner), m_pSettings(settings), m_pDraft(draft), m_pChat(chat)
 {
-    if (owner)
-        m_strOwnIP = owner->GetOwnIP();
+    if (settings)
+        m_strOwnIP = settings->GetOwnIP();
     SetFrameImage(0);
     SetMinSize(140, 200);
     SetFrameColors(RGB(181, 214, 231), RGB(107, 165, 198));
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
     OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
         if (const CReceivedText* received = message.Payload<CReceivedText>())
             OnBuddyTag(received->text, received->sourceAddress);
@@ -64,7 +68,7 @@ int CBuddyListDlg::OnCreate()
     m_pSheet = new CBuddySheet;
     if (!m_pSheet->Create(CXTabCtrl::kTabsBottom, CRect(10, 10, w - 10, h - 40), this, 0))
         return -1;
-    m_pSheet->SetOwner(m_pOwner);
+    m_pSheet->SetServices(m_pSettings, m_pDraft, m_pChat);
     if (!m_pSheet->CreatePages())
         return -1;
     m_pSheet->GetPersonPage()->GetList()->installEventFilter(this);
@@ -118,8 +122,8 @@ void CBuddyListDlg::Send(const CString& text, const CString& to)
 
 void CBuddyListDlg::OnBuddyTag(const CString& text, const CString& source)
 {
-    if (m_pOwner)
-        m_nReceiveMode = m_pOwner->GetReceiveMode();
+    if (m_pSettings)
+        m_nReceiveMode = m_pSettings->GetReceiveMode();
     if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
         Send(reply->text, reply->to);
         return;
@@ -189,8 +193,8 @@ void CBuddyListDlg::AddMember(const CString& name, const CString& ip)
         return;
     m_pSheet->AddPerson(BUDDYREC::Make(name, ip, 0));
     // The address book learns the person too, whether or not the buddy was new.
-    if (m_pOwner)
-        m_pOwner->AddPersonToAddressBook(name, ip);
+    if (m_pDraft)
+        m_pDraft->AddPersonToAddressBook(name, ip);
 }
 
 void CBuddyListDlg::ImportAddressBook()

@@ -13,7 +13,10 @@ class CBuddySheet;
 class CNewButton;
 class CReceiveBuddyMessage;
 class CSendBuddyMessage;
-class CWspServices;
+class CChatServices;
+class CMessageDraft;
+class CSkinSettings;
+class CWindowPlacement;
 struct CReceivedText;
 
 // "Buddy List": the small resizable window beside the send window that lists
@@ -40,7 +43,10 @@ public:
     static constexpr UINT ID_IMPORT_ADDRESS_BOOK = 32828;
     static constexpr UINT ID_NEW_GROUP = 32820;
 
-    explicit CBuddyListDlg(CWspServices* owner);
+    // owner: the send window it docks to; settings, draft and chat serve the
+    // sheet and the presence answers. Any may be null.
+    CBuddyListDlg(CWindowPlacement* owner, CSkinSettings* settings, CMessageDraft* draft,
+                  CChatServices* chat);
     ~CBuddyListDlg() override;
 
     // Builds the window modeless at the frame rectangle set before.
@@ -90,7 +96,10 @@ private:
     void Send(const CString& text, const CString& to);
     static bool IsSwallowedKey(int key);
 
-    CWspServices* m_pOwner;
+    CWindowPlacement* m_pOwner;
+    CSkinSettings* m_pSettings;
+    CMessageDraft* m_pDraft;
+    CChatServices* m_pChat;
     CString m_strOwnIP;
     int m_nReceiveMode = 1;
     CBuddySheet* m_pSheet = nullptr;

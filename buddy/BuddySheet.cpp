@@ -6,7 +6,9 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
+#include "services/MessageDraft.h"
+#include "services/SkinSettings.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ CBuddySheet::~CBuddySheet() = default;
 
 CString CBuddySheet::GetOwnIP() const
 {
-    return m_pOwner ? m_pOwner->GetOwnIP() : CString();
+    return m_pSettings ? m_pSettings->GetOwnIP() : CString();
 }
 
 BOOL CBuddySheet::CreatePages()
@@ -96,12 +98,12 @@ std::vector<int> CBuddySheet::AddToGroup(const CString& group, const std::vector
 
 void CBuddySheet::PrivateChatWith(const CString& name, const CString& ip)
 {
-    if (m_pOwner)
-        m_pOwner->RequestPrivateChat(name, ip);
+    if (m_pChat)
+        m_pChat->RequestPrivateChat(name, ip);
 }
 
 void CBuddySheet::SendTo(const CString& name, const CString& ip)
 {
-    if (m_pOwner)
-        m_pOwner->SendToBuddy(name, ip);
+    if (m_pDraft)
+        m_pDraft->SendToBuddy(name, ip);
 }

@@ -10,7 +10,9 @@
 
 class CBuddyGroupPage;
 class CBuddyPersonPage;
-class CWspServices;
+class CChatServices;
+class CMessageDraft;
+class CSkinSettings;
 
 // The tab sheet of the buddy window: "Member" (tab 0) and "Group" (tab 1).
 // It owns the buddies in memory (a CBuddyList, which changes the files) and
@@ -24,8 +26,14 @@ public:
     explicit CBuddySheet(QWidget* parent = nullptr);
     ~CBuddySheet() override;
 
-    void SetOwner(CWspServices* owner) { m_pOwner = owner; }
-    CWspServices* GetOwner() const { return m_pOwner; }
+    // Who the sheet is (settings), where a buddy is sent to (draft) and who
+    // starts a private chat (chat); any may be null.
+    void SetServices(CSkinSettings* settings, CMessageDraft* draft, CChatServices* chat)
+    {
+        m_pSettings = settings;
+        m_pDraft = draft;
+        m_pChat = chat;
+    }
     CString GetOwnIP() const;
 
     // Creates both pages, adds them and selects tab 0.
@@ -58,7 +66,9 @@ public:
     void SetPickers(std::unique_ptr<CBuddyPickers> pickers) { m_pPickers = std::move(pickers); }
 
 private:
-    CWspServices* m_pOwner = nullptr;
+    CSkinSettings* m_pSettings = nullptr;
+    CMessageDraft* m_pDraft = nullptr;
+    CChatServices* m_pChat = nullptr;
     CBuddyList m_list;
     CBuddyPersonPage* m_pPersonPage = nullptr;
     CBuddyGroupPage* m_pGroupPage = nullptr;

@@ -6,12 +6,12 @@
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 
-CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+CChatRequestDlg::CChatRequestDlg(const CString& name, const CString& address, CChatServices* owner)
     : m_strName(name), m_strAddress(address), m_pOwner(owner)
 {
     SetDeleteOnDestroy(true);

@@ -5,7 +5,7 @@
 
 class CAnimateCtrl;
 class CNewButton;
-class CWspServices;
+class CChatServices;
 class QLabel;
 
 // What the two private-chat request windows share: a small topmost window at
@@ -23,7 +23,7 @@ public:
     static constexpr int IDC_ANIMATION = 253;
     static constexpr int IDC_TEXT = 1000;
 
-    CChatRequestDlg(const CString& name, const CString& address, CWspServices* owner);
+    CChatRequestDlg(const CString& name, const CString& address, CChatServices* owner);
 
     CString GetName() const { return m_strName; }
     CString GetAddress() const { return m_strAddress; }
@@ -45,7 +45,7 @@ protected:
 
     CString m_strName;
     CString m_strAddress;
-    CWspServices* m_pOwner;
+    CChatServices* m_pOwner;
 
 private:
     CAnimateCtrl* m_pAnimation = nullptr;

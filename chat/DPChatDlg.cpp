@@ -13,7 +13,9 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
+#include "services/MessageDraft.h"
+#include "services/SkinSettings.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -51,13 +53,14 @@ QIcon MemberIcon(bool privateTarget)
 
 } // namespace
 
-CDPChatDlg::CDPChatDlg(CWspServices* owner, CDPChat* engine) : m_pOwner(owner), m_pEngine(engine)
+CDPChatDlg::CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDraft* draft, CDPChat* engine)
+    : m_pOwner(owner), m_pDraft(draft), m_pEngine(engine)
 {
     SetFrameImage(0);
     SetFrameRect(CRect(100, 100, 470, 450), FALSE);
     SetMinSize(390, 350);
     SetFrameColors(0xE7D6B5, 0xC6A56B);
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
     SetDeleteOnDestroy(true);
     if (owner) {
         m_strRoomName = owner->GetChatRoom();
@@ -407,8 +410,8 @@ void CDPChatDlg::OnFontSmaller()
 
 void CDPChatDlg::OnInvite()
 {
-    if (m_pOwner)
-        m_pOwner->ComposeInvitation(m_strNickName, m_strRoomName);
+    if (m_pDraft)
+        m_pDraft->ComposeInvitation(m_strNickName, m_strRoomName);
 }
 
 void CDPChatDlg::OnCloseButton()

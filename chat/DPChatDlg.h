@@ -12,7 +12,9 @@ class CColourPicker;
 class CDPChat;
 class CNewButton;
 class CRichEditEx;
-class CWspServices;
+class CChatServices;
+class CMessageDraft;
+class CSkinSettings;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -52,7 +54,9 @@ public:
     static constexpr int kFontStep = 5;
 
     // Takes the room and nickname from the owner; Create shows it.
-    CDPChatDlg(CWspServices* owner, CDPChat* engine);
+    // owner keeps the room and nickname; settings gives the border and draft
+    // takes the invitations.
+    CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDraft* draft, CDPChat* engine);
     ~CDPChatDlg() override;
 
     BOOL Create();
@@ -104,7 +108,8 @@ private:
     QListWidgetItem* SelectedMember() const;
     static CString WithoutLineBreak(CString line);
 
-    CWspServices* m_pOwner = nullptr;
+    CChatServices* m_pOwner = nullptr;
+    CMessageDraft* m_pDraft = nullptr;
     CDPChat* m_pEngine = nullptr;
     CString m_strRoomName;
     CString m_strNickName;

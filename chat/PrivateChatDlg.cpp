@@ -15,7 +15,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
+#include "services/SkinSettings.h"
 #include "transports/ReceivePrivateChatMessage.h"
 #include "transports/SendPrivateChatMessage.h"
 
@@ -34,14 +35,15 @@ constexpr LONG kNameHeight = 200;
 
 } // namespace
 
-CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner)
-    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner)
+CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CChatServices* owner,
+                                 CSkinSettings* settings)
+    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner), m_pSettings(settings)
 {
     SetFrameImage(1);
     SetFrameRect(CRect(100, 100, 100 + 470, 100 + 450), FALSE);
     SetMinSize(390, 350);
     SetFrameColors(0xCEEFB5, 0x9CCE63);
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
     SetDeleteOnDestroy(true);
     const CString dir = GetProgramDirectory() + "/";
     m_pButtonUp = std::make_unique<CDib>(dir + "ChatBtnU.img");
@@ -195,7 +197,7 @@ void CPrivateChatDlg::SendText(const CString& whole)
         m_pSender->SetRemoteHost(m_strPeerAddress.c_str());
         m_pSender->SendData(payload.c_str(), payload.GetLength());
     }
-    ShowLine(m_pOwner ? m_pOwner->GetFullName() : CString(), text, m_crFontColor, m_nFontSize);
+    ShowLine(m_pSettings ? m_pSettings->GetFullName() : CString(), text, m_crFontColor, m_nFontSize);
 }
 
 LRESULT CPrivateChatDlg::OnChatLine(const CUserMessage& message)

@@ -15,7 +15,8 @@ class CNewButton;
 class CReceivePrivateChatMessage;
 class CRichEditEx;
 class CSendPrivateChatMessage;
-class CWspServices;
+class CChatServices;
+class CSkinSettings;
 struct CUserMessage;
 
 // "Private Chat": one user talking with one other over UDP (lines to the
@@ -42,7 +43,8 @@ public:
     // The band under the input line and the ring round the transcript.
     static constexpr COLORREF kBandColor = 0xECFFC8;
 
-    CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner);
+    CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CChatServices* owner,
+                    CSkinSettings* settings);
     ~CPrivateChatDlg() override;
 
     // Builds and shows the window modeless; it deletes itself once destroyed.
@@ -82,7 +84,8 @@ private:
 
     CString m_strPeerName;
     CString m_strPeerAddress;
-    CWspServices* m_pOwner;
+    CChatServices* m_pOwner;
+    CSkinSettings* m_pSettings;
     int m_nFontSize = 20;
     COLORREF m_crFontColor = 0;
     int m_nDropped = 0;

@@ -4,10 +4,10 @@
 #include "controls/NewButton.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/Sound.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
 
 CReceiveChatRequestDlg::CReceiveChatRequestDlg(const CString& name, const CString& address,
-                                               CWspServices* owner)
+                                               CChatServices* owner)
     : CChatRequestDlg(name, address, owner)
 {
     CreateModeless();

@@ -17,7 +17,7 @@ public:
     static constexpr UINT kRingIntervalMs = 2000;
 
     // Builds and shows the window at once and starts the ring.
-    CReceiveChatRequestDlg(const CString& name, const CString& address, CWspServices* owner);
+    CReceiveChatRequestDlg(const CString& name, const CString& address, CChatServices* owner);
 
     void OnAccept();
     void OnReject();

@@ -10,7 +10,8 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
+#include "services/SkinSettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -36,13 +37,14 @@ const char* const kPlayerIndent = "    ";
 
 } // namespace
 
-CRoomDlg::CRoomDlg(CWspServices* owner, CDPChat* engine) : m_pOwner(owner), m_pEngine(engine)
+CRoomDlg::CRoomDlg(CChatServices* owner, CSkinSettings* settings, CDPChat* engine)
+    : m_pOwner(owner), m_pEngine(engine)
 {
     SetFrameImage(2);
     SetMinSize(300, 300);
     SetFrameRect(CRect(100, 100, 400, 400), FALSE);
     SetFrameColors(0x9CF7FF, 0x39EDF7);
-    SetSkinned(owner ? owner->Get3DBorder() : FALSE);
+    SetSkinned(settings ? settings->Get3DBorder() : FALSE);
     SetDeleteOnDestroy(true);
     OnMessage(WM_ROOM_SESSION_LIST, [this](const CUserMessage& message) {
         SetSessionList(message.Payload<std::vector<CSessionInfo>>());

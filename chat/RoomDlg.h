@@ -9,7 +9,8 @@
 
 class CDPChat;
 class CNewButton;
-class CWspServices;
+class CChatServices;
+class CSkinSettings;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,7 +38,7 @@ public:
 
     // Links itself to the engine and shows itself. The engine must outlive
     // the window's DestroyWindow, which unlinks it.
-    CRoomDlg(CWspServices* owner, CDPChat* engine);
+    CRoomDlg(CChatServices* owner, CSkinSettings* settings, CDPChat* engine);
     ~CRoomDlg() override;
 
     // The rooms found, in order; an empty list disables Join.
@@ -75,7 +76,7 @@ private:
     void EndWaiting();
     static bool IsEnter(const QEvent* event);
 
-    CWspServices* m_pOwner = nullptr;
+    CChatServices* m_pOwner = nullptr;
     CDPChat* m_pEngine = nullptr;
     std::vector<CSessionInfo> m_sessions;
     CString m_strRoomName;

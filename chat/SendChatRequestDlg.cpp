@@ -2,9 +2,9 @@
 
 #include "chat/PrivateChatMessages.h"
 #include "controls/NewButton.h"
-#include "services/WspServices.h"
+#include "services/ChatServices.h"
 
-CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CWspServices* owner)
+CSendChatRequestDlg::CSendChatRequestDlg(const CString& name, const CString& address, CChatServices* owner)
     : CChatRequestDlg(name, address, owner)
 {
     CreateModeless();

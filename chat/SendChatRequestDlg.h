@@ -13,7 +13,7 @@ public:
     static constexpr int IDC_STOP = 2; // the dialog's cancel button
 
     // Builds and shows the window at once.
-    CSendChatRequestDlg(const CString& name, const CString& address, CWspServices* owner);
+    CSendChatRequestDlg(const CString& name, const CString& address, CChatServices* owner);
 
     void OnStop();
 

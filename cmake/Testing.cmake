@@ -6,7 +6,9 @@ find_package(GTest REQUIRED)
 # FIXED_PORTS: the test binds the program's fixed ports (UDP 7871-7872, 7891-7894,
 # the mailslot and name-service ports, TCP 7751). Such tests run one at a time:
 # each binds its own 127.0.0.x address, but the name service's broadcast socket
-# and any socket bound to every address would collide across tests.
+# and any socket bound to every address would collide across tests. A window
+# test that builds a send window opens them; one that builds its window with the
+# fakes of tests/support does not.
 function(tw_add_test name)
     cmake_parse_arguments(T "FIXED_PORTS" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})

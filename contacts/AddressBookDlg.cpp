@@ -10,7 +10,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "services/WspServices.h"
+#include "services/MessageDraft.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -68,11 +68,11 @@ CAddressBookDlg::CAddressBookDlg(QWidget* parent) : CSkinnedDialog(parent, false
 
 CAddressBookDlg::~CAddressBookDlg() = default;
 
-void CAddressBookDlg::Run(QWidget* parent, CWspServices& services)
+void CAddressBookDlg::Run(QWidget* parent, CMessageDraft& draft)
 {
     CAddressBookDlg dialog(parent);
     if (dialog.DoModal() == IDOK && !dialog.GetResultList().empty())
-        services.SetAddressBookRecipients(dialog.GetResultList());
+        draft.SetAddressBookRecipients(dialog.GetResultList());
 }
 
 int CAddressBookDlg::OnCreate()

@@ -11,7 +11,7 @@
 
 class CListCtrlEx;
 class CNewButton;
-class CWspServices;
+class CMessageDraft;
 class QTreeWidgetItem;
 
 // The address book window: one list of the groups, then the persons; buttons
@@ -37,7 +37,7 @@ public:
 
     // Runs the window over parent; when the user chose with Ok, the chosen
     // persons become the send window's recipients.
-    static void Run(QWidget* parent, CWspServices& services);
+    static void Run(QWidget* parent, CMessageDraft& draft);
 
     // After IDOK: the persons chosen (empty when no row was selected, or the
     // group chosen has no members).

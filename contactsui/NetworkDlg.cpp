@@ -5,8 +5,10 @@
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "services/MessageDraft.h"
 #include "services/SkinFile.h"
-#include "services/WspServices.h"
+#include "services/SkinSettings.h"
+#include "services/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,8 +26,9 @@ constexpr QRect kCancelRect(123, 264, 70, 30);
 
 } // namespace
 
-CNetworkDlg::CNetworkDlg(CWspServices& services, QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
-    : CSkinnedDialog(parent), m_services(services),
+CNetworkDlg::CNetworkDlg(CMessageDraft& services, CSkinSettings& settings, CWindowPlacement& placement,
+                         QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
+    : CSkinnedDialog(parent), m_services(services), m_settings(settings), m_placement(placement),
       m_pLanInfo(lanInfo ? std::move(lanInfo) : std::make_unique<CLanInfo>())
 {
 }
@@ -36,12 +39,12 @@ int CNetworkDlg::OnCreate()
 {
     // The window has no caption: it is dragged by its body.
     SetDragByBody(true);
-    const CString skin = m_services.GetSkin().GetSkinDirectory();
+    const CString skin = m_settings.GetSkin().GetSkinDirectory();
     m_background = CDib(skin + "Network.bmp");
     m_buttons = CDib(skin + "NetworkButton.bmp");
     const QSize size = m_background.IsLoaded() ? QSize(m_background.GetSize().cx, m_background.GetSize().cy)
                                                : QSize(kDefaultWidth, kDefaultHeight);
-    const CRect send = m_services.GetSendWindowRect();
+    const CRect send = m_placement.GetSendWindowRect();
     MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
     setFixedSize(size);
 

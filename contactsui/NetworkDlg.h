@@ -8,7 +8,9 @@
 #include <memory>
 
 class CNewButton;
-class CWspServices;
+class CMessageDraft;
+class CSkinSettings;
+class CWindowPlacement;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,8 +33,10 @@ public:
     static constexpr int kDefaultHeight = 305;
 
     // lanInfo: where the workgroups come from; the program's name service when null.
-    explicit CNetworkDlg(CWspServices& services, QWidget* parent = nullptr,
-                         std::unique_ptr<CLanInfo> lanInfo = {});
+    // The picks go to services' recipients; the window draws with settings'
+    // skin and opens beside the send window that placement names.
+    CNetworkDlg(CMessageDraft& services, CSkinSettings& settings, CWindowPlacement& placement,
+                QWidget* parent = nullptr, std::unique_ptr<CLanInfo> lanInfo = {});
     ~CNetworkDlg() override;
 
     QTreeWidget* GetTree() const { return m_pTree; }
@@ -50,7 +54,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CWspServices& m_services;
+    CMessageDraft& m_services;
+    CSkinSettings& m_settings;
+    CWindowPlacement& m_placement;
     std::unique_ptr<CLanInfo> m_pLanInfo;
     CDib m_background;
     CDib m_buttons;

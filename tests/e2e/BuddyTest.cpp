@@ -5,7 +5,7 @@
 // window, to a buddy and to a member of a buddy group, reaches it.
 #include "ControlledCopy.h"
 
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

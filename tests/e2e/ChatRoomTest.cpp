@@ -6,7 +6,7 @@
 // go on talking; when Cy leaves, Bo sees it.
 #include "ControlledCopy.h"
 
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

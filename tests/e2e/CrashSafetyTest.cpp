@@ -13,7 +13,7 @@
 #include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/IniFile.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

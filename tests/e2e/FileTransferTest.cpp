@@ -9,7 +9,7 @@
 // stopped by its user, or with its window closed.
 #include "ControlledCopy.h"
 
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "appcore/MessageBoxFiles.h"
 #include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

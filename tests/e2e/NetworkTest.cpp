@@ -8,8 +8,8 @@
 // then a whole workgroup.
 #include "ControlledCopy.h"
 
-#include "tests/unit/BroadcastNamespace.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/BroadcastNamespace.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // handshake, each way it can end, a busy peer, and lines both ways.
 #include "ControlledCopy.h"
 
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

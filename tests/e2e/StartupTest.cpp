@@ -5,7 +5,7 @@
 #include "ProgramProcess.h"
 
 #include "platform/base/Profile.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

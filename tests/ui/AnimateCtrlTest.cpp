@@ -1,5 +1,5 @@
 #include "controls/AnimateCtrl.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

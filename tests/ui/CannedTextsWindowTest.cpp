@@ -1,6 +1,5 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
-#include "SendWindowFixture.h"
 
 #include "app/AutoReplyDlg.h"
 #include "app/AutoWriteDlg.h"
@@ -9,6 +8,9 @@
 #include "core/WspDB.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/FakeMessageDraft.h"
+#include "tests/support/FakeWindowPlacement.h"
+#include "tests/support/ProgramDirFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -78,15 +80,15 @@ void FillEditor(QWidget* editor, const QString& subject, const QString& text, in
 
 } // namespace
 
-class CannedTextsWindowTest : public SendWindowFixture
+// The choosers over the draft of a send window played by fakes: they build no
+// send window and open no port.
+class CannedTextsWindowTest : public ProgramDirFixture
 {
 protected:
     void SetUp() override
     {
         // Message boxes of the layers below the windows reach the prompt, as in the program.
         m_previousHandler = InstallPromptMessageBoxHandler();
-        ASSERT_TRUE(m_dlg.CreateModeless());
-        m_dlg.FinishTransition();
     }
 
     static void Store(CCannedTexts::Kind kind, std::initializer_list<std::pair<CString, CString>> entries)
@@ -101,16 +103,13 @@ protected:
         }
     }
 
-    void TypeDraft(const char* title, const char* body)
-    {
-        QTest::keyClicks(GetDlgItem(&m_dlg, CWspDlg::IDC_TITLE), title);
-        QTest::keyClicks(GetDlgItem(&m_dlg, CWspDlg::IDC_BODY), body);
-    }
+    void TypeDraft(const char* title, const char* body) { m_draft.SetDraft(title, body); }
 
-    CString Title() const { return GetDlgItemText(&m_dlg, CWspDlg::IDC_TITLE); }
-    CString Body() const { return GetDlgItemText(&m_dlg, CWspDlg::IDC_BODY); }
+    CString Title() const { return m_draft.m_strTitle; }
+    CString Body() const { return m_draft.m_strBody; }
 
-    // Clicks the send window's AutoWrite button and acts on the chooser it opens.
+    // Runs the auto-write chooser, as the send window's AutoWrite button does,
+    // and acts on it.
     void AutoWrite(const std::function<void(QWidget*)>& action)
     {
         bool acted = false;
@@ -118,43 +117,17 @@ protected:
             acted = true;
             action(chooser);
         });
-        QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_AUTOWRITE), Qt::LeftButton);
+        CAutoWriteDlg chooser(m_draft, m_placement);
+        chooser.DoModal();
         EXPECT_TRUE(acted);
     }
 
     void TearDown() override { SetMessageBoxHandler(m_previousHandler); }
 
     MessageBoxHandler m_previousHandler;
-    CTestWspDlg m_dlg;
+    CFakeMessageDraft m_draft;
+    CFakeWindowPlacement m_placement;
 };
-
-TEST_F(CannedTextsWindowTest, AutoWriteButtonOpensAnEmptyChooserAtTheSendWindow)
-{
-    CString caption;
-    QPoint at;
-    QSize size;
-    CString buttons;
-    std::vector<CString> lines;
-    AutoWrite([&](QWidget* chooser) {
-        caption = GetWindowText(chooser);
-        at = chooser->pos();
-        size = chooser->size();
-        buttons = SelectionButtons(chooser);
-        lines = Lines(chooser);
-        EXPECT_EQ(List(chooser)->geometry(), QRect(10, 10, 275, 250));
-        EXPECT_EQ(GetDlgItem(chooser, Dlg::IDC_ADD)->geometry(), QRect(50, 270, 59, 15));
-        EXPECT_EQ(GetDlgItem(chooser, IDCANCEL)->geometry(), QRect(190, 290, 59, 15));
-        Click(chooser, IDOK); // disabled: nothing happens
-        EXPECT_TRUE(chooser->isVisible());
-        Click(chooser, IDCANCEL);
-    });
-    EXPECT_EQ(caption, "Auto write");
-    EXPECT_EQ(at, m_dlg.pos());
-    EXPECT_EQ(size, QSize(300, 350));
-    EXPECT_EQ(buttons, "---");
-    EXPECT_TRUE(lines.empty());
-    EXPECT_TRUE(m_prompt.Questions().empty());
-}
 
 TEST_F(CannedTextsWindowTest, AddTakesAnEntryFromTheEditorWhichRefusesAnEmptyBody)
 {
@@ -339,48 +312,6 @@ TEST_F(CannedTextsWindowTest, ARecordOfTheWrongSizeIsReportedAndTheOthersStillWo
     ASSERT_TRUE(file.Open(CCannedTexts(CCannedTexts::autoWrite).GetPath(), CWspDB::modeOpenExisting, -1));
     EXPECT_EQ(file.GetCount(), 2) << "the odd record is left alone";
     file.Close();
-}
-
-TEST_F(CannedTextsWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTheDraft)
-{
-    Store(CCannedTexts::autoReply, {{"Away", "I am away.\r\nBack on Monday."}, {"Busy", "In a meeting."}});
-    TypeDraft("draft title", "draft body");
-
-    // Cancel changes nothing.
-    OnNextModal([](QWidget* chooser) {
-        ClickLine(chooser, 0);
-        Click(chooser, IDCANCEL);
-    });
-    m_dlg.OnAutoReply();
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "test title");
-
-    CString caption;
-    CString editorCaption;
-    CString labels;
-    OnNextModal([&](QWidget* chooser) {
-        caption = GetWindowText(chooser);
-        OnNextModal([&](QWidget* editor) {
-            editorCaption = GetWindowText(editor);
-            labels = GetDlgItemText(editor, Editor::IDC_SUBJECT_LABEL) + "|" +
-                     GetDlgItemText(editor, Editor::IDC_TEXT_LABEL);
-            FillEditor(editor, "Out", "Out of office", IDOK);
-        });
-        Click(chooser, Dlg::IDC_ADD);
-        ClickLine(chooser, 0);
-        SaveArtifact(*chooser, "canned_autoreply_chooser");
-        Click(chooser, IDOK);
-    });
-    m_dlg.OnAutoReply();
-    EXPECT_EQ(caption, "Auto reply");
-    EXPECT_EQ(editorCaption, "Auto reply");
-    EXPECT_EQ(labels, "Title|Auto write");
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away");
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
-    EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";
-    EXPECT_EQ(Body(), "draft body");
-    EXPECT_TRUE(GetDlgItem(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION)->isVisible());
 }
 
 TEST_F(CannedTextsWindowTest, EditorFieldsTakeNoMoreThanTheRecordHolds)

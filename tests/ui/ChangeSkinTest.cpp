@@ -1,15 +1,16 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
-#include "SendWindowFixture.h"
 
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
 #include "controls/FlatStyle.h"
-#include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 #include "services/SkinFile.h"
+#include "tests/support/FakeSkinSettings.h"
+#include "tests/support/FakeWindowPlacement.h"
+#include "tests/support/ProgramDirFixture.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -36,35 +37,12 @@ std::vector<CString> Titles(const QListWidget& list)
     return titles;
 }
 
-QColor Pixel(QWidget* window, int x, int y)
-{
-    return QColor(window->grab().toImage().pixel(x, y));
-}
-
-// Records every message box while it lives.
-class BoxRecorder
-{
-public:
-    BoxRecorder()
-        : m_previous(SetMessageBoxHandler([this](const CString& text, UINT) {
-              m_boxes.push_back(text);
-              return IDOK;
-          }))
-    {
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(m_previous); }
-    const std::vector<CString>& Boxes() const { return m_boxes; }
-
-private:
-    std::vector<CString> m_boxes;
-    MessageBoxHandler m_previous;
-};
-
 } // namespace
 
-// A send window over a program directory with the default skin and the
-// generated "Rose" skin beside it.
-class ChangeSkinTest : public SendWindowFixture
+// The skin chooser over a program directory with the default skin and the
+// generated "Rose" skin beside it, the send window's skin and place played by
+// fakes: it builds no send window and opens no port.
+class ChangeSkinTest : public ProgramDirFixture
 {
 protected:
     // The program's look, so the screenshots show the windows as they are.
@@ -74,21 +52,10 @@ protected:
         const fs::path skins = fs::path(m_homeDir.Path().c_str()) / "Skin";
         fs::copy(fs::path(TW_SECOND_SKIN_DIR) / "Skin", skins,
                  fs::copy_options::recursive | fs::copy_options::skip_existing);
-        StartOwner();
     }
-    void StartOwner()
-    {
-        m_owner.reset();
-        m_owner = std::make_unique<CTestWspDlg>();
-        ASSERT_TRUE(m_owner->CreateModeless());
-        m_owner->FinishTransition();
-    }
-    void TearDown() override { m_owner.reset(); }
 
-    // A point of the send window's background that no control covers.
-    QColor Background() { return Pixel(m_owner.get(), 260, 150); }
-
-    std::unique_ptr<CTestWspDlg> m_owner;
+    CFakeSkinSettings m_settings;
+    CFakeWindowPlacement m_placement;
 };
 
 TEST_F(ChangeSkinTest, ListsTheSkinsOfVersionThreeByTitleAndSelectsTheCurrentOne)
@@ -101,7 +68,7 @@ TEST_F(ChangeSkinTest, ListsTheSkinsOfVersionThreeByTitleAndSelectsTheCurrentOne
     ASSERT_TRUE(WriteFile(skins + "OneBlank.skn", "[Title ]\r\nOne blank\r\n[Directory]\r\nDefault/\r\n"));
     ASSERT_TRUE(WriteFile(skins + "Notes.txt", "[Title  ]\r\nNot a skin\r\n"));
 
-    CChangeSkin chooser(*m_owner, m_owner.get());
+    CChangeSkin chooser(m_settings, m_placement);
     ASSERT_TRUE(chooser.CreateModeless());
     // Sorted by title; a title tag with one blank leaves the title empty; a
     // file without a version line is of version 3.0.
@@ -111,118 +78,23 @@ TEST_F(ChangeSkinTest, ListsTheSkinsOfVersionThreeByTitleAndSelectsTheCurrentOne
     EXPECT_EQ(FromQString(chooser.GetList()->currentItem()->text()), "Default");
     EXPECT_EQ(FromQString(chooser.windowTitle()), "Select skin");
     EXPECT_EQ(chooser.size(), QSize(300, 320));
+    EXPECT_EQ(chooser.pos(), QPoint(240 + 300, 100 + 120)) << "beside the send window";
     SaveArtifact(chooser, "change_skin_chooser");
     chooser.DestroyWindow();
 }
 
-TEST_F(ChangeSkinTest, PickingASkinAppliesItToEveryOpenWindowAndItSurvivesARestart)
+TEST_F(ChangeSkinTest, PickingASkinAsksForItAtOnceAndOkAsksAgain)
 {
-    const QColor before = Background();
-    m_owner->ShowReceivedMessage([] {
-        auto record = std::make_unique<CWSPMessageData>();
-        record->SetTitle("open while the skin changes");
-        record->SetUserName("alice");
-        record->SetIp("127.0.0.90");
-        return record;
-    }());
-    QPointer<CReceiveMessageDlg> received = m_owner->GetReceiveDlg();
-    ASSERT_FALSE(received.isNull());
-    m_owner->FinishTransition();
-    const QColor receivedBefore = Pixel(received, 5, 5);
-
-    bool ran = false;
-    OnNextModal([&](QWidget* modal) {
-        auto* chooser = dynamic_cast<CChangeSkin*>(modal);
-        ASSERT_NE(chooser, nullptr);
-        auto* list = chooser->GetList();
-        const auto rose = list->findItems("Rose", Qt::MatchExactly);
-        ASSERT_EQ(rose.size(), 1);
-        list->setCurrentItem(rose.front());
-        // Applied at once, while the chooser is still open.
-        EXPECT_NE(Background(), before);
-        EXPECT_NE(Pixel(received, 5, 5), receivedBefore);
-        SaveArtifact(*chooser, "change_skin_chooser_rose");
-        QTest::mouseClick(GetDlgItem(chooser, IDOK), Qt::LeftButton);
-        ran = true;
-    });
-    m_owner->OnCommand(CWspDlg::ID_CHANGE_SKIN);
-    ASSERT_TRUE(ran);
-    const QColor rose = Background();
-    EXPECT_NE(rose, before);
-    EXPECT_EQ(ReadSetting("Skin", "Directory"), m_homeDir.Path() + "/Skin/Rose/");
-    EXPECT_EQ(ReadSetting("Skin", "FileName"), m_homeDir / "Skin/Rose.skn");
-    EXPECT_EQ(m_owner->GetSkin().GetSkinDirectory(), m_homeDir.Path() + "/Skin/Rose/");
-    SaveArtifact(*m_owner, "change_skin_send_window_rose");
-
-    // The next start comes up in the chosen skin, and the chooser selects it.
-    StartOwner();
-    EXPECT_EQ(Background(), rose);
-    CChangeSkin chooser(*m_owner, m_owner.get());
+    CChangeSkin chooser(m_settings, m_placement);
     ASSERT_TRUE(chooser.CreateModeless());
-    EXPECT_EQ(FromQString(chooser.GetList()->currentItem()->text()), "Rose");
-    chooser.DestroyWindow();
-}
-
-TEST_F(ChangeSkinTest, CancelAndAnEmptyOkChangeNothing)
-{
-    const QColor before = Background();
-    const CString directory = ReadSetting("Skin", "Directory");
-    for (const int button : {IDCANCEL, IDOK}) {
-        OnNextModal([button](QWidget* chooser) {
-            if (button == IDOK)
-                static_cast<CChangeSkin*>(chooser)->GetList()->setCurrentItem(nullptr);
-            QTest::mouseClick(GetDlgItem(chooser, button), Qt::LeftButton);
-        });
-        m_owner->OnCommand(CWspDlg::ID_CHANGE_SKIN);
-        EXPECT_EQ(Background(), before) << button;
-        EXPECT_EQ(ReadSetting("Skin", "Directory"), directory) << button;
-    }
-}
-
-TEST_F(ChangeSkinTest, ASkinFileWithoutAFolderOrWithOneOutsideIsRefused)
-{
-    const QColor before = Background();
-    const CString directory = ReadSetting("Skin", "Directory");
-    const CString skins = m_homeDir / "Skin/";
-    // A folder outside the skin folder, holding a skin's pictures.
-    fs::copy(fs::path(TW_SECOND_SKIN_DIR) / "Skin" / "Rose", fs::path(m_homeDir.Path().c_str()) / "Outside",
-             fs::copy_options::recursive);
-    fs::create_directory_symlink(fs::path(m_homeDir.Path().c_str()) / "Outside",
-                                 fs::path(skins.c_str()) / "Linked");
-    const struct
-    {
-        const char* name;
-        QByteArray description;
-    } cases[] = {
-        {"NoFolder", "[Title  ]\r\nNoFolder\r\n"},
-        {"Above", "[Title  ]\r\nAbove\r\n[Directory]\r\n../Outside/\r\n"},
-        {"Absolute", "[Title  ]\r\nAbsolute\r\n[Directory]\r\n" +
-                         QByteArray((m_homeDir.Path() + "/Outside/").c_str()) + "\r\n"},
-        {"Itself", "[Title  ]\r\nItself\r\n[Directory]\r\n./\r\n"},
-        {"Link", "[Title  ]\r\nLink\r\n[Directory]\r\nLinked/\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CString path = skins + c.name + ".skn";
-        ASSERT_TRUE(WriteFile(path, c.description));
-        SKININFO info;
-        CSkinFile::ReadSkinFile(path, info);
-        BoxRecorder boxes;
-        EXPECT_FALSE(m_owner->ChangeSkin(path, info));
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_NE(boxes.Boxes()[0].Find(path), -1) << boxes.Boxes()[0];
-        EXPECT_NE(boxes.Boxes()[0].Find("The current skin stays."), -1) << boxes.Boxes()[0];
-        EXPECT_EQ(Background(), before);
-        EXPECT_EQ(ReadSetting("Skin", "Directory"), directory);
-    }
-    // A folder inside, named with a detour, is taken.
-    const CString path = skins + "Detour.skn";
-    ASSERT_TRUE(WriteFile(path, "[Title  ]\r\nDetour\r\n[Directory]\r\nDefault/../Rose/\r\n"));
-    SKININFO info;
-    CSkinFile::ReadSkinFile(path, info);
-    BoxRecorder boxes;
-    EXPECT_TRUE(m_owner->ChangeSkin(path, info));
-    EXPECT_NE(Background(), before);
+    const auto rose = chooser.GetList()->findItems("Rose", Qt::MatchExactly);
+    ASSERT_EQ(rose.size(), 1);
+    chooser.GetList()->setCurrentItem(rose.front());
+    EXPECT_EQ(m_settings.m_skinChanges, std::vector<CString>{m_homeDir / "Skin/Rose.skn"});
+    QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_settings.m_skinChanges,
+              (std::vector<CString>{m_homeDir / "Skin/Rose.skn", m_homeDir / "Skin/Rose.skn"}));
+    EXPECT_FALSE(chooser.isVisible());
 }
 
 TEST_F(ChangeSkinTest, LinkOpensTheSkinsAddressAsOneUrlThroughTheDesktop)
@@ -236,16 +108,15 @@ TEST_F(ChangeSkinTest, LinkOpensTheSkinsAddressAsOneUrlThroughTheDesktop)
     const QByteArray address = "https://example.org/skins?a=1&b=$(touch pwned);c='x'|more";
     text.replace("https://example.org/tandemwisp/", address);
     ASSERT_TRUE(WriteFile(path, text));
-    SKININFO info;
-    CSkinFile::ReadSkinFile(path, info);
-    ASSERT_TRUE(m_owner->ChangeSkin(path, info));
+    ASSERT_TRUE(m_settings.m_skin.Load(path, m_homeDir / "Skin/Rose/"));
+    ASSERT_EQ(QByteArray(m_settings.GetSkin().GetLinkURL().c_str()), address);
 
     std::vector<QUrl> opened;
     const UrlOpener previous = SetUrlOpenerForTesting([&](const QUrl& url) {
         opened.push_back(url);
         return true;
     });
-    CChangeSkin chooser(*m_owner, m_owner.get());
+    CChangeSkin chooser(m_settings, m_placement);
     ASSERT_TRUE(chooser.CreateModeless());
     QTest::mouseClick(GetDlgItem(&chooser, CChangeSkin::IDC_LINK), Qt::LeftButton);
     SetUrlOpenerForTesting(previous);

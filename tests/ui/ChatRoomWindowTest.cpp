@@ -1,12 +1,9 @@
-// The chat-room windows offscreen beside a real send window on 127.0.0.31:
-// the room list filled from the engine's messages, the nickname refused when
-// the room has it, the room-information checks, the chat-room window showing
-// each line in its sender's colours with joins and leaves, and the whole
-// multi-chat launch from the send window's command. Engines that really talk
-// stand on 127.0.0.32 and 127.0.0.33.
+// The chat-room windows offscreen over engines without a network: the room
+// list filled from the engine's messages, the nickname refused when the room
+// has it, the room-information checks, and the chat-room window showing each
+// line in its sender's colours with joins and leaves.
 #include "Artifacts.h"
 #include "ModalDriver.h"
-#include "SendWindowFixture.h"
 
 #include "chat/DPChatDlg.h"
 #include "chat/NickNameDlg.h"
@@ -24,6 +21,10 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/FakeChatServices.h"
+#include "tests/support/FakeMessageDraft.h"
+#include "tests/support/FakeSkinSettings.h"
+#include "tests/support/ProgramDirFixture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -123,38 +124,23 @@ void Click(QWidget* window, int id)
     button->click();
 }
 
-CPlaySettings EngineAt(const char* address)
-{
-    CPlaySettings settings;
-    settings.localAddress = address;
-    settings.peerTimeout = 1000ms;
-    settings.connectTimeout = 2000ms;
-    return settings;
-}
-
 } // namespace
 
-class ChatRoomWindowTest : public SendWindowFixture
+// The room list and the chat-room window over engines without a network,
+// the send window played by fakes: no send window, no port.
+class ChatRoomWindowTest : public ProgramDirFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_owner = std::make_unique<CTestWspDlg>();
-        ASSERT_TRUE(m_owner->CreateModeless());
-        m_owner->FinishTransition();
-    }
     void TearDown() override
     {
         delete m_room.data();
         delete m_chat.data();
-        m_owner->FinishTransition();
-        m_owner.reset();
     }
 
     // A room list over an engine that has no network: it lists what the test posts.
     void OpenRoomList()
     {
-        m_room = new CRoomDlg(m_owner.get(), &m_idle);
+        m_room = new CRoomDlg(&m_owner, &m_settings, &m_idle);
         ASSERT_TRUE(m_room->IsWindow());
         m_room->PostUserMessage(
             MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
@@ -172,14 +158,17 @@ protected:
     // A chat-room window of Ann in "Lunch" over engine.
     void OpenChat(CDPChat* engine)
     {
-        m_owner->SetChatRoom("Lunch", "Ann");
-        m_chat = new CDPChatDlg(m_owner.get(), engine);
+        m_owner.m_strRoom = "Lunch";
+        m_owner.m_strNickName = "Ann";
+        m_chat = new CDPChatDlg(&m_owner, &m_settings, &m_draft, engine);
         if (engine)
             engine->SetChatDlg(m_chat);
         ASSERT_TRUE(m_chat->Create());
     }
 
-    std::unique_ptr<CTestWspDlg> m_owner;
+    CFakeChatServices m_owner;
+    CFakeSkinSettings m_settings;
+    CFakeMessageDraft m_draft;
     CDPChat m_idle;
     QPointer<CRoomDlg> m_room;
     QPointer<CDPChatDlg> m_chat;
@@ -209,14 +198,14 @@ TEST_F(ChatRoomWindowTest, RoomListShowsTheRoomsFoundAndThePlayersOfTheSelectedR
 
     // Enter in the list joins nothing (no nickname is asked).
     bool asked = false;
-    OnNextModal(
+    const auto done = OnNextModal(
         [&](QWidget* nickName) {
             asked = true;
             Click(nickName, IDCANCEL);
         },
         500);
     QTest::keyClick(rooms, Qt::Key_Return);
-    WaitFor([] { return false; }, 700);
+    ASSERT_TRUE(WaitFor([&] { return *done; }));
     EXPECT_FALSE(asked);
 
     // Another room: its players replace the others.
@@ -227,7 +216,7 @@ TEST_F(ChatRoomWindowTest, RoomListShowsTheRoomsFoundAndThePlayersOfTheSelectedR
 
 TEST_F(ChatRoomWindowTest, NoRoomFoundDisablesJoinAndAFailedMakeKeepsTheRoomList)
 {
-    m_room = new CRoomDlg(m_owner.get(), &m_idle);
+    m_room = new CRoomDlg(&m_owner, &m_settings, &m_idle);
     m_room->PostUserMessage(CUserMessage{WM_ROOM_SESSION_LIST, 0, 0, nullptr});
     ASSERT_TRUE(WaitFor([&] { return !GetDlgItem(m_room, CRoomDlg::IDC_JOIN)->isEnabled(); }));
     EXPECT_EQ(m_room->GetRoomList()->topLevelItemCount(), 0);
@@ -241,7 +230,8 @@ TEST_F(ChatRoomWindowTest, NoRoomFoundDisablesJoinAndAFailedMakeKeepsTheRoomList
     Click(m_room, CRoomDlg::IDC_MAKE);
     EXPECT_EQ(BoxTexts(m_prompt), (std::vector<CString>{"Join failed."}));
     EXPECT_TRUE(m_room->IsWindow());
-    EXPECT_EQ(m_owner->GetDPChatDlg(), nullptr);
+    EXPECT_EQ(std::count(m_owner.m_calls.begin(), m_owner.m_calls.end(), "OpenMultiChat"), 0)
+        << "no chat-room window is opened";
 }
 
 TEST_F(ChatRoomWindowTest, JoinRefusesANicknameThatThePlayersOfTheRoomHave)
@@ -411,136 +401,4 @@ TEST_F(ChatRoomWindowTest, FontSizeStepsWithinItsBoundsAndPrivateModeFollowsTheM
     // The private target leaves: lines go to everybody again.
     m_chat->RemoveMember(2);
     EXPECT_FALSE(m_chat->IsPrivateMode());
-}
-
-TEST_F(ChatRoomWindowTest, ALongLineIsCutToWhatTheTagCanCarryOnACharacterBoundary)
-{
-    CDPChat host(EngineAt("127.0.0.32"));
-    CMessageQueue memberRooms;
-    CMessageQueue memberChat;
-    CDPChat member(EngineAt("127.0.0.33"));
-    ASSERT_TRUE(host.CreateDirectPlay());
-    ASSERT_TRUE(host.CreateTcpAddress("127.0.0.32"));
-    ASSERT_TRUE(host.SelectServiceProvider(CDPChat::kServiceTcpIp));
-    ASSERT_TRUE(member.CreateDirectPlay());
-    ASSERT_TRUE(member.CreateTcpAddress("127.0.0.32"));
-    ASSERT_TRUE(member.SelectServiceProvider(CDPChat::kServiceTcpIp));
-    ASSERT_TRUE(host.HostRoom("Lunch", "Ann", 4));
-    member.SetRoomDlg(&memberRooms);
-    member.SetChatDlg(&memberChat);
-    member.StartSessionEnum(20);
-    const auto list = memberRooms.Wait(5s);
-    ASSERT_TRUE(list && list->Payload<std::vector<CSessionInfo>>());
-    ASSERT_TRUE(member.JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, "Bo"));
-    OpenChat(&host);
-
-    // 600 two-byte characters: 1200 bytes, more than three digits can count.
-    CString text;
-    for (int i = 0; i < 600; ++i)
-        text += "\xC3\xA9";
-    m_chat->SendText(text);
-    std::optional<CUserMessage> got;
-    while ((got = memberChat.Wait(5s)) && got->message != WM_CHAT_RECEIVE_TEXT) {
-    }
-    ASSERT_TRUE(got);
-    const CChatLine* line = got->Payload<CChatLine>();
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->sender, "Ann");
-    CWSPChatTag tag;
-    tag.ParseTaggedText(line->text);
-    CString cut;
-    for (int i = 0; i < 499; ++i)
-        cut += "\xC3\xA9";
-    EXPECT_EQ(tag.GetText(), cut) << "998 bytes: whole characters only";
-    EXPECT_EQ(FromQString(m_chat->GetTranscript()->toPlainText()).Find(cut + "\n") >= 0, true)
-        << "the window shows what was sent";
-    m_chat->DestroyWindow();
-    member.Shutdown();
-    host.Shutdown();
-}
-
-TEST_F(ChatRoomWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMade)
-{
-    // The network chooser: this network.
-    OnNextModal([](QWidget* chooser) { Click(chooser, IDOK); });
-    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-    CRoomDlg* room = m_owner->GetRoomDlg();
-    ASSERT_NE(room, nullptr);
-    // Again while the room list is open: nothing is asked and the list stays.
-    bool asked = false;
-    OnNextModal(
-        [&](QWidget* chooser) {
-            asked = true;
-            Click(chooser, IDCANCEL);
-        },
-        500);
-    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-    WaitFor([] { return false; }, 700);
-    EXPECT_FALSE(asked);
-    EXPECT_EQ(m_owner->GetRoomDlg(), room);
-
-    OnNextModal([](QWidget* info) {
-        Type(info, CRoomInfoDlg::IDC_TITLE, "Tea");
-        Type(info, CRoomInfoDlg::IDC_NAME, "Ann");
-        Type(info, CRoomInfoDlg::IDC_MAXIMUM, "5");
-        Click(info, IDOK);
-    });
-    room->OnMake();
-    CDPChatDlg* chat = m_owner->GetDPChatDlg();
-    ASSERT_NE(chat, nullptr) << (BoxTexts(m_prompt).empty() ? CString() : BoxTexts(m_prompt).front());
-    EXPECT_EQ(m_owner->GetRoomDlg(), nullptr);
-    EXPECT_EQ(chat->GetRoomName(), "Tea");
-    EXPECT_EQ(chat->GetNickName(), "Ann");
-    EXPECT_TRUE(m_owner->GetDPChat()->IsHost());
-    ASSERT_TRUE(WaitFor([&] { return chat->GetMembers()->count() == 1; }));
-    EXPECT_EQ(Texts(chat->GetMembers()), (std::vector<CString>{"Ann"}));
-
-    Click(chat, CDPChatDlg::IDC_INVITE);
-    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE), "[Invite message]");
-    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY), "Ann invited you to the room 'Tea'");
-
-    chat->OnCloseButton();
-    EXPECT_EQ(m_owner->GetDPChatDlg(), nullptr);
-    EXPECT_FALSE(m_owner->GetDPChat()->IsHost()) << "the room was left";
-    EXPECT_TRUE(BoxTexts(m_prompt).empty());
-}
-
-TEST_F(ChatRoomWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAddress)
-{
-    // This copy stands on 127.0.0.31.
-    struct Case
-    {
-        const char* title;
-        const char* sender;
-        bool external;
-    };
-    const Case cases[] = {
-        {"[Invite Message]", "10.1.2.3", true},
-        {"[Invite message]", "10.1.2.3", true},
-        {"[\xEC\xB4\x88\xEC\xB2\xAD \xEB\xA9\x94\xEC\x8B\x9C\xEC\xA7\x80]", "10.1.2.3", true},
-        {"[Invite message]", "127.0.0.99", false}, // the same subnet: the local network
-        {"Lunch?", "10.1.2.3", false},             // not an invitation
-    };
-    for (const Case& c : cases) {
-        auto record = std::make_unique<CWSPMessageData>();
-        record->SetTitle(c.title);
-        record->SetText("Bo invited you to the room 'Tea'");
-        record->SetUserName("Bo");
-        record->SetIp(c.sender);
-        m_owner->ShowReceivedMessage(std::move(record));
-        ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
-        bool external = false;
-        CString offered;
-        OnNextModal([&](QWidget* chooser) {
-            external = GetDlgItemAs<QAbstractButton>(chooser, CSelectNetworkDlg::IDC_EXTERNAL)->isChecked();
-            offered = chooser->findChild<CIPAddressCtrl*>()->GetAddress();
-            Click(chooser, IDCANCEL);
-        });
-        m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-        EXPECT_EQ(external, c.external) << c.title << " from " << c.sender;
-        if (c.external) {
-            EXPECT_EQ(offered, c.sender);
-        }
-        EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
-    }
 }

@@ -2,8 +2,8 @@
 #include "controls/Dib.h"
 #include "platform/base/Color.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/Artifacts.h"
-#include "tests/unit/TempDir.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"

@@ -4,8 +4,8 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/UserMessageTarget.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/Artifacts.h"
-#include "tests/unit/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
-#include "SendWindowFixture.h"
 
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/IPAddressCtrl.h"
@@ -13,6 +12,10 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/FakeMessageDraft.h"
+#include "tests/support/FakeSkinSettings.h"
+#include "tests/support/FakeWindowPlacement.h"
+#include "tests/support/ProgramDirFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -28,8 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Copies of the name service that the windows browse: two in TEAM, one in
-// OFFICE, on addresses of this test's own (the send window is on 127.0.0.204
-// and asks them through TANDEMWISP_PEERS).
+// OFFICE, on addresses of this test's own.
 CNameServiceConfig Peer(const char* address, const char* name, const char* workgroup)
 {
     CNameServiceConfig config;
@@ -37,7 +39,7 @@ CNameServiceConfig Peer(const char* address, const char* name, const char* workg
     config.computerName = name;
     config.workgroup = workgroup;
     config.broadcast = false;
-    config.peers = {"127.0.0.205", "127.0.0.206", "127.0.0.207"};
+    config.peers = {"127.0.0.230", "127.0.0.231", "127.0.0.232"};
     return config;
 }
 
@@ -89,38 +91,31 @@ std::vector<CString> Checked(const QTreeWidget& tree)
 
 } // namespace
 
-class NetworkWindowTest : public SendWindowFixture
+// The network window, the computer finder and the pickers, with the send
+// window played by fakes: they build no send window. The name-service copies
+// they browse answer on addresses of this test's own and never broadcast.
+class NetworkWindowTest : public ProgramDirFixture
 {
 protected:
     NetworkWindowTest()
     {
-        m_browser = std::make_shared<CNameService>(Peer("127.0.0.208", "BROWSER", "ELSEWHERE"));
-    }
-
-    void Open()
-    {
-        ASSERT_TRUE(m_dlg.CreateModeless());
-        m_dlg.FinishTransition();
+        m_browser = std::make_shared<CNameService>(Peer("127.0.0.233", "BROWSER", "ELSEWHERE"));
     }
 
     std::unique_ptr<CLanInfo> LanInfo() { return std::make_unique<CLanInfo>(m_browser, 500ms); }
 
-    CString RecipientText() const
-    {
-        return FromQString(GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->currentText());
-    }
-
-    CNameService m_alpha{Peer("127.0.0.205", "ALPHA", "TEAM")};
-    CNameService m_bravo{Peer("127.0.0.206", "BRAVO", "TEAM")};
-    CNameService m_charlie{Peer("127.0.0.207", "CHARLIE", "OFFICE")};
+    CNameService m_alpha{Peer("127.0.0.230", "ALPHA", "TEAM")};
+    CNameService m_bravo{Peer("127.0.0.231", "BRAVO", "TEAM")};
+    CNameService m_charlie{Peer("127.0.0.232", "CHARLIE", "OFFICE")};
     std::shared_ptr<CNameService> m_browser;
-    CTestWspDlg m_dlg;
+    CFakeMessageDraft m_draft;
+    CFakeSkinSettings m_settings;
+    CFakeWindowPlacement m_placement;
 };
 
 TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
@@ -135,7 +130,8 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 
     // The selected item shows in the send window's recipient box.
     tree.setCurrentItem(Find(tree, "BRAVO"));
-    EXPECT_EQ(RecipientText(), "BRAVO");
+    ASSERT_FALSE(m_draft.m_shownRecipientTexts.empty());
+    EXPECT_EQ(m_draft.m_shownRecipientTexts.back(), "BRAVO");
 
     // OFFICE opened by a double click on it.
     QTreeWidgetItem* office = Find(tree, "OFFICE");
@@ -158,8 +154,7 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 // state: it is never left partly checked with all its computers checked.
 TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
@@ -204,8 +199,7 @@ TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
 
 TEST_F(NetworkWindowTest, AWorkgroupCheckedBeforeItIsOpenedStaysWholeWhenOpened)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
@@ -219,65 +213,30 @@ TEST_F(NetworkWindowTest, AWorkgroupCheckedBeforeItIsOpenedStaysWholeWhenOpened)
     network.DestroyWindow();
 }
 
-// The Address button's "Network browse..." opens the window over the
-// program's own name service; Ok makes the checked names the recipients,
-// Cancel puts back what the recipient box held.
-TEST_F(NetworkWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedComputers)
+// Ok gives the checked names to the send window as its recipients, in the
+// tree's order; Cancel gives nothing.
+TEST_F(NetworkWindowTest, OkGivesTheCheckedNamesAsRecipientsAndCancelNone)
 {
-    Open();
-    auto browse = [&](std::function<void(QWidget*)> act) {
-        QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_ADDRESS), Qt::LeftButton);
-        QMenu* menu = m_dlg.GetOpenMenu();
-        ASSERT_NE(menu, nullptr);
-        QAction* item = FindMenuItem(menu, CWspDlg::ID_NETWORK_BROWSE);
-        ASSERT_NE(item, nullptr);
-        OnNextModal(std::move(act));
-        menu->hide();
-        item->trigger();
-    };
-
-    GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->setEditText("typed");
-    bool seen = false;
-    browse([&](QWidget* window) {
-        auto* network = qobject_cast<CNetworkDlg*>(window);
-        ASSERT_NE(network, nullptr);
-        seen = true;
-        QTreeWidget& tree = *network->GetTree();
-        EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
-        // The box is cleared while the window is open, then follows the selection.
-        EXPECT_EQ(RecipientText(), "");
-        tree.setCurrentItem(Find(tree, "OFFICE"));
-        EXPECT_EQ(RecipientText(), "OFFICE");
-        QTest::mouseClick(GetDlgItem(network, IDCANCEL), Qt::LeftButton);
-    });
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(RecipientText(), "typed");
-    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
-
-    browse([&](QWidget* window) {
-        auto* network = qobject_cast<CNetworkDlg*>(window);
-        ASSERT_NE(network, nullptr);
-        QTreeWidget& tree = *network->GetTree();
-        network->ExpandWorkgroup(Find(tree, "TEAM"));
+    {
+        CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
+        ASSERT_TRUE(network.CreateModeless());
+        QTreeWidget& tree = *network.GetTree();
+        network.ExpandWorkgroup(Find(tree, "TEAM"));
         Toggle(tree, Find(tree, "ALPHA"));
         Toggle(tree, Find(tree, "OFFICE"));
-        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
-    });
-    EXPECT_EQ(RecipientText(), "-<GROUP>-");
-    EXPECT_TRUE(m_dlg.IsNetworkPick());
-    ASSERT_NE(m_dlg.GetNetworkSelection(), nullptr);
-    EXPECT_EQ(std::vector<CString>(m_dlg.GetNetworkSelection()->begin(), m_dlg.GetNetworkSelection()->end()),
-              (std::vector<CString>{"OFFICE", "ALPHA"}));
-
-    // Ok with nothing checked picks nobody and leaves no preview behind.
-    browse([&](QWidget* window) {
-        auto* network = qobject_cast<CNetworkDlg*>(window);
-        ASSERT_NE(network, nullptr);
-        network->GetTree()->setCurrentItem(Find(*network->GetTree(), "TEAM"));
-        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
-    });
-    EXPECT_EQ(RecipientText(), "");
-    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+        QTest::mouseClick(GetDlgItem(&network, IDCANCEL), Qt::LeftButton);
+        EXPECT_TRUE(m_draft.m_networkRecipients.empty());
+    }
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    QTreeWidget& tree = *network.GetTree();
+    network.ExpandWorkgroup(Find(tree, "TEAM"));
+    Toggle(tree, Find(tree, "ALPHA"));
+    Toggle(tree, Find(tree, "OFFICE"));
+    QTest::mouseClick(GetDlgItem(&network, IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_draft.m_networkRecipients, (std::vector<std::vector<CString>>{{"OFFICE", "ALPHA"}}));
+    // Opened beside the send window, as the program places it.
+    EXPECT_EQ(network.pos(), QPoint(240 + 250, 100 + 200));
 }
 
 TEST_F(NetworkWindowTest, TheComputerFinderGivesOneComputerName)

@@ -7,7 +7,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
-#include "SendWindowFixture.h"
 
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
@@ -17,6 +16,11 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "services/SkinInfo.h"
+#include "tests/support/FakeMessageDraft.h"
+#include "tests/support/FakeReceivedMessages.h"
+#include "tests/support/FakeSkinSettings.h"
+#include "tests/support/FakeWindowPlacement.h"
+#include "tests/support/ProgramDirFixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -74,9 +78,11 @@ CString Text(QWidget* parent, int id)
 
 } // namespace
 
-// A send window as owner and the received window it hands messages to, as
-// the send window's receiving does: append, count, create or show the newest.
-class ReceiveWindowTest : public SendWindowFixture
+// The received window with the send window played by fakes, handed messages
+// as the send window's receiving hands them: append to the received list,
+// then make the window or have it show the newest. It builds no send window
+// and opens no port.
+class ReceiveWindowTest : public ProgramDirFixture
 {
 protected:
     void SetUp() override
@@ -85,29 +91,26 @@ protected:
         WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
         StartOwner();
     }
-    // A new send window, which reads the skin as it stands now.
-    void StartOwner()
-    {
-        m_owner.reset();
-        m_owner = std::make_unique<CTestWspDlg>();
-        ASSERT_TRUE(m_owner->CreateModeless());
-        m_owner->FinishTransition();
-    }
+    // New settings and skin, read as they stand now, as a new send window reads them.
+    void StartOwner() { m_settings = std::make_unique<CFakeSkinSettings>(); }
     void TearDown() override
     {
-        m_owner->FinishTransition();
         // The send window deletes its received window with itself.
-        m_owner.reset();
+        delete m_dlg.data();
         EXPECT_TRUE(m_dlg.isNull());
     }
 
-    // A message reaches the send window's receiving, which shows it.
+    // A message reaches the receiving, which shows it.
     void Arrive(const Message& m)
     {
-        m_owner->ShowReceivedMessage(MakeRecord(m));
-        m_dlg = m_owner->GetReceiveDlg();
-        ASSERT_FALSE(m_dlg.isNull());
-        m_owner->FinishTransition();
+        ASSERT_NE(m_received.m_received.Append(MakeRecord(m)), nullptr);
+        if (m_dlg.isNull()) {
+            m_dlg = new CReceiveMessageDlg(&m_received, m_settings.get(), &m_draft, &m_placement);
+            ASSERT_TRUE(m_dlg->Create());
+        } else {
+            m_dlg->show();
+            m_dlg->ShowLatest();
+        }
     }
 
     void ArriveTitles(std::initializer_list<const char*> titles)
@@ -146,7 +149,10 @@ protected:
         });
     }
 
-    std::unique_ptr<CTestWspDlg> m_owner;
+    std::unique_ptr<CFakeSkinSettings> m_settings;
+    CFakeReceivedMessages m_received;
+    CFakeMessageDraft m_draft;
+    CFakeWindowPlacement m_placement;
     QPointer<CReceiveMessageDlg> m_dlg;
 };
 
@@ -161,7 +167,7 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "first");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY), "one");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_FROM), "alice");
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TO), m_owner->GetFullName());
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TO), m_settings->GetFullName());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TIME), "12/12 09:15:00");
     // The texts beside the message take the skin's colours.
     const struct
@@ -175,7 +181,7 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     for (const auto& c : colours)
         EXPECT_EQ(GetDlgItem(m_dlg, c.id)->palette().color(QPalette::WindowText), c.colour) << c.id;
 
-    EXPECT_EQ(std::count(m_sounds.begin(), m_sounds.end(), m_owner->GetSettings().m_strReceivePath), 1)
+    EXPECT_EQ(std::count(m_sounds.begin(), m_sounds.end(), m_settings->GetSettings().m_strReceivePath), 1)
         << "the window's first showing sounds the receive sound";
 
     ArriveTitles({"second", "third"});
@@ -184,44 +190,9 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
     EXPECT_EQ(m_dlg->GetSwitcher()->GetActiveButton(), 2);
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButton(2)->GetState(), CSwitcherButton::Active);
-    EXPECT_EQ(m_owner->GetReceivedList().GetShownNumber(), 3);
-    EXPECT_NE(std::count(m_sounds.begin(), m_sounds.end(), m_owner->GetSettings().m_strBellPath), 0)
+    EXPECT_EQ(m_received.GetReceivedList().GetShownNumber(), 3);
+    EXPECT_NE(std::count(m_sounds.begin(), m_sounds.end(), m_settings->GetSettings().m_strBellPath), 0)
         << "the bell sounds for a further message";
-}
-
-// Messages that arrive while the window is still being built (each time one
-// of its controls is made, as a nested event loop would let them) wait until
-// the window is whole; then it shows the newest, with a strip button each.
-TEST_F(ReceiveWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitUntilItIsWhole)
-{
-    class CArrivalDuringBuild : public QObject
-    {
-    public:
-        explicit CArrivalDuringBuild(CTestWspDlg& owner) : m_owner(owner) {}
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::ChildAdded && qobject_cast<CReceiveMessageDlg*>(watched) &&
-                m_arrived < 2) {
-                ++m_arrived;
-                m_owner.ShowReceivedMessage(
-                    MakeRecord({.title = StringFormat("during %d", m_arrived), .text = "while building"}));
-            }
-            return false;
-        }
-        int m_arrived = 0;
-
-    private:
-        CTestWspDlg& m_owner;
-    } arrivals(*m_owner);
-    qApp->installEventFilter(&arrivals);
-    Arrive({.title = "first", .text = "one"});
-    qApp->removeEventFilter(&arrivals);
-
-    ASSERT_EQ(arrivals.m_arrived, 2);
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "during 2");
-    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
-    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
 }
 
 TEST_F(ReceiveWindowTest, ArrowsAndStripBrowseAndStopAtTheEnds)
@@ -262,7 +233,7 @@ TEST_F(ReceiveWindowTest, DeletingShowsTheNextOrThePreviousMessage)
         EXPECT_EQ(m_dlg->GetCounterText(), c.counter);
         EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), c.shown);
         EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2"}));
-        EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 2);
+        EXPECT_EQ(m_received.GetReceivedList().GetCount(), 2);
         // Empty the list for the next case.
         Click(CReceiveMessageDlg::IDC_DELETE);
         Click(CReceiveMessageDlg::IDC_DELETE);
@@ -276,9 +247,9 @@ TEST_F(ReceiveWindowTest, DeletingTheOnlyMessageClosesTheWindowAndTheNextOpensAn
     m_dlg->move(500, 400);
     Click(CReceiveMessageDlg::IDC_DELETE);
     ASSERT_TRUE(WaitClosed());
-    EXPECT_EQ(m_owner->GetReceiveDlg(), nullptr);
-    EXPECT_TRUE(m_owner->GetReceivedList().IsEmpty());
-    EXPECT_EQ(m_owner->GetReceivedList().GetCounterText(false), "1/0");
+    EXPECT_EQ(m_received.m_nWindowClosed, 1) << "the window said it closed";
+    EXPECT_TRUE(m_received.GetReceivedList().IsEmpty());
+    EXPECT_EQ(m_received.GetReceivedList().GetCounterText(false), "1/0");
 
     Arrive({.title = "again"});
     EXPECT_EQ(m_dlg->pos(), QPoint(200, 200));
@@ -321,7 +292,7 @@ TEST_F(ReceiveWindowTest, MessageThatCannotBeStoredStays)
     Arrive({.title = "keep me", .text = "body"});
     Click(CReceiveMessageDlg::IDC_STORE);
     ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 1);
+    EXPECT_EQ(m_received.GetReceivedList().GetCount(), 1);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "keep me");
     EXPECT_FALSE(m_prompt.Questions().empty()) << "the failure was shown";
     SetMessageBoxHandler(previous);
@@ -339,7 +310,7 @@ TEST_F(ReceiveWindowTest, TheReplyStampShowsItsPressedPictureWhileItIsPressed)
     QImage pressed(64, 65, QImage::Format_RGB32);
     {
         QPainter painter(&pressed);
-        ASSERT_TRUE(m_owner->GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 3, 64, 65, painter));
+        ASSERT_TRUE(m_settings->GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 3, 64, 65, painter));
     }
     Click(CReceiveMessageDlg::IDC_REPLY);
     ASSERT_TRUE(stamp->isDown());
@@ -350,92 +321,40 @@ TEST_F(ReceiveWindowTest, TheReplyStampShowsItsPressedPictureWhileItIsPressed)
     EXPECT_NE(SaveArtifact(*m_dlg, "receive_window_stamp_released").copy(place), pressed);
 }
 
-TEST_F(ReceiveWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
-{
-    Arrive({.title = "from alice", .user = "alice", .ip = "127.0.0.91", .password = "alpha", .locked = true});
-    Arrive({.title = "from bob", .user = "bob", .ip = "127.0.0.92", .password = "bravo", .locked = true});
-    ClickTab(0);
-
-    // The first message's password opens the first message.
-    OnNextModal([](QWidget* modal) {
-        auto* edit = GetDlgItemAs<QLineEdit>(modal, CPasswordDlg::IDC_PASSWORD);
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClicks(edit, "alpha");
-        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
-    });
-    m_dlg->OnShowPrivate();
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "from alice");
-    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(0)->IsLocked());
-    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
-
-    // A wrong password leaves the message locked.
-    Click(CReceiveMessageDlg::IDC_NEXT);
-    OnNextModal([](QWidget* modal) {
-        QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "Bravo");
-        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
-    });
-    m_dlg->OnShowPrivate();
-    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
-    ASSERT_FALSE(m_prompt.Questions().empty());
-    EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong!!");
-
-    // Reply goes to the first message's sender, with its real title.
-    ClickTab(0);
-    Click(CReceiveMessageDlg::IDC_REPLY);
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from alice");
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "alice");
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
-
-    // Reply to a locked message still takes its real title; a message being
-    // written is kept when the user cancels.
-    ClickTab(1);
-    SetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY, "draft");
-    m_prompt.AnswerBox(IDCANCEL);
-    QTest::keyClick(m_dlg, Qt::Key_Return);
-    EXPECT_EQ(m_prompt.Questions().back().text, "Current message will be cleared.\n\nContinue?");
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "draft");
-    m_prompt.AnswerBox(IDOK);
-    QTest::keyClick(m_dlg, Qt::Key_Return);
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from bob");
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "bob");
-    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
-}
-
 TEST_F(ReceiveWindowTest, AMessageArrivingWhileACommandAsksLeavesTheCommandOnItsMessage)
 {
-    m_owner->GetSettings().m_nAutoAddressStore = 1;
-    m_owner->GetSettings().m_nAddressbookNotice = 1;
+    m_settings->GetSettings().m_nAutoAddressStore = 1;
+    m_settings->GetSettings().m_nAddressbookNotice = 1;
     Arrive({.title = "first", .user = "alice", .ip = "127.0.0.91"});
     Arrive({.title = "second", .user = "bob", .ip = "127.0.0.92", .password = "bravo", .locked = true});
 
     // The password typed for "second" opens "second", though "third" came meanwhile.
     OnNextModal([this](QWidget* modal) {
-        m_owner->ShowReceivedMessage(MakeRecord(
-            {.title = "third", .user = "carol", .ip = "127.0.0.93", .password = "charlie", .locked = true}));
+        Arrive(
+            {.title = "third", .user = "carol", .ip = "127.0.0.93", .password = "charlie", .locked = true});
         QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "bravo");
         QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
     });
     m_dlg->OnShowPrivate();
-    ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 3);
-    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
-    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(2)->IsLocked());
+    ASSERT_EQ(m_received.GetReceivedList().GetCount(), 3);
+    EXPECT_FALSE(m_received.GetReceivedList().GetAt(1)->IsLocked());
+    EXPECT_TRUE(m_received.GetReceivedList().GetAt(2)->IsLocked());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]")
         << "third is shown, still locked";
 
     // Deleting "first": "fourth" arrives while the notice is open.
     ClickTab(0);
     OnNextModal([this](QWidget* modal) {
-        m_owner->ShowReceivedMessage(MakeRecord({.title = "fourth", .user = "dave", .ip = "127.0.0.94"}));
+        Arrive({.title = "fourth", .user = "dave", .ip = "127.0.0.94"});
         QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
     });
     Click(CReceiveMessageDlg::IDC_DELETE);
     std::vector<CString> titles;
-    for (int i = 0; i < m_owner->GetReceivedList().GetCount(); ++i)
-        titles.push_back(m_owner->GetReceivedList().GetAt(i)->GetTitle());
+    for (int i = 0; i < m_received.GetReceivedList().GetCount(); ++i)
+        titles.push_back(m_received.GetReceivedList().GetAt(i)->GetTitle());
     EXPECT_EQ(titles, (std::vector<CString>{"second", "third", "fourth"}));
     EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(m_received.GetReceivedList().GetCount(), 3);
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     ASSERT_EQ(persons.size(), 1u);
@@ -477,7 +396,7 @@ TEST_F(ReceiveWindowTest, PrintsFromToTitleAndBodyToPdf)
     ASSERT_TRUE(pdftotext.waitForFinished(20000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains("From : carol")) << text.toStdString();
-    EXPECT_TRUE(text.contains("To : " + ToQString(m_owner->GetFullName()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("To : " + ToQString(m_settings->GetFullName()))) << text.toStdString();
     EXPECT_TRUE(text.contains("Title : printed title")) << text.toStdString();
     EXPECT_TRUE(text.contains("first body line")) << text.toStdString();
     EXPECT_TRUE(text.contains("second body line")) << text.toStdString();
@@ -497,8 +416,8 @@ TEST_F(ReceiveWindowTest, PrintsFromToTitleAndBodyToPdf)
 
 TEST_F(ReceiveWindowTest, SenderWithoutUserNameIsAddedOnceAsUnknown)
 {
-    m_owner->GetSettings().m_nAutoAddressStore = 1;
-    m_owner->GetSettings().m_nAddressbookNotice = 0;
+    m_settings->GetSettings().m_nAutoAddressStore = 1;
+    m_settings->GetSettings().m_nAddressbookNotice = 0;
     for (int i = 0; i < 3; ++i)
         Arrive({.title = "anonymous", .user = "", .computer = "NONAME", .ip = "127.0.0.93"});
     Click(CReceiveMessageDlg::IDC_DELETE);
@@ -545,7 +464,7 @@ TEST_F(ReceiveWindowTest, AddingASenderAsksWhenItsAddressIsKnownUnderAnotherName
     EXPECT_EQ(persons[3].checkIP, 1);
 
     // The menu item is grey while senders are added automatically.
-    m_owner->GetSettings().m_nAutoAddressStore = 1;
+    m_settings->GetSettings().m_nAutoAddressStore = 1;
     const std::unique_ptr<QMenu> menu = m_dlg->CreateContextMenu();
     ASSERT_EQ(menu->actions().size(), 6);
     EXPECT_FALSE(menu->actions()[5]->isEnabled());
@@ -554,8 +473,8 @@ TEST_F(ReceiveWindowTest, AddingASenderAsksWhenItsAddressIsKnownUnderAnotherName
 
 TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
 {
-    m_owner->GetSettings().m_nAutoAddressStore = 1;
-    m_owner->GetSettings().m_nAddressbookNotice = 1;
+    m_settings->GetSettings().m_nAutoAddressStore = 1;
+    m_settings->GetSettings().m_nAddressbookNotice = 1;
     ArriveTitles({"one", "two", "three"});
     CString shown;
     auto answer = [&shown](bool tick) {
@@ -585,24 +504,6 @@ TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
     EXPECT_EQ(persons.size(), 1u) << "the same sender is added once";
 }
 
-TEST_F(ReceiveWindowTest, ASkinChangeReachesTheOpenWindow)
-{
-    const std::filesystem::path skinRoot = std::filesystem::path(m_homeDir.Path().c_str()) / "Skin";
-    std::filesystem::copy(skinRoot / "Default", skinRoot / "Green", std::filesystem::copy_options::recursive);
-    QImage green(20 * 12, 20, QImage::Format_RGB32);
-    green.fill(QColor(20, 160, 40));
-    ASSERT_TRUE(green.save(QString::fromStdString((skinRoot / "Green" / "ButtonU.bmp").string()), "BMP"));
-    Arrive({.title = "before the change"});
-    SKININFO info;
-    info.title = "Green";
-    info.directory = "Green/";
-    m_owner->ChangeSkin(m_homeDir / "Skin/Default.skn", info);
-    // The store button draws from the new pictures (and never from the old,
-    // which the send window has let go).
-    const QImage shot = m_dlg->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(371, 16)), QColor(20, 160, 40));
-}
-
 TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)
 {
     const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
@@ -620,7 +521,7 @@ TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)
 TEST_F(ReceiveWindowTest, WindowWithoutBackgroundPictureKeepsItsNormalSize)
 {
     const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
-    std::filesystem::remove(ToQString(m_owner->GetSettings().m_strReceiveBmpPath).toStdString());
+    std::filesystem::remove(ToQString(m_settings->GetSettings().m_strReceiveBmpPath).toStdString());
     StartOwner();
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_NE(m_prompt.Questions()[0].text.Find("Receive.bmp"), -1) << "reported as the other pictures are";
@@ -643,7 +544,7 @@ TEST_F(ReceiveWindowTest, EscapeDoesNothingAndClosingOnlyHides)
     auto* stamp = GetDlgItemAs<CAnimateCtrl>(m_dlg, CReceiveMessageDlg::IDC_STAMP_ANIMATION);
     EXPECT_FALSE(stamp->IsPlaying());
     ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 2);
+    EXPECT_EQ(m_received.GetReceivedList().GetCount(), 2);
     Arrive({.title = "three"});
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
@@ -670,7 +571,7 @@ TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
     const QImage plain = SaveArtifact(*m_dlg, "receive_window_plain");
     EXPECT_EQ(plain.size(), QSize(410, 200));
     // Outside the controls the skin's background shows.
-    const QImage background(ToQString(m_owner->GetSettings().m_strReceiveBmpPath));
+    const QImage background(ToQString(m_settings->GetSettings().m_strReceiveBmpPath));
     EXPECT_EQ(plain.pixelColor(212, 190), background.pixelColor(212, 190));
 
     Arrive({.title = "salary",
@@ -686,31 +587,6 @@ TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
               " Input password to show original message.\n Pop up menu and select 'Password'.");
 }
 
-TEST_F(ReceiveWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
-{
-    m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
-    ArriveTitles({"1", "2", "3"});
-    m_prompt.AnswerBox(IDOK);
-    for (const char* title : {"4", "5", "6"})
-        m_owner->ShowReceivedMessage(MakeRecord({.title = title}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
-    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
-    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
-    ASSERT_EQ(m_prompt.Questions().size(), 1u) << "told once";
-    EXPECT_NE(m_prompt.Questions()[0].text.Find("dropped"), -1) << m_prompt.Questions()[0].text;
-
-    // Reading one makes room again; a later overflow is not told again.
-    Click(CReceiveMessageDlg::IDC_DELETE);
-    m_owner->ShowReceivedMessage(MakeRecord({.title = "7"}));
-    m_owner->ShowReceivedMessage(MakeRecord({.title = "8"}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
-    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 4);
-    EXPECT_EQ(m_prompt.Questions().size(), 1u);
-}
-
 TEST_F(ReceiveWindowTest, ALongTextWithoutBlanksWrapsAnywhere)
 {
     const CString unbroken(60000, 'w');
@@ -723,36 +599,6 @@ TEST_F(ReceiveWindowTest, ALongTextWithoutBlanksWrapsAnywhere)
     // Ordinary text keeps its words whole.
     Arrive({.title = "short", .text = "a few words to read"});
     EXPECT_EQ(body->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-}
-
-// Pop-ups from the network arrive as posted messages, thousands at a time in
-// a flood: each is kept, and once the burst is worked through the window
-// shows the newest with a strip button for every one.
-TEST_F(ReceiveWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTheNewest)
-{
-    constexpr int kBurst = 300; // more than one turn of the event loop delivers
-    for (int i = 1; i <= kBurst; ++i) {
-        const CString title = StringFormat("burst %d", i);
-        m_owner->PostUserMessage(MakeUserMessage(
-            WM_UDP_POPUP_MESSAGE,
-            CReceivedText{
-                StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,
-                             title.GetLength()) +
-                    title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-                "127.0.0.95"}));
-    }
-    for (int turn = 0;
-         turn < 100 && (!m_owner->GetReceiveDlg() || m_owner->GetReceivedList().GetCount() < kBurst ||
-                        Text(m_owner->GetReceiveDlg(), CReceiveMessageDlg::IDC_TITLE) != "burst 300");
-         ++turn)
-        QCoreApplication::processEvents();
-    m_dlg = m_owner->GetReceiveDlg();
-    ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), kBurst);
-    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "burst 300");
-    EXPECT_EQ(m_dlg->GetCounterText(), "300/300");
-    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);
-    m_owner->FinishTransition();
 }
 
 // Switching the wrap mode lays the document out again: it must never be the

@@ -10,7 +10,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
-#include "tests/unit/MessageBoxCapture.h"
+#include "tests/support/MessageBoxCapture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

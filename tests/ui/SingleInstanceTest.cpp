@@ -1,6 +1,6 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/UserMessageTarget.h"
-#include "tests/unit/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <asio.hpp>

@@ -1,17 +1,18 @@
+#include "services/SkinFile.h"
 #include "SendWindowFixture.h"
-
 #include "app/ReceiveMessageDlg.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
-#include "core/WSPMessageData.h"
 #include "platform/base/FileException.h"
+#include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "services/SkinFile.h"
+#include "tests/support/TempDir.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -288,52 +289,4 @@ TEST_F(SkinFileTest, MissingPicturesAndKeysAreReportedTogetherInOneBox)
     EXPECT_TRUE(skin.GetButtonUpImage()->IsLoaded());
     EXPECT_EQ(skin.GetFromColor(), 0u);
     EXPECT_EQ(skin.GetToColor(), RGB(30, 62, 110));
-}
-
-// The send window reads the skin once; the received window takes what it read.
-class SkinFileWindowTest : public SendWindowFixture
-{
-};
-
-TEST_F(SkinFileWindowTest, ASkinMissingAKeyIsReportedOnceHoweverOftenTheReceivedWindowOpens)
-{
-    ASSERT_TRUE(WriteFile(m_homeDir / "Skin/Default.skn", DescriptionWithout("[TimeColor]")));
-    WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
-    const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
-    const auto reports = [this] {
-        int count = 0;
-        for (const CScriptedPrompt::Question& q : m_prompt.Questions())
-            count += q.text.Find("[TimeColor]") != -1 ? 1 : 0;
-        return count;
-    };
-    {
-        CTestWspDlg owner;
-        EXPECT_EQ(reports(), 1) << "reported when the skin is read";
-        ASSERT_TRUE(owner.CreateModeless());
-        owner.FinishTransition();
-
-        for (int opening = 0; opening < 2; ++opening) {
-            auto record = std::make_unique<CWSPMessageData>();
-            record->SetTitle("opening");
-            record->SetUserName("alice");
-            record->SetIp("127.0.0.90");
-            owner.ShowReceivedMessage(std::move(record));
-            QPointer<CReceiveMessageDlg> dlg = owner.GetReceiveDlg();
-            ASSERT_FALSE(dlg.isNull());
-            owner.FinishTransition();
-            // The colours the skin gives, black where it gives none.
-            EXPECT_EQ(GetDlgItem(dlg, CReceiveMessageDlg::IDC_COUNTER)->palette().color(QPalette::WindowText),
-                      QColor(120, 64, 20));
-            EXPECT_EQ(GetDlgItem(dlg, CReceiveMessageDlg::IDC_TIME)->palette().color(QPalette::WindowText),
-                      QColor(0, 0, 0));
-            // Deleting the only message closes the window; the next one opens it anew.
-            QTest::mouseClick(GetDlgItem(dlg, CReceiveMessageDlg::IDC_DELETE), Qt::LeftButton);
-            ASSERT_TRUE(WaitFor([&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return dlg.isNull();
-            }));
-        }
-        EXPECT_EQ(reports(), 1) << "and never again when the received window opens";
-    }
-    SetMessageBoxHandler(previous);
 }

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/base/Directories.h"
 #include "platform/base/Profile.h"

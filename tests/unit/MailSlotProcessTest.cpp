@@ -1,4 +1,4 @@
-#include "BroadcastNamespace.h"
+#include "tests/support/BroadcastNamespace.h"
 
 #include "platform/base/String.h"
 

@@ -1,6 +1,6 @@
-#include "FileBytes.h"
-#include "MessageBoxCapture.h"
-#include "TempDir.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
 
 #include "appcore/MessageBoxFiles.h"
 #include "core/ProgramDirectory.h"

@@ -1,5 +1,5 @@
 #include "NetTestEvents.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/net/NetError.h"
 #include "platform/net/NetUdpPort.h"

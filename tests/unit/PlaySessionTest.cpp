@@ -1,5 +1,5 @@
-#include "BroadcastNamespace.h"
 #include "PlayEventLog.h"
+#include "tests/support/BroadcastNamespace.h"
 
 #include "platform/play/PlaySession.h"
 

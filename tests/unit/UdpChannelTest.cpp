@@ -1,5 +1,5 @@
-#include "MessageBoxCapture.h"
-#include "TempDir.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
 
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"

@@ -1,6 +1,6 @@
-#include "FileBytes.h"
-#include "MessageBoxCapture.h"
-#include "TempDir.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/MessageBoxCapture.h"
+#include "tests/support/TempDir.h"
 
 #include "core/WspDB.h"
 #include "core/WspDBSet.h"

@@ -1,0 +1,201 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "app/AutoReplyDlg.h"
+#include "app/AutoWriteDlg.h"
+#include "app/EditCannedTextDlg.h"
+#include "appcore/CannedTexts.h"
+#include "core/WspDB.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Dlg = CCannedTextDlg;
+using Editor = CEditCannedTextDlg;
+
+QListWidget* List(QWidget* chooser)
+{
+    return GetDlgItemAs<QListWidget>(chooser, Dlg::IDC_LIST);
+}
+
+std::vector<CString> Lines(QWidget* chooser)
+{
+    std::vector<CString> lines;
+    for (int i = 0; i < List(chooser)->count(); ++i)
+        lines.push_back(FromQString(List(chooser)->item(i)->text()));
+    return lines;
+}
+
+void Click(QWidget* dialog, int id)
+{
+    QTest::mouseClick(GetDlgItem(dialog, id), Qt::LeftButton);
+}
+
+void ClickLine(QWidget* chooser, int line)
+{
+    QListWidget* list = List(chooser);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(line)).center());
+}
+
+// Which of Ok, Edit and Delete can be pressed, as "OED" with "-" for a disabled one.
+CString SelectionButtons(QWidget* chooser)
+{
+    CString state;
+    for (const auto& [id, letter] : {std::pair{IDOK, 'O'}, {Dlg::IDC_EDIT, 'E'}, {Dlg::IDC_DELETE, 'D'}})
+        state += GetDlgItem(chooser, id)->isEnabled() ? letter : '-';
+    return state;
+}
+
+// Fills the editor shown and presses one of its buttons.
+void FillEditor(QWidget* editor, const QString& subject, const QString& text, int button)
+{
+    auto* subjectEdit = GetDlgItemAs<QLineEdit>(editor, Editor::IDC_SUBJECT);
+    auto* textEdit = GetDlgItemAs<QPlainTextEdit>(editor, Editor::IDC_TEXT);
+    ASSERT_NE(subjectEdit, nullptr);
+    ASSERT_NE(textEdit, nullptr);
+    subjectEdit->clear();
+    QTest::keyClicks(subjectEdit, subject);
+    textEdit->clear();
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(textEdit, Qt::Key_Return);
+        QTest::keyClicks(textEdit, lines[i]);
+    }
+    Click(editor, button);
+}
+
+} // namespace
+
+// The choosers as the send window runs them: its AutoWrite button and its
+// auto-reply command.
+class CannedTextsOfSendWindowTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Message boxes of the layers below the windows reach the prompt, as in the program.
+        m_previousHandler = InstallPromptMessageBoxHandler();
+        ASSERT_TRUE(m_dlg.CreateModeless());
+        m_dlg.FinishTransition();
+    }
+
+    static void Store(CCannedTexts::Kind kind, std::initializer_list<std::pair<CString, CString>> entries)
+    {
+        CCannedTexts texts(kind);
+        for (const auto& [subject, text] : entries) {
+            AUTOTEXTREC record;
+            record.SetSubject(subject);
+            record.SetText(text);
+            int number = 0;
+            ASSERT_TRUE(texts.Append(record, number));
+        }
+    }
+
+    void TypeDraft(const char* title, const char* body)
+    {
+        QTest::keyClicks(GetDlgItem(&m_dlg, CWspDlg::IDC_TITLE), title);
+        QTest::keyClicks(GetDlgItem(&m_dlg, CWspDlg::IDC_BODY), body);
+    }
+
+    CString Title() const { return GetDlgItemText(&m_dlg, CWspDlg::IDC_TITLE); }
+    CString Body() const { return GetDlgItemText(&m_dlg, CWspDlg::IDC_BODY); }
+
+    // Clicks the send window's AutoWrite button and acts on the chooser it opens.
+    void AutoWrite(const std::function<void(QWidget*)>& action)
+    {
+        bool acted = false;
+        OnNextModal([&](QWidget* chooser) {
+            acted = true;
+            action(chooser);
+        });
+        QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_AUTOWRITE), Qt::LeftButton);
+        EXPECT_TRUE(acted);
+    }
+
+    void TearDown() override { SetMessageBoxHandler(m_previousHandler); }
+
+    MessageBoxHandler m_previousHandler;
+    CTestWspDlg m_dlg;
+};
+
+TEST_F(CannedTextsOfSendWindowTest, AutoWriteButtonOpensAnEmptyChooserAtTheSendWindow)
+{
+    CString caption;
+    QPoint at;
+    QSize size;
+    CString buttons;
+    std::vector<CString> lines;
+    AutoWrite([&](QWidget* chooser) {
+        caption = GetWindowText(chooser);
+        at = chooser->pos();
+        size = chooser->size();
+        buttons = SelectionButtons(chooser);
+        lines = Lines(chooser);
+        EXPECT_EQ(List(chooser)->geometry(), QRect(10, 10, 275, 250));
+        EXPECT_EQ(GetDlgItem(chooser, Dlg::IDC_ADD)->geometry(), QRect(50, 270, 59, 15));
+        EXPECT_EQ(GetDlgItem(chooser, IDCANCEL)->geometry(), QRect(190, 290, 59, 15));
+        Click(chooser, IDOK); // disabled: nothing happens
+        EXPECT_TRUE(chooser->isVisible());
+        Click(chooser, IDCANCEL);
+    });
+    EXPECT_EQ(caption, "Auto write");
+    EXPECT_EQ(at, m_dlg.pos());
+    EXPECT_EQ(size, QSize(300, 350));
+    EXPECT_EQ(buttons, "---");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(m_prompt.Questions().empty());
+}
+
+TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTheDraft)
+{
+    Store(CCannedTexts::autoReply, {{"Away", "I am away.\r\nBack on Monday."}, {"Busy", "In a meeting."}});
+    TypeDraft("draft title", "draft body");
+
+    // Cancel changes nothing.
+    OnNextModal([](QWidget* chooser) {
+        ClickLine(chooser, 0);
+        Click(chooser, IDCANCEL);
+    });
+    m_dlg.OnAutoReply();
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
+    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "test title");
+
+    CString caption;
+    CString editorCaption;
+    CString labels;
+    OnNextModal([&](QWidget* chooser) {
+        caption = GetWindowText(chooser);
+        OnNextModal([&](QWidget* editor) {
+            editorCaption = GetWindowText(editor);
+            labels = GetDlgItemText(editor, Editor::IDC_SUBJECT_LABEL) + "|" +
+                     GetDlgItemText(editor, Editor::IDC_TEXT_LABEL);
+            FillEditor(editor, "Out", "Out of office", IDOK);
+        });
+        Click(chooser, Dlg::IDC_ADD);
+        ClickLine(chooser, 0);
+        SaveArtifact(*chooser, "canned_autoreply_chooser");
+        Click(chooser, IDOK);
+    });
+    m_dlg.OnAutoReply();
+    EXPECT_EQ(caption, "Auto reply");
+    EXPECT_EQ(editorCaption, "Auto reply");
+    EXPECT_EQ(labels, "Title|Auto write");
+    EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
+    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away");
+    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
+    EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";
+    EXPECT_EQ(Body(), "draft body");
+    EXPECT_TRUE(GetDlgItem(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION)->isVisible());
+}

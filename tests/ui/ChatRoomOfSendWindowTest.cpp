@@ -1,0 +1,276 @@
+// The chat-room windows beside a real send window on 127.0.0.31: the whole
+// multi-chat launch from the send window's command, an invitation from another
+// subnet, and a long line between engines that really talk, on 127.0.0.32 and
+// 127.0.0.33.
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "chat/DPChatDlg.h"
+#include "chat/NickNameDlg.h"
+#include "chat/RoomDlg.h"
+#include "chat/RoomInfoDlg.h"
+#include "chatcore/ChatMessages.h"
+#include "chatcore/DPChat.h"
+#include "contactsui/IPAddressCtrl.h"
+#include "contactsui/SelectNetworkDlg.h"
+#include "controls/ColorEdit.h"
+#include "controls/RichEditEx.h"
+#include "core/WSPChatTag.h"
+#include "core/WSPMessageData.h"
+#include "platform/base/MessageQueue.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<CString> Texts(const QListWidget* list)
+{
+    std::vector<CString> texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.push_back(FromQString(list->item(row)->text()));
+    return texts;
+}
+
+std::vector<CString> BoxTexts(const CScriptedPrompt& prompt)
+{
+    std::vector<CString> texts;
+    for (const auto& question : prompt.Questions())
+        if (question.kind == CScriptedPrompt::Kind::Box)
+            texts.push_back(question.text);
+    return texts;
+}
+
+CSessionInfo Session(const CString& name, DWORD current, DWORD maximum, std::uint8_t id)
+{
+    CSessionInfo session;
+    session.m_strName = name;
+    session.m_dwCurrentPlayers = current;
+    session.m_dwMaxPlayers = maximum;
+    session.m_guidInstance.bytes[0] = id;
+    return session;
+}
+
+void Type(QWidget* dialog, int id, const QString& text)
+{
+    auto* field = GetDlgItemAs<QLineEdit>(dialog, id);
+    ASSERT_NE(field, nullptr) << id;
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+void Click(QWidget* window, int id)
+{
+    auto* button = GetDlgItemAs<QAbstractButton>(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+CPlaySettings EngineAt(const char* address)
+{
+    CPlaySettings settings;
+    settings.localAddress = address;
+    settings.peerTimeout = 1000ms;
+    settings.connectTimeout = 2000ms;
+    return settings;
+}
+
+} // namespace
+
+class ChatRoomOfSendWindowTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+    }
+    void TearDown() override
+    {
+        delete m_room.data();
+        delete m_chat.data();
+        m_owner->FinishTransition();
+        m_owner.reset();
+    }
+
+    // A room list over an engine that has no network: it lists what the test posts.
+    void OpenRoomList()
+    {
+        m_room = new CRoomDlg(m_owner.get(), m_owner.get(), &m_idle);
+        ASSERT_TRUE(m_room->IsWindow());
+        m_room->PostUserMessage(
+            MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
+                                                                            Session("Night owls", 1, 4, 2)}));
+        ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 2; }));
+        // The players of the first room, selected; one of the second comes late.
+        for (const char* name : {"Bo", "Ann"})
+            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name), 0));
+        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Owl"), 1));
+        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Ann"), 0));
+        ASSERT_TRUE(WaitFor([&] { return m_room->GetPlayerList()->count() == 2; }));
+        QCoreApplication::processEvents();
+    }
+
+    // A chat-room window of Ann in "Lunch" over engine.
+    void OpenChat(CDPChat* engine)
+    {
+        m_owner->SetChatRoom("Lunch", "Ann");
+        m_chat = new CDPChatDlg(m_owner.get(), m_owner.get(), m_owner.get(), engine);
+        if (engine)
+            engine->SetChatDlg(m_chat);
+        ASSERT_TRUE(m_chat->Create());
+    }
+
+    std::unique_ptr<CTestWspDlg> m_owner;
+    CDPChat m_idle;
+    QPointer<CRoomDlg> m_room;
+    QPointer<CDPChatDlg> m_chat;
+};
+
+TEST_F(ChatRoomOfSendWindowTest, ALongLineIsCutToWhatTheTagCanCarryOnACharacterBoundary)
+{
+    CDPChat host(EngineAt("127.0.0.32"));
+    CMessageQueue memberRooms;
+    CMessageQueue memberChat;
+    CDPChat member(EngineAt("127.0.0.33"));
+    ASSERT_TRUE(host.CreateDirectPlay());
+    ASSERT_TRUE(host.CreateTcpAddress("127.0.0.32"));
+    ASSERT_TRUE(host.SelectServiceProvider(CDPChat::kServiceTcpIp));
+    ASSERT_TRUE(member.CreateDirectPlay());
+    ASSERT_TRUE(member.CreateTcpAddress("127.0.0.32"));
+    ASSERT_TRUE(member.SelectServiceProvider(CDPChat::kServiceTcpIp));
+    ASSERT_TRUE(host.HostRoom("Lunch", "Ann", 4));
+    member.SetRoomDlg(&memberRooms);
+    member.SetChatDlg(&memberChat);
+    member.StartSessionEnum(20);
+    const auto list = memberRooms.Wait(5s);
+    ASSERT_TRUE(list && list->Payload<std::vector<CSessionInfo>>());
+    ASSERT_TRUE(member.JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, "Bo"));
+    OpenChat(&host);
+
+    // 600 two-byte characters: 1200 bytes, more than three digits can count.
+    CString text;
+    for (int i = 0; i < 600; ++i)
+        text += "\xC3\xA9";
+    m_chat->SendText(text);
+    std::optional<CUserMessage> got;
+    while ((got = memberChat.Wait(5s)) && got->message != WM_CHAT_RECEIVE_TEXT) {
+    }
+    ASSERT_TRUE(got);
+    const CChatLine* line = got->Payload<CChatLine>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->sender, "Ann");
+    CWSPChatTag tag;
+    tag.ParseTaggedText(line->text);
+    CString cut;
+    for (int i = 0; i < 499; ++i)
+        cut += "\xC3\xA9";
+    EXPECT_EQ(tag.GetText(), cut) << "998 bytes: whole characters only";
+    EXPECT_EQ(FromQString(m_chat->GetTranscript()->toPlainText()).Find(cut + "\n") >= 0, true)
+        << "the window shows what was sent";
+    m_chat->DestroyWindow();
+    member.Shutdown();
+    host.Shutdown();
+}
+
+TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMade)
+{
+    // The network chooser: this network.
+    OnNextModal([](QWidget* chooser) { Click(chooser, IDOK); });
+    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+    CRoomDlg* room = m_owner->GetRoomDlg();
+    ASSERT_NE(room, nullptr);
+    // Again while the room list is open: nothing is asked and the list stays.
+    bool asked = false;
+    const auto done = OnNextModal(
+        [&](QWidget* chooser) {
+            asked = true;
+            Click(chooser, IDCANCEL);
+        },
+        500);
+    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+    ASSERT_TRUE(WaitFor([&] { return *done; }));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(m_owner->GetRoomDlg(), room);
+
+    OnNextModal([](QWidget* info) {
+        Type(info, CRoomInfoDlg::IDC_TITLE, "Tea");
+        Type(info, CRoomInfoDlg::IDC_NAME, "Ann");
+        Type(info, CRoomInfoDlg::IDC_MAXIMUM, "5");
+        Click(info, IDOK);
+    });
+    room->OnMake();
+    CDPChatDlg* chat = m_owner->GetDPChatDlg();
+    ASSERT_NE(chat, nullptr) << (BoxTexts(m_prompt).empty() ? CString() : BoxTexts(m_prompt).front());
+    EXPECT_EQ(m_owner->GetRoomDlg(), nullptr);
+    EXPECT_EQ(chat->GetRoomName(), "Tea");
+    EXPECT_EQ(chat->GetNickName(), "Ann");
+    EXPECT_TRUE(m_owner->GetDPChat()->IsHost());
+    ASSERT_TRUE(WaitFor([&] { return chat->GetMembers()->count() == 1; }));
+    EXPECT_EQ(Texts(chat->GetMembers()), (std::vector<CString>{"Ann"}));
+
+    Click(chat, CDPChatDlg::IDC_INVITE);
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE), "[Invite message]");
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY), "Ann invited you to the room 'Tea'");
+
+    chat->OnCloseButton();
+    EXPECT_EQ(m_owner->GetDPChatDlg(), nullptr);
+    EXPECT_FALSE(m_owner->GetDPChat()->IsHost()) << "the room was left";
+    EXPECT_TRUE(BoxTexts(m_prompt).empty());
+}
+
+TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAddress)
+{
+    // This copy stands on 127.0.0.31.
+    struct Case
+    {
+        const char* title;
+        const char* sender;
+        bool external;
+    };
+    const Case cases[] = {
+        {"[Invite Message]", "10.1.2.3", true},
+        {"[Invite message]", "10.1.2.3", true},
+        {"[\xEC\xB4\x88\xEC\xB2\xAD \xEB\xA9\x94\xEC\x8B\x9C\xEC\xA7\x80]", "10.1.2.3", true},
+        {"[Invite message]", "127.0.0.99", false}, // the same subnet: the local network
+        {"Lunch?", "10.1.2.3", false},             // not an invitation
+    };
+    for (const Case& c : cases) {
+        auto record = std::make_unique<CWSPMessageData>();
+        record->SetTitle(c.title);
+        record->SetText("Bo invited you to the room 'Tea'");
+        record->SetUserName("Bo");
+        record->SetIp(c.sender);
+        m_owner->ShowReceivedMessage(std::move(record));
+        ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
+        bool external = false;
+        CString offered;
+        OnNextModal([&](QWidget* chooser) {
+            external = GetDlgItemAs<QAbstractButton>(chooser, CSelectNetworkDlg::IDC_EXTERNAL)->isChecked();
+            offered = chooser->findChild<CIPAddressCtrl*>()->GetAddress();
+            Click(chooser, IDCANCEL);
+        });
+        m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+        EXPECT_EQ(external, c.external) << c.title << " from " << c.sender;
+        if (c.external) {
+            EXPECT_EQ(offered, c.sender);
+        }
+        EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
+    }
+}

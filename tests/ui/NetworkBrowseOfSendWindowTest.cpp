@@ -1,0 +1,137 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "contactsui/NetworkDlg.h"
+#include "platform/mailslot/NameService.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtString.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Copies of the name service that the windows browse: two in TEAM, one in
+// OFFICE, on addresses of this test's own (the send window is on 127.0.0.204
+// and asks them through TANDEMWISP_PEERS).
+CNameServiceConfig Peer(const char* address, const char* name, const char* workgroup)
+{
+    CNameServiceConfig config;
+    config.bindAddress = address;
+    config.computerName = name;
+    config.workgroup = workgroup;
+    config.broadcast = false;
+    config.peers = {"127.0.0.205", "127.0.0.206", "127.0.0.207"};
+    return config;
+}
+
+QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)
+{
+    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+std::vector<CString> Roots(const QTreeWidget& tree)
+{
+    std::vector<CString> names;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        names.push_back(FromQString(tree.topLevelItem(i)->text(0)));
+    return names;
+}
+
+// Toggles an item as the Space key on the selected item does.
+void Toggle(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    tree.setCurrentItem(item);
+    QTest::keyClick(&tree, Qt::Key_Space);
+}
+
+} // namespace
+
+// The send window on 127.0.0.204 browsing name-service copies on 127.0.0.205-207
+// through its own name service (TANDEMWISP_PEERS).
+class NetworkBrowseOfSendWindowTest : public SendWindowFixture
+{
+protected:
+    void Open()
+    {
+        ASSERT_TRUE(m_dlg.CreateModeless());
+        m_dlg.FinishTransition();
+    }
+
+    CString RecipientText() const
+    {
+        return FromQString(GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->currentText());
+    }
+
+    CNameService m_alpha{Peer("127.0.0.205", "ALPHA", "TEAM")};
+    CNameService m_bravo{Peer("127.0.0.206", "BRAVO", "TEAM")};
+    CNameService m_charlie{Peer("127.0.0.207", "CHARLIE", "OFFICE")};
+    CTestWspDlg m_dlg;
+};
+
+// The Address button's "Network browse..." opens the window over the
+// program's own name service; Ok makes the checked names the recipients,
+// Cancel puts back what the recipient box held.
+TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedComputers)
+{
+    Open();
+    auto browse = [&](std::function<void(QWidget*)> act) {
+        QTest::mouseClick(GetDlgItem(&m_dlg, CWspDlg::IDC_ADDRESS), Qt::LeftButton);
+        QMenu* menu = m_dlg.GetOpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* item = FindMenuItem(menu, CWspDlg::ID_NETWORK_BROWSE);
+        ASSERT_NE(item, nullptr);
+        OnNextModal(std::move(act));
+        menu->hide();
+        item->trigger();
+    };
+
+    GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->setEditText("typed");
+    bool seen = false;
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        seen = true;
+        QTreeWidget& tree = *network->GetTree();
+        EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
+        // The box is cleared while the window is open, then follows the selection.
+        EXPECT_EQ(RecipientText(), "");
+        tree.setCurrentItem(Find(tree, "OFFICE"));
+        EXPECT_EQ(RecipientText(), "OFFICE");
+        QTest::mouseClick(GetDlgItem(network, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(RecipientText(), "typed");
+    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        QTreeWidget& tree = *network->GetTree();
+        network->ExpandWorkgroup(Find(tree, "TEAM"));
+        Toggle(tree, Find(tree, "ALPHA"));
+        Toggle(tree, Find(tree, "OFFICE"));
+        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(RecipientText(), "-<GROUP>-");
+    EXPECT_TRUE(m_dlg.IsNetworkPick());
+    ASSERT_NE(m_dlg.GetNetworkSelection(), nullptr);
+    EXPECT_EQ(std::vector<CString>(m_dlg.GetNetworkSelection()->begin(), m_dlg.GetNetworkSelection()->end()),
+              (std::vector<CString>{"OFFICE", "ALPHA"}));
+
+    // Ok with nothing checked picks nobody and leaves no preview behind.
+    browse([&](QWidget* window) {
+        auto* network = qobject_cast<CNetworkDlg*>(window);
+        ASSERT_NE(network, nullptr);
+        network->GetTree()->setCurrentItem(Find(*network->GetTree(), "TEAM"));
+        QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(RecipientText(), "");
+    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+}

@@ -1,0 +1,311 @@
+#include "Artifacts.h"
+#include "ModalDriver.h"
+#include "SendWindowFixture.h"
+
+#include "app/OnceDisplayDlg.h"
+#include "app/PasswordDlg.h"
+#include "app/ReceiveMessageDlg.h"
+#include "app/SwitcherButton.h"
+#include "app/SwitcherWnd.h"
+#include "appcore/MessageBoxFiles.h"
+#include "contactscore/AddressBookFiles.h"
+#include "controls/AnimateCtrl.h"
+#include "controls/NewRichEdit.h"
+#include "core/ReceivedText.h"
+#include "core/UserMessages.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtString.h"
+#include "services/SkinInfo.h"
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+struct Message
+{
+    CString title = "";
+    CString text = "";
+    CString user = "alice";
+    CString computer = "ALICEPC";
+    CString ip = "127.0.0.90";
+    CString password = "";
+    bool locked = false;
+    CString time = "12/12 09:15:00";
+    CString tb = "";
+    CString tf = "";
+    CString xb = "";
+    CString xf = "";
+};
+
+std::unique_ptr<CWSPMessageData> MakeRecord(const Message& m)
+{
+    auto record = std::make_unique<CWSPMessageData>();
+    record->SetTitle(m.title);
+    record->SetText(m.text);
+    record->SetUserName(m.user);
+    record->SetComputerName(m.computer);
+    record->SetIp(m.ip);
+    record->SetTime(m.time);
+    record->SetTB(m.tb);
+    record->SetTF(m.tf);
+    record->SetXB(m.xb);
+    record->SetXF(m.xf);
+    if (m.locked)
+        record->SetPassword(m.password);
+    return record;
+}
+
+CString Text(QWidget* parent, int id)
+{
+    return GetDlgItemText(parent, id);
+}
+
+} // namespace
+
+// A send window as owner and the received window it hands messages to, as
+// the send window's receiving does: append, count, create or show the newest.
+class ReceiveWindowOfSendWindowTest : public SendWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Tests that add senders switch it on themselves.
+        WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
+        StartOwner();
+    }
+    // A new send window, which reads the skin as it stands now.
+    void StartOwner()
+    {
+        m_owner.reset();
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+    }
+    void TearDown() override
+    {
+        m_owner->FinishTransition();
+        // The send window deletes its received window with itself.
+        m_owner.reset();
+        EXPECT_TRUE(m_dlg.isNull());
+    }
+
+    // A message reaches the send window's receiving, which shows it.
+    void Arrive(const Message& m)
+    {
+        m_owner->ShowReceivedMessage(MakeRecord(m));
+        m_dlg = m_owner->GetReceiveDlg();
+        ASSERT_FALSE(m_dlg.isNull());
+        m_owner->FinishTransition();
+    }
+
+    void ArriveTitles(std::initializer_list<const char*> titles)
+    {
+        for (const char* title : titles)
+            Arrive({.title = title, .text = CString("Body of ") + title});
+    }
+
+    void Click(int id)
+    {
+        QWidget* button = GetDlgItem(m_dlg, id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void ClickTab(int index)
+    {
+        CSwitcherButton* tab = m_dlg->GetSwitcher()->GetButton(index);
+        ASSERT_NE(tab, nullptr) << index;
+        QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    std::vector<CString> TabLabels() const
+    {
+        std::vector<CString> labels;
+        for (int i = 0; i < m_dlg->GetSwitcher()->GetButtonCount(); ++i)
+            labels.push_back(m_dlg->GetSwitcher()->GetButton(i)->GetText());
+        return labels;
+    }
+
+    bool WaitClosed()
+    {
+        return WaitFor([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return m_dlg.isNull();
+        });
+    }
+
+    std::unique_ptr<CTestWspDlg> m_owner;
+    QPointer<CReceiveMessageDlg> m_dlg;
+};
+
+// Messages that arrive while the window is still being built (each time one
+// of its controls is made, as a nested event loop would let them) wait until
+// the window is whole; then it shows the newest, with a strip button each.
+TEST_F(ReceiveWindowOfSendWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitUntilItIsWhole)
+{
+    class CArrivalDuringBuild : public QObject
+    {
+    public:
+        explicit CArrivalDuringBuild(CTestWspDlg& owner) : m_owner(owner) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ChildAdded && qobject_cast<CReceiveMessageDlg*>(watched) &&
+                m_arrived < 2) {
+                ++m_arrived;
+                m_owner.ShowReceivedMessage(
+                    MakeRecord({.title = StringFormat("during %d", m_arrived), .text = "while building"}));
+            }
+            return false;
+        }
+        int m_arrived = 0;
+
+    private:
+        CTestWspDlg& m_owner;
+    } arrivals(*m_owner);
+    qApp->installEventFilter(&arrivals);
+    Arrive({.title = "first", .text = "one"});
+    qApp->removeEventFilter(&arrivals);
+
+    ASSERT_EQ(arrivals.m_arrived, 2);
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "during 2");
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
+}
+
+TEST_F(ReceiveWindowOfSendWindowTest, ReplyAndPasswordActOnTheMessageShownAfterBrowsing)
+{
+    Arrive({.title = "from alice", .user = "alice", .ip = "127.0.0.91", .password = "alpha", .locked = true});
+    Arrive({.title = "from bob", .user = "bob", .ip = "127.0.0.92", .password = "bravo", .locked = true});
+    ClickTab(0);
+
+    // The first message's password opens the first message.
+    OnNextModal([](QWidget* modal) {
+        auto* edit = GetDlgItemAs<QLineEdit>(modal, CPasswordDlg::IDC_PASSWORD);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "alpha");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    m_dlg->OnShowPrivate();
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "from alice");
+    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(0)->IsLocked());
+    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
+
+    // A wrong password leaves the message locked.
+    Click(CReceiveMessageDlg::IDC_NEXT);
+    OnNextModal([](QWidget* modal) {
+        QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "Bravo");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    m_dlg->OnShowPrivate();
+    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
+    ASSERT_FALSE(m_prompt.Questions().empty());
+    EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong!!");
+
+    // Reply goes to the first message's sender, with its real title.
+    ClickTab(0);
+    Click(CReceiveMessageDlg::IDC_REPLY);
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from alice");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "alice");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
+
+    // Reply to a locked message still takes its real title; a message being
+    // written is kept when the user cancels.
+    ClickTab(1);
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY, "draft");
+    m_prompt.AnswerBox(IDCANCEL);
+    QTest::keyClick(m_dlg, Qt::Key_Return);
+    EXPECT_EQ(m_prompt.Questions().back().text, "Current message will be cleared.\n\nContinue?");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "draft");
+    m_prompt.AnswerBox(IDOK);
+    QTest::keyClick(m_dlg, Qt::Key_Return);
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:from bob");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "bob");
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_BODY), "");
+}
+
+TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
+{
+    const std::filesystem::path skinRoot = std::filesystem::path(m_homeDir.Path().c_str()) / "Skin";
+    std::filesystem::copy(skinRoot / "Default", skinRoot / "Green", std::filesystem::copy_options::recursive);
+    QImage green(20 * 12, 20, QImage::Format_RGB32);
+    green.fill(QColor(20, 160, 40));
+    ASSERT_TRUE(green.save(QString::fromStdString((skinRoot / "Green" / "ButtonU.bmp").string()), "BMP"));
+    Arrive({.title = "before the change"});
+    SKININFO info;
+    info.title = "Green";
+    info.directory = "Green/";
+    m_owner->ChangeSkin(m_homeDir / "Skin/Default.skn", info);
+    // The store button draws from the new pictures (and never from the old,
+    // which the send window has let go).
+    const QImage shot = m_dlg->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(371, 16)), QColor(20, 160, 40));
+}
+
+TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
+{
+    m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
+    ArriveTitles({"1", "2", "3"});
+    m_prompt.AnswerBox(IDOK);
+    for (const char* title : {"4", "5", "6"})
+        m_owner->ShowReceivedMessage(MakeRecord({.title = title}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
+    ASSERT_EQ(m_prompt.Questions().size(), 1u) << "told once";
+    EXPECT_NE(m_prompt.Questions()[0].text.Find("dropped"), -1) << m_prompt.Questions()[0].text;
+
+    // Reading one makes room again; a later overflow is not told again.
+    Click(CReceiveMessageDlg::IDC_DELETE);
+    m_owner->ShowReceivedMessage(MakeRecord({.title = "7"}));
+    m_owner->ShowReceivedMessage(MakeRecord({.title = "8"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
+    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 4);
+    EXPECT_EQ(m_prompt.Questions().size(), 1u);
+}
+
+// Pop-ups from the network arrive as posted messages, thousands at a time in
+// a flood: each is kept, and once the burst is worked through the window
+// shows the newest with a strip button for every one.
+TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTheNewest)
+{
+    constexpr int kBurst = 300; // more than one turn of the event loop delivers
+    for (int i = 1; i <= kBurst; ++i) {
+        const CString title = StringFormat("burst %d", i);
+        m_owner->PostUserMessage(MakeUserMessage(
+            WM_UDP_POPUP_MESSAGE,
+            CReceivedText{
+                StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,
+                             title.GetLength()) +
+                    title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+                "127.0.0.95"}));
+    }
+    for (int turn = 0;
+         turn < 100 && (!m_owner->GetReceiveDlg() || m_owner->GetReceivedList().GetCount() < kBurst ||
+                        Text(m_owner->GetReceiveDlg(), CReceiveMessageDlg::IDC_TITLE) != "burst 300");
+         ++turn)
+        QCoreApplication::processEvents();
+    m_dlg = m_owner->GetReceiveDlg();
+    ASSERT_FALSE(m_dlg.isNull());
+    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), kBurst);
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "burst 300");
+    EXPECT_EQ(m_dlg->GetCounterText(), "300/300");
+    EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);
+    m_owner->FinishTransition();
+}

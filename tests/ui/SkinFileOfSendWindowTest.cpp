@@ -1,0 +1,88 @@
+#include "SendWindowFixture.h"
+
+#include "app/ReceiveMessageDlg.h"
+#include "core/WSPMessageData.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+const CString kDefaultDescription = TW_DEFAULT_SKIN_DIR "/Skin/Default.skn";
+
+// The default skin's description with one line left out, CR LF as written.
+QByteArray DescriptionWithout(const QByteArray& tag)
+{
+    QFile file(ToQString(kDefaultDescription));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QByteArray text;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].chopped(lines[i].endsWith('\r') ? 1 : 0) == tag) {
+            ++i; // and its value
+            continue;
+        }
+        text += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    }
+    return text;
+}
+
+bool WriteFile(const CString& path, const QByteArray& text)
+{
+    QFile file(ToQString(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace
+
+// The send window reads the skin once; the received window takes what it read.
+class SkinFileOfSendWindowTest : public SendWindowFixture
+{
+};
+
+TEST_F(SkinFileOfSendWindowTest, ASkinMissingAKeyIsReportedOnceHoweverOftenTheReceivedWindowOpens)
+{
+    ASSERT_TRUE(WriteFile(m_homeDir / "Skin/Default.skn", DescriptionWithout("[TimeColor]")));
+    WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
+    const MessageBoxHandler previous = InstallPromptMessageBoxHandler();
+    const auto reports = [this] {
+        int count = 0;
+        for (const CScriptedPrompt::Question& q : m_prompt.Questions())
+            count += q.text.Find("[TimeColor]") != -1 ? 1 : 0;
+        return count;
+    };
+    {
+        CTestWspDlg owner;
+        EXPECT_EQ(reports(), 1) << "reported when the skin is read";
+        ASSERT_TRUE(owner.CreateModeless());
+        owner.FinishTransition();
+
+        for (int opening = 0; opening < 2; ++opening) {
+            auto record = std::make_unique<CWSPMessageData>();
+            record->SetTitle("opening");
+            record->SetUserName("alice");
+            record->SetIp("127.0.0.90");
+            owner.ShowReceivedMessage(std::move(record));
+            QPointer<CReceiveMessageDlg> dlg = owner.GetReceiveDlg();
+            ASSERT_FALSE(dlg.isNull());
+            owner.FinishTransition();
+            // The colours the skin gives, black where it gives none.
+            EXPECT_EQ(GetDlgItem(dlg, CReceiveMessageDlg::IDC_COUNTER)->palette().color(QPalette::WindowText),
+                      QColor(120, 64, 20));
+            EXPECT_EQ(GetDlgItem(dlg, CReceiveMessageDlg::IDC_TIME)->palette().color(QPalette::WindowText),
+                      QColor(0, 0, 0));
+            // Deleting the only message closes the window; the next one opens it anew.
+            QTest::mouseClick(GetDlgItem(dlg, CReceiveMessageDlg::IDC_DELETE), Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return dlg.isNull();
+            }));
+        }
+        EXPECT_EQ(reports(), 1) << "and never again when the received window opens";
+    }
+    SetMessageBoxHandler(previous);
+}
