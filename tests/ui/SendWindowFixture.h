@@ -8,13 +8,14 @@
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/Sound.h"
+#include "tests/unit/Eventually.h"
 #include "tests/unit/TempDir.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -69,13 +70,7 @@ protected:
     // Runs the event loop until done() holds or the deadline passes.
     static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return Eventually(done, std::chrono::milliseconds(timeoutMs));
     }
 
     TempDir m_configDir;
