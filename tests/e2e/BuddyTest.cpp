@@ -36,14 +36,13 @@ bool HasAll(const std::vector<std::string>& lines, const std::vector<std::string
 std::vector<std::string> WaitForLines(Copy& copy, const std::vector<std::string>& wanted,
                                       std::chrono::milliseconds timeout = 30s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> lines;
-    do {
-        lines = copy.Dump();
-        if (HasAll(lines, wanted))
-            return lines;
-        std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+    copy.Until(
+        [&] {
+            lines = copy.Dump();
+            return HasAll(lines, wanted);
+        },
+        timeout);
     return lines;
 }
 
