@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "MessageBoxCapture.h"
 #include "TempDir.h"
 
@@ -534,8 +535,7 @@ TEST(MailSlotSendTest, ClosingWithNamesThatHangDoesNotWaitForEachName)
         held.release = true;
     }
     held.changed.notify_all();
-    for (int i = 0; i < 200 && HostLookupsInFlight() > 0; ++i)
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Eventually([] { return HostLookupsInFlight() == 0; }, 10s));
     EXPECT_EQ(HostLookupsInFlight(), 0u);
 }
 
