@@ -607,4 +607,3 @@ void CWspDlg::ClearRecipient()
         m_pRecipient->setEditText(QString());
     ClearRecipientFlags();
 }
-

@@ -291,8 +291,8 @@ struct Member
     int filesOffered = 0, filesIntact = 0, filesCorrupted = 0, filesMissing = 0, filesInterrupted = 0;
     Memory start, warm, end;
     std::vector<Memory> minutes; // at the end of each minute, while never killed
-    int leftAfterDelete = -1; // received pop-ups still held after the last deletion
-    double cpuBefore = 0;     // of the processes killed
+    int leftAfterDelete = -1;    // received pop-ups still held after the last deletion
+    double cpuBefore = 0;        // of the processes killed
     // Chat room.
     std::string nick;
     int said = 0;
@@ -775,19 +775,20 @@ private:
                     m_flood.Datagrams(), m_flood.Connections(), kFilePort);
         std::printf("\nmemory in MiB: rss is all resident memory, own the part that is not a mapped file\n");
         std::printf("%-12s %6s %9s %5s %7s | %7s %6s %9s %7s %11s | %6s %8s %6s | %6s %8s %6s | %8s | %8s\n",
-                    "copy", "sent", "receipted", "lost", "excused", "offered", "intact", "corrupted", "missing",
-                    "interrupted", "rss0", "rss-warm", "rss1", "own0", "own-warm", "own1", "restarts", "cpu s");
+                    "copy", "sent", "receipted", "lost", "excused", "offered", "intact", "corrupted",
+                    "missing", "interrupted", "rss0", "rss-warm", "rss1", "own0", "own-warm", "own1",
+                    "restarts", "cpu s");
         Member total;
         double totalCpu = 0;
         for (int i = 0; i < kCopies; ++i) {
             const Member& m = m_members[i];
-            std::printf("%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %6.1f %8.1f %6.1f | %6.1f %8.1f %6.1f | "
-                        "%8d | %8.1f\n",
-                        Address(i).c_str(), m.sent, m.receipted, m.lost, m.excused, m.filesOffered,
-                        m.filesIntact, m.filesCorrupted, m.filesMissing, m.filesInterrupted,
-                        MiB(m.start.residentKiB), MiB(m.warm.residentKiB), MiB(m.end.residentKiB),
-                        MiB(m.start.anonymousKiB), MiB(m.warm.anonymousKiB), MiB(m.end.anonymousKiB),
-                        m.restarts, m.cpuBefore);
+            std::printf(
+                "%-12s %6d %9d %5d %7d | %7d %6d %9d %7d %11d | %6.1f %8.1f %6.1f | %6.1f %8.1f %6.1f | "
+                "%8d | %8.1f\n",
+                Address(i).c_str(), m.sent, m.receipted, m.lost, m.excused, m.filesOffered, m.filesIntact,
+                m.filesCorrupted, m.filesMissing, m.filesInterrupted, MiB(m.start.residentKiB),
+                MiB(m.warm.residentKiB), MiB(m.end.residentKiB), MiB(m.start.anonymousKiB),
+                MiB(m.warm.anonymousKiB), MiB(m.end.anonymousKiB), m.restarts, m.cpuBefore);
             total.sent += m.sent;
             total.receipted += m.receipted;
             total.lost += m.lost;
@@ -824,8 +825,9 @@ private:
                 for (std::size_t minute = 0; minute < m.minutes.size(); ++minute)
                     steadyMinutes[minute] += m.minutes[minute];
             }
-        std::printf("\nmemory of the %d copies never killed, in MiB (rss / own):\n  after start %.1f / %.1f\n",
-                    steadyCopies, MiB(steadyStart.residentKiB), MiB(steadyStart.anonymousKiB));
+        std::printf(
+            "\nmemory of the %d copies never killed, in MiB (rss / own):\n  after start %.1f / %.1f\n",
+            steadyCopies, MiB(steadyStart.residentKiB), MiB(steadyStart.anonymousKiB));
         for (std::size_t minute = 0; minute < steadyMinutes.size(); ++minute)
             std::printf("  minute %2zu    %.1f / %.1f\n", minute + 1, MiB(steadyMinutes[minute].residentKiB),
                         MiB(steadyMinutes[minute].anonymousKiB));
@@ -864,7 +866,8 @@ private:
         };
         std::printf("\ngoals: receipted pop-ups lost %d (goal 0); files corrupted %d (goal 0), missing %d; "
                     "memory of the copies never killed from %lld s to the end: own %+.1f%%, resident %+.1f%%",
-                    total.lost, total.filesCorrupted, total.filesMissing, static_cast<long long>(WarmUp().count()),
+                    total.lost, total.filesCorrupted, total.filesMissing,
+                    static_cast<long long>(WarmUp().count()),
                     growth(steadyWarm.anonymousKiB, steadyEnd.anonymousKiB),
                     growth(steadyWarm.residentKiB, steadyEnd.residentKiB));
         // Caches that fill once (the fonts of the scripts that arrived) are behind by the

@@ -52,8 +52,9 @@ void PopupCommandMenu(std::unique_ptr<QMenu> menu, const QPoint& at, QObject* re
 {
     QMenu* shown = menu.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(shown, &QMenu::triggered, receiver,
-                     [onCommand = std::move(onCommand)](QAction* action) { onCommand(GetMenuItemID(action)); });
+    QObject::connect(shown, &QMenu::triggered, receiver, [onCommand = std::move(onCommand)](QAction* action) {
+        onCommand(GetMenuItemID(action));
+    });
     shown->popup(at);
 }
 
