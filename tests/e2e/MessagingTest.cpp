@@ -11,6 +11,7 @@
 #include "app/MessageBoxFiles.h"
 #include "contacts/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
+#include "platform/base/String.h"
 #include "tests/unit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -446,7 +447,7 @@ TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
 
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBurst; ++i)
-        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", "b" + std::to_string(i)));
+        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", StringFormat("b%d", i)));
     // The copy reads its port in order: once the closing sender has its
     // receipt, every message of the burst has been handled (or was lost on
     // the way), and its receipts are with the sender.

@@ -344,7 +344,7 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         "TWPL" + Bytes({1, 1}) + nonce,       // not padded: its answer would be larger
         Query(nonce).substr(0, kQueryBytes - 1),
         Query(nonce) + '\0',
-        Query(nonce).replace(kQueryBytes - 1, 1, "x"), // padding that is not zero
+        Query(nonce).replace(kQueryBytes - 1, 1, 1, 'x'), // padding that is not zero
     };
     RawUdp raw("127.0.0.158");
     const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
