@@ -9,6 +9,7 @@
 //
 //   receive_costs [flood count]      (default 100000)
 #include "ProcessStats.h"
+#include "platform/base/String.h"
 #include "tests/e2e/ControlledCopy.h"
 
 #include <chrono>
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
 
         const auto floodStart = Clock::now();
         for (int i = 0; i < flood; ++i) {
-            send(Packet("t" + std::to_string(i), "small body " + std::to_string(i)));
+            send(Packet(StringFormat("t%d", i), StringFormat("small body %d", i)));
             if (i % 200 == 199)
                 std::this_thread::sleep_for(2ms); // within the copy's receive buffer
         }

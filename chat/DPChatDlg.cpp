@@ -289,13 +289,14 @@ void CDPChatDlg::OnReceiveText(const CString& sender, const CString& payload)
     tag.SetMV(0);
     tag.ParseTaggedText(payload);
     const int twips = tag.GetFontSize() * 10;
+    const CString text = tag.GetText();
     if (tag.GetMV() == CWSPChatTag::kToEverybody) {
         AppendText(sender + " :", kNameColour, kNameTwips, true);
-        AppendText(" " + tag.GetText() + "\r\n", tag.GetFontColor(), twips, false);
+        AppendText(CString(" ") + text + "\r\n", tag.GetFontColor(), twips, false);
     } else if (tag.GetMV() == CWSPChatTag::kPrivate) {
         AppendText(LoadString(IDS_PRIVATE_MARK), kPrivateMarkColour, kNameTwips, false);
-        AppendText(" " + sender + " :", kNameColour, kNameTwips, true);
-        AppendText(" " + tag.GetText() + "\r\n", tag.GetFontColor(), twips, false);
+        AppendText(CString(" ") + sender + " :", kNameColour, kNameTwips, true);
+        AppendText(CString(" ") + text + "\r\n", tag.GetFontColor(), twips, false);
     } else {
         return;
     }

@@ -36,14 +36,13 @@ bool HasAll(const std::vector<std::string>& lines, const std::vector<std::string
 std::vector<std::string> WaitForLines(Copy& copy, const std::vector<std::string>& wanted,
                                       std::chrono::milliseconds timeout = 30s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> lines;
-    do {
-        lines = copy.Dump();
-        if (HasAll(lines, wanted))
-            return lines;
-        std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+    copy.Until(
+        [&] {
+            lines = copy.Dump();
+            return HasAll(lines, wanted);
+        },
+        timeout);
     return lines;
 }
 
@@ -70,7 +69,7 @@ TEST(BuddyE2eTest, BuddyWindowsShowModesFollowChangesAndSendToBuddies)
     TempDir dir;
     std::string peers;
     for (const Peer& peer : kPeers)
-        peers += (peers.empty() ? "" : ",") + std::string(peer.address);
+        peers.append(peers.empty() ? "" : ",").append(peer.address);
     std::vector<std::unique_ptr<Copy>> copies;
     for (const Peer& peer : kPeers)
         copies.push_back(std::make_unique<Copy>(dir.Path().c_str(), peer.address,
@@ -85,7 +84,10 @@ TEST(BuddyE2eTest, BuddyWindowsShowModesFollowChangesAndSendToBuddies)
             if (j == i)
                 continue;
             copies[i]->Command(std::string("buddy-add ") + kPeers[j].name + "|" + kPeers[j].address);
-            group += (group.empty() ? "" : ";") + std::string(kPeers[j].name) + "," + kPeers[j].address;
+            group.append(group.empty() ? "" : ";")
+                .append(kPeers[j].name)
+                .append(",")
+                .append(kPeers[j].address);
         }
         copies[i]->Command("buddy-group pals|" + group);
     }

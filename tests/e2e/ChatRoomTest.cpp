@@ -30,13 +30,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
 bool WaitForLine(Copy& copy, const std::string& line)
 {
     const std::string prefix = line.substr(0, line.find(' ') + 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        if (Has(copy.Lines(prefix), line))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return copy.Until([&] { return Has(copy.Lines(prefix), line); });
 }
 
 // Opens the room list of copy looking for rooms at address.

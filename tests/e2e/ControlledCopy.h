@@ -6,11 +6,15 @@
 // it is driven and its state read.
 #include "ProgramProcess.h"
 
+#include "tests/support/Eventually.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,19 +137,47 @@ public:
         return found;
     }
 
+    // Asks until condition, which reads the copy's state, holds; false after
+    // the timeout. Each dump costs the copy a turn of its event loop, so that
+    // the copy is asked at most every 50 ms and keeps its time for its work.
+    bool Until(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30))
+    {
+        return Eventually(
+            [&] {
+                if (condition())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return false;
+            },
+            timeout);
+    }
+
     // Dumps until the lines with prefix are count many; the last dump's lines.
     std::vector<std::string> WaitFor(const std::string& prefix, std::size_t count,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::vector<std::string> found;
-        do {
-            found = Lines(prefix);
-            if (found.size() >= count)
-                return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
+        Until(
+            [&] {
+                found = Lines(prefix);
+                return found.size() >= count;
+            },
+            timeout);
         return found;
+    }
+
+    // How many pop-ups the copy has taken off the network, those it did not
+    // show (while denying, for instance) too; -1 when it does not say.
+    long long PopupsTaken()
+    {
+        const int before = m_process->CountLines("tandemwisp: flood-stats");
+        Command("flood-stats");
+        const auto line =
+            m_process->WaitForLine("tandemwisp: flood-stats", before + 1, std::chrono::seconds(20));
+        const std::string field = "received=";
+        const std::size_t at = line ? line->find(field) : std::string::npos;
+        return at == std::string::npos ? -1 : std::stoll(line->substr(at + field.size()));
     }
 
     bool WaitForModal(const std::string& className) { return !WaitFor("modal " + className, 1).empty(); }

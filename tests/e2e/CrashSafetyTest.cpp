@@ -13,6 +13,7 @@
 #include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
 #include "platform/base/IniFile.h"
+#include "platform/base/String.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST(CrashSafety, KilledWhileWritingLosesNothingAcknowledged)
         const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs(random));
         while (std::chrono::steady_clock::now() < killAt) {
             for (std::size_t s = 0; s < stores.size(); ++s) {
-                const std::string text = "k" + std::to_string(kill) + "-" + std::to_string(item);
+                const std::string text = StringFormat("k%d-%d", kill, item);
                 stores[s].write(copy, peer, text);
                 pending[s].push_back(text);
             }

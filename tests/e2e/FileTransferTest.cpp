@@ -109,13 +109,12 @@ public:
         ::close(out[0]);
         return spawned == 0 && line == "ready";
     }
-    // What the server read from its n-th message, once it is there.
+    // What the server read from its n-th message, once it is there. The
+    // server writes the summary last, and under its name only when whole.
     std::string Summary(int n)
     {
         const fs::path path = m_folder / (std::to_string(n) + ".txt");
-        for (int i = 0; i < 400 && !fs::exists(path); ++i)
-            std::this_thread::sleep_for(50ms);
-        std::this_thread::sleep_for(100ms);
+        Eventually([&] { return fs::exists(path); }, 20s);
         return ReadAll(path);
     }
     std::string Attachment(int n, const std::string& name)
@@ -264,10 +263,8 @@ TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
         EXPECT_EQ(recipient->Lines("filearea list=4").size(), 1u);
     }
     // Every row ended well: the progress window closes by itself.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!m_kim->Lines("sending ").empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(m_kim->Lines("sending ").empty()) << m_kim->Process().Transcript();
+    EXPECT_TRUE(m_kim->Until([&] { return m_kim->Lines("sending ").empty(); }, 60s))
+        << m_kim->Process().Transcript();
 }
 
 TEST_F(FileTransferTest, TheSenderStopsARunningSend)
@@ -328,13 +325,13 @@ TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
     // Kim's rows ended failed; the window stays until Ok.
     const auto rows = m_kim->WaitFor("sendrow ", 2);
     ASSERT_EQ(rows.size(), 2u) << m_kim->Process().Transcript();
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::vector<std::string> failed;
-    do {
+    m_kim->Until([&] {
         failed = m_kim->Lines("sendrow ");
         std::erase_if(failed,
                       [](const std::string& row) { return row.find("state=3") == std::string::npos; });
-    } while (failed.size() < 2 && std::chrono::steady_clock::now() < deadline);
+        return failed.size() >= 2;
+    });
     EXPECT_EQ(failed.size(), 2u) << m_kim->Process().Transcript();
     EXPECT_EQ(m_kim->Lines("sending busy=0").size(), 1u);
 }
@@ -350,9 +347,7 @@ TEST_F(FileTransferTest, ARecipientThatDropsTheOfferLeavesTheReview)
     ASSERT_EQ(m_kim->WaitFor("offer ", 2).size(), 2u) << m_kim->Process().Transcript();
     // Bo drops the message before Kim confirms (the tag a copy sends then).
     ASSERT_TRUE(SendTag("127.0.0.122", "127.0.0.120", "<{[TAG]}>CT:127.0.0.122"));
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (m_kim->Lines("offer ").size() != 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    m_kim->Until([&] { return m_kim->Lines("offer ").size() == 1; });
     EXPECT_EQ(m_kim->Lines("offer "), (std::vector<std::string>{"offer Ann|127.0.0.121"}));
     m_kim->Command("modal-ok");
 
@@ -386,19 +381,19 @@ protected:
     // The part written then, or 0 when the file never began or was already whole.
     static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& file)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 120s;
         std::error_code error;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::uintmax_t size = fs::file_size(file, error);
-            if (!error && size > 0) {
-                copy.Process().Signal(SIGSTOP);
-                const std::uintmax_t held = fs::file_size(file, error);
-                return !error && held < kLargeSize ? held : 0;
-            }
-            copy.Process().TakeOutput();
-            std::this_thread::sleep_for(1ms);
-        }
-        return 0;
+        const bool begun = Eventually(
+            [&] {
+                copy.Process().TakeOutput();
+                const std::uintmax_t size = fs::file_size(file, error);
+                return !error && size > 0;
+            },
+            120s);
+        if (!begun)
+            return 0;
+        copy.Process().Signal(SIGSTOP);
+        const std::uintmax_t held = fs::file_size(file, error);
+        return !error && held < kLargeSize ? held : 0;
     }
 
     // Kim's progress row of that address: "state=..|pos=..|address".

@@ -11,6 +11,7 @@
 #include "appcore/MessageBoxFiles.h"
 #include "contactscore/AddressBookFiles.h"
 #include "core/ProgramDirectory.h"
+#include "platform/base/String.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -262,13 +263,13 @@ TEST_F(MessagingTest, ReceiveModesAgainstHeaderFlags)
         SCOPED_TRACE(row);
         const std::string title = "row" + std::to_string(row++);
         ASSERT_TRUE(lee.SetMode(c.mode));
+        const long long taken = lee.PopupsTaken();
         peer.SendTo("127.0.0.3", packet(c.flags, c.withIP ? "127.0.0.60" : "", title));
-        // The mode may change once the row's message was taken: a message
-        // shown has its record; one denied leaves nothing to wait for.
-        if (c.shown)
+        // The mode may change once the row's message was taken, shown or not.
+        ASSERT_TRUE(lee.Until([&] { return lee.PopupsTaken() > taken; })) << lee.Process().Transcript();
+        if (c.shown) {
             ASSERT_EQ(lee.WaitFor("record title=" + title + "|", 1).size(), 1u);
-        else
-            std::this_thread::sleep_for(300ms);
+        }
         // A receipt asked for in normal mode closes the row: whatever the row
         // answered arrives before it.
         ASSERT_TRUE(lee.SetMode(1));
@@ -446,7 +447,7 @@ TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
 
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBurst; ++i)
-        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", "b" + std::to_string(i)));
+        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", StringFormat("b%d", i)));
     // The copy reads its port in order: once the closing sender has its
     // receipt, every message of the burst has been handled (or was lost on
     // the way), and its receipts are with the sender.
@@ -604,22 +605,25 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
 
     choose(32846, 3);
+    const long long taken = lee.PopupsTaken();
     kim.Send("127.0.0.3", "Denied", "three");
-    // Kim has sent it once its dump answers; Lee takes it while still denying.
-    kim.Dump();
-    std::this_thread::sleep_for(300ms);
+    // Lee takes it while still denying.
+    ASSERT_TRUE(lee.Until([&] { return lee.PopupsTaken() > taken; })) << lee.Process().Transcript();
     choose(32847, 4);
     kim.Send("127.0.0.3", "Hidden", "four");
     ASSERT_EQ(lee.WaitFor("record title=Hidden|", 1).size(), 1u) << lee.Process().Transcript();
     EXPECT_EQ(lee.Lines("record title=Denied|").size(), 0u) << "a denied message leaves nothing";
-    // A receipt goes out before the message shows; none came for the hidden one.
-    std::this_thread::sleep_for(300ms);
+    // A receipt goes out before the message shows, and Lee's own message to
+    // Kim after it on the same way: by the time that one is in, a receipt for
+    // the hidden one would be too.
+    lee.Send("127.0.0.2", "Marker", "after the hidden one");
+    ASSERT_EQ(kim.WaitFor("record title=Marker|", 1).size(), 1u) << kim.Process().Transcript();
     EXPECT_EQ(receipts(), 0u);
     choose(32848, 1);
     kim.Send("127.0.0.3", "Again", "five");
     ASSERT_EQ(lee.WaitFor("record title=Again|", 1).size(), 1u);
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
-    EXPECT_EQ(kim.Lines("record ").size(), 1u) << "only the auto reply came back as a message";
+    EXPECT_EQ(kim.Lines("record ").size(), 2u) << "only the auto reply and Lee's marker came to Kim";
 
     // The mode is not kept: the next start receives normally again.
     choose(32846, 3);

@@ -7,6 +7,7 @@
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/Sound.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
@@ -61,13 +62,7 @@ protected:
     // Runs the event loop until done() holds or the deadline passes.
     static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return Eventually(done, std::chrono::milliseconds(timeoutMs));
     }
 
     TempDir m_configDir;

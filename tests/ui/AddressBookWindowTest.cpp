@@ -158,7 +158,7 @@ std::string PersonsOnDisk()
     EXPECT_TRUE(CAddressBookFiles::ReadPersons(persons));
     std::string text;
     for (const ADDRPERSON& person : persons)
-        text += (text.empty() ? "" : ",") + std::string(person.GetName());
+        text.append(text.empty() ? "" : ",").append(person.GetName());
     return text;
 }
 
@@ -172,11 +172,13 @@ std::string GroupsOnDisk()
     for (const CString& name : CAddressBookFiles::ListGroups()) {
         std::vector<ADDRMEMBER> members;
         EXPECT_TRUE(CAddressBookFiles::ReadGroup(name, members));
-        text += (text.empty() ? "" : ";") + std::string(name) + "=";
+        text.append(text.empty() ? "" : ";").append(name).append("=");
         std::string list;
         for (const ADDRMEMBER& member : members) {
-            list += (list.empty() ? "" : ",") + std::string(member.GetName()) + ":" +
-                    std::to_string(member.personIndex);
+            list.append(list.empty() ? "" : ",")
+                .append(member.GetName())
+                .append(":")
+                .append(std::to_string(member.personIndex));
             EXPECT_LT(member.personIndex, static_cast<int>(persons.size()));
             if (member.personIndex < static_cast<int>(persons.size())) {
                 EXPECT_EQ(persons[member.personIndex].GetName(), member.GetName());
@@ -391,7 +393,7 @@ TEST_F(AddressBookWindowTest, PersonsAndGroupsAreKeptThroughTheWindows)
               auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
               std::string order;
               for (int i = 0; i < list->topLevelItemCount(); ++i)
-                  order += (order.empty() ? "" : ",") + list->topLevelItem(i)->text(0).toStdString();
+                  order.append(order.empty() ? "" : ",").append(list->topLevelItem(i)->text(0).toStdString());
               EXPECT_EQ(order, "Abe,Crew,Cy,Dee,Eve,Robert,Sender");
               Click(book, IDOK);
           }},
@@ -414,7 +416,7 @@ TEST_F(AddressBookWindowTest, PersonsAndGroupsAreKeptThroughTheWindows)
         EXPECT_EQ(GroupsOnDisk(), step.groups);
         std::string chosen;
         for (const ADDRPERSON& person : book.GetResultList())
-            chosen += (chosen.empty() ? "" : ",") + std::string(person.GetName());
+            chosen.append(chosen.empty() ? "" : ",").append(person.GetName());
         EXPECT_EQ(chosen, step.chosen);
         if (*step.asked) {
             ASSERT_GT(m_prompt.Questions().size(), asked);

@@ -1,8 +1,8 @@
 #include "controls/AnimateCtrl.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -33,17 +33,6 @@ QColor Shown(CAnimateCtrl& control)
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(AnimateCtrlTest, OpensPlaysStopsAndClosesAClip)
@@ -66,14 +55,14 @@ TEST(AnimateCtrlTest, OpensPlaysStopsAndClosesAClip)
     // Once through frames 1..2, then it stands on the last frame played.
     ASSERT_EQ(control.Play(1, 2, 1), TRUE);
     EXPECT_EQ(Shown(control), QColor(Qt::green));
-    ASSERT_TRUE(WaitFor([&] { return !control.IsPlaying(); }));
+    ASSERT_TRUE(Eventually([&] { return !control.IsPlaying(); }));
     EXPECT_EQ(control.GetCurrentFrame(), 2);
     EXPECT_EQ(Shown(control), QColor(Qt::blue));
 
     // In a loop it goes round until stopped, and stands where it stopped.
     ASSERT_EQ(control.Play(), TRUE);
-    ASSERT_TRUE(WaitFor([&] { return control.GetCurrentFrame() == 2; }));
-    ASSERT_TRUE(WaitFor([&] { return control.GetCurrentFrame() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return control.GetCurrentFrame() == 2; }));
+    ASSERT_TRUE(Eventually([&] { return control.GetCurrentFrame() == 0; }));
     EXPECT_TRUE(control.IsPlaying());
     control.Stop();
     const int stopped = control.GetCurrentFrame();

@@ -4,6 +4,7 @@
 #include "platform/ui/DialogPrompt.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "tests/support/Eventually.h"
 
 #include "platform/base/MessageBox.h"
 
@@ -162,12 +163,10 @@ TEST(PromptTest, AllFilesListsNamesWithoutADot)
         return names.join(QLatin1Char(' ')).toStdString();
     };
     const std::string all = "README notes.txt song.wav";
-    for (int i = 0; i < 500 && listed() != all; ++i)
-        QTest::qWait(10);
+    Eventually([&] { return listed() == all; });
     EXPECT_EQ(listed(), all);
     dialog.selectNameFilter(dialog.nameFilters().first());
-    for (int i = 0; i < 500 && listed() != "song.wav"; ++i)
-        QTest::qWait(10);
+    Eventually([&] { return listed() == "song.wav"; });
     EXPECT_EQ(listed(), "song.wav") << "the other filter still filters";
 }
 

@@ -86,17 +86,19 @@ public:
     // The next datagram, or "" when none comes while the loop runs.
     std::string Next()
     {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            pollfd wait{m_fd, POLLIN, 0};
-            if (::poll(&wait, 1, 10) != 1)
-                continue;
-            char buffer[2048];
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-        }
-        return {};
+        std::string datagram;
+        Eventually(
+            [&] {
+                pollfd ready{m_fd, POLLIN, 0};
+                if (::poll(&ready, 1, 0) != 1)
+                    return false;
+                char buffer[2048];
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+                datagram.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+                return true;
+            },
+            std::chrono::seconds(10));
+        return datagram;
     }
 
 private:

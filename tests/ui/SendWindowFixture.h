@@ -8,11 +8,12 @@
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/Sound.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ProgramDirFixture.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,13 +1,18 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/UserMessageTarget.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <future>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -52,13 +57,6 @@ private:
     int m_broughtToFront = 0;
 };
 
-void PumpUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class SingleInstanceTest : public ::testing::Test
 {
 protected:
@@ -75,12 +73,12 @@ TEST_F(SingleInstanceTest, SecondCopyFindsTheFirstAndBringsItToFront)
 
     CSingleInstance second(Path());
     EXPECT_TRUE(ProbeWhilePumping([&] { return second.BringRunningCopyToFront(); }));
-    PumpUntil([&] { return window.BroughtToFront() == 1; });
+    EXPECT_TRUE(Eventually([&] { return window.BroughtToFront() == 1; }));
     EXPECT_EQ(window.BroughtToFront(), 1);
 
     // The listener keeps answering later copies.
     EXPECT_TRUE(ProbeWhilePumping([&] { return CSingleInstance(Path()).BringRunningCopyToFront(); }));
-    PumpUntil([&] { return window.BroughtToFront() == 2; });
+    EXPECT_TRUE(Eventually([&] { return window.BroughtToFront() == 2; }));
     EXPECT_EQ(window.BroughtToFront(), 2);
 }
 
@@ -163,15 +161,33 @@ TEST_F(SingleInstanceTest, StoppingWithAQuestionInFlightIsSafe)
     FakeSendWindow window;
     auto first = std::make_unique<CSingleInstance>(Path());
     ASSERT_TRUE(first->Listen(window));
-    // The question reaches the listener's thread, but this thread never runs
-    // the events that would answer it before the listener goes.
-    auto probe = std::async(std::launch::async,
-                            [&] { return CSingleInstance(Path(), 500ms).BringRunningCopyToFront(); });
-    std::this_thread::sleep_for(50ms);
+    // A later copy's question as it goes on the socket: the message id, then
+    // wParam and lParam, little-endian in 4, 8 and 8 bytes.
+    asio::io_context io;
+    stream_protocol::socket asking(io);
+    asking.connect(stream_protocol::endpoint(Path()));
+    std::array<unsigned char, 20> question{};
+    for (std::size_t i = 0; i < 4; ++i)
+        question[i] = static_cast<unsigned char>(CSingleInstance::kQuestion >> (8 * i));
+    asio::write(asking, asio::buffer(question));
+    // Once the listener has read it off the socket (nothing of it is left
+    // unread), the question is on the listener's way to this thread. This
+    // thread must not run the events that would answer it before the listener
+    // goes, so the wait runs on another thread.
+    const auto unread = [&] {
+        int bytes = -1;
+        return ::ioctl(asking.native_handle(), SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+    };
+    ASSERT_TRUE(
+        std::async(std::launch::async, [&] { return Eventually([&] { return unread() == 0; }); }).get());
     first.reset();
-    EXPECT_FALSE(probe.get());
     QCoreApplication::processEvents();
     EXPECT_EQ(window.BroughtToFront(), 0);
+    // The listener went without an answer: the asking side sees the end.
+    std::array<unsigned char, 8> answer{};
+    asio::error_code error;
+    EXPECT_EQ(asio::read(asking, asio::buffer(answer), error), 0u);
+    EXPECT_EQ(error, asio::error::eof) << error.message();
 }
 
 TEST(SingleInstancePath, DependsOnDisplayAndSettingsFolder)

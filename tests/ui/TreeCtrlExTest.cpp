@@ -46,7 +46,7 @@ protected:
         m_tree.GetCheckedItems(list);
         std::string text;
         for (const CString& name : list)
-            text += (text.empty() ? "" : ",") + std::string(name);
+            text.append(text.empty() ? "" : ",").append(name);
         return text;
     }
     // A press on the item's label.

@@ -1,9 +1,9 @@
 #include "platform/ui/UserMessageTarget.h"
 
 #include "platform/base/String.h"
+#include "tests/support/Eventually.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -28,10 +28,7 @@ TEST(UserMessageTargetTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheUiT
             target.PostUserMessage(MakeUserMessage(WM_USER + 136, CString(StringFormat("m%d", i)), i));
     });
     poster.join();
-    QElapsedTimer clock;
-    clock.start();
-    while (seen.size() < 100 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= 100; }));
     ASSERT_EQ(seen.size(), 100u);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen[i], i);
@@ -75,10 +72,7 @@ TEST(UserMessageTargetTest, AHandlerRunningANestedLoopKeepsTheOrderAndDeliversEa
     });
     for (int i = 0; i < 1000; ++i)
         target.PostUserMessage(WM_USER + 1, i);
-    QElapsedTimer clock;
-    clock.start();
-    while (seen.size() < 1002 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= 1002; }));
     ASSERT_EQ(seen.size(), 1002u);
     std::vector<int> expected;
     for (int i = 0; i < 1000; ++i)

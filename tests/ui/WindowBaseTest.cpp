@@ -4,9 +4,9 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/SkinnedDialog.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/support/Eventually.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Condition> bool WaitFor(Condition condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 class TestWindow : public CSkinnedDialog
 {
@@ -85,7 +76,7 @@ TEST(WindowTimersTest, NumberedTimersTickWithTheirNumberUntilKilled)
     EXPECT_EQ(timers.SetTimer(0, 5), 0u);
     EXPECT_EQ(timers.SetTimer(4567, 5), 4567u);
     EXPECT_TRUE(timers.IsTimerRunning(4567));
-    ASSERT_TRUE(WaitFor([&] { return ticks.size() >= 2; }));
+    ASSERT_TRUE(Eventually([&] { return ticks.size() >= 2; }));
     EXPECT_EQ(ticks[0], 4567u);
     EXPECT_EQ(timers.KillTimer(4567), TRUE);
     EXPECT_EQ(timers.KillTimer(4567), FALSE);
@@ -101,7 +92,7 @@ TEST(WindowTimersTest, SettingARunningTimerAgainRestartsIt)
     CWindowTimers timers([&](UINT) { ++ticks; });
     timers.SetTimer(1, 60000);
     timers.SetTimer(1, 5);
-    EXPECT_TRUE(WaitFor([&] { return ticks > 0; }));
+    EXPECT_TRUE(Eventually([&] { return ticks > 0; }));
 }
 
 TEST(ControlIdTest, ControlsAreFoundByNumberAndCarryText)
@@ -196,7 +187,7 @@ TEST(SkinnedDialogTest, WindowTimersReachOnTimerAndStopWithTheWindow)
     TestWindow window;
     window.CreateModeless();
     window.SetTimer(1, 5);
-    ASSERT_TRUE(WaitFor([&] { return window.ticks.size() >= 3; }));
+    ASSERT_TRUE(Eventually([&] { return window.ticks.size() >= 3; }));
     EXPECT_FALSE(window.IsTimerRunning(1)) << "the handler killed its own timer";
     window.SetTimer(2, 5);
     window.DestroyWindow();

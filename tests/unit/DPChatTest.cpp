@@ -1,3 +1,5 @@
+#include "MessageBoxCapture.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/MessageBoxCapture.h"
 
 #include "chatcore/ChatMessages.h"
@@ -36,14 +38,37 @@ struct Member
         engine.SetChatDlg(&chatWindow);
     }
 
-    // Lists the rooms as the room window does and joins the first.
+    // Lists the rooms as the room window does, and lists again as its user
+    // would while the list comes without rooms: the enumeration gives up
+    // after a few ticks of 20 ms, and on a busy machine the host's answer can
+    // come later than that. The first list with rooms, if one comes.
+    std::optional<std::vector<CSessionInfo>> ListRooms()
+    {
+        std::optional<std::vector<CSessionInfo>> rooms;
+        Eventually(
+            [&] {
+                engine.StartSessionEnum(20);
+                const auto list = roomWindow.Wait(10s);
+                if (!list) {
+                    ADD_FAILURE() << "an enumeration ended without a list";
+                    return true;
+                }
+                EXPECT_EQ(list->message, WM_ROOM_SESSION_LIST);
+                if (const auto* found = list->Payload<std::vector<CSessionInfo>>())
+                    rooms = *found;
+                return rooms.has_value();
+            },
+            30s);
+        return rooms;
+    }
+
+    // Lists the rooms and joins the first.
     BOOL ListAndJoin(const CString& nickName)
     {
-        engine.StartSessionEnum(20);
-        const auto list = roomWindow.Wait(5s);
-        if (!list || list->message != WM_ROOM_SESSION_LIST || !list->Payload<std::vector<CSessionInfo>>())
+        const auto rooms = ListRooms();
+        if (!rooms || rooms->empty())
             return FALSE;
-        return engine.JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, nickName);
+        return engine.JoinRoom(rooms->front().m_guidInstance, nickName);
     }
 
     CMessageQueue roomWindow;
@@ -102,8 +127,7 @@ TEST(DPChatTest, ThreeMembersListJoinTalkAndGoOnWhenTheHostQuits)
     EXPECT_TRUE(alice.engine.IsHost());
 
     // The room list, and who is in the selected room.
-    bob.engine.StartSessionEnum(20);
-    const auto list = Next<std::vector<CSessionInfo>>(bob.roomWindow, WM_ROOM_SESSION_LIST);
+    const auto list = bob.ListRooms();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().m_strName, "Lobby");
@@ -169,7 +193,11 @@ TEST(DPChatTest, AFullRoomSaysSoAndLeavesNoRoomOpen)
     ASSERT_TRUE(alice.engine.HostRoom("Pair", "alice", 2));
     ASSERT_TRUE(bob.ListAndJoin("bob"));
     MessageBoxCapture boxes;
-    EXPECT_FALSE(carol.ListAndJoin("carol"));
+    const auto rooms = carol.ListRooms();
+    ASSERT_TRUE(rooms);
+    ASSERT_EQ(rooms->size(), 1u);
+    EXPECT_EQ(rooms->front().m_dwCurrentPlayers, 2u);
+    EXPECT_FALSE(carol.engine.JoinRoom(rooms->front().m_guidInstance, "carol"));
     EXPECT_EQ(boxes.texts, std::vector<CString>{"The room is full."});
     EXPECT_EQ(carol.engine.GetPlayerId(), 0u);
     EXPECT_FALSE(carol.engine.EnumLocalPlayers());

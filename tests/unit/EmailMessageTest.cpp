@@ -1,3 +1,5 @@
+#include "TempDir.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/base/MessageQueue.h"
@@ -72,8 +74,7 @@ public:
     std::string Summary(int n)
     {
         const CString path = m_dir.Path() + StringFormat("/%d.txt", n);
-        for (int i = 0; i < 100 && !std::filesystem::exists(path.c_str()); ++i)
-            std::this_thread::sleep_for(50ms);
+        Eventually([&] { return std::filesystem::exists(path.c_str()); }, 20s);
         return ReadAll(path);
     }
     std::string Attachment(int n, const char* name)

@@ -1,3 +1,5 @@
+#include "TempDir.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/base/MessageQueue.h"
@@ -278,8 +280,7 @@ TEST_F(FTPTransferTest, AReceiverThatDropsOutLeavesTheOtherToFinish)
     CFTPClient staying(&ownerB.queue, "b");
     dropping->Connect("127.0.0.162", m_dir / "a", "127.0.0.163");
     staying.Connect("127.0.0.162", m_dir / "b", "127.0.0.164");
-    for (int i = 0; i < 300 && dropping->GetFilesBegun() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    Eventually([&] { return dropping->GetFilesBegun() != 0; }, 10s);
     ASSERT_EQ(dropping->GetFilesBegun(), 1);
     dropping.reset(); // in the middle of the file
 
@@ -307,8 +308,7 @@ TEST_F(FTPTransferTest, StopBySenderEndsThePausesAndTheReceptionAtOnce)
         ASSERT_TRUE(server.Offer(List({"127.0.0.167"}), List({m_dir / "big.bin"}), List({"big.bin"})));
         CFTPClient receiver(&owner.queue, "m");
         receiver.Connect("127.0.0.166", m_dir / "in", "127.0.0.167");
-        for (int i = 0; i < 300 && receiver.GetFilesBegun() == 0; ++i)
-            std::this_thread::sleep_for(10ms);
+        Eventually([&] { return receiver.GetFilesBegun() != 0; }, 10s);
         ASSERT_EQ(receiver.GetFilesBegun(), 1);
 
         server.StopSending();

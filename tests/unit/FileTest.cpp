@@ -21,6 +21,8 @@ TEST(FileTest, OpenFailuresCarryTheCauseOfTheSystemError)
         int cause;
     } cases[] = {
         {dir / "missing", CFile::modeRead, CFileException::fileNotFound},
+        {dir / "missing/", CFile::modeRead, CFileException::fileNotFound},
+        {"tw-no-such-file-here", CFile::modeRead, CFileException::fileNotFound}, // in the current folder
         {dir / "no/such/dir/file", CFile::modeCreate | CFile::modeReadWrite, CFileException::badPath},
         {dir / "no/file", CFile::modeRead, CFileException::badPath},
         {dir.Path(), CFile::modeRead, CFileException::accessDenied},

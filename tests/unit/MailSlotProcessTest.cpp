@@ -1,4 +1,6 @@
+#include "BroadcastNamespace.h"
 #include "tests/support/BroadcastNamespace.h"
+#include "tests/support/Eventually.h"
 
 #include "platform/base/String.h"
 
@@ -89,16 +91,11 @@ public:
     // The exit code, or -1 when it did not end within the wait.
     int Wait(std::chrono::milliseconds wait = 30s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        int status = 0;
+        if (!Eventually([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, wait))
+            return -1;
+        m_exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:

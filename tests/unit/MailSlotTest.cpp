@@ -1,3 +1,6 @@
+#include "MessageBoxCapture.h"
+#include "TempDir.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -534,8 +537,7 @@ TEST(MailSlotSendTest, ClosingWithNamesThatHangDoesNotWaitForEachName)
         held.release = true;
     }
     held.changed.notify_all();
-    for (int i = 0; i < 200 && HostLookupsInFlight() > 0; ++i)
-        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Eventually([] { return HostLookupsInFlight() == 0; }, 10s));
     EXPECT_EQ(HostLookupsInFlight(), 0u);
 }
 

@@ -1,3 +1,5 @@
+#include "tests/support/Eventually.h"
+
 #include "platform/mailslot/NameService.h"
 #include "platform/mailslot/NameServicePacket.h"
 
@@ -69,17 +71,6 @@ bool Knows(const CNameService& service, const CString& name)
     const auto peers = service.KnownPeers();
     return std::any_of(peers.begin(), peers.end(),
                        [&](const CLanPeer& peer) { return peer.computerName == name; });
-}
-
-template <typename Condition> bool WaitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 } // namespace
@@ -224,7 +215,7 @@ TEST(NameServiceTest, TakesAnswersToItsOwnQueriesAndRemembersABoundedNumber)
         const CString name = StringFormat("PEER%d", i);
         peers.Send(CNameServicePacket::MakeAnswer(query->nonce, name, "TEAM", "127.0.0.28").Encode(), target);
         if (i % 8 == 7) {
-            ASSERT_TRUE(WaitFor([&] { return Knows(service, name); })) << name;
+            ASSERT_TRUE(Eventually([&] { return Knows(service, name); }, 10s)) << name;
         }
     }
     const auto known = service.KnownPeers();

@@ -44,6 +44,30 @@ int SendTo(CNetUdpPort& port, const char* host, WORD remotePort, const std::stri
     return port.Send(data.data(), static_cast<int>(data.size()));
 }
 
+// A port on 127.0.0.42 that markers are sent to, for the tests that show
+// something does not arrive. A send to an address reaches the receiving
+// socket before it returns, and one I/O thread reads every port, port by port
+// in the order they became readable: once a marker sent after some datagram
+// has been delivered here, the port that datagram went to has had its turn
+// and has delivered it, or never will.
+class MarkerPort
+{
+public:
+    MarkerPort() : m_port(BoundPort(&m_events, "127.0.0.42")) {}
+
+    // Sends a marker from `from` and waits until it is delivered.
+    bool PassThrough(CNetUdpPort& from)
+    {
+        return SendTo(from, "127.0.0.42", m_port->GetLocalPort(), "marker") == 0 &&
+               m_events.log.WaitForCount("data", ++m_sent);
+    }
+
+private:
+    RecordingUdpEvents m_events;
+    std::unique_ptr<CNetUdpPort> m_port;
+    std::size_t m_sent = 0;
+};
+
 TEST_F(NetUdpPortTest, DatagramArrivesWithItsBytesAndItsSenderOnTheIoThread)
 {
     RecordingUdpEvents aEvents, bEvents;
@@ -222,7 +246,8 @@ TEST_F(NetUdpPortTest, NoEventAfterSwitchingOffAndTheNextActivationBindsAgain)
     ASSERT_EQ(b->SetActive(false), 0);
     EXPECT_EQ(b->GetLocalPort(), 0);
     SendTo(*a, "127.0.0.41", bPort, "while off");
-    std::this_thread::sleep_for(200ms);
+    MarkerPort marker;
+    ASSERT_TRUE(marker.PassThrough(*a));
     EXPECT_TRUE(bEvents.log.Of("data").empty());
 
     b->SetLocalPort(bPort);
@@ -240,11 +265,13 @@ TEST_F(NetUdpPortTest, AcceptDataOffDropsWhatArrives)
     auto b = BoundPort(&bEvents, "127.0.0.41");
     b->SetAcceptData(false);
     SendTo(*a, "127.0.0.41", b->GetLocalPort(), "dropped");
-    std::this_thread::sleep_for(100ms);
+    // b has read it, while it still refused data, before data is taken again.
+    MarkerPort marker;
+    ASSERT_TRUE(marker.PassThrough(*a));
     b->SetAcceptData(true);
     SendTo(*a, "127.0.0.41", b->GetLocalPort(), "taken");
+    // The first data event: "dropped" would have come before "taken".
     ASSERT_TRUE(bEvents.log.WaitForCount("data", 1));
-    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(bEvents.log.Stream(), "taken");
 }
 
@@ -284,9 +311,9 @@ TEST_F(NetUdpPortTest, ABacklogOfManyDatagramsIsReadWhole)
     ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), "first"), 0);
     ASSERT_TRUE(bEvents.log.WaitForCount("data", 1));
     constexpr int kBacklog = 500; // several reading turns' worth
+    // Each send has put its datagram in b's socket by the time it returns.
     for (int i = 0; i < kBacklog; ++i)
         ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), std::to_string(i)), 0);
-    std::this_thread::sleep_for(50ms); // every one of them in the socket
     bEvents.Release();
 
     EXPECT_TRUE(bEvents.log.WaitForCount("data", 1 + kBacklog));
@@ -327,7 +354,10 @@ TEST_F(NetUdpPortTest, HandlerMayDeleteItsOwnPort)
     ASSERT_EQ(SendTo(*a, "127.0.0.41", bPort, "second"), 0);
     ASSERT_TRUE(bEvents.log.WaitForCount("deleted", 1));
     EXPECT_EQ(bEvents.port, nullptr);
-    std::this_thread::sleep_for(100ms);
+    // The I/O thread has left the handler that deleted the port, and with it
+    // the rest of that port's datagrams.
+    MarkerPort marker;
+    ASSERT_TRUE(marker.PassThrough(*a));
     EXPECT_EQ(bEvents.log.Of("data").size(), 1u);
 }
 

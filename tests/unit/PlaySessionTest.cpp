@@ -1,5 +1,6 @@
 #include "PlayEventLog.h"
 #include "tests/support/BroadcastNamespace.h"
+#include "tests/support/Eventually.h"
 
 #include "platform/play/PlaySession.h"
 
@@ -42,18 +43,6 @@ CPlaySettings TestSettings(const char* address)
     return settings;
 }
 
-// Polls until the condition holds, at most ten seconds.
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 struct Member
 {
     explicit Member(const char* address) : Member(TestSettings(address)) {}
@@ -67,7 +56,7 @@ struct Member
     std::optional<CPlayRoom> FindRoom(const char* hostAddress)
     {
         EXPECT_TRUE(session.QueryRooms(hostAddress));
-        if (!WaitUntil([this] { return !session.GetRooms().empty(); }))
+        if (!Eventually([this] { return !session.GetRooms().empty(); }, 10s))
             return std::nullopt;
         return session.GetRooms().front();
     }
@@ -119,7 +108,7 @@ TEST(PlaySessionTest, ThreeMembersListJoinTalkAndSeeJoinsAndLeaves)
     EXPECT_EQ(bob.log.Next(), "joined 3 carol");
     const std::vector<CString> everyone{"1 alice", "2 bob", "3 carol"};
     EXPECT_EQ(Names(carol.session.GetPlayers()), everyone);
-    EXPECT_TRUE(WaitUntil([&] { return Names(bob.session.GetPlayers()) == everyone; }));
+    EXPECT_TRUE(Eventually([&] { return Names(bob.session.GetPlayers()) == everyone; }, 10s));
 
     // To all: each of the others, in order.
     for (const char* line : {"one", "two", "three"})
@@ -399,7 +388,7 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         "TWPL" + Bytes({kVersion, 1}) + nonce,       // not padded: its answer would be larger
         Query(nonce).substr(0, kQueryBytes - 1),
         Query(nonce) + '\0',
-        Query(nonce).replace(kQueryBytes - 1, 1, "x"), // padding that is not zero
+        Query(nonce).replace(kQueryBytes - 1, 1, 1, 'x'), // padding that is not zero
     };
     RawUdp raw("127.0.0.158");
     const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
@@ -407,7 +396,8 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     for (const std::string& query : queries) {
         raw.SendTo(discovery, query);
         ++expected;
-        EXPECT_TRUE(WaitUntil([&] { return alice.session.GetMalformedCount() == expected; })) << expected;
+        EXPECT_TRUE(Eventually([&] { return alice.session.GetMalformedCount() == expected; }, 10s))
+            << expected;
     }
     // The host still answers a well-formed query, never with more bytes than it took.
     EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
@@ -451,14 +441,14 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     for (const std::string& answer : answers) {
         fakeHost.SendTo(querier, answer);
         ++expected;
-        EXPECT_TRUE(WaitUntil([&] { return bob.session.GetMalformedCount() == expected; }))
+        EXPECT_TRUE(Eventually([&] { return bob.session.GetMalformedCount() == expected; }, 10s))
             << expected - before;
     }
     // A well-formed answer to another query is ignored, not counted.
     fakeHost.SendTo(querier, Answer(Bytes({9, 9, 9, 9}), 10, Name("old"), 1));
     // A room with more players than the answer had room to name.
     fakeHost.SendTo(querier, Answer(asked, 10, Name("ann"), 1, 5));
-    ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !bob.session.GetRooms().empty(); }, 10s));
     const auto rooms = bob.session.GetRooms();
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0].playerNames, std::vector<CString>{"ann"});
@@ -564,11 +554,13 @@ TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
                        enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(client);
         ++expected;
-        EXPECT_TRUE(WaitUntil([&] {
-            enet_host_service(client, &event, 0);
-            return alice.session.GetMalformedCount() == expected;
-        })) << "message "
-            << expected;
+        EXPECT_TRUE(Eventually(
+            [&] {
+                enet_host_service(client, &event, 0);
+                return alice.session.GetMalformedCount() == expected;
+            },
+            10s))
+            << "message " << expected;
     }
     enet_peer_reset(link);
     enet_host_destroy(client);

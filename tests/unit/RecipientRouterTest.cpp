@@ -60,7 +60,7 @@ std::vector<std::string> Describe(const Plan& plan)
         case Delivery::kToComputerList: {
             std::string names;
             for (const CString& c : d.computers)
-                names += (names.empty() ? "" : ",") + std::string(c);
+                names.append(names.empty() ? "" : ",").append(c);
             lines.push_back("list " + names);
             break;
         }

@@ -1,11 +1,13 @@
 # A real SMTP server for the e-mail tests: aiosmtpd on the address and port
 # given. Each message it takes is read back with Python's standard e-mail
 # parser; what it holds goes to <folder>/<n>.txt and its attachments to
-# <folder>/<n>-<file name>. Recipients whose address holds "refused" are
-# turned away with the server's own words. Prints "ready" once it listens
-# and runs until it is terminated.
+# <folder>/<n>-<file name>. The summary is written last and appears under its
+# name only when whole, so a test that finds it finds the attachments too.
+# Recipients whose address holds "refused" are turned away with the server's
+# own words. Prints "ready" once it listens and runs until it is terminated.
 import email
 import email.policy
+import os
 import signal
 import sys
 import time
@@ -43,8 +45,10 @@ class Handler:
             with open("%s/%d-%s" % (folder, n, name), "wb") as out:
                 out.write(data)
             lines.append("attachment=%s %d" % (name, len(data)))
-        with open("%s/%d.txt" % (folder, n), "w", encoding="utf-8") as out:
+        summary = "%s/%d.txt" % (folder, n)
+        with open(summary + ".part", "w", encoding="utf-8") as out:
             out.write("\n".join(lines) + "\n")
+        os.replace(summary + ".part", summary)
         return "250 Message accepted for delivery"
 
 

@@ -1,6 +1,7 @@
 #include "NetTestEvents.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/base/String.h"
 #include "platform/net/NetError.h"
 #include "platform/net/NetTcpClient.h"
 #include "platform/net/NetTcpServer.h"
@@ -212,7 +213,7 @@ TEST_F(TcpClientServerTest, SendsFromOtherThreadsArriveWholeInEachThreadsOrder)
     // And the other way at the same time, from a thread of its own.
     std::thread upload([&] {
         for (int i = 0; i < 100; ++i)
-            EXPECT_EQ(Send(client.client, "u" + std::to_string(i) + ";"), 0);
+            EXPECT_EQ(Send(client.client, StringFormat("u%d;", i)), 0);
     });
     for (std::thread& sender : senders)
         sender.join();

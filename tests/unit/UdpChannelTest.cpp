@@ -3,6 +3,7 @@
 
 #include "core/UserMessages.h"
 #include "platform/base/MessageQueue.h"
+#include "platform/base/String.h"
 #include "transports/ReceiveBuddyMessage.h"
 #include "transports/ReceivePrivateChatMessage.h"
 #include "transports/ReceiveUDPMessage.h"
@@ -248,7 +249,7 @@ TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
     sender.SetRemoteHost(kOwn);
     std::thread sending([&] {
         for (int i = 0; i < 100; ++i) {
-            const std::string text = "m" + std::to_string(i);
+            const std::string text = StringFormat("m%d", i);
             EXPECT_EQ(sender.SendData(text.data(), static_cast<int>(text.size())), 0);
             std::this_thread::sleep_for(100us); // a default receive buffer, kept from overflowing
         }
@@ -257,7 +258,7 @@ TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
     for (int i = 0; i < 100; ++i) {
         const auto got = Next();
         ASSERT_TRUE(got.has_value()) << i;
-        EXPECT_EQ(TextOf(*got), "m" + std::to_string(i));
+        EXPECT_EQ(TextOf(*got), StringFormat("m%d", i));
     }
 }
 

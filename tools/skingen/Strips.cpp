@@ -403,7 +403,7 @@ void WriteLink(const QString& skinDir, const QImage& send)
 void WriteDialogButtons(const QString& dir, const QString& skinDir)
 {
     // Button1: 59 x 15, the frame index a dialog passes picks the caption.
-    const QStringList first = {"Ok",   "Cancel",   "Edit",    "Delete",    "Add", "Make",
+    const QStringList first = {"Ok",   "Cancel",   "Edit",    "Delete",    "Add",  "Make",
                                "Join", "+ Person", "+ Group", "Addresses", "Link", "Browse"};
     // Button2: 60 x 25, the larger buttons of the transfer and chat-request windows.
     const QStringList second = {"Ok", "Stop", "Hide", "Cancel", "Close", "Reject", "Accept"};
