@@ -9,6 +9,7 @@
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
 #include "controls/NewRichEdit.h"
+#include "core/ControlTag.h"
 #include "core/MailSlot.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
@@ -18,15 +19,6 @@
 #include "platform/ui/QtString.h"
 #include <QScopedValueRollback>
 #include <QTimer>
-
-namespace {
-
-bool IsTag(const CString& text)
-{
-    return text.Left(9) == PopupPacket::kTagMarker;
-}
-
-} // namespace
 
 void CWspDlg::RegisterReceiveHandlers()
 {
@@ -64,7 +56,7 @@ void CWspDlg::OnMailslotMessage()
     CString source;
     for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
          text = m_pMailSlot->GetNextMessage(&source)) {
-        if (IsTag(text))
+        if (ControlTag::IsTag(text))
             DispatchTag(text, source);
         else
             OnPopupMessage(text, source);
