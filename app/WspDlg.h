@@ -1,12 +1,10 @@
 #pragma once
 
-#include "app/AnswerLimiter.h"
 #include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
 #include "app/MessageBoxFiles.h"
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
-#include "app/ReceiptMatcher.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/ReceivedList.h"
 #include "app/RecipientRouter.h"
@@ -18,6 +16,7 @@
 #include "contacts/BuddyListDlg.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
@@ -47,7 +46,7 @@ class CFileProgressDlg;
 class CFileTransferDlg;
 class CFTPClient;
 class CFTPServer;
-class CMailSlot;
+class CMessenger;
 class CNewButton;
 class CNewComboBox;
 class CNewRichEdit;
@@ -55,8 +54,6 @@ class CPrivateChatDlg;
 class CReceiveChatRequestDlg;
 class CSendChatRequestDlg;
 class COpeningTransition;
-class CReceiveUDPMessage;
-class CSendUDPMessage;
 class CTestControl;
 class QEventLoop;
 class QTreeWidget;
@@ -73,7 +70,7 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // transports and (as they come) every other window of the program. Start-up
 // runs it with DoModal; the hidden frame owns the tray icon and reads and
 // changes the window flags kept here.
-class CWspDlg : public CSkinnedDialog, public CWspServices
+class CWspDlg : public CSkinnedDialog, public CWspServices, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -156,8 +153,9 @@ public:
 
     // Takes the program directory from the current directory, loads the
     // settings and the skin pictures. The window itself is built by DoModal
-    // or CreateModeless.
-    explicit CWspDlg(QWidget* parent = nullptr);
+    // or CreateModeless, which opens the messenger with this copy's identity;
+    // the window's end closes it.
+    explicit CWspDlg(CMessenger& messenger, QWidget* parent = nullptr);
     ~CWspDlg() override;
 
     // Runs the program: builds and shows the window and returns when it ends
@@ -208,7 +206,7 @@ public:
     // no loopback address unless the address is fixed for this copy.
     static bool IsUsableStoredAddress(const CString& address);
     BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
-    int GetReceiveMode() const override { return m_nReceiveMode; }
+    int GetReceiveMode() const override;
     CString GetFullName() const override { return m_settings.m_strFullName; }
     CString GetComputerName() const override { return m_strComputerName; }
     COLORREF GetChatTextColor() const override;
@@ -221,7 +219,7 @@ public:
     void OnReceiveWindowClosed() override;
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
-    CReceivedList& GetReceivedList() override { return m_received; }
+    CReceivedList& GetReceivedList() override;
     void StopFileReception(CWSPMessageData* record) override;
     void RefuseFileOffer(const CWSPMessageData& record) override;
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
@@ -268,17 +266,11 @@ public:
     // The e-mail recipients of the last send, kept for the e-mail sender.
     const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
 
-    // Receiving.
-    // A packet from the UDP receiver or the mailslot, and the address its
-    // datagrams came from: the automatic answers go there.
-    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
-    // Appends msg to the received list and shows it in the received window.
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg);
-    void SendAutoReply(const CString& ip, CWSPMessageData& reply);
-    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    // Receiving: the messenger receives; the window shows what it tells.
+    CMessenger& GetMessenger() const { return m_messenger; }
+    // The messenger's receive mode (1 normal, 2 auto reply, 3 deny receiving,
+    // 4 hide me), shown by the user-state clip.
     void SetReceiveMode(int mode);
-    void SetAutoReplyMessage(const CString& title, const CString& text);
-    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // The auto-reply command: the user picks the text to answer with in the
     // auto-reply chooser; Ok sets it and the auto-reply mode.
     void OnAutoReply();
@@ -286,12 +278,6 @@ public:
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
     CBuddyListDlg* GetBuddyDlg() const { return m_pBuddyDlg; }
 
-    // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments;
-    // source is the address the tag came from (empty when not known). A
-    // receipt (CF) counts only from a recipient of the latest send, once.
-    void DispatchTag(const CString& text, const CString& source);
-    // Which receipts count, shared with the mailslot's delivery threads.
-    const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
     // Prints the message being composed: sender name, recipient, title and
@@ -392,14 +378,17 @@ private:
     void SendMessageByName(const CString& computer, CWSPMessageData& msg);
     // Every computer of the list; the list ends empty.
     void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
-    // Any text (a packet or a control tag) to UDP port 7872 of a host.
+    // A control tag to UDP port 7872 of a host, through the messenger.
     void SendUdpString(const CString& ip, const CString& text);
     // The auto-write command: the chooser fills the title and body.
     void OnAutoWrite();
     // The network window: the computers checked there become the recipients.
     void OnNetworkBrowse();
-    // CF: a recipient got the message sent last; adds its line.
-    void OnTagConfirm(const CString& name);
+    // The messenger's events (MessengerEvents.h) that this window shows.
+    void OnMessageReceived(bool fromNetwork) override;
+    void OnReceivedListFull() override;
+    void OnReceipt(const CString& name) override;
+    void OnControlTag(const CString& code, const CString& arguments, const CString& source) override;
     // The file and private-chat tags; their handlers come with file transfer
     // and private chat.
     // The file tags act on the address the datagram came from, never on an
@@ -487,8 +476,8 @@ private:
     // The send background, or a plain picture when the skin has none.
     QImage SendBackground() const;
 
+    CMessenger& m_messenger;
     CWspSettings m_settings;
-    int m_nReceiveMode = 1;
 
     // Window flags.
     BOOL m_bSendOnTop = FALSE;
@@ -535,17 +524,8 @@ private:
     CRect m_rcStampScreen;
     CRect m_rcUserStateScreen;
 
-    // The message being written and the automatic reply.
+    // The message being written.
     CWSPMessageData m_message;
-    CWSPMessageData m_autoReply;
-    // Received messages, oldest first.
-    CReceivedList m_received;
-
-    // Transports, created with the window in this order. The file-transfer
-    // server and the e-mail sender join them with file transfer and e-mail.
-    std::unique_ptr<CSendUDPMessage> m_pSendUDP;
-    std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
-    std::unique_ptr<CMailSlot> m_pMailSlot;
 
     QPointer<CMainFrm> m_pMainFrame;
 
@@ -558,9 +538,6 @@ private:
     CString LookupAddress(const CString& name);
     void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
-    // Records, from a delivery thread, the addresses a computer name of the
-    // current send was resolved to, so that their receipts count.
-    std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;
@@ -619,31 +596,16 @@ private:
     QPointer<CFileProgressDlg> m_pFileProgressDlg;
     QPointer<CEmailFileProgressDlg> m_pEmailProgressDlg;
 
-    // Receiving.
-    void RegisterReceiveHandlers();
-    void OnMailslotMessage();
-    // An automatic answer (a receipt, a file-receiver answer) to the address
-    // a datagram came from, unless that address has had its share.
-    void SendAnswer(const CString& address, const CString& text);
-    CAnswerLimiter m_answerLimiter;
+    // Receiving: the received window shows the messenger's received list.
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
-    // The user was told that the received list is full and messages are dropped.
-    bool m_bReceivedFullTold = false;
     // Shows the newest received message in the received window, making the
     // window when there is none.
     void ShowNewestReceived();
-    // While set, ShowReceivedMessage keeps the message and leaves showing it to
-    // one update from the event loop (set for messages from the network).
-    bool m_bDeferReceivedShow = false;
+    // A burst of messages from the network is shown once, from the event loop.
     bool m_bReceivedShowPending = false;
-    // Pop-up texts handed to OnPopupMessage since start (control tags not counted).
-    std::uint64_t m_nPopupsReceived = 0;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     QPointer<CBuddyListDlg> m_pBuddyDlg;
-    // The recipients of the latest send and the number of that send.
-    std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
-    std::uint64_t m_nReceiptSend = 0;
 
     // Dragging the window by its body.
     bool m_bDragging = false;

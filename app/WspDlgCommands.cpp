@@ -15,6 +15,7 @@
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "core/ProgramDirectory.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -201,7 +202,7 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
     QMenu* menu = GetSubMenu(root.get(), 0);
     if (!menu)
         return nullptr;
-    const int mode = m_nReceiveMode;
+    const int mode = m_messenger.GetReceiveMode();
     switch (menuId) {
     case IDR_MAINMENU:
         SetChecked(menu, ID_PRIVATE_MESSAGE, m_bPrivate != FALSE);
@@ -248,7 +249,7 @@ void CWspDlg::TrackMenu(UINT menuId, const QPoint& at)
         connect(menu, &QMenu::aboutToHide, this, [this] {
             if (auto* button = GetDlgItemAs<QAbstractButton>(this, IDC_USERSTATE))
                 button->setDown(false);
-            PlayUserStateAnimation(m_nReceiveMode != PopupPacket::kNormal);
+            PlayUserStateAnimation(m_messenger.GetReceiveMode() != PopupPacket::kNormal);
         });
     }
     menu->popup(mapToGlobal(at));
@@ -368,10 +369,8 @@ void CWspDlg::OnCommand(UINT commandId)
 void CWspDlg::ChooseReceiveMode(int mode, bool emptyAutoReply)
 {
     SetReceiveMode(mode);
-    if (emptyAutoReply) {
-        m_autoReply.SetTitle(CString());
-        m_autoReply.SetText(CString());
-    }
+    if (emptyAutoReply)
+        m_messenger.SetAutoReplyMessage(CString(), CString());
 }
 
 // Private message
@@ -607,4 +606,3 @@ void CWspDlg::ClearRecipient()
         m_pRecipient->setEditText(QString());
     ClearRecipientFlags();
 }
-

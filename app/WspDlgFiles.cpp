@@ -6,6 +6,7 @@
 
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -238,16 +239,17 @@ void CWspDlg::CloseEmailProgress()
 
 CWSPMessageData* CWspDlg::FindReceivedById(const CString& messageId) const
 {
-    for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i); record->GetMessageId() == messageId)
+    for (int i = 0; i < m_messenger.GetReceivedList().GetCount(); ++i)
+        if (CWSPMessageData* record = m_messenger.GetReceivedList().GetAt(i);
+            record->GetMessageId() == messageId)
             return record;
     return nullptr;
 }
 
 CWSPMessageData* CWspDlg::FindReceivingFrom(const CString& address) const
 {
-    for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i);
+    for (int i = 0; i < m_messenger.GetReceivedList().GetCount(); ++i)
+        if (CWSPMessageData* record = m_messenger.GetReceivedList().GetAt(i);
             record->GetSenderIP() == address && record->GetTransfer())
             return record;
     return nullptr;
@@ -272,7 +274,7 @@ void CWspDlg::EndReception(CWSPMessageData* record, bool stop)
 
 void CWspDlg::StopFileReception(CWSPMessageData* record)
 {
-    if (record && m_received.Contains(record))
+    if (record && m_messenger.GetReceivedList().Contains(record))
         EndReception(record, true);
 }
 

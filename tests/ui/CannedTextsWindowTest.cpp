@@ -353,7 +353,7 @@ TEST_F(CannedTextsWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTheDraft
     });
     m_dlg.OnAutoReply();
     EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "test title");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "test title");
 
     CString caption;
     CString editorCaption;
@@ -376,8 +376,8 @@ TEST_F(CannedTextsWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTheDraft
     EXPECT_EQ(editorCaption, "Auto reply");
     EXPECT_EQ(labels, "Title|Auto write");
     EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away");
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
     EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";
     EXPECT_EQ(Body(), "draft body");
     EXPECT_TRUE(GetDlgItem(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION)->isVisible());

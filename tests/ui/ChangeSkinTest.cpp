@@ -118,7 +118,7 @@ TEST_F(ChangeSkinTest, ListsTheSkinsOfVersionThreeByTitleAndSelectsTheCurrentOne
 TEST_F(ChangeSkinTest, PickingASkinAppliesItToEveryOpenWindowAndItSurvivesARestart)
 {
     const QColor before = Background();
-    m_owner->ShowReceivedMessage([] {
+    m_owner->GetMessenger().ShowReceivedMessage([] {
         auto record = std::make_unique<CWSPMessageData>();
         record->SetTitle("open while the skin changes");
         record->SetUserName("alice");

@@ -136,7 +136,7 @@ protected:
         record->SetPacketId(id);
         record->SetHasFiles(TRUE);
         CWSPMessageData* shown = record.get();
-        m_owner->ShowReceivedMessage(std::move(record));
+        m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
         m_dlg = m_owner->GetReceiveDlg();
         m_owner->FinishTransition();
         return shown;
@@ -175,13 +175,13 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(m_dlg->height(), 200 + CReceiveMessageDlg::kProgressHeight);
 
     // Only the message's sender starts its reception.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
     EXPECT_EQ(record->GetTransfer(), nullptr);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     CFTPClient* receiver = record->GetTransfer();
     ASSERT_NE(receiver, nullptr);
     // A second offer of the same message starts nothing.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     EXPECT_EQ(record->GetTransfer(), receiver);
 
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
@@ -207,7 +207,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     SaveArtifact(*m_dlg, "receive-window-files-list");
 
     // A finished transfer is not started again.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     EXPECT_EQ(record->GetTransfer(), nullptr);
 
     // Deleting the message: its files go too when the user says Yes.
@@ -229,7 +229,7 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), second.c_str()}),
                               List({"big.bin", "second.bin"})));
     CWSPMessageData* record = Arrive("ID-STOP", kSenderAddress);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
 
     // Cancel keeps everything as it was.
@@ -263,7 +263,7 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
 {
     // Nothing listens for files on 127.0.0.88.
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
     ASSERT_NE(record->GetTransfer(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return record->GetTransfer() == nullptr; }, 20000));
     ASSERT_FALSE(m_prompt.Questions().empty());
@@ -277,7 +277,7 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     // A message without files is never received into.
     CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
     plain->SetHasFiles(FALSE);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
     EXPECT_EQ(plain->GetTransfer(), nullptr);
 
     CIgnoredMessages ignored;
@@ -286,17 +286,17 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     const fs::path big = Source("big.bin", RandomBytes(4 * 1024 * 1024));
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
     CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
     ASSERT_NE(record->GetTransfer(), nullptr);
 
     // A stop or failure from another address, naming the sender, changes nothing.
-    m_owner->DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
-    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
     EXPECT_NE(record->GetTransfer(), nullptr);
     EXPECT_EQ(record->GetState(), 0);
 
     // The sender's failure ends the reception and tells the user.
-    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
     EXPECT_EQ(record->GetTransfer(), nullptr);
     EXPECT_EQ(record->GetState(), 1);
     ASSERT_FALSE(m_prompt.Questions().empty());

@@ -162,10 +162,11 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.IsBuddyVisible());
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
 
-    m_dlg.SetAutoReplyMessage("Away", "Back at two");
+    m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
     Pick(menu, 32845);
     EXPECT_EQ(m_dlg.GetReceiveMode(), 4);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away") << "the main menu keeps the auto reply";
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away")
+        << "the main menu keeps the auto reply";
     auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
     EXPECT_TRUE(clip->IsPlaying());
 
@@ -184,7 +185,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     Pick(RightClick(QPoint(100, 20)), 32849);
     EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
     EXPECT_FALSE(clip->IsPlaying());
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "Back at two");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "Back at two");
 
     // From the keyboard the menu opens at the window's corner.
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), m_dlg.mapToGlobal(QPoint(0, 0)));
@@ -208,7 +209,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
     WriteAutoReply("Away", "Back at two");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        m_dlg.SetAutoReplyMessage("Away", "Back at two");
+        m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
         if (c.command == 32784)
             TakeFirstAutoReplyOnNextModal();
         QMenu* menu = Click(CWspDlg::IDC_USERSTATE);
@@ -225,8 +226,9 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         Pick(menu, c.command);
         EXPECT_EQ(m_dlg.GetReceiveMode(), c.mode);
         EXPECT_EQ(clip->IsPlaying(), c.mode != 1);
-        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
-        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), c.keepsAutoReply ? "Back at two" : "");
+        EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
+        EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(),
+                  c.keepsAutoReply ? "Back at two" : "");
         before = c.mode;
     }
 
