@@ -373,8 +373,8 @@ void CTestControl::Run(const CString& line)
     } else if (command == "receive-stop") {
         // The shown message's reception, stopped as its Delete does once the
         // user confirmed: the message stays with what arrived.
-        if (w.m_pReceiveDlg)
-            w.StopFileReception(w.m_pReceiveDlg->GetMessage());
+        if (const CWSPMessageData* record = w.m_pReceiveDlg ? w.m_pReceiveDlg->GetMessage() : nullptr)
+            m.StopFileReception(record->GetMessageId());
     } else if (command == "files-stop") {
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)
@@ -592,7 +592,7 @@ void CTestControl::Dump()
         for (const CString& name : record->GetFileNames())
             names += (names.IsEmpty() ? "" : ",") + name;
         Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
-                           record->GetIndex(), record->GetTransfer() ? 1 : 0) +
+                           record->GetIndex(), m.IsReceivingFiles(record->GetMessageId()) ? 1 : 0) +
               names);
     }
     if (CFileTransferDlg* offer = w.m_pFileTransferDlg) {

@@ -32,9 +32,6 @@
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
-#include "transfer/EmailMessage.h"
-#include "transfer/FTPClient.h"
-#include "transfer/FTPServer.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
 
@@ -129,7 +126,6 @@ CWspDlg::CWspDlg(CMessenger& messenger, QWidget* parent) : CSkinnedDialog(parent
         return LRESULT(0);
     });
     m_messenger.AddListener(this);
-    RegisterFileHandlers();
     RegisterPrivateChatHandlers();
     RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
@@ -163,9 +159,6 @@ CWspDlg::~CWspDlg()
     CloseFrame();
     m_messenger.RemoveListener(this);
     m_messenger.Close();
-    m_fileReceivers.clear();
-    m_pFileServer.reset();
-    m_pEmail.reset();
 }
 
 int CWspDlg::DoModal()
@@ -288,7 +281,6 @@ int CWspDlg::OnCreate()
     else
         m_strOwnIP = m_settings.m_strLocalIP;
 
-    CreateFileTransports();
     m_messenger.Open(m_settings, m_strOwnIP, m_strComputerName);
 
     FillRecipientHistory();

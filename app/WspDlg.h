@@ -41,11 +41,8 @@ class CDPChat;
 class CDPChatDlg;
 class CRoomDlg;
 class CEmailFileProgressDlg;
-class CEmailMessage;
 class CFileProgressDlg;
 class CFileTransferDlg;
-class CFTPClient;
-class CFTPServer;
 class CMessenger;
 class CNewButton;
 class CNewComboBox;
@@ -220,8 +217,6 @@ public:
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() override;
-    void StopFileReception(CWSPMessageData* record) override;
-    void RefuseFileOffer(const CWSPMessageData& record) override;
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
     const CStringList* GetNetworkSelection() const { return m_router.GetNetworkSelection(); }
     bool IsNetworkPick() const { return m_router.GetTextKind() == CRecipientRouter::kNetwork; }
@@ -389,15 +384,15 @@ private:
     void OnReceivedListFull() override;
     void OnReceipt(const CString& name) override;
     void OnControlTag(const CString& code, const CString& arguments, const CString& source) override;
-    // The file and private-chat tags; their handlers come with file transfer
-    // and private chat.
-    // The file tags act on the address the datagram came from, never on an
-    // address the text names.
-    void OnTagFileReceiver(const CString& name, const CString& source);
-    void OnTagStartFiles(const CString& messageId, const CString& source);
-    void OnTagStopFiles(const CString& source);
-    void OnTagFilesFailed(const CString& source);
-    void OnTagFilesRefused(const CString& source);
+    void OnFileReceiverAnswered(const CString& name, const CString& address) override;
+    void OnFileOfferRefused(const CString& address) override;
+    void OnFileSendProgress(int row, int kilobytes) override;
+    void OnFileSendComplete(int row) override;
+    void OnFileSendClosed(int row, bool last) override;
+    void OnFileReceptionFailed(const CString& messageId, const CString& text) override;
+    void OnEmailProgress(long long sent, long long total) override;
+    void OnEmailError(const CString& text) override;
+    void OnEmailEnd() override;
     // The private-chat tags act on the address they came from (source).
     void OnTagChatRequest(const CString& name, const CString& source);
     void OnTagChatAccepted(const CString& name, const CString& source);
@@ -569,9 +564,7 @@ private:
     std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;
 
-    // File transfer and e-mail.
-    void CreateFileTransports();
-    void RegisterFileHandlers();
+    // File transfer and e-mail: the windows of the messenger's file sends.
     // After a send with attachments: the review of the recipients that
     // answered, then the offer to them and the progress window.
     void StartFileSend();
@@ -580,18 +573,8 @@ private:
     // The e-mail of the send to m_listMailRecipients; false (after telling
     // the user) while an e-mail with attachments is still being sent.
     bool SendMail(const CString& title, const CString& body);
-    // The files of a received message stop arriving: the names and count are
-    // kept with the message and its receiver is deleted.
-    void EndReception(CWSPMessageData* record, bool stop);
-    CWSPMessageData* FindReceivedById(const CString& messageId) const;
-    CWSPMessageData* FindReceivingFrom(const CString& address) const;
     void CloseFileProgress();
     void CloseEmailProgress();
-    std::unique_ptr<CFTPServer> m_pFileServer;
-    std::unique_ptr<CEmailMessage> m_pEmail;
-    // The receivers of offered files, by message id.
-    std::map<CString, std::unique_ptr<CFTPClient>> m_fileReceivers;
-    CStringList m_listFileRecipients;
     QPointer<CFileTransferDlg> m_pFileTransferDlg;
     QPointer<CFileProgressDlg> m_pFileProgressDlg;
     QPointer<CEmailFileProgressDlg> m_pEmailProgressDlg;

@@ -91,7 +91,7 @@ void CWspDlg::ShowNewestReceived()
         return;
     if (!m_pReceiveDlg) {
         const int countBefore = received.GetCount();
-        auto* dlg = new CReceiveMessageDlg(this);
+        auto* dlg = new CReceiveMessageDlg(this, m_messenger);
         m_bBuildingReceiveDlg = true;
         const BOOL created = dlg->Create();
         m_bBuildingReceiveDlg = false;
@@ -133,19 +133,7 @@ void CWspDlg::OnControlTag(const CString& code, const CString& arguments, const 
 {
     CString first;
     CString second;
-    if (code == "CA") {
-        // The name it gives; its address is where the answer came from.
-        PopupPacket::SplitArguments(arguments, first, second);
-        OnTagFileReceiver(first, source);
-    } else if (code == "SC") {
-        OnTagStartFiles(arguments, source);
-    } else if (code == "SF") {
-        OnTagStopFiles(source);
-    } else if (code == "EF") {
-        OnTagFilesFailed(source);
-    } else if (code == "CT") {
-        OnTagFilesRefused(source);
-    } else if (code == "PR") {
+    if (code == "PR") {
         // The private-chat tags: the name they give; the address is where they came from.
         PopupPacket::SplitArguments(arguments, first, second);
         OnTagChatRequest(first, source);

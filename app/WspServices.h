@@ -74,11 +74,6 @@ public:
     virtual void SetNetworkRecipients(const CStringList& computers) = 0;
     // Shows text in the recipient box while the user picks, without choosing it.
     virtual void ShowRecipientText(const CString& text) = 0;
-    // Files offered with a received message: stops their reception (what
-    // arrived stays listed with the message), or tells the sender that this
-    // copy does not take the offer.
-    virtual void StopFileReception(CWSPMessageData* record) = 0;
-    virtual void RefuseFileOffer(const CWSPMessageData& record) = 0;
     // The received-message window destroyed itself: the send window forgets it.
     virtual void OnReceiveWindowClosed() = 0;
 

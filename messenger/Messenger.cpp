@@ -8,8 +8,19 @@
 #include "core/SendUDPMessage.h"
 #include "core/UserMessages.h"
 #include "messenger/MessengerEvents.h"
+#include "platform/ui/StringTable.h"
+#include "transfer/EmailMessage.h"
+#include "transfer/FTPServer.h"
+#include "transfer/TransferMessages.h"
 
 #include <algorithm>
+
+namespace {
+
+// "The files could not be received.": the sender reported its send failed.
+constexpr UINT IDS_FILE_RECEIVING_FAILED = 1209;
+
+} // namespace
 
 CMessenger::CMessenger()
 {
@@ -34,6 +45,7 @@ CMessenger::CMessenger()
         m_bFromNetwork = wasFromNetwork;
         return LRESULT(0);
     });
+    RegisterFileHandlers();
 }
 
 CMessenger::~CMessenger()
@@ -48,6 +60,8 @@ void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const 
     m_strComputerName = computerName;
     // The transports post what they receive to this messenger's own queue.
     CMessageTarget* target = &GetPostTarget();
+    m_pFileServer = std::make_unique<CFTPServer>(target, m_strOwnIP);
+    m_pEmail = std::make_unique<CEmailMessage>(target);
     m_pSendUDP = std::make_unique<CSendUDPMessage>(target);
     m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(target);
     m_pMailSlot = std::make_unique<CMailSlot>(target);
@@ -58,6 +72,9 @@ void CMessenger::Close()
     m_pSendUDP.reset();
     m_pReceiveUDP.reset();
     m_pMailSlot.reset();
+    m_receptions.Clear();
+    m_pFileServer.reset();
+    m_pEmail.reset();
     m_received.Clear();
     m_pSettings = nullptr;
 }
@@ -137,11 +154,26 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
 void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
 {
     const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
-    if (tag.code == "CF") {
+    const CString& code = tag.code;
+    if (code == "CF") {
         // Anyone can send a receipt: only the first from each recipient of
         // the latest send adds a line; the others are counted and dropped.
         if (m_pReceipts->Accept(sourceAddress))
             Fire([&](CMessengerEvents& listener) { listener.OnReceipt(tag.arguments); });
+    } else if (code == "CA") {
+        // The name it gives; its address is where the answer came from.
+        CString name;
+        CString rest;
+        PopupPacket::SplitArguments(tag.arguments, name, rest);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileReceiverAnswered(name, sourceAddress); });
+    } else if (code == "CT") {
+        Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
+    } else if (code == "SC") {
+        OnTagStartFiles(tag.arguments, sourceAddress);
+    } else if (code == "SF") {
+        OnTagStopFiles(sourceAddress);
+    } else if (code == "EF") {
+        OnTagFilesFailed(sourceAddress);
     } else if (!tag.code.IsEmpty()) {
         Fire([&](CMessengerEvents& listener) {
             listener.OnControlTag(tag.code, tag.arguments, sourceAddress);
@@ -235,4 +267,204 @@ std::function<void(const std::vector<CString>&)> CMessenger::RecordResolvedRecip
         for (const CString& address : addresses)
             receipts->AddRecipient(send, address);
     };
+}
+
+// Files
+
+void CMessenger::RegisterFileHandlers()
+{
+    OnMessage(WM_FILE_SEND_PROGRESS, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        const int kilobytes = static_cast<int>(m.lParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendProgress(row, kilobytes); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_COMPLETE, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendComplete(row); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_CLOSED, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        const bool last = m.lParam == 1;
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendClosed(row, last); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_FAILED, [this](const CUserMessage& m) {
+        // The recipient hears that the send failed.
+        const CString address = m_listFileRecipients.GetAt(static_cast<int>(m.wParam));
+        if (!address.IsEmpty())
+            SendText(address, PopupPacket::MakeTag("EF", m_strOwnIP));
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_CONNECTED, [this](const CUserMessage& m) {
+        const CString* id = m.Payload<CString>();
+        if (!id || m.wParam == 0)
+            return LRESULT(0);
+        const CString messageId = *id;
+        m_receptions.Forget(messageId);
+        Fire([&](CMessengerEvents& listener) {
+            listener.OnFileReceptionFailed(messageId, "Connecting Error");
+        });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
+        const CString* id = m.Payload<CString>();
+        if (!id)
+            return LRESULT(0);
+        if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(*id))
+            Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
+        if (const CString* id = m.Payload<CString>()) {
+            if (CWSPMessageData* record = FindReceivedById(*id); record && m_receptions.Has(*id))
+                EndReception(*record, false);
+            else
+                m_receptions.Forget(*id);
+        }
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_FAILED, [this](const CUserMessage& m) {
+        const CFileReceiveFailure* failure = m.Payload<CFileReceiveFailure>();
+        if (!failure)
+            return LRESULT(0);
+        const CFileReceiveFailure copy = *failure;
+        if (CWSPMessageData* record = FindReceivedById(copy.messageId);
+            record && m_receptions.Has(copy.messageId)) {
+            EndReception(*record, false);
+            Fire([&](CMessengerEvents& listener) {
+                listener.OnFileReceptionFailed(copy.messageId, copy.text);
+            });
+        } else {
+            m_receptions.Forget(copy.messageId);
+        }
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_PROGRESS, [this](const CUserMessage& m) {
+        const auto sent = static_cast<long long>(m.wParam);
+        const auto total = static_cast<long long>(m.lParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnEmailProgress(sent, total); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_ERROR, [this](const CUserMessage& m) {
+        const CString* text = m.Payload<CString>();
+        const CString copy = text ? *text : CString();
+        Fire([&](CMessengerEvents& listener) { listener.OnEmailError(copy); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
+        Fire([](CMessengerEvents& listener) { listener.OnEmailEnd(); });
+        return LRESULT(0);
+    });
+}
+
+bool CMessenger::OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
+                            const CString& messageId)
+{
+    if (!m_pFileServer || !m_pFileServer->Offer(addresses, paths, names))
+        return false;
+    m_listFileRecipients = addresses;
+    for (const CString& address : addresses)
+        SendText(address, PopupPacket::MakeTag("SC", messageId));
+    return true;
+}
+
+void CMessenger::StopFileSend(const CStringList& addresses)
+{
+    for (const CString& address : addresses)
+        SendText(address, PopupPacket::MakeTag("SF", m_strOwnIP));
+    if (m_pFileServer)
+        m_pFileServer->StopSending();
+}
+
+CWSPMessageData* CMessenger::FindReceivedById(const CString& messageId) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i); record->GetMessageId() == messageId)
+            return record;
+    return nullptr;
+}
+
+CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i);
+            record->GetSenderIP() == address && m_receptions.Has(record->GetMessageId()))
+            return record;
+    return nullptr;
+}
+
+void CMessenger::EndReception(CWSPMessageData& record, bool stop)
+{
+    const CString messageId = record.GetMessageId();
+    if (const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop)) {
+        record.SetIndex(ended->filesBegun);
+        record.CopyFileNames(ended->names);
+    }
+    record.SetState(1);
+    Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
+}
+
+void CMessenger::StopFileReception(const CString& messageId)
+{
+    if (CWSPMessageData* record = FindReceivedById(messageId))
+        EndReception(*record, true);
+}
+
+void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
+{
+    SendText(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
+}
+
+void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
+{
+    CWSPMessageData* record = FindReceivedById(messageId);
+    // Only the sender of a message with files starts its reception, once:
+    // not again while it runs or after it ended.
+    if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetState() == 1 ||
+        m_receptions.Has(messageId) || !m_pSettings)
+        return;
+    m_receptions.Start(messageId, record->GetSenderIP(), m_pSettings->m_strDownFolder, m_strOwnIP);
+    if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
+        Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
+}
+
+void CMessenger::OnTagStopFiles(const CString& source)
+{
+    if (CWSPMessageData* record = FindReceivingFrom(source))
+        EndReception(*record, true);
+}
+
+void CMessenger::OnTagFilesFailed(const CString& source)
+{
+    if (CWSPMessageData* record = FindReceivingFrom(source)) {
+        const CString messageId = record->GetMessageId();
+        EndReception(*record, true);
+        const CString text = LoadString(IDS_FILE_RECEIVING_FAILED);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
+    }
+}
+
+// E-mail
+
+bool CMessenger::IsSendingMail() const
+{
+    return m_pEmail && m_pEmail->IsSending();
+}
+
+bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
+                          const CStringList& attachments)
+{
+    if (!m_pEmail || !m_pSettings)
+        return false;
+    m_pEmail->SetServer(m_pSettings->m_strSmtpServer);
+    m_pEmail->SetFrom(m_pSettings->m_strEMail);
+    m_pEmail->SetSubject(title);
+    for (const CString& address : recipients)
+        m_pEmail->AddRecipient(address);
+    m_pEmail->SetRecipients();
+    for (const CString& path : attachments)
+        m_pEmail->AddAttachment(path);
+    return m_pEmail->Send(body);
 }

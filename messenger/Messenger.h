@@ -5,14 +5,19 @@
 #include "app/ReceiptMatcher.h"
 #include "app/ReceivedList.h"
 #include "core/WSPMessageData.h"
+#include "messenger/FileProgress.h"
+#include "messenger/FileReceptions.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 #include "platform/ui/UserMessageTarget.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CEmailMessage;
+class CFTPServer;
 class CMailSlot;
 class CMessengerEvents;
 class CReceiveUDPMessage;
@@ -21,7 +26,9 @@ class CWspSettings;
 
 // The program's protocols below its windows. Owned by the application, made
 // before the send window and gone after it, it holds every endpoint between
-// copies: the pop-up channels (UDP 7871 to 7872) and the mailslot. It reads
+// copies: the pop-up channels (UDP 7871 to 7872), the mailslot, the file
+// server (TCP 7751) and the receivers of offered files, and the e-mail
+// sender. It reads
 // what arrives (pop-up messages and control tags alike, from either road),
 // decides what to do with it, answers (receipts, file answers, automatic
 // replies, each within the per-address limits), keeps the received messages
@@ -88,8 +95,50 @@ public:
     // Any text (a packet or a control tag) to UDP port 7872 of a host.
     void SendText(const CString& ip, const CString& text);
 
+    // Files offered with a sent message. Whether files can be offered at all
+    // (the file server stands).
+    bool CanOfferFiles() const { return m_pFileServer != nullptr; }
+    // Offers the files (full paths, and the names they are stored under) of
+    // message messageId to the recipients at addresses, which row by row are
+    // the rows of the send's events, and tells each to start (SC); false,
+    // with nothing sent, when the server takes no such offer.
+    bool OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
+                    const CString& messageId);
+    // Stops the file send: the recipients at addresses are told (SF) first,
+    // so that they take the closed connections for the stop.
+    void StopFileSend(const CStringList& addresses);
+
+    // Files offered with a received message. Its reception is started by its
+    // sender (SC) and runs until every file arrived, the sender stops it, or
+    // the user does: then the record lists the files begun.
+    bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
+    std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
+    {
+        return m_receptions.GetProgress(messageId);
+    }
+    void StopFileReception(const CString& messageId);
+    // Tells the sender of record that this copy does not take its files (CT).
+    void RefuseFileOffer(const CWSPMessageData& record);
+
+    // E-mail. Whether an e-mail is still being sent, and sending one to
+    // recipients with the files attached; false when the sender is busy.
+    bool IsSendingMail() const;
+    bool SendMail(const CString& title, const CString& body, const CStringList& recipients,
+                  const CStringList& attachments);
+
 private:
     void OnMailslotMessage();
+    void RegisterFileHandlers();
+    // The file tags act on the address the datagram came from, never on an
+    // address the text names.
+    void OnTagStartFiles(const CString& messageId, const CString& source);
+    void OnTagStopFiles(const CString& source);
+    void OnTagFilesFailed(const CString& source);
+    CWSPMessageData* FindReceivedById(const CString& messageId) const;
+    CWSPMessageData* FindReceivingFrom(const CString& address) const;
+    // The files of a received message stop arriving: the names and count are
+    // kept with the message and its receiver is deleted.
+    void EndReception(CWSPMessageData& record, bool stop);
     void Fire(const std::function<void(CMessengerEvents&)>& event);
     // An automatic answer (a receipt, a file-receiver answer) to the address a
     // datagram came from, unless that address has had its share.
@@ -106,6 +155,11 @@ private:
     std::unique_ptr<CSendUDPMessage> m_pSendUDP;
     std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
     std::unique_ptr<CMailSlot> m_pMailSlot;
+    std::unique_ptr<CFTPServer> m_pFileServer;
+    std::unique_ptr<CEmailMessage> m_pEmail;
+    CFileReceptions m_receptions{GetPostTarget()};
+    // The addresses of the latest file offer, by row.
+    CStringList m_listFileRecipients;
 
     int m_nReceiveMode = PopupPacket::kNormal;
     CWSPMessageData m_autoReply;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messenger/FileProgress.h"
 #include "platform/base/String.h"
 
 // What the messenger tells the windows: one call per thing a window must show.
@@ -21,6 +22,53 @@ public:
     // A recipient of the latest send confirmed it (its first receipt only);
     // name is what its receipt says.
     virtual void OnReceipt(const CString& name) { (void)name; }
+    // Files offered with a message this copy sent. A recipient answered that
+    // it takes files (CA: its name, and the address the answer came from), or
+    // refused the offer (CT).
+    virtual void OnFileReceiverAnswered(const CString& name, const CString& address)
+    {
+        (void)name;
+        (void)address;
+    }
+    virtual void OnFileOfferRefused(const CString& address) { (void)address; }
+    // The file send to the recipient of a row of the offer: kilobytes sent so
+    // far, every file sent, its connection closed (last: no other transfer runs).
+    virtual void OnFileSendProgress(int row, int kilobytes)
+    {
+        (void)row;
+        (void)kilobytes;
+    }
+    virtual void OnFileSendComplete(int row) { (void)row; }
+    virtual void OnFileSendClosed(int row, bool last)
+    {
+        (void)row;
+        (void)last;
+    }
+
+    // Files of a received message. Where their reception stands (also once
+    // as it starts, before any file is announced).
+    virtual void OnFileProgress(const CFileProgress& progress) { (void)progress; }
+    // The reception ended, stopped or failed: the record of messageId now
+    // lists the files begun and is no longer receiving.
+    virtual void OnFilesEnded(const CString& messageId) { (void)messageId; }
+    // The reception failed (no connection, the sender went away or said so,
+    // a file could not be written); text is the sentence for the user.
+    virtual void OnFileReceptionFailed(const CString& messageId, const CString& text)
+    {
+        (void)messageId;
+        (void)text;
+    }
+
+    // The e-mail being sent: bytes sent of the total, failed (the sentence for
+    // the user), over (after a failure too).
+    virtual void OnEmailProgress(long long sent, long long total)
+    {
+        (void)sent;
+        (void)total;
+    }
+    virtual void OnEmailError(const CString& text) { (void)text; }
+    virtual void OnEmailEnd() {}
+
     // Another control tag (code, what follows its ":", the address it came
     // from) that the messenger does not act on itself.
     virtual void OnControlTag(const CString& code, const CString& arguments, const CString& source)

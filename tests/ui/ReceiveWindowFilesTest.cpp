@@ -149,6 +149,12 @@ protected:
         return path;
     }
 
+    // Whether the messenger receives the files of record now.
+    bool Receiving(const CWSPMessageData* record) const
+    {
+        return m_owner->GetMessenger().IsReceivingFiles(record->GetMessageId());
+    }
+
     QString LabelText(int id) const { return m_dlg ? GetDlgItemAs<QLabel>(m_dlg, id)->text() : QString(); }
 
     TempDir m_sourceDir;
@@ -176,13 +182,12 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
 
     // Only the message's sender starts its reception.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    CFTPClient* receiver = record->GetTransfer();
-    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(Receiving(record));
     // A second offer of the same message starts nothing.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), receiver);
+    EXPECT_TRUE(Receiving(record));
 
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
     ASSERT_TRUE(m_dlg->HasProgressArea());
@@ -191,7 +196,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     SaveArtifact(*m_dlg, "receive-window-files-progress");
 
     ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetIndex(), 2);
     EXPECT_FALSE(m_dlg->HasProgressArea());
     QTreeWidget* list = m_dlg->GetFileList();
@@ -208,7 +213,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
 
     // A finished transfer is not started again.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
 
     // Deleting the message: its files go too when the user says Yes.
     m_prompt.AnswerBox(IDYES);
@@ -236,13 +241,13 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     m_prompt.AnswerBox(IDCANCEL);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
-    ASSERT_NE(record->GetTransfer(), nullptr);
+    ASSERT_TRUE(Receiving(record));
 
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 1);
     EXPECT_EQ(record->GetState(), 1);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
     EXPECT_FALSE(m_dlg->HasProgressArea());
 }
@@ -264,8 +269,8 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     // Nothing listens for files on 127.0.0.88.
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
-    ASSERT_NE(record->GetTransfer(), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return record->GetTransfer() == nullptr; }, 20000));
+    ASSERT_TRUE(Receiving(record));
+    ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
     EXPECT_EQ(record->GetState(), 0);
@@ -278,7 +283,7 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
     plain->SetHasFiles(FALSE);
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
-    EXPECT_EQ(plain->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(plain));
 
     CIgnoredMessages ignored;
     const auto sender = MakeSender(&ignored);
@@ -287,17 +292,17 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
     CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
-    ASSERT_NE(record->GetTransfer(), nullptr);
+    ASSERT_TRUE(Receiving(record));
 
     // A stop or failure from another address, naming the sender, changes nothing.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
-    EXPECT_NE(record->GetTransfer(), nullptr);
+    EXPECT_TRUE(Receiving(record));
     EXPECT_EQ(record->GetState(), 0);
 
     // The sender's failure ends the reception and tells the user.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetState(), 1);
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "File receiving failed!");
