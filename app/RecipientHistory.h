@@ -7,8 +7,7 @@
 
 // The recent recipients, newest first: always ten entries, empty ones
 // included, as the settings file keeps them under [Address] "1" to "10". Each
-// entry holds at most 49 characters, which is what the settings file gives back. The send window's recipient
-// list shows them.
+// entry holds at most 49 characters, which is what the settings file gives back. The send window's recipient list shows them.
 class CRecipientHistory
 {
 public:
