@@ -620,7 +620,7 @@ void CTestControl::Dump()
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
     }
-    Print(StringFormat("chat busy=%d", w.m_bPrivateChatBusy ? 1 : 0));
+    Print(StringFormat("chat busy=%d", m.IsPrivateChatBusy() ? 1 : 0));
     if (CSendChatRequestDlg* calling = w.m_pSendChatRequestDlg)
         Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
               GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));

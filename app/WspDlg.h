@@ -313,7 +313,6 @@ public:
     CRoomDlg* GetRoomDlg() const;
     CDPChatDlg* GetDPChatDlg() const;
     CDPChat* GetDPChat() const { return m_pDPChat.get(); }
-    void SetPrivateChatFree(BOOL free);
 
     // Private chat: the Chat button's menu, the chooser of whom to call, and
     // the handshake (a request answered by accept, reject or busy, withdrawn
@@ -373,8 +372,6 @@ private:
     void SendMessageByName(const CString& computer, CWSPMessageData& msg);
     // Every computer of the list; the list ends empty.
     void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
-    // A control tag to UDP port 7872 of a host, through the messenger.
-    void SendUdpString(const CString& ip, const CString& text);
     // The auto-write command: the chooser fills the title and body.
     void OnAutoWrite();
     // The network window: the computers checked there become the recipients.
@@ -383,7 +380,12 @@ private:
     void OnMessageReceived(bool fromNetwork) override;
     void OnReceivedListFull() override;
     void OnReceipt(const CString& name) override;
-    void OnControlTag(const CString& code, const CString& arguments, const CString& source) override;
+    void OnChatRequested(const CString& name, const CString& address) override;
+    void OnChatAccepted(const CString& name, const CString& address) override;
+    void OnChatBusy(const CString& name, const CString& address) override;
+    void OnChatRejected(const CString& name, const CString& address) override;
+    void OnChatCancelled(const CString& address) override;
+    void OnChatEnded(const CString& name, const CString& address) override;
     void OnFileReceiverAnswered(const CString& name, const CString& address) override;
     void OnFileOfferRefused(const CString& address) override;
     void OnFileSendProgress(int row, int kilobytes) override;
@@ -393,13 +395,8 @@ private:
     void OnEmailProgress(long long sent, long long total) override;
     void OnEmailError(const CString& text) override;
     void OnEmailEnd() override;
-    // The private-chat tags act on the address they came from (source).
-    void OnTagChatRequest(const CString& name, const CString& source);
-    void OnTagChatAccepted(const CString& name, const CString& source);
-    void OnTagChatBusy(const CString& name, const CString& source);
-    void OnTagChatCancelled(const CString& name, const CString& source);
-    void OnTagChatRejected(const CString& name, const CString& source);
-    void OnTagChatEnded(const CString& name, const CString& source);
+    // The Chat button is grey only while both kinds of chat are busy.
+    void UpdateChatButton();
     void RegisterPrivateChatHandlers();
     // Opens the private-chat window with the peer name at ip.
     void OpenPrivateChat(const CString& name, const CString& ip);
@@ -433,7 +430,6 @@ private:
     // Help opens the help page of the program directory in the desktop's browser.
     void OnHelp();
     BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
-    BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
     // Clears the recipient text and where it came from.
     void ClearRecipient();
     CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
@@ -546,7 +542,6 @@ private:
     int m_nListHeight = 0;
     QTreeWidget* m_pAttachList = nullptr;
     BOOL m_bMultiChatBusy = FALSE;
-    BOOL m_bPrivateChatBusy = FALSE;
     QPointer<CPrivateChatDlg> m_pPrivateChatDlg;
     QPointer<CSendChatRequestDlg> m_pSendChatRequestDlg;
     QPointer<CReceiveChatRequestDlg> m_pReceiveChatRequestDlg;

@@ -207,7 +207,7 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
     case IDR_MAINMENU:
         SetChecked(menu, ID_PRIVATE_MESSAGE, m_bPrivate != FALSE);
         SetEnabled(menu, ID_MULTI_CHAT, m_bMultiChatBusy == FALSE);
-        SetEnabled(menu, ID_PRIVATE_CHAT, m_bPrivateChatBusy == FALSE);
+        SetEnabled(menu, ID_PRIVATE_CHAT, !m_messenger.IsPrivateChatBusy());
         SetEnabled(menu, ID_SHOW_BUDDY, m_bBuddyVisible == FALSE);
         SetEnabled(menu, ID_SHOW_CONFIRM, m_bConfirmVisible == FALSE);
         SetChecked(menu, ID_MODE_NORMAL, mode == PopupPacket::kNormal);
@@ -216,7 +216,7 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
         SetChecked(menu, ID_MODE_HIDE, mode == PopupPacket::kHide);
         break;
     case IDR_CHATMENU:
-        SetEnabled(menu, ID_CHAT_PRIVATE, m_bPrivateChatBusy == FALSE);
+        SetEnabled(menu, ID_CHAT_PRIVATE, !m_messenger.IsPrivateChatBusy());
         SetEnabled(menu, ID_CHAT_MULTI, m_bMultiChatBusy == FALSE);
         break;
     case IDR_USERSTATEMENU:
@@ -575,15 +575,13 @@ void CWspDlg::OnLink()
 void CWspDlg::SetMultiChatFree(BOOL free)
 {
     m_bMultiChatBusy = free ? FALSE : TRUE;
-    if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
-        chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+    UpdateChatButton();
 }
 
-void CWspDlg::SetPrivateChatFree(BOOL free)
+void CWspDlg::UpdateChatButton()
 {
-    m_bPrivateChatBusy = free ? FALSE : TRUE;
     if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
-        chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+        chat->setEnabled(!(m_bMultiChatBusy && m_messenger.IsPrivateChatBusy()));
 }
 
 void CWspDlg::OnNetworkBrowse()

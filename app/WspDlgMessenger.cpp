@@ -128,26 +128,3 @@ void CWspDlg::OnReceipt(const CString& name)
         name + LoadString(IDS_HAS_GOT_MESSAGE) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
     m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
 }
-
-void CWspDlg::OnControlTag(const CString& code, const CString& arguments, const CString& source)
-{
-    CString first;
-    CString second;
-    if (code == "PR") {
-        // The private-chat tags: the name they give; the address is where they came from.
-        PopupPacket::SplitArguments(arguments, first, second);
-        OnTagChatRequest(first, source);
-    } else if (code == "PA") {
-        PopupPacket::SplitArguments(arguments, first, second);
-        OnTagChatAccepted(first, source);
-    } else if (code == "PB") {
-        PopupPacket::SplitArguments(arguments, first, second);
-        OnTagChatBusy(first, source);
-    } else if (code == "PC") {
-        OnTagChatCancelled(arguments, source);
-    } else if (code == "PJ") {
-        OnTagChatRejected(arguments, source);
-    } else if (code == "PE") {
-        OnTagChatEnded(arguments, source);
-    }
-}

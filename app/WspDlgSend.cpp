@@ -223,11 +223,6 @@ void CWspDlg::SendMessageByIP(const CString& ip, CWSPMessageData& msg)
     m_messenger.SendPopupByIP(ip, BuildPacket(msg));
 }
 
-void CWspDlg::SendUdpString(const CString& ip, const CString& text)
-{
-    m_messenger.SendText(ip, text);
-}
-
 void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
 {
     if (msg.GetText().GetLength() > kMailslotBodyLimit)

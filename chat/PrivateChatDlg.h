@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ResizingDlg.h"
-#include "core/WSPChatTag.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 
@@ -12,18 +12,16 @@ class CColorStatic;
 class CColourPicker;
 class CDib;
 class CNewButton;
-class CReceivePrivateChatMessage;
+class CMessenger;
 class CRichEditEx;
-class CSendPrivateChatMessage;
 class CWspServices;
-struct CUserMessage;
 
 // "Private Chat": one user talking with one other over UDP (lines to the
-// peer's port 7894, each a tagged chat line with its colour and size). Lines
-// are taken only from the peer's own address; a datagram from anywhere else,
-// or one that is not a tagged chat line, is dropped. The window has its own
-// sender and receiver; closing it tells the send window, which ends the chat.
-class CPrivateChatDlg : public CResizingDlg
+// peer's port 7894, each a tagged chat line with its colour and size). The
+// messenger holds the chat's ports and takes lines only from the peer's own
+// address; the window shows the lines it passes on and sends the user's
+// through it. Closing the window tells the send window, which ends the chat.
+class CPrivateChatDlg : public CResizingDlg, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -42,7 +40,8 @@ public:
     // The band under the input line and the ring round the transcript.
     static constexpr COLORREF kBandColor = 0xECFFC8;
 
-    CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner);
+    CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CWspServices* owner,
+                    CMessenger& messenger);
     ~CPrivateChatDlg() override;
 
     // Builds and shows the window modeless; it deletes itself once destroyed.
@@ -59,7 +58,7 @@ public:
     CColorEdit* GetInput() const { return m_pInput; }
     CColourPicker* GetColourPicker() const { return m_pColourPicker; }
     // Lines dropped because they came from another address or were not chat lines.
-    int GetDroppedCount() const { return m_nDropped; }
+    int GetDroppedCount() const;
 
     void Reposition() override;
 
@@ -75,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LRESULT OnChatLine(const CUserMessage& message);
+    void OnChatLine(const CString& text, COLORREF colour, int fontSize) override;
     void OnFontMaximize();
     void OnFontMinimize();
     void ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize);
@@ -83,9 +82,9 @@ private:
     CString m_strPeerName;
     CString m_strPeerAddress;
     CWspServices* m_pOwner;
+    CMessenger& m_messenger;
     int m_nFontSize = 20;
     COLORREF m_crFontColor = 0;
-    int m_nDropped = 0;
 
     std::unique_ptr<CDib> m_pButtonUp;
     std::unique_ptr<CDib> m_pButtonDown;
@@ -96,8 +95,4 @@ private:
     CColorStatic* m_pBanner = nullptr;
     CColorEdit* m_pInput = nullptr;
     CRichEditEx* m_pTranscript = nullptr;
-
-    CWSPChatTag m_chatTag;
-    std::unique_ptr<CSendPrivateChatMessage> m_pSender;
-    std::unique_ptr<CReceivePrivateChatMessage> m_pReceiver;
 };

@@ -3,11 +3,15 @@
 #include "app/WspSettings.h"
 #include "core/ControlTag.h"
 #include "core/MailSlot.h"
+#include "core/ReceivePrivateChatMessage.h"
 #include "core/ReceiveUDPMessage.h"
 #include "core/ReceivedText.h"
+#include "core/SendPrivateChatMessage.h"
 #include "core/SendUDPMessage.h"
 #include "core/UserMessages.h"
+#include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
+#include "platform/base/TextField.h"
 #include "platform/ui/StringTable.h"
 #include "transfer/EmailMessage.h"
 #include "transfer/FTPServer.h"
@@ -46,6 +50,11 @@ CMessenger::CMessenger()
         return LRESULT(0);
     });
     RegisterFileHandlers();
+    OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& message) {
+        if (const CReceivedText* line = message.Payload<CReceivedText>())
+            OnChatLine(line->text, line->sourceAddress);
+        return LRESULT(0);
+    });
 }
 
 CMessenger::~CMessenger()
@@ -69,6 +78,7 @@ void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const 
 
 void CMessenger::Close()
 {
+    FreeChat();
     m_pSendUDP.reset();
     m_pReceiveUDP.reset();
     m_pMailSlot.reset();
@@ -174,11 +184,10 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
         OnTagStopFiles(sourceAddress);
     } else if (code == "EF") {
         OnTagFilesFailed(sourceAddress);
-    } else if (!tag.code.IsEmpty()) {
-        Fire([&](CMessengerEvents& listener) {
-            listener.OnControlTag(tag.code, tag.arguments, sourceAddress);
-        });
+    } else {
+        OnChatTag(code, tag.arguments, sourceAddress);
     }
+    // Any other code changes nothing.
 }
 
 void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
@@ -467,4 +476,148 @@ bool CMessenger::SendMail(const CString& title, const CString& body, const CStri
     for (const CString& path : attachments)
         m_pEmail->AddAttachment(path);
     return m_pEmail->Send(body);
+}
+
+// Private chat
+
+bool CMessenger::RequestPrivateChat(const CString& ip)
+{
+    // One private chat at a time: a request or chat already open stays.
+    if (ip.IsEmpty() || ip == m_strOwnIP || IsPrivateChatBusy())
+        return false;
+    SendText(ip, PopupPacket::MakeTag("PR", FullName(), m_strOwnIP));
+    m_chatState = ChatState::kCalling;
+    m_strChatPeer = ip;
+    return true;
+}
+
+void CMessenger::CancelChatRequest(const CString& ip)
+{
+    if (m_chatState == ChatState::kCalling)
+        FreeChat();
+    SendText(ip, PopupPacket::MakeTag("PC", FullName()));
+}
+
+void CMessenger::AcceptChatRequest(const CString& ip)
+{
+    SendText(ip, PopupPacket::MakeTag("PA", FullName(), m_strOwnIP));
+    OpenChat(ip);
+}
+
+void CMessenger::RejectChatRequest(const CString& ip)
+{
+    SendText(ip, PopupPacket::MakeTag("PJ", FullName()));
+    if (m_chatState == ChatState::kCalled)
+        FreeChat();
+}
+
+void CMessenger::EndPrivateChat()
+{
+    if (m_chatState != ChatState::kChatting)
+        return;
+    const CString peer = m_strChatPeer;
+    FreeChat();
+    SendText(peer, PopupPacket::MakeTag("PE", FullName()));
+}
+
+void CMessenger::OpenChat(const CString& peer)
+{
+    m_chatState = ChatState::kChatting;
+    m_strChatPeer = peer;
+    m_nChatDropped = 0;
+    CMessageTarget* target = &GetPostTarget();
+    m_pChatSender = std::make_unique<CSendPrivateChatMessage>(target);
+    m_pChatReceiver = std::make_unique<CReceivePrivateChatMessage>(target);
+}
+
+void CMessenger::FreeChat()
+{
+    m_chatState = ChatState::kFree;
+    m_strChatPeer.Empty();
+    m_pChatReceiver.reset();
+    m_pChatSender.reset();
+}
+
+void CMessenger::OnChatTag(const CString& code, const CString& arguments, const CString& source)
+{
+    // The tags give the peer's name; the address that counts is the one the
+    // tag came from, never one the text names.
+    CString name = arguments;
+    CString rest;
+    if (code == "PR" || code == "PA" || code == "PB")
+        PopupPacket::SplitArguments(arguments, name, rest);
+    const bool fromPeer = !source.IsEmpty() && source == m_strChatPeer;
+    if (code == "PR") {
+        if (source.IsEmpty() || source == m_strOwnIP)
+            return;
+        // Busy with a request either way or with a chat: the first stays, the
+        // caller hears that this side is busy.
+        if (IsPrivateChatBusy()) {
+            SendText(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
+            return;
+        }
+        m_chatState = ChatState::kCalled;
+        m_strChatPeer = source;
+        Fire([&](CMessengerEvents& listener) { listener.OnChatRequested(name, source); });
+    } else if (code == "PA") {
+        // Only the peer this copy is calling can accept.
+        if (m_chatState != ChatState::kCalling || !fromPeer)
+            return;
+        OpenChat(source);
+        Fire([&](CMessengerEvents& listener) { listener.OnChatAccepted(name, source); });
+    } else if (code == "PB") {
+        // The called peer is in another chat: the request stays until withdrawn.
+        if (m_chatState == ChatState::kCalling && fromPeer)
+            Fire([&](CMessengerEvents& listener) { listener.OnChatBusy(name, source); });
+    } else if (code == "PJ") {
+        if (m_chatState != ChatState::kCalling || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatRejected(name, source); });
+    } else if (code == "PC") {
+        // Only the caller of the waiting request can withdraw it.
+        if (m_chatState != ChatState::kCalled || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatCancelled(source); });
+    } else if (code == "PE") {
+        // Only the peer of the open chat can end it.
+        if (m_chatState != ChatState::kChatting || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatEnded(name, source); });
+    }
+}
+
+void CMessenger::OnChatLine(const CString& text, const CString& source)
+{
+    // Only the peer speaks in the chat, and only in chat lines.
+    if (m_chatState != ChatState::kChatting || source != m_strChatPeer || text.Find("[{<") < 0 ||
+        text.Find(">}]") < 0) {
+        ++m_nChatDropped;
+        return;
+    }
+    CWSPChatTag tag;
+    tag.ParseTaggedText(text);
+    const CString line = tag.GetText();
+    const COLORREF colour = tag.GetFontColor();
+    const int size = tag.GetFontSize();
+    Fire([&](CMessengerEvents& listener) { listener.OnChatLine(line, colour, size); });
+}
+
+CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int fontSize)
+{
+    // What the peer will read: the tag's length field holds three digits.
+    const CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
+    CWSPChatTag tag;
+    tag.SetMV(CWSPChatTag::kToEverybody);
+    tag.SetFontColor(colour);
+    tag.SetFontSize(fontSize);
+    const CString payload = tag.MakeTaggedText(text);
+    if (m_pChatSender && m_chatState == ChatState::kChatting) {
+        m_pChatSender->SetRemotePort(kPrivateChatReceivePort);
+        m_pChatSender->SetRemoteHost(m_strChatPeer.c_str());
+        m_pChatSender->SendData(payload.c_str(), payload.GetLength());
+    }
+    return text;
 }

@@ -7,6 +7,7 @@
 #include "core/WSPMessageData.h"
 #include "messenger/FileProgress.h"
 #include "messenger/FileReceptions.h"
+#include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 #include "platform/ui/UserMessageTarget.h"
@@ -20,15 +21,17 @@ class CEmailMessage;
 class CFTPServer;
 class CMailSlot;
 class CMessengerEvents;
+class CReceivePrivateChatMessage;
 class CReceiveUDPMessage;
+class CSendPrivateChatMessage;
 class CSendUDPMessage;
 class CWspSettings;
 
 // The program's protocols below its windows. Owned by the application, made
 // before the send window and gone after it, it holds every endpoint between
 // copies: the pop-up channels (UDP 7871 to 7872), the mailslot, the file
-// server (TCP 7751) and the receivers of offered files, and the e-mail
-// sender. It reads
+// server (TCP 7751) and the receivers of offered files, the e-mail sender,
+// and the private chat's handshake and its port pair (UDP 7893 to 7894). It reads
 // what arrives (pop-up messages and control tags alike, from either road),
 // decides what to do with it, answers (receipts, file answers, automatic
 // replies, each within the per-address limits), keeps the received messages
@@ -92,8 +95,6 @@ public:
     void SendPopupByIP(const CString& ip, const CString& packet);
     void SendPopupByName(const CString& computer, const CString& packet);
     void SendPopupToList(CStringList* computers, const CString& packet);
-    // Any text (a packet or a control tag) to UDP port 7872 of a host.
-    void SendText(const CString& ip, const CString& text);
 
     // Files offered with a sent message. Whether files can be offered at all
     // (the file server stands).
@@ -126,9 +127,38 @@ public:
     bool SendMail(const CString& title, const CString& body, const CStringList& recipients,
                   const CStringList& attachments);
 
+    // Private chat: one at a time, with one peer. A request to ip (false,
+    // with nothing sent, for no address, the own address, or while a request
+    // or chat is open); withdrawing it; accepting or rejecting the request
+    // from ip; ending the open chat. The answers from peers come as events,
+    // and each acts only when it comes from the peer it concerns.
+    bool RequestPrivateChat(const CString& ip);
+    void CancelChatRequest(const CString& ip);
+    void AcceptChatRequest(const CString& ip);
+    void RejectChatRequest(const CString& ip);
+    void EndPrivateChat();
+    // Whether a request either way or a chat is open, and with whom.
+    bool IsPrivateChatBusy() const { return m_chatState != ChatState::kFree; }
+    bool IsPrivateChatOpen() const { return m_chatState == ChatState::kChatting; }
+    CString GetChatPeer() const { return m_strChatPeer; }
+    // Sends a line to the peer of the open chat and gives back what went: the
+    // text cut on a character boundary to what a chat line carries.
+    CString SendChatLine(const CString& text, COLORREF colour, int fontSize);
+    // Datagrams on the chat port dropped since the chat opened: from another
+    // address than the peer's, or not chat lines.
+    int GetChatLinesDropped() const { return m_nChatDropped; }
+
 private:
     void OnMailslotMessage();
+    // Any text (a packet or a control tag) to UDP port 7872 of a host.
+    void SendText(const CString& ip, const CString& text);
     void RegisterFileHandlers();
+    void OnChatTag(const CString& code, const CString& arguments, const CString& source);
+    void OnChatLine(const CString& text, const CString& source);
+    // The chat opens with peer: the chat port pair binds.
+    void OpenChat(const CString& peer);
+    // No request or chat any more; the chat port pair closes.
+    void FreeChat();
     // The file tags act on the address the datagram came from, never on an
     // address the text names.
     void OnTagStartFiles(const CString& messageId, const CString& source);
@@ -160,6 +190,20 @@ private:
     CFileReceptions m_receptions{GetPostTarget()};
     // The addresses of the latest file offer, by row.
     CStringList m_listFileRecipients;
+
+    // Private chat: calling a peer, called by one, or chatting with one.
+    enum class ChatState
+    {
+        kFree,
+        kCalling,
+        kCalled,
+        kChatting
+    };
+    ChatState m_chatState = ChatState::kFree;
+    CString m_strChatPeer;
+    int m_nChatDropped = 0;
+    std::unique_ptr<CSendPrivateChatMessage> m_pChatSender;
+    std::unique_ptr<CReceivePrivateChatMessage> m_pChatReceiver;
 
     int m_nReceiveMode = PopupPacket::kNormal;
     CWSPMessageData m_autoReply;

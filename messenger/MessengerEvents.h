@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messenger/FileProgress.h"
+#include "platform/base/Color.h"
 #include "platform/base/String.h"
 
 // What the messenger tells the windows: one call per thing a window must show.
@@ -69,13 +70,42 @@ public:
     virtual void OnEmailError(const CString& text) { (void)text; }
     virtual void OnEmailEnd() {}
 
-    // Another control tag (code, what follows its ":", the address it came
-    // from) that the messenger does not act on itself.
-    virtual void OnControlTag(const CString& code, const CString& arguments, const CString& source)
+    // The private-chat handshake, each from the peer it concerns (address):
+    // a request to this copy (it was free), the called peer accepted (the
+    // chat is open), is busy (the request stays until withdrawn), rejected
+    // the request; the caller withdrew its request; the peer ended the chat.
+    virtual void OnChatRequested(const CString& name, const CString& address)
     {
-        (void)code;
-        (void)arguments;
-        (void)source;
+        (void)name;
+        (void)address;
+    }
+    virtual void OnChatAccepted(const CString& name, const CString& address)
+    {
+        (void)name;
+        (void)address;
+    }
+    virtual void OnChatBusy(const CString& name, const CString& address)
+    {
+        (void)name;
+        (void)address;
+    }
+    virtual void OnChatRejected(const CString& name, const CString& address)
+    {
+        (void)name;
+        (void)address;
+    }
+    virtual void OnChatCancelled(const CString& address) { (void)address; }
+    virtual void OnChatEnded(const CString& name, const CString& address)
+    {
+        (void)name;
+        (void)address;
+    }
+    // A line of the open private chat from its peer, with its colour and size.
+    virtual void OnChatLine(const CString& text, COLORREF colour, int fontSize)
+    {
+        (void)text;
+        (void)colour;
+        (void)fontSize;
     }
 
 protected:

@@ -92,6 +92,17 @@ protected:
         m_dlg.FinishTransition();
     }
 
+    // Private chat is busy while a request is out: one to an address where
+    // no copy answers, withdrawn again to free it.
+    void SetPrivateChatFree(BOOL free)
+    {
+        const bool busy = m_dlg.GetMessenger().IsPrivateChatBusy();
+        if (!free && !busy)
+            m_dlg.RequestPrivateChat("Nobody", "127.0.0.99");
+        else if (free && busy)
+            m_dlg.CancelChatRequest("127.0.0.99");
+    }
+
     QMenu* Click(int id)
     {
         QTest::mouseClick(GetDlgItem(&m_dlg, id), Qt::LeftButton);
@@ -172,7 +183,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
 
     // The next menu shows the new state; greyed chat items while they are busy.
     m_dlg.SetPrivateMessage(TRUE, "pw");
-    m_dlg.SetPrivateChatFree(FALSE);
+    SetPrivateChatFree(FALSE);
     menu = RightClick(QPoint(100, 20));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(FindMenuItem(menu, 32845)->isChecked());
@@ -457,7 +468,7 @@ TEST_F(SendCommandsTest, ChatButtonIsGreyOnlyWhileBothChatsAreBusy)
     } cases[] = {{TRUE, TRUE, true}, {FALSE, TRUE, true}, {TRUE, FALSE, true}, {FALSE, FALSE, false}};
     for (const auto& c : cases) {
         m_dlg.SetMultiChatFree(c.multiFree);
-        m_dlg.SetPrivateChatFree(c.privateFree);
+        SetPrivateChatFree(c.privateFree);
         EXPECT_EQ(chat->isEnabled(), c.enabled) << c.multiFree << c.privateFree;
     }
     m_dlg.SetMultiChatFree(TRUE);
