@@ -316,7 +316,7 @@ BOOL CWspDlg::OnInitDialog()
     // receipts of the message sent last; it starts docked at its stored
     // place, under its title row.
     const CRect buddyRect = GetBuddyRect();
-    m_pBuddyDlg = new CBuddyListDlg(this);
+    m_pBuddyDlg = new CBuddyListDlg(this, m_messenger);
     m_pBuddyDlg->SetFrameRect(buddyRect, TRUE);
     m_pBuddyDlg->Create();
     const CRect confirmRect = GetConfirmRect();

@@ -1,11 +1,14 @@
 #include "messenger/Messenger.h"
 
+#include "app/BuddyPresence.h"
 #include "app/WspSettings.h"
 #include "core/ControlTag.h"
 #include "core/MailSlot.h"
+#include "core/ReceiveBuddyMessage.h"
 #include "core/ReceivePrivateChatMessage.h"
 #include "core/ReceiveUDPMessage.h"
 #include "core/ReceivedText.h"
+#include "core/SendBuddyMessage.h"
 #include "core/SendPrivateChatMessage.h"
 #include "core/SendUDPMessage.h"
 #include "core/UserMessages.h"
@@ -50,6 +53,11 @@ CMessenger::CMessenger()
         return LRESULT(0);
     });
     RegisterFileHandlers();
+    OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
+        if (const CReceivedText* received = message.Payload<CReceivedText>())
+            OnBuddyDatagram(received->text, received->sourceAddress);
+        return LRESULT(0);
+    });
     OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& message) {
         if (const CReceivedText* line = message.Payload<CReceivedText>())
             OnChatLine(line->text, line->sourceAddress);
@@ -74,11 +82,15 @@ void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const 
     m_pSendUDP = std::make_unique<CSendUDPMessage>(target);
     m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(target);
     m_pMailSlot = std::make_unique<CMailSlot>(target);
+    m_pSendBuddy = std::make_unique<CSendBuddyMessage>(target);
+    m_pReceiveBuddy = std::make_unique<CReceiveBuddyMessage>(target);
 }
 
 void CMessenger::Close()
 {
     FreeChat();
+    m_pReceiveBuddy.reset();
+    m_pSendBuddy.reset();
     m_pSendUDP.reset();
     m_pReceiveUDP.reset();
     m_pMailSlot.reset();
@@ -620,4 +632,32 @@ CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int font
         m_pChatSender->SendData(payload.c_str(), payload.GetLength());
     }
     return text;
+}
+
+// Buddy presence
+
+void CMessenger::PollBuddy(const CString& ip)
+{
+    // A buddy whose address is no dotted address is never reachable: not asked.
+    if (CBuddyPresence::IsDottedIPv4(ip))
+        SendBuddyText(CBuddyPresence::MakeQuery(m_strOwnIP), ip);
+}
+
+void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
+{
+    if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
+        SendBuddyText(reply->text, reply->to);
+        return;
+    }
+    if (const auto status = CBuddyPresence::StatusOf(text, source))
+        Fire([&](CMessengerEvents& listener) { listener.OnBuddyPresence(status->address, status->image); });
+}
+
+void CMessenger::SendBuddyText(const CString& text, const CString& to)
+{
+    if (!m_pSendBuddy)
+        return;
+    m_pSendBuddy->SetRemotePort(kBuddyReceivePort);
+    m_pSendBuddy->SetRemoteHost(to.c_str());
+    m_pSendBuddy->SendData(text.c_str(), text.GetLength());
 }

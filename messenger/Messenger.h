@@ -21,8 +21,10 @@ class CEmailMessage;
 class CFTPServer;
 class CMailSlot;
 class CMessengerEvents;
+class CReceiveBuddyMessage;
 class CReceivePrivateChatMessage;
 class CReceiveUDPMessage;
+class CSendBuddyMessage;
 class CSendPrivateChatMessage;
 class CSendUDPMessage;
 class CWspSettings;
@@ -31,7 +33,8 @@ class CWspSettings;
 // before the send window and gone after it, it holds every endpoint between
 // copies: the pop-up channels (UDP 7871 to 7872), the mailslot, the file
 // server (TCP 7751) and the receivers of offered files, the e-mail sender,
-// and the private chat's handshake and its port pair (UDP 7893 to 7894). It reads
+// the private chat's handshake and its port pair (UDP 7893 to 7894), and the
+// buddy presence port pair (UDP 7891 to 7892). It reads
 // what arrives (pop-up messages and control tags alike, from either road),
 // decides what to do with it, answers (receipts, file answers, automatic
 // replies, each within the per-address limits), keeps the received messages
@@ -148,6 +151,13 @@ public:
     // address than the peer's, or not chat lines.
     int GetChatLinesDropped() const { return m_nChatDropped; }
 
+    // Buddy presence. Asks the buddy at ip whether it is there (nothing for
+    // an address that is not dotted); the answers come as OnBuddyPresence.
+    void PollBuddy(const CString& ip);
+    // A presence datagram from source: a query is answered with the receive
+    // mode, an answer is passed on.
+    void OnBuddyDatagram(const CString& text, const CString& source);
+
 private:
     void OnMailslotMessage();
     // Any text (a packet or a control tag) to UDP port 7872 of a host.
@@ -202,6 +212,9 @@ private:
     ChatState m_chatState = ChatState::kFree;
     CString m_strChatPeer;
     int m_nChatDropped = 0;
+    std::unique_ptr<CSendBuddyMessage> m_pSendBuddy;
+    std::unique_ptr<CReceiveBuddyMessage> m_pReceiveBuddy;
+    void SendBuddyText(const CString& text, const CString& to);
     std::unique_ptr<CSendPrivateChatMessage> m_pChatSender;
     std::unique_ptr<CReceivePrivateChatMessage> m_pChatReceiver;
 

@@ -100,6 +100,13 @@ public:
         (void)name;
         (void)address;
     }
+    // Buddy presence: an answer from address reports one of the pictures of
+    // app/BuddyPresence.h.
+    virtual void OnBuddyPresence(const CString& address, int image)
+    {
+        (void)address;
+        (void)image;
+    }
     // A line of the open private chat from its peer, with its colour and size.
     virtual void OnChatLine(const CString& text, COLORREF colour, int fontSize)
     {
