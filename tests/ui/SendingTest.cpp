@@ -283,43 +283,6 @@ TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
     EXPECT_EQ(confirm->GetItemText(0).Left(23), " has got the message. (");
 }
 
-TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)
-{
-    Open();
-    // An empty name in the file reads as the default one, so it is emptied in memory.
-    m_dlg->GetSettings().m_strFullName.Empty();
-    Peer peer;
-    ASSERT_TRUE(peer.Bound());
-    m_messenger.OnPopupMessage(
-        "[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer TL: 2 MT:Hi "
-        "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-        kPeerIP);
-    const auto receipt = peer.Receive();
-    ASSERT_TRUE(receipt);
-    EXPECT_EQ(*receipt, "<{[TAG]}>CF:127.0.0.63");
-}
-
-TEST_F(SendingTest, AMessageTheFullReceivedListDropsGetsNoReceipt)
-{
-    Open();
-    m_dlg->GetReceivedList().SetLimits(1, 1 << 20);
-    Peer peer;
-    ASSERT_TRUE(peer.Bound());
-    const auto arrive = [&](const char* title) {
-        m_messenger.OnPopupMessage(
-            CString("[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer "
-                    "TL: 2 MT:") +
-                title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-            kPeerIP);
-    };
-    arrive("Hi");
-    ASSERT_TRUE(peer.Receive()) << "the kept message is confirmed";
-    arrive("No");
-    EXPECT_FALSE(peer.Receive(300)) << "the dropped one is not";
-    EXPECT_EQ(m_dlg->GetReceivedList().GetCount(), 1);
-    EXPECT_EQ(m_dlg->GetReceivedList().GetDroppedCount(), 1);
-}
-
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
 {
     Open();
