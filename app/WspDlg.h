@@ -6,7 +6,6 @@
 #include "app/NetRecipient.h"
 #include "app/PopupPacket.h"
 #include "app/ReceiveMessageDlg.h"
-#include "app/ReceivedList.h"
 #include "app/RecipientRouter.h"
 #include "app/SkinFile.h"
 #include "app/SkinInfo.h"
@@ -30,9 +29,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,6 +41,7 @@ class CEmailFileProgressDlg;
 class CFileProgressDlg;
 class CFileTransferDlg;
 class CMessenger;
+class CReceivedList;
 class CNewButton;
 class CNewComboBox;
 class CNewRichEdit;
@@ -63,10 +61,12 @@ inline constexpr LRESULT kRunningAnswer = 0x4557CCCC;
 inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 
 // The send window: the skinned 410 x 200 window in which the user writes a
-// pop-up message, and the program's central object. It owns the settings, the
-// transports and (as they come) every other window of the program. Start-up
-// runs it with DoModal; the hidden frame owns the tray icon and reads and
-// changes the window flags kept here.
+// pop-up message. It owns the settings and (as they come) every other window
+// of the program, and is one client of the messenger, which holds every
+// protocol endpoint: it sends through the messenger's commands and shows its
+// events (the received window, receipt lines, file progress, the private-chat
+// windows). Start-up runs it with DoModal; the hidden frame owns the tray icon
+// and reads and changes the window flags kept here.
 class CWspDlg : public CSkinnedDialog, public CWspServices, private CMessengerEvents
 {
     Q_OBJECT
