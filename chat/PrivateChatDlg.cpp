@@ -49,7 +49,14 @@ CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAdd
 
 CPrivateChatDlg::~CPrivateChatDlg()
 {
+    if (m_bListening)
+        m_messenger.RemoveListener(this);
+}
+
+void CPrivateChatDlg::OnDestroy()
+{
     m_messenger.RemoveListener(this);
+    m_bListening = false;
 }
 
 int CPrivateChatDlg::GetDroppedCount() const

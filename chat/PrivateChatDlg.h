@@ -67,6 +67,9 @@ protected:
     BOOL OnInitDialog() override;
     void LayoutControls() override;
     void OnCloseButton() override;
+    // The window deletes itself later, from the event loop, possibly after the
+    // messenger has gone: it stops listening here.
+    void OnDestroy() override;
     void OnOK() override {}
     void OnCancel() override {}
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +86,7 @@ private:
     CString m_strPeerAddress;
     CWspServices* m_pOwner;
     CMessenger& m_messenger;
+    bool m_bListening = true;
     int m_nFontSize = 20;
     COLORREF m_crFontColor = 0;
 
