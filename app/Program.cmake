@@ -14,7 +14,7 @@ if(TARGET tw_app)
         AUTOMOC ON
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
     tw_publish_headers(tandemwisp)
-    target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_appcore tw_controls tw_ui tw_core tw_base)
+    target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_messenger tw_appcore tw_controls tw_ui tw_core tw_base)
     # Run from the build, the program installs the default skin from here.
     target_compile_definitions(tandemwisp PRIVATE TW_DEFAULT_SKIN_BUILD_DIR="${CMAKE_BINARY_DIR}/default-skin")
     add_dependencies(tandemwisp tw_default_skin)

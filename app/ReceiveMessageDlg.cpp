@@ -14,6 +14,7 @@
 #include "controls/NewRichEdit.h"
 #include "core/FileExceptionText.h"
 #include "core/WSPMessageData.h"
+#include "messenger/Messenger.h"
 #include "platform/base/Color.h"
 #include "platform/base/File.h"
 #include "platform/base/FileException.h"
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -146,10 +148,12 @@ void SetLabelColor(QLabel* label, COLORREF color)
 } // namespace
 
 CReceiveMessageDlg::CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* settings,
-                                       CMessageDraft* draft, CWindowPlacement* placement)
+                                       CMessageDraft* draft, CWindowPlacement* placement,
+                                       CMessenger& messenger)
     : CSkinnedDialog(nullptr), m_pOwner(owner), m_pSettings(settings), m_pDraft(draft),
-      m_pPlacement(placement)
+      m_pPlacement(placement), m_messenger(messenger)
 {
+    m_messenger.AddListener(this);
     OnMessage(WM_SELECT_MESSAGE, [this](const CUserMessage& m) {
         OnSelectMessage(static_cast<int>(m.wParam));
         return LRESULT(1);
@@ -162,9 +166,17 @@ CReceiveMessageDlg::CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* 
 
 CReceiveMessageDlg::~CReceiveMessageDlg()
 {
+    StopListening();
     // The window of many messages leaves much memory free once it and its
     // strip are gone; it goes back to the system from the event loop.
     QTimer::singleShot(0, qApp, &CReceivedList::ReturnFreeMemory);
+}
+
+void CReceiveMessageDlg::StopListening()
+{
+    if (m_bListening)
+        m_messenger.RemoveListener(this);
+    m_bListening = false;
 }
 
 BOOL CReceiveMessageDlg::Create()
@@ -381,15 +393,15 @@ void CReceiveMessageDlg::ShowCurrent()
     }
 }
 
-void CReceiveMessageDlg::OnFileProgress(const CString& messageId)
+void CReceiveMessageDlg::OnFileProgress(const CFileProgress& progress)
 {
-    if (m_pMessage && m_pMessage->GetMessageId() == messageId)
-        UpdateTransferProgress();
+    if (m_pMessage && m_pMessage->GetMessageId() == progress.messageId)
+        UpdateTransferProgress(&progress);
 }
 
-void CReceiveMessageDlg::OnFilesEnded(const CWSPMessageData* record)
+void CReceiveMessageDlg::OnFilesEnded(const CString& messageId)
 {
-    if (record && record == m_pMessage)
+    if (m_pMessage && m_pMessage->GetMessageId() == messageId)
         FillFileList();
 }
 
@@ -460,14 +472,16 @@ int Percent(std::int64_t part, std::int64_t whole)
 
 } // namespace
 
-void CReceiveMessageDlg::UpdateTransferProgress()
+void CReceiveMessageDlg::UpdateTransferProgress(const CFileProgress* given)
 {
     if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != 0 || !m_pBarTotal)
         return;
-    const CFTPClient* receiver = m_pMessage->GetTransfer();
-    if (!receiver || receiver->GetFileCount() == 0)
+    const std::optional<CFileProgress> read = given ? std::optional<CFileProgress>(*given)
+                                                    : m_messenger.GetFileProgress(m_pMessage->GetMessageId());
+    if (!read || read->fileCount == 0)
         return;
-    const CString count = StringFormat("[%d/%d]", receiver->GetFilesBegun(), receiver->GetFileCount());
+    const CFileProgress& progress = *read;
+    const CString count = StringFormat("[%d/%d]", progress.filesBegun, progress.fileCount);
     if (FromQString(m_pFileCount->text()) != count) {
         // Many files make a long counter: its letters shrink until it fits.
         QFont font = m_pFileCount->font();
@@ -478,7 +492,7 @@ void CReceiveMessageDlg::UpdateTransferProgress()
         m_pFileCount->setFont(font);
         m_pFileCount->setText(ToQString(count));
     }
-    const QString name = ToQString(receiver->GetFileName()).toUpper();
+    const QString name = ToQString(progress.fileName).toUpper();
     if (m_bProgressNew) {
         m_bProgressNew = false;
         m_pFileLabel->setText(QStringLiteral("TOTAL"));
@@ -490,12 +504,12 @@ void CReceiveMessageDlg::UpdateTransferProgress()
                                                                    m_pFileName->contentsRect().width() - 2));
         m_pFileName->setToolTip(name);
     }
-    m_pBarTotal->SetPos(Percent(receiver->GetBytesReceived(), receiver->GetTotalSize()));
+    m_pBarTotal->SetPos(Percent(progress.bytesReceived, progress.totalSize));
     // The file being received: what of it arrived is what arrived of all of
     // them beyond the files before it, so both come from one reading.
-    const std::int64_t fileSize = receiver->GetCurrentFileSize();
-    m_pBarFile->SetPos(
-        receiver->IsDone() || fileSize == 0 ? 100 : Percent(receiver->GetCurrentFileReceived(), fileSize));
+    const std::int64_t fileSize = progress.currentFileSize;
+    m_pBarFile->SetPos(progress.done || fileSize == 0 ? 100
+                                                      : Percent(progress.currentFileReceived, fileSize));
 }
 
 void CReceiveMessageDlg::FillFileList()
@@ -580,13 +594,13 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
         // The question ran an event loop: the record may be gone or over.
         if (!Contains(record))
             return false;
-        if (record->GetTransfer()) {
+        if (m_messenger.IsReceivingFiles(record->GetMessageId())) {
             // The message stays and lists what arrived.
-            m_pOwner->StopFileReception(record);
+            m_messenger.StopFileReception(record->GetMessageId());
             return false;
         }
         if (record->GetState() == 0) {
-            m_pOwner->RefuseFileOffer(*record);
+            m_messenger.RefuseFileOffer(*record);
             return true;
         }
     }
@@ -857,6 +871,9 @@ void CReceiveMessageDlg::AddSender(const Sender& sender)
 
 void CReceiveMessageDlg::OnDestroy()
 {
+    // A window that destroyed itself is deleted later from the event loop,
+    // possibly after the messenger: it hears nothing more from now on.
+    StopListening();
     if (m_pStampAnimation)
         m_pStampAnimation->Close();
 }

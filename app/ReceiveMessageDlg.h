@@ -2,6 +2,7 @@
 
 #include "appcore/SenderBookPolicy.h"
 #include "controls/Dib.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
@@ -15,6 +16,7 @@ class CAnimateCtrl;
 class CNewButton;
 class CNewRichEdit;
 class CSwitcherWnd;
+class CMessenger;
 class CWSPMessageData;
 class CGradientProgressCtrl;
 class QTreeWidget;
@@ -39,7 +41,9 @@ inline constexpr UINT WM_RECEIVE_WINDOW_CLOSED = WM_USER + 160;
 // records of the send window's received list and removes a record from that
 // list when the user deletes or stores it. There is at most one; the send
 // window creates it for the first message and calls ShowLatest for the others.
-class CReceiveMessageDlg : public CSkinnedDialog
+// The files of a message arrive through the messenger: the window shows the
+// figures of its file events and asks it to stop or refuse a reception.
+class CReceiveMessageDlg : public CSkinnedDialog, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -75,9 +79,10 @@ public:
     static constexpr int kDefaultHeight = 200;
 
     // owner holds the received messages; the window draws with settings'
-    // skin, answers through draft and opens with placement's transition.
+    // skin, answers through draft, opens with placement's transition and
+    // shows the messenger's file events.
     CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* settings, CMessageDraft* draft,
-                       CWindowPlacement* placement);
+                       CWindowPlacement* placement, CMessenger& messenger);
     ~CReceiveMessageDlg() override;
 
     // Builds and shows the window on the oldest received message. The window
@@ -104,11 +109,6 @@ public:
     // What the window shows.
     CWSPMessageData* GetMessage() const { return m_pMessage; }
 
-    // Files of the message shown. Data of a message's files arrived; its
-    // reception ended or stopped (then the progress gives way to the list of
-    // the files received).
-    void OnFileProgress(const CString& messageId);
-    void OnFilesEnded(const CWSPMessageData* record);
     static constexpr int IDC_BAR_TOTAL = 220;
     static constexpr int IDC_BAR_FILE = 221;
     static constexpr int IDC_FILE_LABEL = 222;
@@ -139,6 +139,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Files of the message shown. Data of a message's files arrived; its
+    // reception ended or stopped (then the progress gives way to the list of
+    // the files received).
+    void OnFileProgress(const CFileProgress& progress) override;
+    void OnFilesEnded(const CString& messageId) override;
     // The position of the record shown in the received list; -1 when none.
     int CurrentPosition() const;
     void LoadDefaultColors();
@@ -174,7 +179,9 @@ private:
 
     void ShowProgressArea();
     void DestroyProgressArea();
-    void UpdateTransferProgress();
+    // Shows the figures of the reception of the message shown, read from
+    // the messenger when none are given.
+    void UpdateTransferProgress(const CFileProgress* given = nullptr);
     void FillFileList();
     void HideFileArea();
     void OnFileActivate();
@@ -188,6 +195,11 @@ private:
     CSkinSettings* m_pSettings = nullptr;
     CMessageDraft* m_pDraft = nullptr;
     CWindowPlacement* m_pPlacement = nullptr;
+    CMessenger& m_messenger;
+    // Registered for the messenger's events, from construction until the
+    // window is destroyed.
+    bool m_bListening = true;
+    void StopListening();
     CSwitcherWnd* m_pSwitcher = nullptr;
     CNewButton* m_pPrevious = nullptr;
     CNewButton* m_pNext = nullptr;

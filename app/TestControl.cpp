@@ -20,6 +20,7 @@
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "controls/RichEditEx.h"
+#include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -222,6 +223,7 @@ void CTestControl::Run(const CString& line)
     const CString command = blank < 0 ? line : line.Left(blank);
     const CString argument = blank < 0 ? CString() : FromOneLine(line.Mid(blank + 1));
     CWspDlg& w = *m_pWindow;
+    CMessenger& m = w.GetMessenger();
     if (command == "title") {
         w.m_pTitle->setPlainText(ToQString(argument));
         w.ApplyColors();
@@ -247,7 +249,7 @@ void CTestControl::Run(const CString& line)
         w.SetReceiveMode(std::atoi(argument.c_str()));
     } else if (command == "autoreply") {
         const int bar = argument.Find('|');
-        w.SetAutoReplyMessage(argument.Left(bar), argument.Mid(bar + 1));
+        w.GetMessenger().SetAutoReplyMessage(argument.Left(bar), argument.Mid(bar + 1));
     } else if (command == "send") {
         Print(StringFormat("event send %lld", MonotonicNanoseconds()));
         if (auto* stamp = GetDlgItemAs<QAbstractButton>(&w, CWspDlg::IDC_SENDSTAMP))
@@ -311,10 +313,10 @@ void CTestControl::Run(const CString& line)
         // The shown message, as the Store button does; "stored TITLE" once it
         // is in the box files and gone from the list.
         if (w.m_pReceiveDlg) {
-            const CWSPMessageData* record = w.m_received.GetShown();
+            const CWSPMessageData* record = m.GetReceivedList().GetShown();
             const CString title = record ? record->GetTitle() : CString();
             w.m_pReceiveDlg->OnStore();
-            if (record && !w.m_received.Contains(record))
+            if (record && !m.GetReceivedList().Contains(record))
                 Print("stored " + OneLine(title));
         }
     } else if (command == "book-add") {
@@ -345,10 +347,10 @@ void CTestControl::Run(const CString& line)
     } else if (command == "delete-all") {
         int deleted = 0;
         // The newest is shown, so each Delete takes the last of the list.
-        while (w.m_pReceiveDlg && !w.m_received.IsEmpty()) {
-            const int before = w.m_received.GetCount();
+        while (w.m_pReceiveDlg && !m.GetReceivedList().IsEmpty()) {
+            const int before = m.GetReceivedList().GetCount();
             w.m_pReceiveDlg->OnDelete();
-            if (w.m_received.GetCount() >= before)
+            if (m.GetReceivedList().GetCount() >= before)
                 break;
             ++deleted;
         }
@@ -371,8 +373,8 @@ void CTestControl::Run(const CString& line)
     } else if (command == "receive-stop") {
         // The shown message's reception, stopped as its Delete does once the
         // user confirmed: the message stays with what arrived.
-        if (w.m_pReceiveDlg)
-            w.StopFileReception(w.m_pReceiveDlg->GetMessage());
+        if (const CWSPMessageData* record = w.m_pReceiveDlg ? w.m_pReceiveDlg->GetMessage() : nullptr)
+            m.StopFileReception(record->GetMessageId());
     } else if (command == "files-stop") {
         // The progress window's Cancel, confirmed.
         if (w.m_pFileProgressDlg)
@@ -464,12 +466,13 @@ void CTestControl::Run(const CString& line)
                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     } else if (command == "flood-stats") {
         Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
-                           static_cast<unsigned long long>(w.m_nPopupsReceived), w.m_received.GetCount(),
-                           w.m_received.GetDroppedCount(), w.m_bReceivedFullTold ? 1 : 0));
+                           static_cast<unsigned long long>(m.GetPopupsReceived()),
+                           m.GetReceivedList().GetCount(), m.GetReceivedList().GetDroppedCount(),
+                           m.WasReceivedFullTold() ? 1 : 0));
     } else if (command == "dump") {
         Dump();
     } else if (command == "count") {
-        Print(StringFormat("count %d", w.m_received.GetCount()));
+        Print(StringFormat("count %d", m.GetReceivedList().GetCount()));
     } else {
         Print("control unknown " + line);
     }
@@ -557,21 +560,23 @@ void CTestControl::DumpBuddies()
 void CTestControl::Dump()
 {
     CWspDlg& w = *m_pWindow;
+    CMessenger& m = w.GetMessenger();
     Print("dump begin");
-    Print(StringFormat("mode %d", w.m_nReceiveMode));
-    Print("autoreply " + OneLine(w.m_autoReply.GetTitle()) + "|" + OneLine(w.m_autoReply.GetText()));
+    Print(StringFormat("mode %d", m.GetReceiveMode()));
+    Print("autoreply " + OneLine(m.GetAutoReplyMessage().GetTitle()) + "|" +
+          OneLine(m.GetAutoReplyMessage().GetText()));
     if (QMenu* menu = w.GetOpenMenu())
         Print(StringFormat("menu open %d", static_cast<int>(menu->actions().size())));
     Print("messageid " + w.m_strMessageId);
-    Print(StringFormat("received %d", w.m_received.GetCount()));
+    Print(StringFormat("received %d", m.GetReceivedList().GetCount()));
     Print(StringFormat(
         "held back answers=%llu autoreplies=%llu",
-        static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAnswer)),
-        static_cast<unsigned long long>(w.m_answerLimiter.GetHeldBack(CAnswerLimiter::kAutoReply))));
-    Print(
-        StringFormat("receipts dropped %llu", static_cast<unsigned long long>(w.m_pReceipts->GetDropped())));
-    for (int i = 0; i < w.m_received.GetCount(); ++i) {
-        const CWSPMessageData* record = w.m_received.GetAt(i);
+        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer)),
+        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAutoReply))));
+    Print(StringFormat("receipts dropped %llu",
+                       static_cast<unsigned long long>(m.GetReceiptMatcher().GetDropped())));
+    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
+        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
         Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +
               "|from=" + record->GetUserName() + "|computer=" + record->GetComputerName() +
               "|ip=" + record->GetSenderIP() + "|id=" + record->GetMessageId() +
@@ -579,15 +584,15 @@ void CTestControl::Dump()
               "|tf=" + record->GetTF() + "|tb=" + record->GetTB() + "|xf=" + record->GetXF() +
               "|xb=" + record->GetXB() + "|auto=" + (record->GetHeader().Find("AR:") >= 0 ? "1" : "0"));
     }
-    for (int i = 0; i < w.m_received.GetCount(); ++i) {
-        const CWSPMessageData* record = w.m_received.GetAt(i);
+    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
+        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
         if (!record->HasFiles())
             continue;
         CString names;
         for (const CString& name : record->GetFileNames())
             names += (names.IsEmpty() ? "" : ",") + name;
         Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
-                           record->GetIndex(), record->GetTransfer() ? 1 : 0) +
+                           record->GetIndex(), m.IsReceivingFiles(record->GetMessageId()) ? 1 : 0) +
               names);
     }
     if (CFileTransferDlg* offer = w.m_pFileTransferDlg) {
@@ -615,7 +620,7 @@ void CTestControl::Dump()
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
     }
-    Print(StringFormat("chat busy=%d", w.m_bPrivateChatBusy ? 1 : 0));
+    Print(StringFormat("chat busy=%d", m.IsPrivateChatBusy() ? 1 : 0));
     if (CSendChatRequestDlg* calling = w.m_pSendChatRequestDlg)
         Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
               GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));

@@ -9,6 +9,7 @@
 #include "controls/SystemTray.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
+#include "messenger/Messenger.h"
 #include "platform/base/Directories.h"
 #include "platform/base/File.h"
 #include "platform/base/FileException.h"
@@ -574,8 +575,11 @@ int CWspApp::Run(int argc, char** argv)
     }
 
     int result = kExitOk;
+    // The protocols between copies: made before the send window, which opens
+    // them once it knows this copy's address, and gone after it.
+    CMessenger messenger;
     {
-        CWspDlg sendWindow;
+        CWspDlg sendWindow(messenger);
         if (firstRun) {
             const bool stored =
                 sendWindow.SetPersonalInfo(firstRunDialog.GetName(), firstRunDialog.GetCompany(),

@@ -9,8 +9,9 @@ class CInitPersonalInfoDlg;
 // ends. In order: the display, the single-instance probe, the program folder
 // (created and given the default skin and sounds when they are missing, then
 // made the current directory), the first run or the repair of a moved
-// program folder, the send window and the hidden frame with the tray icon,
-// and the send window's run, which is the program's run.
+// program folder, the messenger (the protocols between copies), the send
+// window and the hidden frame with the tray icon, and the send window's run,
+// which is the program's run.
 //
 // Environment that only tests and benchmarks set (see README); all but
 // TANDEMWISP_REPORT_STARTUP are read only by a build with the test hooks:

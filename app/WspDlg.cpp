@@ -18,6 +18,7 @@
 #include "controls/NewRichEdit.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
+#include "messenger/Messenger.h"
 #include "platform/base/Color.h"
 #include "platform/base/Directories.h"
 #include "platform/base/File.h"
@@ -36,9 +37,6 @@
 #include "transfercore/EmailMessage.h"
 #include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
-#include "transports/MailSlot.h"
-#include "transports/ReceiveUDPMessage.h"
-#include "transports/SendUDPMessage.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -102,7 +100,7 @@ struct CWspDlg::ButtonLayout
     UINT tip; // 0: none
 };
 
-CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
+CWspDlg::CWspDlg(CMessenger& messenger, QWidget* parent) : CSkinnedDialog(parent), m_messenger(messenger)
 {
     setWindowIcon(LoadProgramIcon());
     setFixedSize(kWidth, kHeight);
@@ -119,16 +117,18 @@ CWspDlg::CWspDlg(QWidget* parent) : CSkinnedDialog(parent)
     m_strOSName = GetOSName();
     m_bStartHidden = m_settings.m_nMinimizeCheck != 0;
     m_skin.Load(m_settings.m_strSkinFileName, m_settings.m_strSkinDirectory);
-    m_autoReply.SetTitle("test title");
-    m_autoReply.SetText("test text");
 
     OnMessage(WM_WSP_ARE_YOU_RUNNING, [](const CUserMessage&) { return kRunningAnswer; });
     OnMessage(WM_WSP_BRING_TO_FRONT, [this](const CUserMessage&) {
         BringToFront();
         return LRESULT(0);
     });
-    RegisterReceiveHandlers();
-    RegisterFileHandlers();
+    OnMessage(WM_RECEIVE_WINDOW_CLOSED, [this](const CUserMessage&) {
+        // The window deletes itself; only the pointer is forgotten here.
+        m_pReceiveDlg = nullptr;
+        return LRESULT(0);
+    });
+    m_messenger.AddListener(this);
     RegisterPrivateChatHandlers();
     RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
@@ -160,13 +160,8 @@ CWspDlg::~CWspDlg()
     m_settings.SaveAddressSetting();
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();
-    m_pSendUDP.reset();
-    m_pReceiveUDP.reset();
-    m_pMailSlot.reset();
-    m_fileReceivers.clear();
-    m_pFileServer.reset();
-    m_pEmail.reset();
-    m_received.Clear();
+    m_messenger.RemoveListener(this);
+    m_messenger.Close();
 }
 
 int CWspDlg::DoModal()
@@ -289,10 +284,7 @@ int CWspDlg::OnCreate()
     else
         m_strOwnIP = m_settings.m_strLocalIP;
 
-    CreateFileTransports();
-    m_pSendUDP = std::make_unique<CSendUDPMessage>(this);
-    m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(this);
-    m_pMailSlot = std::make_unique<CMailSlot>(this);
+    m_messenger.Open(m_settings, m_strOwnIP, m_strComputerName);
 
     FillRecipientHistory();
     CreateDirectory(m_settings.m_strDownFolder);
@@ -327,7 +319,7 @@ BOOL CWspDlg::OnInitDialog()
     // receipts of the message sent last; it starts docked at its stored
     // place, under its title row.
     const CRect buddyRect = GetBuddyRect();
-    m_pBuddyDlg = new CBuddyListDlg(this, this, this, this);
+    m_pBuddyDlg = new CBuddyListDlg(this, this, this, this, m_messenger);
     m_pBuddyDlg->SetFrameRect(buddyRect, TRUE);
     m_pBuddyDlg->Create();
     const CRect confirmRect = GetConfirmRect();
@@ -441,7 +433,7 @@ void CWspDlg::CreateAnimations()
     SetDlgCtrlID(m_pUserStateAnimation, IDC_USERSTATE_ANIMATION);
     m_pUserStateAnimation->setGeometry(m_rcUserState.ToQRect());
     m_pUserStateAnimation->Open(m_settings.m_strSkinDirectory + "AutoReply.mmc");
-    PlayUserStateAnimation(m_nReceiveMode != 1);
+    PlayUserStateAnimation(m_messenger.GetReceiveMode() != 1);
 }
 
 void CWspDlg::PlayUserStateAnimation(bool play)
@@ -560,7 +552,7 @@ bool CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
         m_pStampAnimation->Open(s.m_strSendStampPath);
     if (m_pUserStateAnimation) {
         m_pUserStateAnimation->Open(s.m_strSkinDirectory + "AutoReply.mmc");
-        PlayUserStateAnimation(m_nReceiveMode != 1);
+        PlayUserStateAnimation(m_messenger.GetReceiveMode() != 1);
     }
     update();
     return true;

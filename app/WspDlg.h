@@ -15,6 +15,7 @@
 #include "contactscore/AddressRecord.h"
 #include "controls/Dib.h"
 #include "core/WSPMessageData.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
@@ -35,9 +36,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,12 +45,10 @@ class CDPChat;
 class CDPChatDlg;
 class CRoomDlg;
 class CEmailFileProgressDlg;
-class CEmailMessage;
 class CFileProgressDlg;
 class CFileTransferDlg;
-class CFTPClient;
-class CFTPServer;
-class CMailSlot;
+class CMessenger;
+class CReceivedList;
 class CNewButton;
 class CNewComboBox;
 class CNewRichEdit;
@@ -59,8 +56,6 @@ class CPrivateChatDlg;
 class CReceiveChatRequestDlg;
 class CSendChatRequestDlg;
 class COpeningTransition;
-class CReceiveUDPMessage;
-class CSendUDPMessage;
 class CTestControl;
 class QEventLoop;
 class QTreeWidget;
@@ -73,16 +68,19 @@ inline constexpr LRESULT kRunningAnswer = 0x4557CCCC;
 inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 
 // The send window: the skinned 410 x 200 window in which the user writes a
-// pop-up message, and the program's central object. It owns the settings, the
-// transports and (as they come) every other window of the program. Start-up
-// runs it with DoModal; the hidden frame owns the tray icon and reads and
-// changes the window flags kept here.
+// pop-up message. It owns the settings and (as they come) every other window
+// of the program, and is one client of the messenger, which holds every
+// protocol endpoint: it sends through the messenger's commands and shows its
+// events (the received window, receipt lines, file progress, the private-chat
+// windows). Start-up runs it with DoModal; the hidden frame owns the tray icon
+// and reads and changes the window flags kept here.
 class CWspDlg : public CSkinnedDialog,
                 public CSkinSettings,
                 public CMessageDraft,
                 public CChatServices,
                 public CReceivedMessages,
-                public CWindowPlacement
+                public CWindowPlacement,
+                private CMessengerEvents
 {
     Q_OBJECT
 
@@ -165,8 +163,9 @@ public:
 
     // Takes the program directory from the current directory, loads the
     // settings and the skin pictures. The window itself is built by DoModal
-    // or CreateModeless.
-    explicit CWspDlg(QWidget* parent = nullptr);
+    // or CreateModeless, which opens the messenger with this copy's identity;
+    // the window's end closes it.
+    explicit CWspDlg(CMessenger& messenger, QWidget* parent = nullptr);
     ~CWspDlg() override;
 
     // Runs the program: builds and shows the window and returns when it ends
@@ -217,7 +216,7 @@ public:
     // no loopback address unless the address is fixed for this copy.
     static bool IsUsableStoredAddress(const CString& address);
     BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
-    int GetReceiveMode() const override { return m_nReceiveMode; }
+    int GetReceiveMode() const override;
     CString GetFullName() const override { return m_settings.m_strFullName; }
     CString GetComputerName() const override { return m_strComputerName; }
     COLORREF GetChatTextColor() const override;
@@ -230,9 +229,7 @@ public:
     void OnReceiveWindowClosed() override;
     const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
     // The received messages, oldest first, and which one the received window shows.
-    CReceivedList& GetReceivedList() override { return m_received; }
-    void StopFileReception(CWSPMessageData* record) override;
-    void RefuseFileOffer(const CWSPMessageData& record) override;
+    CReceivedList& GetReceivedList() override;
     BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
     const CStringList* GetNetworkSelection() const { return m_router.GetNetworkSelection(); }
     bool IsNetworkPick() const { return m_router.GetTextKind() == CRecipientRouter::kNetwork; }
@@ -277,17 +274,11 @@ public:
     // The e-mail recipients of the last send, kept for the e-mail sender.
     const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
 
-    // Receiving.
-    // A packet from the UDP receiver or the mailslot, and the address its
-    // datagrams came from: the automatic answers go there.
-    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
-    // Appends msg to the received list and shows it in the received window.
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> msg);
-    void SendAutoReply(const CString& ip, CWSPMessageData& reply);
-    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    // Receiving: the messenger receives; the window shows what it tells.
+    CMessenger& GetMessenger() const { return m_messenger; }
+    // The messenger's receive mode (1 normal, 2 auto reply, 3 deny receiving,
+    // 4 hide me), shown by the user-state clip.
     void SetReceiveMode(int mode);
-    void SetAutoReplyMessage(const CString& title, const CString& text);
-    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // The auto-reply command: the user picks the text to answer with in the
     // auto-reply chooser; Ok sets it and the auto-reply mode.
     void OnAutoReply();
@@ -295,12 +286,6 @@ public:
     CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
     CBuddyListDlg* GetBuddyDlg() const { return m_pBuddyDlg; }
 
-    // Control tags: "<{[TAG]}>", a two-letter code, ":" and the arguments;
-    // source is the address the tag came from (empty when not known). A
-    // receipt (CF) counts only from a recipient of the latest send, once.
-    void DispatchTag(const CString& text, const CString& source);
-    // Which receipts count, shared with the mailslot's delivery threads.
-    const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
     // The options command; it does nothing until the options sheet is built.
     void OnOption();
     // Prints the message being composed: sender name, recipient, title and
@@ -341,7 +326,6 @@ public:
     CRoomDlg* GetRoomDlg() const;
     CDPChatDlg* GetDPChatDlg() const;
     CDPChat* GetDPChat() const { return m_pDPChat.get(); }
-    void SetPrivateChatFree(BOOL free);
 
     // Private chat: the Chat button's menu, the chooser of whom to call, and
     // the handshake (a request answered by accept, reject or busy, withdrawn
@@ -399,30 +383,31 @@ private:
     void SendMessageByName(const CString& computer, CWSPMessageData& msg);
     // Every computer of the list; the list ends empty.
     void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
-    // Any text (a packet or a control tag) to UDP port 7872 of a host.
-    void SendUdpString(const CString& ip, const CString& text);
     // The auto-write command: the chooser fills the title and body.
     void OnAutoWrite();
     // The network window: the computers checked there become the recipients.
     void OnNetworkBrowse();
-    // CF: a recipient got the message sent last; adds its line.
-    void OnTagConfirm(const CString& name);
-    // The file and private-chat tags; their handlers come with file transfer
-    // and private chat.
-    // The file tags act on the address the datagram came from, never on an
-    // address the text names.
-    void OnTagFileReceiver(const CString& name, const CString& source);
-    void OnTagStartFiles(const CString& messageId, const CString& source);
-    void OnTagStopFiles(const CString& source);
-    void OnTagFilesFailed(const CString& source);
-    void OnTagFilesRefused(const CString& source);
-    // The private-chat tags act on the address they came from (source).
-    void OnTagChatRequest(const CString& name, const CString& source);
-    void OnTagChatAccepted(const CString& name, const CString& source);
-    void OnTagChatBusy(const CString& name, const CString& source);
-    void OnTagChatCancelled(const CString& name, const CString& source);
-    void OnTagChatRejected(const CString& name, const CString& source);
-    void OnTagChatEnded(const CString& name, const CString& source);
+    // The messenger's events (MessengerEvents.h) that this window shows.
+    void OnMessageReceived(bool fromNetwork) override;
+    void OnReceivedListFull() override;
+    void OnReceipt(const CString& name) override;
+    void OnChatRequested(const CString& name, const CString& address) override;
+    void OnChatAccepted(const CString& name, const CString& address) override;
+    void OnChatBusy(const CString& name, const CString& address) override;
+    void OnChatRejected(const CString& name, const CString& address) override;
+    void OnChatCancelled(const CString& address) override;
+    void OnChatEnded(const CString& name, const CString& address) override;
+    void OnFileReceiverAnswered(const CString& name, const CString& address) override;
+    void OnFileOfferRefused(const CString& address) override;
+    void OnFileSendProgress(int row, int kilobytes) override;
+    void OnFileSendComplete(int row) override;
+    void OnFileSendClosed(int row, bool last) override;
+    void OnFileReceptionFailed(const CString& messageId, const CString& text) override;
+    void OnEmailProgress(long long sent, long long total) override;
+    void OnEmailError(const CString& text) override;
+    void OnEmailEnd() override;
+    // The Chat button is grey only while both kinds of chat are busy.
+    void UpdateChatButton();
     void RegisterPrivateChatHandlers();
     // Opens the private-chat window with the peer name at ip.
     void OpenPrivateChat(const CString& name, const CString& ip);
@@ -456,7 +441,6 @@ private:
     // Help opens the help page of the program directory in the desktop's browser.
     void OnHelp();
     BOOL IsMultiChatBusy() const { return m_bMultiChatBusy; }
-    BOOL IsPrivateChatBusy() const { return m_bPrivateChatBusy; }
     // Clears the recipient text and where it came from.
     void ClearRecipient();
     CRect GetUserStateScreenRect() const { return m_rcUserStateScreen; }
@@ -494,8 +478,8 @@ private:
     // The send background, or a plain picture when the skin has none.
     QImage SendBackground() const;
 
+    CMessenger& m_messenger;
     CWspSettings m_settings;
-    int m_nReceiveMode = 1;
 
     // Window flags.
     BOOL m_bSendOnTop = FALSE;
@@ -542,17 +526,8 @@ private:
     CRect m_rcStampScreen;
     CRect m_rcUserStateScreen;
 
-    // The message being written and the automatic reply.
+    // The message being written.
     CWSPMessageData m_message;
-    CWSPMessageData m_autoReply;
-    // Received messages, oldest first.
-    CReceivedList m_received;
-
-    // Transports, created with the window in this order. The file-transfer
-    // server and the e-mail sender join them with file transfer and e-mail.
-    std::unique_ptr<CSendUDPMessage> m_pSendUDP;
-    std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
-    std::unique_ptr<CMailSlot> m_pMailSlot;
 
     QPointer<CMainFrm> m_pMainFrame;
 
@@ -565,9 +540,6 @@ private:
     CString LookupAddress(const CString& name);
     void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
-    // Records, from a delivery thread, the addresses a computer name of the
-    // current send was resolved to, so that their receipts count.
-    std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;
@@ -581,7 +553,6 @@ private:
     int m_nListHeight = 0;
     QTreeWidget* m_pAttachList = nullptr;
     BOOL m_bMultiChatBusy = FALSE;
-    BOOL m_bPrivateChatBusy = FALSE;
     QPointer<CPrivateChatDlg> m_pPrivateChatDlg;
     QPointer<CSendChatRequestDlg> m_pSendChatRequestDlg;
     QPointer<CReceiveChatRequestDlg> m_pReceiveChatRequestDlg;
@@ -599,9 +570,7 @@ private:
     std::unique_ptr<QMenu> m_pOpenMenu;
     CStringList m_listMailRecipients;
 
-    // File transfer and e-mail.
-    void CreateFileTransports();
-    void RegisterFileHandlers();
+    // File transfer and e-mail: the windows of the messenger's file sends.
     // After a send with attachments: the review of the recipients that
     // answered, then the offer to them and the progress window.
     void StartFileSend();
@@ -610,47 +579,22 @@ private:
     // The e-mail of the send to m_listMailRecipients; false (after telling
     // the user) while an e-mail with attachments is still being sent.
     bool SendMail(const CString& title, const CString& body);
-    // The files of a received message stop arriving: the names and count are
-    // kept with the message and its receiver is deleted.
-    void EndReception(CWSPMessageData* record, bool stop);
-    CWSPMessageData* FindReceivedById(const CString& messageId) const;
-    CWSPMessageData* FindReceivingFrom(const CString& address) const;
     void CloseFileProgress();
     void CloseEmailProgress();
-    std::unique_ptr<CFTPServer> m_pFileServer;
-    std::unique_ptr<CEmailMessage> m_pEmail;
-    // The receivers of offered files, by message id.
-    std::map<CString, std::unique_ptr<CFTPClient>> m_fileReceivers;
-    CStringList m_listFileRecipients;
     QPointer<CFileTransferDlg> m_pFileTransferDlg;
     QPointer<CFileProgressDlg> m_pFileProgressDlg;
     QPointer<CEmailFileProgressDlg> m_pEmailProgressDlg;
 
-    // Receiving.
-    void RegisterReceiveHandlers();
-    void OnMailslotMessage();
-    // An automatic answer (a receipt, a file-receiver answer) to the address
-    // a datagram came from, unless that address has had its share.
-    void SendAnswer(const CString& address, const CString& text);
-    CAnswerLimiter m_answerLimiter;
+    // Receiving: the received window shows the messenger's received list.
     QPointer<CReceiveMessageDlg> m_pReceiveDlg;
     bool m_bBuildingReceiveDlg = false;
-    // The user was told that the received list is full and messages are dropped.
-    bool m_bReceivedFullTold = false;
     // Shows the newest received message in the received window, making the
     // window when there is none.
     void ShowNewestReceived();
-    // While set, ShowReceivedMessage keeps the message and leaves showing it to
-    // one update from the event loop (set for messages from the network).
-    bool m_bDeferReceivedShow = false;
+    // A burst of messages from the network is shown once, from the event loop.
     bool m_bReceivedShowPending = false;
-    // Pop-up texts handed to OnPopupMessage since start (control tags not counted).
-    std::uint64_t m_nPopupsReceived = 0;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     QPointer<CBuddyListDlg> m_pBuddyDlg;
-    // The recipients of the latest send and the number of that send.
-    std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
-    std::uint64_t m_nReceiptSend = 0;
 
     // The modal run of DoModal, while it lasts.
     QEventLoop* m_pLoop = nullptr;

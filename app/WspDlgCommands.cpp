@@ -15,6 +15,7 @@
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "core/ProgramDirectory.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -206,12 +207,12 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
     QMenu* menu = GetSubMenu(root.get(), 0);
     if (!menu)
         return nullptr;
-    const int mode = m_nReceiveMode;
+    const int mode = m_messenger.GetReceiveMode();
     switch (menuId) {
     case IDR_MAINMENU:
         SetChecked(menu, ID_PRIVATE_MESSAGE, m_bPrivate != FALSE);
         SetEnabled(menu, ID_MULTI_CHAT, m_bMultiChatBusy == FALSE);
-        SetEnabled(menu, ID_PRIVATE_CHAT, m_bPrivateChatBusy == FALSE);
+        SetEnabled(menu, ID_PRIVATE_CHAT, !m_messenger.IsPrivateChatBusy());
         SetEnabled(menu, ID_SHOW_BUDDY, m_bBuddyVisible == FALSE);
         SetEnabled(menu, ID_SHOW_CONFIRM, m_bConfirmVisible == FALSE);
         SetChecked(menu, ID_MODE_NORMAL, mode == PopupPacket::kNormal);
@@ -220,7 +221,7 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
         SetChecked(menu, ID_MODE_HIDE, mode == PopupPacket::kHide);
         break;
     case IDR_CHATMENU:
-        SetEnabled(menu, ID_CHAT_PRIVATE, m_bPrivateChatBusy == FALSE);
+        SetEnabled(menu, ID_CHAT_PRIVATE, !m_messenger.IsPrivateChatBusy());
         SetEnabled(menu, ID_CHAT_MULTI, m_bMultiChatBusy == FALSE);
         break;
     case IDR_USERSTATEMENU:
@@ -255,7 +256,7 @@ void CWspDlg::TrackMenu(UINT menuId, const QPoint& at)
         connect(menu, &QMenu::aboutToHide, this, [this] {
             if (auto* button = GetDlgItemAs<QAbstractButton>(this, IDC_USERSTATE))
                 button->setDown(false);
-            PlayUserStateAnimation(m_nReceiveMode != PopupPacket::kNormal);
+            PlayUserStateAnimation(m_messenger.GetReceiveMode() != PopupPacket::kNormal);
         });
     }
     menu->popup(mapToGlobal(at));
@@ -378,10 +379,8 @@ void CWspDlg::OnCommand(UINT commandId)
 void CWspDlg::ChooseReceiveMode(int mode, bool emptyAutoReply)
 {
     SetReceiveMode(mode);
-    if (emptyAutoReply) {
-        m_autoReply.SetTitle(CString());
-        m_autoReply.SetText(CString());
-    }
+    if (emptyAutoReply)
+        m_messenger.SetAutoReplyMessage(CString(), CString());
 }
 
 // Private message
@@ -585,15 +584,13 @@ void CWspDlg::OnLink()
 void CWspDlg::SetMultiChatFree(BOOL free)
 {
     m_bMultiChatBusy = free ? FALSE : TRUE;
-    if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
-        chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+    UpdateChatButton();
 }
 
-void CWspDlg::SetPrivateChatFree(BOOL free)
+void CWspDlg::UpdateChatButton()
 {
-    m_bPrivateChatBusy = free ? FALSE : TRUE;
     if (QWidget* chat = GetDlgItem(this, IDC_CHAT))
-        chat->setEnabled(!(m_bMultiChatBusy && m_bPrivateChatBusy));
+        chat->setEnabled(!(m_bMultiChatBusy && m_messenger.IsPrivateChatBusy()));
 }
 
 void CWspDlg::OnNetworkBrowse()

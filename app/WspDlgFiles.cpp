@@ -1,11 +1,11 @@
-// Files and e-mail in the send window: the file offer after a send with
-// attachments, the file tags between copies, the receivers of offered files,
-// and the progress windows of file sends and e-mails. Every event of the
-// transfer threads arrives here as a posted message.
+// Files and e-mail in the send window: the review of the recipients of a file
+// offer after a send with attachments, and the progress windows of file sends
+// and e-mails, kept up to date from the messenger's events.
 #include "app/WspDlg.h"
 
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/PopupPacket.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -18,12 +18,10 @@
 #include "transfercore/TransferMessages.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <sys/stat.h>
 
 namespace {
 
-constexpr UINT IDS_FILE_RECEIVING_FAILED = 1209;
 constexpr UINT IDS_ALREADY_TRANSFERRING = 1256;
 
 long long FileSize(const CString& path)
@@ -36,101 +34,51 @@ long long FileSize(const CString& path)
 
 } // namespace
 
-void CWspDlg::CreateFileTransports()
+void CWspDlg::OnFileSendProgress(int row, int kilobytes)
 {
-    m_pFileServer = std::make_unique<CFTPServer>(this, m_strOwnIP);
-    m_pEmail = std::make_unique<CEmailMessage>(this);
+    if (m_pFileProgressDlg)
+        m_pFileProgressDlg->SetPos(row, kilobytes);
 }
 
-void CWspDlg::RegisterFileHandlers()
+void CWspDlg::OnFileSendComplete(int row)
 {
-    OnMessage(WM_FILE_SEND_PROGRESS, [this](const CUserMessage& m) {
-        if (m_pFileProgressDlg)
-            m_pFileProgressDlg->SetPos(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_SEND_COMPLETE, [this](const CUserMessage& m) {
-        if (m_pFileProgressDlg)
-            m_pFileProgressDlg->EndFile(static_cast<int>(m.wParam));
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_SEND_CLOSED, [this](const CUserMessage& m) {
-        if (!m_pFileProgressDlg)
-            return LRESULT(0);
-        m_pFileProgressDlg->MarkDone(static_cast<int>(m.wParam));
-        if (m.lParam == 1) {
-            if (m_pFileProgressDlg->IsAllOk())
-                CloseFileProgress();
-            else
-                m_pFileProgressDlg->SetDone(true);
-        }
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_SEND_FAILED, [this](const CUserMessage& m) {
-        const CString address = m_listFileRecipients.GetAt(static_cast<int>(m.wParam));
-        if (!address.IsEmpty())
-            SendUdpString(address, PopupPacket::MakeTag("EF", m_strOwnIP));
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_RECEIVE_CONNECTED, [this](const CUserMessage& m) {
-        const CString* id = m.Payload<CString>();
-        if (!id)
-            return LRESULT(0);
-        if (m.wParam == 0) {
-            return LRESULT(0);
-        }
-        if (CWSPMessageData* record = FindReceivedById(*id))
-            record->SetFileReceiver(nullptr);
-        m_fileReceivers.erase(*id);
-        GetPrompt().MessageBox(this, "Connecting Error", "", MB_OK | MB_ICONEXCLAMATION);
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
-        const CString* id = m.Payload<CString>();
-        if (id && m_pReceiveDlg)
-            m_pReceiveDlg->OnFileProgress(*id);
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
-        if (const CString* id = m.Payload<CString>()) {
-            if (CWSPMessageData* record = FindReceivedById(*id); record && record->GetTransfer())
-                EndReception(record, false);
-            else
-                m_fileReceivers.erase(*id);
-        }
-        return LRESULT(0);
-    });
-    OnMessage(WM_FILE_RECEIVE_FAILED, [this](const CUserMessage& m) {
-        const CFileReceiveFailure* failure = m.Payload<CFileReceiveFailure>();
-        if (!failure)
-            return LRESULT(0);
-        if (CWSPMessageData* record = FindReceivedById(failure->messageId); record && record->GetTransfer()) {
-            EndReception(record, false);
-            GetPrompt().MessageBox(this, failure->text, "", MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            m_fileReceivers.erase(failure->messageId);
-        }
-        return LRESULT(0);
-    });
-    OnMessage(WM_EMAIL_PROGRESS, [this](const CUserMessage& m) {
-        const auto current = static_cast<long long>(m.wParam);
-        const auto total = static_cast<long long>(m.lParam);
-        if (current != 0 && total != 0 && m_pEmailProgressDlg) {
-            m_pEmailProgressDlg->SetProgress(
-                static_cast<int>(std::min<long long>(current * 100 / total, 100)));
-        }
-        return LRESULT(0);
-    });
-    OnMessage(WM_EMAIL_ERROR, [this](const CUserMessage& m) {
-        CloseEmailProgress();
-        if (const CString* text = m.Payload<CString>())
-            GetPrompt().MessageBox(this, *text, "", MB_OK | MB_ICONEXCLAMATION);
-        return LRESULT(0);
-    });
-    OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
-        CloseEmailProgress();
-        return LRESULT(0);
-    });
+    if (m_pFileProgressDlg)
+        m_pFileProgressDlg->EndFile(row);
+}
+
+void CWspDlg::OnFileSendClosed(int row, bool last)
+{
+    if (!m_pFileProgressDlg)
+        return;
+    m_pFileProgressDlg->MarkDone(row);
+    if (last) {
+        if (m_pFileProgressDlg->IsAllOk())
+            CloseFileProgress();
+        else
+            m_pFileProgressDlg->SetDone(true);
+    }
+}
+
+void CWspDlg::OnFileReceptionFailed(const CString&, const CString& text)
+{
+    GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWspDlg::OnEmailProgress(long long sent, long long total)
+{
+    if (sent != 0 && total != 0 && m_pEmailProgressDlg)
+        m_pEmailProgressDlg->SetProgress(static_cast<int>(std::min<long long>(sent * 100 / total, 100)));
+}
+
+void CWspDlg::OnEmailError(const CString& text)
+{
+    CloseEmailProgress();
+    GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWspDlg::OnEmailEnd()
+{
+    CloseEmailProgress();
 }
 
 bool CWspDlg::RefuseNewFileSend()
@@ -147,7 +95,7 @@ bool CWspDlg::RefuseNewFileSend()
 
 void CWspDlg::StartFileSend()
 {
-    if (!m_pFileServer || m_pFileTransferDlg)
+    if (!m_messenger.CanOfferFiles() || m_pFileTransferDlg)
         return;
     // The window lives on the heap: the program may end while it is open.
     QPointer<CFileTransferDlg> dialog = new CFileTransferDlg(this);
@@ -165,7 +113,7 @@ void CWspDlg::StartFileSend()
     delete dialog.data();
     if (result != QDialog::Accepted || addresses.IsEmpty())
         return;
-    if (!m_pFileServer->Offer(addresses, m_listAttach, m_listAttachName))
+    if (!m_messenger.OfferFiles(addresses, m_listAttach, m_listAttachName, m_strMessageId))
         return;
 
     long long total = 0;
@@ -179,41 +127,27 @@ void CWspDlg::StartFileSend()
     progress->SetOnStop([this] {
         if (!m_pFileProgressDlg)
             return;
+        CStringList recipients;
         for (int row = 0; row < m_pFileProgressDlg->GetRowCount(); ++row)
-            SendUdpString(m_pFileProgressDlg->GetAddress(row), PopupPacket::MakeTag("SF", m_strOwnIP));
-        // The recipients are told first, so that they take the closed
-        // connections for the stop.
-        m_pFileServer->StopSending();
+            recipients.AddTail(m_pFileProgressDlg->GetAddress(row));
+        m_messenger.StopFileSend(recipients);
         CloseFileProgress();
     });
-    m_listFileRecipients.RemoveAll();
-    for (int row = 0; row < addresses.GetCount(); ++row) {
-        const CString address = addresses.GetAt(row);
-        m_listFileRecipients.AddTail(address);
-        progress->AddTransfer(names.GetAt(row), address, step);
-        SendUdpString(address, PopupPacket::MakeTag("SC", m_strMessageId));
-    }
+    for (int row = 0; row < addresses.GetCount(); ++row)
+        progress->AddTransfer(names.GetAt(row), addresses.GetAt(row), step);
     progress->SetDone(false);
     progress->show();
 }
 
 bool CWspDlg::SendMail(const CString& title, const CString& body)
 {
-    if (m_listMailRecipients.IsEmpty() || !m_pEmail)
+    if (m_listMailRecipients.IsEmpty())
         return true;
-    if (!m_listAttach.IsEmpty() && (m_pEmailProgressDlg || m_pEmail->IsSending())) {
+    if (!m_listAttach.IsEmpty() && (m_pEmailProgressDlg || m_messenger.IsSendingMail())) {
         GetPrompt().MessageBox(this, LoadString(IDS_ALREADY_TRANSFERRING), "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    m_pEmail->SetServer(m_settings.m_strSmtpServer);
-    m_pEmail->SetFrom(m_settings.m_strEMail);
-    m_pEmail->SetSubject(title);
-    for (const CString& address : m_listMailRecipients)
-        m_pEmail->AddRecipient(address);
-    m_pEmail->SetRecipients();
-    for (const CString& path : m_listAttach)
-        m_pEmail->AddAttachment(path);
-    if (!m_pEmail->Send(body)) {
+    if (!m_messenger.SendMail(title, body, m_listMailRecipients, m_listAttach)) {
         GetPrompt().MessageBox(this, LoadString(IDS_ALREADY_TRANSFERRING), "", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -236,89 +170,14 @@ void CWspDlg::CloseEmailProgress()
     m_pEmailProgressDlg = nullptr;
 }
 
-CWSPMessageData* CWspDlg::FindReceivedById(const CString& messageId) const
-{
-    for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i); record->GetMessageId() == messageId)
-            return record;
-    return nullptr;
-}
-
-CWSPMessageData* CWspDlg::FindReceivingFrom(const CString& address) const
-{
-    for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i);
-            record->GetSenderIP() == address && record->GetTransfer())
-            return record;
-    return nullptr;
-}
-
-void CWspDlg::EndReception(CWSPMessageData* record, bool stop)
-{
-    auto found = m_fileReceivers.find(record->GetMessageId());
-    if (found != m_fileReceivers.end()) {
-        CFTPClient& receiver = *found->second;
-        if (stop)
-            receiver.StopReceiving();
-        record->SetIndex(receiver.GetFilesBegun());
-        record->CopyFileNames(receiver.GetNameList());
-        m_fileReceivers.erase(found);
-    }
-    record->SetFileReceiver(nullptr);
-    record->SetState(1);
-    if (m_pReceiveDlg)
-        m_pReceiveDlg->OnFilesEnded(record);
-}
-
-void CWspDlg::StopFileReception(CWSPMessageData* record)
-{
-    if (record && m_received.Contains(record))
-        EndReception(record, true);
-}
-
-void CWspDlg::RefuseFileOffer(const CWSPMessageData& record)
-{
-    SendUdpString(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
-}
-
-void CWspDlg::OnTagFileReceiver(const CString& name, const CString& source)
+void CWspDlg::OnFileReceiverAnswered(const CString& name, const CString& address)
 {
     if (m_pFileTransferDlg)
-        m_pFileTransferDlg->AddRecipient(name, source);
+        m_pFileTransferDlg->AddRecipient(name, address);
 }
 
-void CWspDlg::OnTagFilesRefused(const CString& source)
+void CWspDlg::OnFileOfferRefused(const CString& address)
 {
     if (m_pFileTransferDlg)
-        m_pFileTransferDlg->RemoveRecipient(source);
-}
-
-void CWspDlg::OnTagStartFiles(const CString& messageId, const CString& source)
-{
-    CWSPMessageData* record = FindReceivedById(messageId);
-    // Only the sender of a message with files starts its reception, once:
-    // not again while it runs or after it ended.
-    if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetTransfer() ||
-        record->GetState() == 1 || m_fileReceivers.count(messageId))
-        return;
-    auto receiver = std::make_unique<CFTPClient>(this, messageId);
-    receiver->Connect(record->GetSenderIP(), m_settings.m_strDownFolder, m_strOwnIP);
-    record->SetFileReceiver(receiver.get());
-    m_fileReceivers[messageId] = std::move(receiver);
-    if (m_pReceiveDlg)
-        m_pReceiveDlg->OnFileProgress(messageId);
-}
-
-void CWspDlg::OnTagStopFiles(const CString& source)
-{
-    if (CWSPMessageData* record = FindReceivingFrom(source))
-        EndReception(record, true);
-}
-
-void CWspDlg::OnTagFilesFailed(const CString& source)
-{
-    if (CWSPMessageData* record = FindReceivingFrom(source)) {
-        EndReception(record, true);
-        GetPrompt().MessageBox(this, LoadString(IDS_FILE_RECEIVING_FAILED), "", MB_OK | MB_ICONEXCLAMATION);
-    }
+        m_pFileTransferDlg->RemoveRecipient(address);
 }

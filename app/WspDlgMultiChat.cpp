@@ -8,6 +8,7 @@
 #include "chatcore/DPChat.h"
 #include "contactsui/SelectNetworkDlg.h"
 #include "core/WSPMessageData.h"
+#include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -87,7 +88,7 @@ void CWspDlg::OnMultiChat()
     CSelectNetworkDlg chooser(this);
     bool external = false;
     if (m_pReceiveDlg) {
-        if (const CWSPMessageData* shown = m_received.GetShown();
+        if (const CWSPMessageData* shown = m_messenger.GetReceivedList().GetShown();
             shown && IsInvitationTitle(shown->GetTitle()) && !m_settings.IsSameSubnet(shown->GetSenderIP())) {
             chooser.SetInitialIP(shown->GetSenderIP());
             external = true;

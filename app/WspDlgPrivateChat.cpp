@@ -1,5 +1,6 @@
-// Private chat from the send window: the Chat button's menu, the request
-// handshake over control tags and the three windows of a private chat.
+// Private chat from the send window: the Chat button's menu and the three
+// windows of a private chat, opened and closed as the messenger's handshake
+// goes.
 #include "app/WspDlg.h"
 
 #include "appcore/PopupPacket.h"
@@ -8,6 +9,7 @@
 #include "chat/ReceiveChatRequestDlg.h"
 #include "chat/SendChatRequestDlg.h"
 #include "contactsui/SelectIPDlg.h"
+#include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -26,10 +28,9 @@ void CWspDlg::RegisterPrivateChatHandlers()
     OnMessage(WM_PRIVATE_CHAT_CLOSED, [this](const CUserMessage&) {
         if (!m_pPrivateChatDlg)
             return LRESULT(0);
-        const CString peer = m_pPrivateChatDlg->GetPeerAddress();
         ClosePrivateChatWindow();
-        SendUdpString(peer, PopupPacket::MakeTag("PE", GetFullName()));
-        SetPrivateChatFree(TRUE);
+        m_messenger.EndPrivateChat();
+        UpdateChatButton();
         return LRESULT(0);
     });
     // A request window closed by the window manager: as its Stop or Reject,
@@ -94,7 +95,7 @@ void CWspDlg::CloseReceiveChatRequest()
 void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
 {
     ClosePrivateChatWindow();
-    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this);
+    m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this, m_messenger);
     m_pPrivateChatDlg->Create();
     // The chat windows' always-on-top flag.
     if (m_bChatOnTop)
@@ -124,94 +125,75 @@ void CWspDlg::OnPrivateChat()
 
 void CWspDlg::RequestPrivateChat(const CString& name, const CString& ip)
 {
-    // One private chat at a time: a request or chat already open stays.
-    if (ip.IsEmpty() || ip == m_strOwnIP || HasPrivateChatWindow())
+    // One private chat at a time: the messenger refuses a second.
+    if (HasPrivateChatWindow() || !m_messenger.RequestPrivateChat(ip))
         return;
-    SendUdpString(ip, PopupPacket::MakeTag("PR", GetFullName(), m_strOwnIP));
-    SetPrivateChatFree(FALSE);
+    UpdateChatButton();
     m_pSendChatRequestDlg = new CSendChatRequestDlg(name, ip, this);
 }
 
 void CWspDlg::CancelChatRequest(const CString& ip)
 {
     CloseSendChatRequest();
-    SetPrivateChatFree(TRUE);
-    SendUdpString(ip, PopupPacket::MakeTag("PC", GetFullName()));
+    m_messenger.CancelChatRequest(ip);
+    UpdateChatButton();
 }
 
 void CWspDlg::AcceptChatRequest(const CString& name, const CString& ip)
 {
     CloseReceiveChatRequest();
-    SendUdpString(ip, PopupPacket::MakeTag("PA", GetFullName(), m_strOwnIP));
+    m_messenger.AcceptChatRequest(ip);
     OpenPrivateChat(name, ip);
 }
 
 void CWspDlg::RejectChatRequest(const CString& ip)
 {
     CloseReceiveChatRequest();
-    SendUdpString(ip, PopupPacket::MakeTag("PJ", GetFullName()));
-    SetPrivateChatFree(TRUE);
+    m_messenger.RejectChatRequest(ip);
+    UpdateChatButton();
 }
 
-void CWspDlg::OnTagChatRequest(const CString& name, const CString& source)
+void CWspDlg::OnChatRequested(const CString& name, const CString& address)
 {
-    if (source.IsEmpty() || source == m_strOwnIP)
-        return;
-    // Busy with a request either way or with a chat: the first stays, the
-    // caller hears that this side is busy.
-    if (HasPrivateChatWindow()) {
-        SendUdpString(source, PopupPacket::MakeTag("PB", GetFullName(), m_strOwnIP));
-        return;
-    }
-    SetPrivateChatFree(FALSE);
-    m_pReceiveChatRequestDlg = new CReceiveChatRequestDlg(name, source, this);
+    UpdateChatButton();
+    m_pReceiveChatRequestDlg = new CReceiveChatRequestDlg(name, address, this);
 }
 
-void CWspDlg::OnTagChatAccepted(const CString& name, const CString& source)
+void CWspDlg::OnChatAccepted(const CString& name, const CString& address)
 {
-    // Only the peer this copy is calling can accept.
-    if (!m_pSendChatRequestDlg || m_pSendChatRequestDlg->GetAddress() != source)
-        return;
     CloseSendChatRequest();
-    OpenPrivateChat(name, source);
+    OpenPrivateChat(name, address);
 }
 
-void CWspDlg::OnTagChatBusy(const CString& name, const CString& source)
+void CWspDlg::OnChatBusy(const CString& name, const CString& address)
 {
     // The called peer is in another chat: the calling window says so and
     // stays until its Stop.
-    if (!m_pSendChatRequestDlg || m_pSendChatRequestDlg->GetAddress() != source)
+    if (!m_pSendChatRequestDlg)
         return;
     if (auto* text = GetDlgItemAs<QLabel>(m_pSendChatRequestDlg, CChatRequestDlg::IDC_TEXT))
-        text->setText(QString::fromUtf8((name.IsEmpty() ? source : name).c_str()) +
+        text->setText(QString::fromUtf8((name.IsEmpty() ? address : name).c_str()) +
                       QStringLiteral(" is busy."));
 }
 
-void CWspDlg::OnTagChatRejected(const CString& name, const CString& source)
+void CWspDlg::OnChatRejected(const CString& name, const CString&)
 {
-    if (!m_pSendChatRequestDlg || m_pSendChatRequestDlg->GetAddress() != source)
-        return;
     CloseSendChatRequest();
-    SetPrivateChatFree(TRUE);
+    UpdateChatButton();
     GetPrompt().MessageBox(this, name + LoadString(IDS_REJECT_PRIVATE_CHAT), "", MB_OK | MB_ICONINFORMATION);
 }
 
-void CWspDlg::OnTagChatCancelled(const CString&, const CString& source)
+void CWspDlg::OnChatCancelled(const CString&)
 {
-    // Only the caller of the waiting request can withdraw it; the ring stops with its window.
-    if (!m_pReceiveChatRequestDlg || m_pReceiveChatRequestDlg->GetAddress() != source)
-        return;
+    // The ring stops with its window.
     CloseReceiveChatRequest();
-    SetPrivateChatFree(TRUE);
+    UpdateChatButton();
 }
 
-void CWspDlg::OnTagChatEnded(const CString& name, const CString& source)
+void CWspDlg::OnChatEnded(const CString& name, const CString&)
 {
-    // Only the peer of the open chat can end it.
-    if (!m_pPrivateChatDlg || m_pPrivateChatDlg->GetPeerAddress() != source)
-        return;
     ClosePrivateChatWindow();
-    SetPrivateChatFree(TRUE);
+    UpdateChatButton();
     GetPrompt().MessageBox(this, name + LoadString(IDS_FINISHED_PRIVATE_CHAT), "",
                            MB_OK | MB_ICONINFORMATION);
 }

@@ -2,6 +2,7 @@
 // recipient, the sent box and the recent-recipient history.
 #include "app/WspDlg.h"
 
+#include "app/AutoWriteDlg.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/PopupPacket.h"
 #include "contactscore/AddressBookFiles.h"
@@ -9,14 +10,13 @@
 #include "controls/AnimateCtrl.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Time.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
 #include "platform/ui/StringTable.h"
-#include "transports/MailSlot.h"
-#include "transports/SendUDPMessage.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -36,13 +36,7 @@ constexpr UINT IDS_MAILSLOT_TOO_LONG = 1267;
 
 PopupPacket::Sender CWspDlg::MakeSender() const
 {
-    return {m_strOwnIP,
-            m_strComputerName,
-            m_settings.m_strFullName,
-            m_settings.m_strSendTitleFont,
-            m_settings.m_strSendTitleBkg,
-            m_settings.m_strSendTextFont,
-            m_settings.m_strSendTextBkg};
+    return m_messenger.GetSender();
 }
 
 void CWspDlg::SetPrivateMessage(BOOL on, const CString& password)
@@ -144,7 +138,7 @@ void CWspDlg::OnSend()
     // empty list. It is emptied before the deliveries rather than after them,
     // so that a receipt arriving while a message box of this send is open
     // keeps its line.
-    m_nReceiptSend = m_pReceipts->StartSend();
+    m_messenger.BeginSend();
     if (m_pConfirmDlg)
         m_pConfirmDlg->ClearList();
     for (const CRecipientRouter::Delivery& delivery : plan.deliveries)
@@ -187,7 +181,6 @@ void CWspDlg::Deliver(const CRecipientRouter::Delivery& delivery)
 {
     switch (delivery.kind) {
     case CRecipientRouter::Delivery::kByIP:
-        m_pReceipts->AddRecipient(m_nReceiptSend, delivery.address);
         SendMessageByIP(delivery.address, m_message);
         break;
     case CRecipientRouter::Delivery::kByName:
@@ -227,43 +220,21 @@ CString CWspDlg::BuildPacket(CWSPMessageData& msg)
 
 void CWspDlg::SendMessageByIP(const CString& ip, CWSPMessageData& msg)
 {
-    SendUdpString(ip, BuildPacket(msg));
-}
-
-void CWspDlg::SendUdpString(const CString& ip, const CString& text)
-{
-    // An empty host would reach this very machine.
-    if (!m_pSendUDP || ip.IsEmpty())
-        return;
-    m_pSendUDP->SetRemotePort(kPopupReceivePort);
-    m_pSendUDP->SetRemoteHost(ip.c_str());
-    m_pSendUDP->SendData(text.c_str(), text.GetLength());
+    m_messenger.SendPopupByIP(ip, BuildPacket(msg));
 }
 
 void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
 {
     if (msg.GetText().GetLength() > kMailslotBodyLimit)
         AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
-    if (m_pMailSlot)
-        m_pMailSlot->SendTo(computer, BuildPacket(msg), RecordResolvedRecipients());
+    m_messenger.SendPopupByName(computer, BuildPacket(msg));
 }
 
 void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg)
 {
     if (msg.GetText().GetLength() > kMailslotListBodyLimit)
         AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
-    if (m_pMailSlot)
-        m_pMailSlot->SendToList(computers, BuildPacket(msg), RecordResolvedRecipients());
-}
-
-std::function<void(const std::vector<CString>&)> CWspDlg::RecordResolvedRecipients()
-{
-    // The matcher is shared, so that a delivery still running while the
-    // window goes finds it alive.
-    return [receipts = m_pReceipts, send = m_nReceiptSend](const std::vector<CString>& addresses) {
-        for (const CString& address : addresses)
-            receipts->AddRecipient(send, address);
-    };
+    m_messenger.SendPopupToList(computers, BuildPacket(msg));
 }
 
 void CWspDlg::StoreInSentBox(const BOXRECORD& record, const CString& body)
@@ -271,4 +242,43 @@ void CWspDlg::StoreInSentBox(const BOXRECORD& record, const CString& body)
     // File errors are shown by the box files themselves; the send goes on.
     CMessageBoxFiles(CMessageBoxFiles::sentBox)
         .Store(record, body, CMessageBoxFiles::ValidCapacity(m_settings.m_nSentMessageNumber));
+}
+
+void CWspDlg::OnAutoWrite()
+{
+    CAutoWriteDlg dlg(*this, *this, this);
+    dlg.DoModal();
+}
+
+void CWspDlg::GetDraft(CString& title, CString& body) const
+{
+    title = m_pTitle ? FromQString(m_pTitle->toPlainText()) : CString();
+    body = m_pBody ? FromQString(m_pBody->toPlainText()) : CString();
+}
+
+void CWspDlg::SetDraft(const CString& title, const CString& body)
+{
+    SetDlgItemText(this, IDC_TITLE, title);
+    SetDlgItemText(this, IDC_BODY, body);
+}
+
+bool CWspDlg::HasDraft() const
+{
+    return (m_pTitle && !m_pTitle->toPlainText().isEmpty()) || (m_pBody && !m_pBody->toPlainText().isEmpty());
+}
+
+void CWspDlg::StartReply(const CString& ip, const CString& recipientName, const CString& title)
+{
+    SetReplyTarget(ip);
+    ShowSendWindow(TRUE);
+    if (!IsSendOnTop()) {
+        raise();
+        activateWindow();
+    }
+    SetDlgItemText(this, IDC_NAME, GetFullName());
+    SetDlgItemText(this, IDC_RECIPIENT, recipientName);
+    SetDlgItemText(this, IDC_TITLE, title);
+    SetDlgItemText(this, IDC_BODY, "");
+    if (m_pBody)
+        m_pBody->setFocus();
 }

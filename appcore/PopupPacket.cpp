@@ -155,10 +155,9 @@ CString MakeTag(const char* code, const CString& first, const CString& second)
 Tag ParseTag(const CString& text)
 {
     Tag tag;
-    const CString marker(kTagMarker);
-    if (text.Left(marker.GetLength()) != marker)
+    if (!ControlTag::IsTag(text))
         return tag;
-    const CString rest = text.Mid(marker.GetLength());
+    const CString rest = text.Mid(static_cast<int>(ControlTag::kMarkerLength));
     tag.code = rest.Left(2);
     tag.arguments = rest.Mid(3);
     return tag;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControlTag.h"
 #include "core/WSPMessageData.h"
 #include "platform/base/String.h"
 
@@ -12,7 +13,7 @@
 // tag is "<{[TAG]}>" + two letters + ":" + one argument, or two joined by "{@}".
 namespace PopupPacket {
 
-inline constexpr const char* kTagMarker = "<{[TAG]}>";
+inline constexpr const char* kTagMarker = ControlTag::kMarker;
 inline constexpr const char* kArgumentSeparator = "{@}";
 
 // Address kinds of a recipient text.

@@ -8,6 +8,7 @@
 #include "controls/NewButton.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
+#include "messenger/Messenger.h"
 #include "platform/base/Color.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
@@ -16,8 +17,6 @@
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"
 #include "services/WindowPlacement.h"
-#include "transports/ReceiveBuddyMessage.h"
-#include "transports/SendBuddyMessage.h"
 
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -30,27 +29,19 @@ constexpr COLORREF kPanelColour = RGB(107, 148, 173);
 } // namespace
 
 CBuddyListDlg::CBuddyListDlg(CWindowPlacement* owner, CSkinSettings* settings, CMessageDraft* draft,
-                             CChatServices* chat)
-    : m_pOwner(owner), m_pSettings(settings), m_pDraft(draft), m_pChat(chat)
+                             CChatServices* chat, CMessenger& messenger)
+    : m_pOwner(owner), m_pSettings(settings), m_pDraft(draft), m_pChat(chat), m_messenger(messenger)
 {
-    if (settings)
-        m_strOwnIP = settings->GetOwnIP();
     SetFrameImage(0);
     SetMinSize(140, 200);
     SetFrameColors(RGB(181, 214, 231), RGB(107, 165, 198));
     SetSkinned(settings ? settings->Get3DBorder() : FALSE);
-    OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
-        if (const CReceivedText* received = message.Payload<CReceivedText>())
-            OnBuddyTag(received->text, received->sourceAddress);
-        return LRESULT(0);
-    });
+    m_messenger.AddListener(this);
 }
 
 CBuddyListDlg::~CBuddyListDlg()
 {
-    // The channels go first: nothing may post to a window being destroyed.
-    m_pReceiveBuddy.reset();
-    m_pSendBuddy.reset();
+    m_messenger.RemoveListener(this);
 }
 
 BOOL CBuddyListDlg::Create()
@@ -85,8 +76,6 @@ BOOL CBuddyListDlg::OnInitDialog()
 {
     CResizingDlg::OnInitDialog();
     SetTimer(kPollTimer, CBuddyPresence::kPollPeriodMs);
-    m_pSendBuddy = std::make_unique<CSendBuddyMessage>(this);
-    m_pReceiveBuddy = std::make_unique<CReceiveBuddyMessage>(this);
     return TRUE;
 }
 
@@ -102,46 +91,25 @@ void CBuddyListDlg::Poll()
         return;
     m_pSheet->GetPersonPage()->ClearStatusImages();
     m_pSheet->GetGroupPage()->ClearStatusImages();
-    const CString query = CBuddyPresence::MakeQuery(m_strOwnIP);
-    for (const BUDDYREC& buddy : m_pSheet->GetPersonList()) {
-        // A buddy whose address is no dotted address is never reachable: not asked.
-        const CString ip = buddy.GetIP();
-        if (CBuddyPresence::IsDottedIPv4(ip))
-            Send(query, ip);
-    }
+    for (const BUDDYREC& buddy : m_pSheet->GetPersonList())
+        m_messenger.PollBuddy(buddy.GetIP());
 }
 
-void CBuddyListDlg::Send(const CString& text, const CString& to)
+void CBuddyListDlg::OnBuddyPresence(const CString& address, int image)
 {
-    if (!m_pSendBuddy)
-        return;
-    m_pSendBuddy->SetRemotePort(kBuddyReceivePort);
-    m_pSendBuddy->SetRemoteHost(to.c_str());
-    m_pSendBuddy->SendData(text.c_str(), text.GetLength());
-}
-
-void CBuddyListDlg::OnBuddyTag(const CString& text, const CString& source)
-{
-    if (m_pSettings)
-        m_nReceiveMode = m_pSettings->GetReceiveMode();
-    if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
-        Send(reply->text, reply->to);
-        return;
-    }
-    const auto status = CBuddyPresence::StatusOf(text, source);
-    if (!status || !m_pSheet)
+    if (!m_pSheet)
         return;
     // Only the tab on show follows the answers; the other starts afresh at
     // the next poll.
     CBuddyPersonPage* persons = m_pSheet->GetPersonPage();
     if (m_pSheet->GetCurSel() == 0) {
-        persons->SetStatusByIP(status->address, status->image);
+        persons->SetStatusByIP(address, image);
         return;
     }
     // A peer that is no buddy has no index, and changes nothing.
-    const int index = persons->FindItemByIP(status->address);
+    const int index = persons->FindItemByIP(address);
     if (index >= 0)
-        m_pSheet->GetGroupPage()->SetBuddyStatus(index, status->image);
+        m_pSheet->GetGroupPage()->SetBuddyStatus(index, image);
 }
 
 std::unique_ptr<QMenu> CBuddyListDlg::MakeAddMenu() const

@@ -2,6 +2,7 @@
 
 #include "contactscore/BuddyRecord.h"
 #include "controls/ResizingDlg.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/String.h"
 #include "platform/ui/Rect.h"
 
@@ -11,23 +12,20 @@
 
 class CBuddySheet;
 class CNewButton;
-class CReceiveBuddyMessage;
-class CSendBuddyMessage;
 class CChatServices;
 class CMessageDraft;
+class CMessenger;
 class CSkinSettings;
 class CWindowPlacement;
-struct CReceivedText;
 
 // "Buddy List": the small resizable window beside the send window that lists
 // the buddies on two tabs, persons and groups, with the presence of each.
-// Every kPollPeriodMs it asks each buddy over the buddy channels (UDP 7891 to
-// the peer's 7892) and starts all pictures afresh; each answer sets the
-// picture of the rows of the address it came from on the tab shown. Shown or
-// hidden, it answers the queries of other copies with the send window's
-// receive mode. It docks to the send window's left, right or top edge when
-// dropped within kDockDistance pixels of it.
-class CBuddyListDlg : public CResizingDlg
+// Every kPollPeriodMs it has the messenger ask each buddy (over the buddy
+// channels, UDP 7891 to the peer's 7892) and starts all pictures afresh; each
+// presence the messenger reports sets the picture of the rows of its address
+// on the tab shown. The messenger answers the queries of other copies. It docks to the send window's left,
+// right or top edge when dropped within kDockDistance pixels of it.
+class CBuddyListDlg : public CResizingDlg, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -44,9 +42,10 @@ public:
     static constexpr UINT ID_NEW_GROUP = 32820;
 
     // owner: the send window it docks to; settings, draft and chat serve the
-    // sheet and the presence answers. Any may be null.
-    CBuddyListDlg(CWindowPlacement* owner, CSkinSettings* settings, CMessageDraft* draft,
-                  CChatServices* chat);
+    // sheet; the messenger polls the buddies and reports their presence. Any
+    // pointer may be null.
+    CBuddyListDlg(CWindowPlacement* owner, CSkinSettings* settings, CMessageDraft* draft, CChatServices* chat,
+                  CMessenger& messenger);
     ~CBuddyListDlg() override;
 
     // Builds the window modeless at the frame rectangle set before.
@@ -65,8 +64,6 @@ public:
 
     // One poll: every picture back to absent, a query to every buddy.
     void Poll();
-    // A presence datagram from source.
-    void OnBuddyTag(const CString& text, const CString& source);
 
     // The Add button's menu for the tab shown, and its commands.
     std::unique_ptr<QMenu> MakeAddMenu() const;
@@ -93,18 +90,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Send(const CString& text, const CString& to);
+    // A buddy's presence, as the messenger reports it.
+    void OnBuddyPresence(const CString& address, int image) override;
     static bool IsSwallowedKey(int key);
 
     CWindowPlacement* m_pOwner;
     CSkinSettings* m_pSettings;
     CMessageDraft* m_pDraft;
     CChatServices* m_pChat;
-    CString m_strOwnIP;
-    int m_nReceiveMode = 1;
+    CMessenger& m_messenger;
     CBuddySheet* m_pSheet = nullptr;
     CNewButton* m_pAddButton = nullptr;
     CPoint m_ptAdd;
-    std::unique_ptr<CSendBuddyMessage> m_pSendBuddy;
-    std::unique_ptr<CReceiveBuddyMessage> m_pReceiveBuddy;
 };

@@ -10,6 +10,7 @@
 #include "core/ProgramDirectory.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
+#include "messenger/Messenger.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -17,8 +18,6 @@
 #include "platform/ui/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/SkinSettings.h"
-#include "transports/ReceivePrivateChatMessage.h"
-#include "transports/SendPrivateChatMessage.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -36,8 +35,9 @@ constexpr LONG kNameHeight = 200;
 } // namespace
 
 CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CChatServices* owner,
-                                 CSkinSettings* settings)
-    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner), m_pSettings(settings)
+                                 CSkinSettings* settings, CMessenger& messenger)
+    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner), m_pSettings(settings),
+      m_messenger(messenger)
 {
     SetFrameImage(1);
     SetFrameRect(CRect(100, 100, 100 + 470, 100 + 450), FALSE);
@@ -49,14 +49,24 @@ CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAdd
     m_pButtonUp = std::make_unique<CDib>(dir + "ChatBtnU.img");
     m_pButtonDown = std::make_unique<CDib>(dir + "ChatBtnD.img");
     m_pButtonHover = std::make_unique<CDib>(dir + "ChatBtnH.img");
-    OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& m) { return OnChatLine(m); });
+    m_messenger.AddListener(this);
 }
 
-// The channels go first: nothing is posted to a window that is going.
 CPrivateChatDlg::~CPrivateChatDlg()
 {
-    m_pReceiver.reset();
-    m_pSender.reset();
+    if (m_bListening)
+        m_messenger.RemoveListener(this);
+}
+
+void CPrivateChatDlg::OnDestroy()
+{
+    m_messenger.RemoveListener(this);
+    m_bListening = false;
+}
+
+int CPrivateChatDlg::GetDroppedCount() const
+{
+    return m_messenger.GetChatLinesDropped();
 }
 
 BOOL CPrivateChatDlg::Create()
@@ -123,8 +133,6 @@ BOOL CPrivateChatDlg::OnInitDialog()
     m_pColourPicker->SetDefaultText("");
     m_pColourPicker->SetColour(RGB(255, 255, 255));
 
-    m_pSender = std::make_unique<CSendPrivateChatMessage>(this);
-    m_pReceiver = std::make_unique<CReceivePrivateChatMessage>(this);
     m_pInput->setFocus();
     return TRUE;
 }
@@ -185,35 +193,15 @@ bool CPrivateChatDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CPrivateChatDlg::SendText(const CString& whole)
 {
-    // What the peer will read: the tag's length field holds three digits.
-    const CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
     m_crFontColor = m_pColourPicker ? m_pColourPicker->GetColour() : m_crFontColor;
-    m_chatTag.SetMV(CWSPChatTag::kToEverybody);
-    m_chatTag.SetFontColor(m_crFontColor);
-    m_chatTag.SetFontSize(m_nFontSize);
-    const CString payload = m_chatTag.MakeTaggedText(text);
-    if (m_pSender) {
-        m_pSender->SetRemotePort(kPrivateChatReceivePort);
-        m_pSender->SetRemoteHost(m_strPeerAddress.c_str());
-        m_pSender->SendData(payload.c_str(), payload.GetLength());
-    }
+    // What went is what the user sees: cut to what a chat line carries.
+    const CString text = m_messenger.SendChatLine(whole, m_crFontColor, m_nFontSize);
     ShowLine(m_pSettings ? m_pSettings->GetFullName() : CString(), text, m_crFontColor, m_nFontSize);
 }
 
-LRESULT CPrivateChatDlg::OnChatLine(const CUserMessage& message)
+void CPrivateChatDlg::OnChatLine(const CString& text, COLORREF colour, int fontSize)
 {
-    const CReceivedText* line = message.Payload<CReceivedText>();
-    if (!line)
-        return 0;
-    // Only the peer speaks in this window, and only in chat lines.
-    if (line->sourceAddress != m_strPeerAddress || line->text.Find("[{<") < 0 || line->text.Find(">}]") < 0) {
-        ++m_nDropped;
-        return 0;
-    }
-    CWSPChatTag tag;
-    tag.ParseTaggedText(line->text);
-    ShowLine(m_strPeerName, tag.GetText(), tag.GetFontColor(), tag.GetFontSize());
-    return 0;
+    ShowLine(m_strPeerName, text, colour, fontSize);
 }
 
 void CPrivateChatDlg::ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ResizingDlg.h"
-#include "core/WSPChatTag.h"
+#include "messenger/MessengerEvents.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 
@@ -12,19 +12,18 @@ class CColorStatic;
 class CColourPicker;
 class CDib;
 class CNewButton;
-class CReceivePrivateChatMessage;
+class CMessenger;
 class CRichEditEx;
-class CSendPrivateChatMessage;
 class CChatServices;
+class CMessenger;
 class CSkinSettings;
-struct CUserMessage;
 
 // "Private Chat": one user talking with one other over UDP (lines to the
-// peer's port 7894, each a tagged chat line with its colour and size). Lines
-// are taken only from the peer's own address; a datagram from anywhere else,
-// or one that is not a tagged chat line, is dropped. The window has its own
-// sender and receiver; closing it tells the send window, which ends the chat.
-class CPrivateChatDlg : public CResizingDlg
+// peer's port 7894, each a tagged chat line with its colour and size). The
+// messenger holds the chat's ports and takes lines only from the peer's own
+// address; the window shows the lines it passes on and sends the user's
+// through it. Closing the window tells the send window, which ends the chat.
+class CPrivateChatDlg : public CResizingDlg, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -44,7 +43,7 @@ public:
     static constexpr COLORREF kBandColor = 0xECFFC8;
 
     CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CChatServices* owner,
-                    CSkinSettings* settings);
+                    CSkinSettings* settings, CMessenger& messenger);
     ~CPrivateChatDlg() override;
 
     // Builds and shows the window modeless; it deletes itself once destroyed.
@@ -61,7 +60,7 @@ public:
     CColorEdit* GetInput() const { return m_pInput; }
     CColourPicker* GetColourPicker() const { return m_pColourPicker; }
     // Lines dropped because they came from another address or were not chat lines.
-    int GetDroppedCount() const { return m_nDropped; }
+    int GetDroppedCount() const;
 
     void Reposition() override;
 
@@ -70,6 +69,9 @@ protected:
     BOOL OnInitDialog() override;
     void LayoutControls() override;
     void OnCloseButton() override;
+    // The window deletes itself later, from the event loop, possibly after the
+    // messenger has gone: it stops listening here.
+    void OnDestroy() override;
     void OnOK() override {}
     void OnCancel() override {}
     void paintEvent(QPaintEvent* event) override;
@@ -77,7 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LRESULT OnChatLine(const CUserMessage& message);
+    void OnChatLine(const CString& text, COLORREF colour, int fontSize) override;
     void OnFontMaximize();
     void OnFontMinimize();
     void ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize);
@@ -86,9 +88,10 @@ private:
     CString m_strPeerAddress;
     CChatServices* m_pOwner;
     CSkinSettings* m_pSettings;
+    CMessenger& m_messenger;
+    bool m_bListening = true;
     int m_nFontSize = 20;
     COLORREF m_crFontColor = 0;
-    int m_nDropped = 0;
 
     std::unique_ptr<CDib> m_pButtonUp;
     std::unique_ptr<CDib> m_pButtonDown;
@@ -99,8 +102,4 @@ private:
     CColorStatic* m_pBanner = nullptr;
     CColorEdit* m_pInput = nullptr;
     CRichEditEx* m_pTranscript = nullptr;
-
-    CWSPChatTag m_chatTag;
-    std::unique_ptr<CSendPrivateChatMessage> m_pSender;
-    std::unique_ptr<CReceivePrivateChatMessage> m_pReceiver;
 };

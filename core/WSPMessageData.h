@@ -5,8 +5,6 @@
 #include "platform/base/StringList.h"
 #include "platform/base/Types.h"
 
-class CFTPClient;
-
 // One pop-up message: the one being composed in the send window, or one that
 // was received and is kept in the received list. Its texts are the values that
 // travel in the message header; the body travels after the header.
@@ -62,10 +60,8 @@ public:
     void SetIndex(int index) { m_nIndex = index; }
     int GetIndex() const { return m_nIndex; }
 
-    // The object receiving this message's files; not owned by the record.
-    void SetFileReceiver(CFTPClient* receiver) { m_pFileReceiver = receiver; }
-    CFTPClient* GetTransfer() const { return m_pFileReceiver; }
-
+    // The message id is also how the messenger finds the reception of the
+    // message's files, while it runs.
     const CStringList& GetFileNames() const { return m_listFileNames; }
 
     // Empties title, text, header and computer name; everything else stays.
@@ -93,5 +89,4 @@ private:
     CString m_strHeader;
     CStringList m_listFileNames{10};
     CString m_strTime;
-    CFTPClient* m_pFileReceiver = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "transports/MailSlot.h"
 
+#include "core/ControlTag.h"
 #include "core/UserMessages.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
@@ -15,8 +16,6 @@ constexpr std::chrono::milliseconds kReadWait{200};
 // The body carries T in two bytes, and one byte of name length.
 constexpr std::size_t kMaxTextLength = 0xFFFF;
 constexpr std::size_t kMaxNameLength = 0xFF;
-// Texts beginning so are control tags for the main window, not messages.
-constexpr const char* kTagMarker = "<{[TAG]}>";
 
 } // namespace
 
@@ -400,7 +399,7 @@ void CMailSlot::GiveUp(std::uint8_t id, Assembly assembly)
     assembly.text.resize(got);
     if (const std::size_t zero = assembly.text.find('\0'); zero != std::string::npos)
         assembly.text.resize(zero);
-    if (assembly.text.Left(9) == kTagMarker)
+    if (ControlTag::IsTag(assembly.text))
         return;
     assembly.text += StringFormat(kIncompleteNote, got, assembly.textLength);
     assembly.textLength = assembly.text.size();

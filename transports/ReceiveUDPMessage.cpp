@@ -1,8 +1,7 @@
 #include "transports/ReceiveUDPMessage.h"
 
+#include "core/ControlTag.h"
 #include "core/UserMessages.h"
-
-#include <cstring>
 
 CReceiveUDPMessage::CReceiveUDPMessage(CMessageTarget* owner) : CUdpChannel(owner)
 {
@@ -17,9 +16,7 @@ CReceiveUDPMessage::~CReceiveUDPMessage()
 int CReceiveUDPMessage::OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD)
 {
     // Classified by the text the owner will see (up to the first zero byte).
-    static constexpr char kTag[] = "<{[TAG]}>";
-    constexpr std::size_t kTagLength = sizeof kTag - 1;
-    const bool tagged = length >= kTagLength && std::memcmp(data, kTag, kTagLength) == 0;
+    const bool tagged = ControlTag::IsTag(data, length);
     PostText(tagged ? WM_UDP_CONTROL_TAG : WM_UDP_POPUP_MESSAGE, data, length, sourceAddress);
     return 1;
 }

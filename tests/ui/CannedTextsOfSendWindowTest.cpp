@@ -170,7 +170,7 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
     });
     m_dlg.OnAutoReply();
     EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "test title");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "test title");
 
     CString caption;
     CString editorCaption;
@@ -193,8 +193,8 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
     EXPECT_EQ(editorCaption, "Auto reply");
     EXPECT_EQ(labels, "Title|Auto write");
     EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away");
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
     EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";
     EXPECT_EQ(Body(), "draft body");
     EXPECT_TRUE(GetDlgItem(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION)->isVisible());

@@ -257,7 +257,7 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
         record->SetText("Bo invited you to the room 'Tea'");
         record->SetUserName("Bo");
         record->SetIp(c.sender);
-        m_owner->ShowReceivedMessage(std::move(record));
+        m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
         ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
         bool external = false;
         CString offered;

@@ -112,7 +112,7 @@ protected:
         m_owner.reset();
     }
 
-    void Tag(const CString& text, const char* source) { m_owner->DispatchTag(text, source); }
+    void Tag(const CString& text, const char* source) { m_owner->GetMessenger().DispatchTag(text, source); }
 
     // Calls the peer and has it accept: the chat window stands.
     CPrivateChatDlg* OpenChat()

@@ -138,7 +138,7 @@ protected:
         record->SetPacketId(id);
         record->SetHasFiles(TRUE);
         CWSPMessageData* shown = record.get();
-        m_owner->ShowReceivedMessage(std::move(record));
+        m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
         m_dlg = m_owner->GetReceiveDlg();
         m_owner->FinishTransition();
         return shown;
@@ -149,6 +149,12 @@ protected:
         const fs::path path = fs::path(m_sourceDir.Path().c_str()) / name;
         std::ofstream(path, std::ios::binary) << data;
         return path;
+    }
+
+    // Whether the messenger receives the files of record now.
+    bool Receiving(const CWSPMessageData* record) const
+    {
+        return m_owner->GetMessenger().IsReceivingFiles(record->GetMessageId());
     }
 
     QString LabelText(int id) const { return m_dlg ? GetDlgItemAs<QLabel>(m_dlg, id)->text() : QString(); }
@@ -177,14 +183,13 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(m_dlg->height(), 200 + CReceiveMessageDlg::kProgressHeight);
 
     // Only the message's sender starts its reception.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
-    EXPECT_EQ(record->GetTransfer(), nullptr);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    CFTPClient* receiver = record->GetTransfer();
-    ASSERT_NE(receiver, nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
+    EXPECT_FALSE(Receiving(record));
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    ASSERT_TRUE(Receiving(record));
     // A second offer of the same message starts nothing.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), receiver);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    EXPECT_TRUE(Receiving(record));
 
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
     ASSERT_TRUE(m_dlg->HasProgressArea());
@@ -193,7 +198,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     SaveArtifact(*m_dlg, "receive-window-files-progress");
 
     ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetIndex(), 2);
     EXPECT_FALSE(m_dlg->HasProgressArea());
     QTreeWidget* list = m_dlg->GetFileList();
@@ -209,8 +214,8 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     SaveArtifact(*m_dlg, "receive-window-files-list");
 
     // A finished transfer is not started again.
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    EXPECT_FALSE(Receiving(record));
 
     // Deleting the message: its files go too when the user says Yes.
     m_prompt.AnswerBox(IDYES);
@@ -231,20 +236,20 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), second.c_str()}),
                               List({"big.bin", "second.bin"})));
     CWSPMessageData* record = Arrive("ID-STOP", kSenderAddress);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
 
     // Cancel keeps everything as it was.
     m_prompt.AnswerBox(IDCANCEL);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
-    ASSERT_NE(record->GetTransfer(), nullptr);
+    ASSERT_TRUE(Receiving(record));
 
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 1);
     EXPECT_EQ(record->GetState(), 1);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
     EXPECT_FALSE(m_dlg->HasProgressArea());
 }
@@ -265,9 +270,9 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
 {
     // Nothing listens for files on 127.0.0.88.
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
-    ASSERT_NE(record->GetTransfer(), nullptr);
-    ASSERT_TRUE(WaitFor([&] { return record->GetTransfer() == nullptr; }, 20000));
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
+    ASSERT_TRUE(Receiving(record));
+    ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
     EXPECT_EQ(record->GetState(), 0);
@@ -279,8 +284,8 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     // A message without files is never received into.
     CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
     plain->SetHasFiles(FALSE);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
-    EXPECT_EQ(plain->GetTransfer(), nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
+    EXPECT_FALSE(Receiving(plain));
 
     CIgnoredMessages ignored;
     const auto sender = MakeSender(&ignored);
@@ -288,18 +293,18 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     const fs::path big = Source("big.bin", RandomBytes(4 * 1024 * 1024));
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
     CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
-    m_owner->DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
-    ASSERT_NE(record->GetTransfer(), nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
+    ASSERT_TRUE(Receiving(record));
 
     // A stop or failure from another address, naming the sender, changes nothing.
-    m_owner->DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
-    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
-    EXPECT_NE(record->GetTransfer(), nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
+    EXPECT_TRUE(Receiving(record));
     EXPECT_EQ(record->GetState(), 0);
 
     // The sender's failure ends the reception and tells the user.
-    m_owner->DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
-    EXPECT_EQ(record->GetTransfer(), nullptr);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
+    EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetState(), 1);
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "File receiving failed!");

@@ -104,7 +104,7 @@ protected:
     // A message reaches the send window's receiving, which shows it.
     void Arrive(const Message& m)
     {
-        m_owner->ShowReceivedMessage(MakeRecord(m));
+        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord(m));
         m_dlg = m_owner->GetReceiveDlg();
         ASSERT_FALSE(m_dlg.isNull());
         m_owner->FinishTransition();
@@ -164,7 +164,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitU
             if (event->type() == QEvent::ChildAdded && qobject_cast<CReceiveMessageDlg*>(watched) &&
                 m_arrived < 2) {
                 ++m_arrived;
-                m_owner.ShowReceivedMessage(
+                m_owner.GetMessenger().ShowReceivedMessage(
                     MakeRecord({.title = StringFormat("during %d", m_arrived), .text = "while building"}));
             }
             return false;
@@ -261,7 +261,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
     ArriveTitles({"1", "2", "3"});
     m_prompt.AnswerBox(IDOK);
     for (const char* title : {"4", "5", "6"})
-        m_owner->ShowReceivedMessage(MakeRecord({.title = title}));
+        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
     EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
@@ -272,8 +272,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
 
     // Reading one makes room again; a later overflow is not told again.
     Click(CReceiveMessageDlg::IDC_DELETE);
-    m_owner->ShowReceivedMessage(MakeRecord({.title = "7"}));
-    m_owner->ShowReceivedMessage(MakeRecord({.title = "8"}));
+    m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = "7"}));
+    m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = "8"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
     EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 4);
@@ -288,7 +288,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTh
     constexpr int kBurst = 300; // more than one turn of the event loop delivers
     for (int i = 1; i <= kBurst; ++i) {
         const CString title = StringFormat("burst %d", i);
-        m_owner->PostUserMessage(MakeUserMessage(
+        m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
             WM_UDP_POPUP_MESSAGE,
             CReceivedText{
                 StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,

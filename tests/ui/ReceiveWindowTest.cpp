@@ -12,6 +12,7 @@
 #include "controls/NewRichEdit.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
+#include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
@@ -105,7 +106,8 @@ protected:
     {
         ASSERT_NE(m_received.m_received.Append(MakeRecord(m)), nullptr);
         if (m_dlg.isNull()) {
-            m_dlg = new CReceiveMessageDlg(&m_received, m_settings.get(), &m_draft, &m_placement);
+            m_dlg =
+                new CReceiveMessageDlg(&m_received, m_settings.get(), &m_draft, &m_placement, m_messenger);
             ASSERT_TRUE(m_dlg->Create());
         } else {
             m_dlg->show();
@@ -149,6 +151,9 @@ protected:
         });
     }
 
+    // The messenger the window takes its file events from; never opened, so
+    // no port is bound.
+    CMessenger m_messenger;
     std::unique_ptr<CFakeSkinSettings> m_settings;
     CFakeReceivedMessages m_received;
     CFakeMessageDraft m_draft;

@@ -111,6 +111,17 @@ protected:
         m_dlg.FinishTransition();
     }
 
+    // Private chat is busy while a request is out: one to an address where
+    // no copy answers, withdrawn again to free it.
+    void SetPrivateChatFree(BOOL free)
+    {
+        const bool busy = m_dlg.GetMessenger().IsPrivateChatBusy();
+        if (!free && !busy)
+            m_dlg.RequestPrivateChat("Nobody", "127.0.0.99");
+        else if (free && busy)
+            m_dlg.CancelChatRequest("127.0.0.99");
+    }
+
     QMenu* Click(int id)
     {
         QTest::mouseClick(GetDlgItem(&m_dlg, id), Qt::LeftButton);
@@ -238,16 +249,17 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.IsBuddyVisible());
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
 
-    m_dlg.SetAutoReplyMessage("Away", "Back at two");
+    m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
     Pick(menu, 32845);
     EXPECT_EQ(m_dlg.GetReceiveMode(), 4);
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), "Away") << "the main menu keeps the auto reply";
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away")
+        << "the main menu keeps the auto reply";
     auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
     EXPECT_TRUE(clip->IsPlaying());
 
     // The next menu shows the new state; greyed chat items while they are busy.
     m_dlg.SetPrivateMessage(TRUE, "pw");
-    m_dlg.SetPrivateChatFree(FALSE);
+    SetPrivateChatFree(FALSE);
     menu = RightClick(QPoint(100, 20));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(FindMenuItem(menu, 32845)->isChecked());
@@ -260,7 +272,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     Pick(RightClick(QPoint(100, 20)), 32849);
     EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
     EXPECT_FALSE(clip->IsPlaying());
-    EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), "Back at two");
+    EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "Back at two");
 
     // From the keyboard the menu opens at the window's corner.
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), m_dlg.mapToGlobal(QPoint(0, 0)));
@@ -284,7 +296,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
     WriteAutoReply("Away", "Back at two");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        m_dlg.SetAutoReplyMessage("Away", "Back at two");
+        m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
         if (c.command == 32784)
             TakeFirstAutoReplyOnNextModal();
         QMenu* menu = Click(CWspDlg::IDC_USERSTATE);
@@ -301,8 +313,9 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         Pick(menu, c.command);
         EXPECT_EQ(m_dlg.GetReceiveMode(), c.mode);
         EXPECT_EQ(clip->IsPlaying(), c.mode != 1);
-        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
-        EXPECT_EQ(m_dlg.GetAutoReplyMessage().GetText(), c.keepsAutoReply ? "Back at two" : "");
+        EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
+        EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(),
+                  c.keepsAutoReply ? "Back at two" : "");
         before = c.mode;
     }
 
@@ -535,7 +548,7 @@ TEST_F(SendCommandsTest, ChatButtonIsGreyOnlyWhileBothChatsAreBusy)
     } cases[] = {{TRUE, TRUE, true}, {FALSE, TRUE, true}, {TRUE, FALSE, true}, {FALSE, FALSE, false}};
     for (const auto& c : cases) {
         m_dlg.SetMultiChatFree(c.multiFree);
-        m_dlg.SetPrivateChatFree(c.privateFree);
+        SetPrivateChatFree(c.privateFree);
         EXPECT_EQ(chat->isEnabled(), c.enabled) << c.multiFree << c.privateFree;
     }
     m_dlg.SetMultiChatFree(TRUE);

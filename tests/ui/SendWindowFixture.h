@@ -3,6 +3,7 @@
 #include "app/WspDlg.h"
 #include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Profile.h"
 #include "platform/ui/ScopedPrompt.h"
@@ -21,10 +22,17 @@
 #include <memory>
 #include <vector>
 
-// A send window that counts its sends.
-class CTestWspDlg : public CWspDlg
+// The messenger of a test's send window, made before the window and gone after it.
+struct CTestMessengerHolder
+{
+    CMessenger m_testMessenger;
+};
+
+// A send window, with a messenger of its own, that counts its sends.
+class CTestWspDlg : private CTestMessengerHolder, public CWspDlg
 {
 public:
+    CTestWspDlg() : CWspDlg(m_testMessenger) {}
     void OnSend() override { ++m_sends; }
     using CWspDlg::GetTransition;
     int m_sends = 0;

@@ -78,7 +78,7 @@ protected:
 
     void Open()
     {
-        m_dlg = std::make_unique<CWspDlg>();
+        m_dlg = std::make_unique<CWspDlg>(m_messenger);
         ASSERT_TRUE(m_dlg->CreateModeless());
         m_title = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_TITLE);
         m_body = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_BODY);
@@ -114,6 +114,7 @@ protected:
         return static_cast<int>(records.size());
     }
 
+    CMessenger m_messenger;
     std::unique_ptr<CWspDlg> m_dlg;
     CNewRichEdit* m_title = nullptr;
     CNewRichEdit* m_body = nullptr;
@@ -201,9 +202,9 @@ TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
     EXPECT_EQ(SentCount(), 1);
 
     // An automatic reply sent meanwhile has an id of its own.
-    CWSPMessageData reply;
-    reply.SetTitle("Away");
-    m_dlg->SendAutoReply(kPeerIP, reply);
+    m_messenger.SetReceiveMode(PopupPacket::kAutoReply);
+    m_messenger.OnPopupMessage("[{<TI:101010 PI:127.0.0.64@101010 IP:127.0.0.64 CN:PEER US:Peer>}]hi",
+                               kPeerIP);
     ASSERT_TRUE(peer.Receive());
     EXPECT_EQ(m_dlg->GetMessageId(), id);
 
@@ -259,62 +260,27 @@ TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0), "-- Confirm message window -- ");
     Send(kPeerIP);
-    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
+    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
     // Lower case, a busy peer and an unknown code change nothing; a second
     // receipt from the same recipient and one from a stranger neither.
-    m_dlg->DispatchTag("<{[TAG]}>cf:Lee", kPeerIP);
-    m_dlg->DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1", kPeerIP);
-    m_dlg->DispatchTag("<{[TAG]}>ZZ:x", kPeerIP);
-    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
-    m_dlg->DispatchTag("<{[TAG]}>CF:Spoof", "127.0.0.66");
-    m_dlg->DispatchTag("<{[TAG]}>CF:Unknown", "");
+    m_messenger.DispatchTag("<{[TAG]}>cf:Lee", kPeerIP);
+    m_messenger.DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1", kPeerIP);
+    m_messenger.DispatchTag("<{[TAG]}>ZZ:x", kPeerIP);
+    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
+    m_messenger.DispatchTag("<{[TAG]}>CF:Spoof", "127.0.0.66");
+    m_messenger.DispatchTag("<{[TAG]}>CF:Unknown", "");
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0).Left(26), "Lee has got the message. (");
     EXPECT_EQ(confirm->GetItemText(0).GetLength(), 26 + 11); // "HH: MM: SS)"
-    EXPECT_EQ(m_dlg->GetReceiptMatcher().GetDropped(), 3u);
+    EXPECT_EQ(m_messenger.GetReceiptMatcher().GetDropped(), 3u);
 
     // The next send empties the list; a receipt without a name still has its line.
     Send("127.0.0.65");
     EXPECT_EQ(confirm->GetItemCount(), 0);
-    m_dlg->DispatchTag("<{[TAG]}>CF:Lee", kPeerIP); // an answer to the message before
-    m_dlg->DispatchTag("<{[TAG]}>CF:", "127.0.0.65");
+    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP); // an answer to the message before
+    m_messenger.DispatchTag("<{[TAG]}>CF:", "127.0.0.65");
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0).Left(23), " has got the message. (");
-}
-
-TEST_F(SendingTest, ReceiptOfAnUnnamedUserNamesItsAddress)
-{
-    Open();
-    // An empty name in the file reads as the default one, so it is emptied in memory.
-    m_dlg->GetSettings().m_strFullName.Empty();
-    Peer peer;
-    ASSERT_TRUE(peer.Bound());
-    m_dlg->OnPopupMessage("[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer TL: 2 MT:Hi "
-                          "TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-                          kPeerIP);
-    const auto receipt = peer.Receive();
-    ASSERT_TRUE(receipt);
-    EXPECT_EQ(*receipt, "<{[TAG]}>CF:127.0.0.63");
-}
-
-TEST_F(SendingTest, AMessageTheFullReceivedListDropsGetsNoReceipt)
-{
-    Open();
-    m_dlg->GetReceivedList().SetLimits(1, 1 << 20);
-    Peer peer;
-    ASSERT_TRUE(peer.Bound());
-    const auto arrive = [&](const char* title) {
-        m_dlg->OnPopupMessage(CString("[{<TI:101010 PI:127.0.0.64@101010 CF: 0 IP:127.0.0.64 CN:PEER US:Peer "
-                                      "TL: 2 MT:") +
-                                  title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-                              kPeerIP);
-    };
-    arrive("Hi");
-    ASSERT_TRUE(peer.Receive()) << "the kept message is confirmed";
-    arrive("No");
-    EXPECT_FALSE(peer.Receive(300)) << "the dropped one is not";
-    EXPECT_EQ(m_dlg->GetReceivedList().GetCount(), 1);
-    EXPECT_EQ(m_dlg->GetReceivedList().GetDroppedCount(), 1);
 }
 
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)

@@ -86,7 +86,7 @@ protected:
 TEST_F(SkinChangeOfSendWindowTest, PickingASkinAppliesItToEveryOpenWindowAndItSurvivesARestart)
 {
     const QColor before = Background();
-    m_owner->ShowReceivedMessage([] {
+    m_owner->GetMessenger().ShowReceivedMessage([] {
         auto record = std::make_unique<CWSPMessageData>();
         record->SetTitle("open while the skin changes");
         record->SetUserName("alice");

@@ -66,7 +66,7 @@ TEST_F(SkinFileOfSendWindowTest, ASkinMissingAKeyIsReportedOnceHoweverOftenTheRe
             record->SetTitle("opening");
             record->SetUserName("alice");
             record->SetIp("127.0.0.90");
-            owner.ShowReceivedMessage(std::move(record));
+            owner.GetMessenger().ShowReceivedMessage(std::move(record));
             QPointer<CReceiveMessageDlg> dlg = owner.GetReceiveDlg();
             ASSERT_FALSE(dlg.isNull());
             owner.FinishTransition();

@@ -1,4 +1,3 @@
-#include "MessageBoxCapture.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/MessageBoxCapture.h"
 

@@ -1,4 +1,3 @@
-#include "TempDir.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 

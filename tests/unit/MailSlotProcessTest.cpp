@@ -1,4 +1,3 @@
-#include "BroadcastNamespace.h"
 #include "tests/support/BroadcastNamespace.h"
 #include "tests/support/Eventually.h"
 

@@ -1,5 +1,3 @@
-#include "MessageBoxCapture.h"
-#include "TempDir.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"

@@ -257,7 +257,7 @@ TEST(PlaySessionBroadcastTest, ARoomIsFoundOnALanWithoutADefaultRoute)
     Member alice(""), bob("");
     ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
     ASSERT_TRUE(bob.session.QueryRooms(""));
-    ASSERT_TRUE(WaitUntil([&] { return !bob.session.GetRooms().empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !bob.session.GetRooms().empty(); }, 10s));
     const CPlayRoom room = bob.session.GetRooms().front();
     EXPECT_EQ(room.name, "Lobby");
     ASSERT_EQ(bob.session.Join(room.instance, "bob"), PlayResult::Ok);
@@ -475,7 +475,7 @@ TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
     const auto allRead = [&] {
         const std::uint64_t before = bob.session.GetMalformedCount();
         fakeHost.SendTo(querier, "TWPL");
-        return WaitUntil([&] { return bob.session.GetMalformedCount() == before + 1; });
+        return Eventually([&] { return bob.session.GetMalformedCount() == before + 1; }, 10s);
     };
     const auto listed = [&] {
         std::vector<std::string> rooms;
@@ -686,7 +686,7 @@ TEST_P(PlayStrangerTest, AJoinerGetsInWhileStrangersHoldLinksOpen)
     // Their connects reach the host before the joiner's; those that finish
     // the handshake are in before the joiner comes.
     if (which.finishHandshake) {
-        ASSERT_TRUE(WaitUntil([&] { return strangers.Connected() >= 8; }));
+        ASSERT_TRUE(Eventually([&] { return strangers.Connected() >= 8; }, 10s));
     }
 
     ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);

@@ -1,0 +1,130 @@
+// The send window as a client of the messenger: what it shows of the
+// messenger's events (the received window, the receipt lines) and the receive
+// mode and auto reply it sets there.
+#include "app/WspDlg.h"
+
+#include "app/AutoReplyDlg.h"
+#include "app/ConfirmDlg.h"
+#include "app/ReceiveMessageDlg.h"
+#include "appcore/CannedTexts.h"
+#include "appcore/PopupPacket.h"
+#include "messenger/Messenger.h"
+#include "platform/base/Time.h"
+#include "platform/ui/Prompt.h"
+#include "platform/ui/StringTable.h"
+
+#include <QTimer>
+
+namespace {
+
+// " has got the message.", after the name of a recipient that confirmed.
+constexpr UINT IDS_HAS_GOT_MESSAGE = 1156;
+
+} // namespace
+
+int CWspDlg::GetReceiveMode() const
+{
+    return m_messenger.GetReceiveMode();
+}
+
+CReceivedList& CWspDlg::GetReceivedList()
+{
+    return m_messenger.GetReceivedList();
+}
+
+void CWspDlg::SetReceiveMode(int mode)
+{
+    m_messenger.SetReceiveMode(mode);
+    PlayUserStateAnimation(mode != PopupPacket::kNormal);
+}
+
+void CWspDlg::OnAutoReply()
+{
+    CAutoReplyDlg dlg(*this, *this, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The reply's body is sent as a written message's is, "\n" between lines.
+    m_messenger.SetAutoReplyMessage(dlg.GetSubject(), CCannedTexts::ToEditorText(dlg.GetText()));
+    SetReceiveMode(PopupPacket::kAutoReply);
+}
+
+void CWspDlg::OnMessageReceived(bool fromNetwork)
+{
+    if (fromNetwork) {
+        // Showing each message of a burst of thousands would keep the window
+        // from its user: the list holds them all, and the window is brought
+        // up to date once, from the event loop, after what is queued now.
+        if (!m_bReceivedShowPending) {
+            m_bReceivedShowPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_bReceivedShowPending = false;
+                ShowNewestReceived();
+            });
+        }
+        return;
+    }
+    ShowNewestReceived();
+}
+
+void CWspDlg::OnReceivedListFull()
+{
+    // Told from the event loop rather than in the middle of a burst.
+    QTimer::singleShot(0, this, [this] {
+        GetPrompt().MessageBox(
+            this,
+            StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
+                         "messages are dropped until some are read or deleted.",
+                         CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20),
+            "", MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+void CWspDlg::ShowNewestReceived()
+{
+    CReceivedList& received = m_messenger.GetReceivedList();
+    if (received.IsEmpty())
+        return;
+    // A message that arrives while the window is being built (a nested event
+    // loop, a question to the user) waits in the list: the window is known
+    // only once it is whole, and then shows the newest.
+    if (m_bBuildingReceiveDlg)
+        return;
+    if (!m_pReceiveDlg) {
+        const int countBefore = received.GetCount();
+        auto* dlg = new CReceiveMessageDlg(this, this, this, this, m_messenger);
+        m_bBuildingReceiveDlg = true;
+        const BOOL created = dlg->Create();
+        m_bBuildingReceiveDlg = false;
+        if (!created) {
+            delete dlg;
+            return;
+        }
+        m_pReceiveDlg = dlg;
+        if (received.GetCount() > countBefore)
+            m_pReceiveDlg->ShowLatest();
+    } else {
+        m_pReceiveDlg->show();
+        m_pReceiveDlg->ShowLatest();
+    }
+    // In front of every window, without staying on top of them. A window
+    // already active is left as it is, so a burst of messages does not ask
+    // the window system to raise it once per message.
+    if (!m_pReceiveDlg->isActiveWindow()) {
+        m_pReceiveDlg->raise();
+        m_pReceiveDlg->activateWindow();
+    }
+}
+
+void CWspDlg::OnReceiveWindowClosed()
+{
+    SendUserMessage(WM_RECEIVE_WINDOW_CLOSED, 0, 0);
+}
+
+void CWspDlg::OnReceipt(const CString& name)
+{
+    if (!m_pConfirmDlg)
+        return;
+    const CString line =
+        name + LoadString(IDS_HAS_GOT_MESSAGE) + " (" + CTime::GetCurrentTime().Format("%H: %M: %S") + ")";
+    m_pConfirmDlg->AddItem(line, CConfirmDlg::kReceiptImage);
+}

@@ -1,0 +1,62 @@
+#include "messenger/FileReceptions.h"
+
+#include "transfercore/FTPClient.h"
+
+CFileReceptions::CFileReceptions(CMessageTarget& owner) : m_owner(owner) {}
+
+CFileReceptions::~CFileReceptions() = default;
+
+bool CFileReceptions::Has(const CString& messageId) const
+{
+    return m_receivers.count(messageId) != 0;
+}
+
+void CFileReceptions::Start(const CString& messageId, const CString& senderAddress, const CString& folder,
+                            const CString& ownIP)
+{
+    auto receiver = std::make_unique<CFTPClient>(&m_owner, messageId);
+    receiver->Connect(senderAddress, folder, ownIP);
+    m_receivers[messageId] = std::move(receiver);
+}
+
+std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& messageId) const
+{
+    const auto found = m_receivers.find(messageId);
+    if (found == m_receivers.end())
+        return std::nullopt;
+    const CFTPClient& receiver = *found->second;
+    CFileProgress progress;
+    progress.messageId = messageId;
+    progress.fileName = receiver.GetFileName();
+    progress.filesBegun = receiver.GetFilesBegun();
+    progress.fileCount = receiver.GetFileCount();
+    progress.totalSize = receiver.GetTotalSize();
+    progress.bytesReceived = receiver.GetBytesReceived();
+    progress.currentFileSize = receiver.GetCurrentFileSize();
+    progress.currentFileReceived = receiver.GetCurrentFileReceived();
+    progress.done = receiver.IsDone();
+    return progress;
+}
+
+std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& messageId, bool stop)
+{
+    const auto found = m_receivers.find(messageId);
+    if (found == m_receivers.end())
+        return std::nullopt;
+    CFTPClient& receiver = *found->second;
+    if (stop)
+        receiver.StopReceiving();
+    Ended ended{receiver.GetFilesBegun(), receiver.GetNameList()};
+    m_receivers.erase(found);
+    return ended;
+}
+
+void CFileReceptions::Forget(const CString& messageId)
+{
+    m_receivers.erase(messageId);
+}
+
+void CFileReceptions::Clear()
+{
+    m_receivers.clear();
+}

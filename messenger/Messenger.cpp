@@ -1,0 +1,663 @@
+#include "messenger/Messenger.h"
+
+#include "appcore/BuddyPresence.h"
+#include "appcore/WspSettings.h"
+#include "core/ControlTag.h"
+#include "core/ReceivedText.h"
+#include "core/UserMessages.h"
+#include "core/WSPChatTag.h"
+#include "messenger/MessengerEvents.h"
+#include "platform/base/TextField.h"
+#include "platform/ui/StringTable.h"
+#include "transfercore/EmailMessage.h"
+#include "transfercore/FTPServer.h"
+#include "transfercore/TransferMessages.h"
+#include "transports/MailSlot.h"
+#include "transports/ReceiveBuddyMessage.h"
+#include "transports/ReceivePrivateChatMessage.h"
+#include "transports/ReceiveUDPMessage.h"
+#include "transports/SendBuddyMessage.h"
+#include "transports/SendPrivateChatMessage.h"
+#include "transports/SendUDPMessage.h"
+
+#include <algorithm>
+
+namespace {
+
+// "The files could not be received.": the sender reported its send failed.
+constexpr UINT IDS_FILE_RECEIVING_FAILED = 1209;
+
+} // namespace
+
+CMessenger::CMessenger()
+{
+    m_autoReply.SetTitle("test title");
+    m_autoReply.SetText("test text");
+    OnMessage(WM_UDP_CONTROL_TAG, [this](const CUserMessage& message) {
+        if (const CReceivedText* received = message.Payload<CReceivedText>())
+            DispatchTag(received->text, received->sourceAddress);
+        return LRESULT(0);
+    });
+    OnMessage(WM_UDP_POPUP_MESSAGE, [this](const CUserMessage& message) {
+        if (const CReceivedText* received = message.Payload<CReceivedText>()) {
+            const bool wasFromNetwork = std::exchange(m_bFromNetwork, true);
+            OnPopupMessage(received->text, received->sourceAddress);
+            m_bFromNetwork = wasFromNetwork;
+        }
+        return LRESULT(0);
+    });
+    OnMessage(WM_MAILSLOT_MESSAGE, [this](const CUserMessage&) {
+        const bool wasFromNetwork = std::exchange(m_bFromNetwork, true);
+        OnMailslotMessage();
+        m_bFromNetwork = wasFromNetwork;
+        return LRESULT(0);
+    });
+    RegisterFileHandlers();
+    OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
+        if (const CReceivedText* received = message.Payload<CReceivedText>())
+            OnBuddyDatagram(received->text, received->sourceAddress);
+        return LRESULT(0);
+    });
+    OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& message) {
+        if (const CReceivedText* line = message.Payload<CReceivedText>())
+            OnChatLine(line->text, line->sourceAddress);
+        return LRESULT(0);
+    });
+}
+
+CMessenger::~CMessenger()
+{
+    Close();
+}
+
+void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const CString& computerName)
+{
+    m_pSettings = &settings;
+    m_strOwnIP = ownIP;
+    m_strComputerName = computerName;
+    // The transports post what they receive to this messenger's own queue.
+    CMessageTarget* target = &GetPostTarget();
+    m_pFileServer = std::make_unique<CFTPServer>(target, m_strOwnIP);
+    m_pEmail = std::make_unique<CEmailMessage>(target);
+    m_pSendUDP = std::make_unique<CSendUDPMessage>(target);
+    m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(target);
+    m_pMailSlot = std::make_unique<CMailSlot>(target);
+    m_pSendBuddy = std::make_unique<CSendBuddyMessage>(target);
+    m_pReceiveBuddy = std::make_unique<CReceiveBuddyMessage>(target);
+}
+
+void CMessenger::Close()
+{
+    FreeChat();
+    m_pReceiveBuddy.reset();
+    m_pSendBuddy.reset();
+    m_pSendUDP.reset();
+    m_pReceiveUDP.reset();
+    m_pMailSlot.reset();
+    m_receptions.Clear();
+    m_pFileServer.reset();
+    m_pEmail.reset();
+    m_received.Clear();
+    m_pSettings = nullptr;
+}
+
+void CMessenger::AddListener(CMessengerEvents* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CMessenger::RemoveListener(CMessengerEvents* listener)
+{
+    std::erase(m_listeners, listener);
+}
+
+void CMessenger::Fire(const std::function<void(CMessengerEvents&)>& event)
+{
+    // A listener may open a box, whose event loop may let another listener go:
+    // each is called only while it is still registered.
+    const std::vector<CMessengerEvents*> listeners = m_listeners;
+    for (CMessengerEvents* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            event(*listener);
+}
+
+CString CMessenger::FullName() const
+{
+    return m_pSettings ? m_pSettings->m_strFullName : CString();
+}
+
+// Receiving
+
+void CMessenger::OnMailslotMessage()
+{
+    if (!m_pMailSlot)
+        return;
+    // Every text waiting is taken, so that none waits for a notice of its own.
+    CString source;
+    for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
+         text = m_pMailSlot->GetNextMessage(&source)) {
+        if (ControlTag::IsTag(text))
+            DispatchTag(text, source);
+        else
+            OnPopupMessage(text, source);
+    }
+}
+
+void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddress)
+{
+    ++m_nPopupsReceived;
+    if (m_nReceiveMode == PopupPacket::kDeny)
+        return;
+    PopupPacket::Received received = PopupPacket::ParsePacket(packet);
+    const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
+    // A message the full received list must drop is not confirmed or
+    // answered: the sender would be told it arrived.
+    if (answers.show && !m_received.HasRoomFor(*received.record)) {
+        ShowReceivedMessage(std::move(received.record));
+        return;
+    }
+    // The answers go to the machine that sent the datagram, never to an
+    // address the packet names: otherwise any packet could turn this copy
+    // against a third machine. A peer that sends its own address in the
+    // header (as every copy does) sees no difference. The header's address
+    // stays with the record, for the received window and its Reply.
+    const CString fullName = FullName();
+    if (answers.receipt)
+        SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
+    if (answers.fileReceiver)
+        SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
+    if (answers.show)
+        ShowReceivedMessage(std::move(received.record));
+    if (answers.autoReply && m_answerLimiter.Allow(sourceAddress, CAnswerLimiter::kAutoReply))
+        SendAutoReply(sourceAddress);
+}
+
+void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
+{
+    const PopupPacket::Tag tag = PopupPacket::ParseTag(text);
+    const CString& code = tag.code;
+    if (code == "CF") {
+        // Anyone can send a receipt: only the first from each recipient of
+        // the latest send adds a line; the others are counted and dropped.
+        if (m_pReceipts->Accept(sourceAddress))
+            Fire([&](CMessengerEvents& listener) { listener.OnReceipt(tag.arguments); });
+    } else if (code == "CA") {
+        // The name it gives; its address is where the answer came from.
+        CString name;
+        CString rest;
+        PopupPacket::SplitArguments(tag.arguments, name, rest);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileReceiverAnswered(name, sourceAddress); });
+    } else if (code == "CT") {
+        Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
+    } else if (code == "SC") {
+        OnTagStartFiles(tag.arguments, sourceAddress);
+    } else if (code == "SF") {
+        OnTagStopFiles(sourceAddress);
+    } else if (code == "EF") {
+        OnTagFilesFailed(sourceAddress);
+    } else {
+        OnChatTag(code, tag.arguments, sourceAddress);
+    }
+    // Any other code changes nothing.
+}
+
+void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
+{
+    if (!m_received.Append(std::move(message))) {
+        // Full: the message is dropped (and counted); the user hears of it once.
+        if (!m_bReceivedFullTold) {
+            m_bReceivedFullTold = true;
+            Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
+        }
+        return;
+    }
+    const bool fromNetwork = m_bFromNetwork;
+    Fire([fromNetwork](CMessengerEvents& listener) { listener.OnMessageReceived(fromNetwork); });
+}
+
+void CMessenger::SetAutoReplyMessage(const CString& title, const CString& text)
+{
+    m_autoReply.SetTitle(title);
+    m_autoReply.SetText(text);
+}
+
+void CMessenger::SendAnswer(const CString& address, const CString& text)
+{
+    if (m_answerLimiter.Allow(address, CAnswerLimiter::kAnswer))
+        SendText(address, text);
+}
+
+void CMessenger::SendAutoReply(const CString& ip)
+{
+    // The reply has an id of its own; the id of the message sent last stays
+    // for the file offer that names it.
+    const CString id = PopupPacket::MakeMessageId(m_strOwnIP, PopupPacket::MakeTimeText());
+    SendText(ip, PopupPacket::BuildAutoReplyPacket(GetSender(), id, m_autoReply));
+}
+
+// Sending
+
+PopupPacket::Sender CMessenger::GetSender() const
+{
+    if (!m_pSettings)
+        return {m_strOwnIP, m_strComputerName, {}, {}, {}, {}, {}};
+    const CWspSettings& s = *m_pSettings;
+    return {m_strOwnIP,          m_strComputerName,   s.m_strFullName,   s.m_strSendTitleFont,
+            s.m_strSendTitleBkg, s.m_strSendTextFont, s.m_strSendTextBkg};
+}
+
+void CMessenger::SendText(const CString& ip, const CString& text)
+{
+    // An empty host would reach this very machine.
+    if (!m_pSendUDP || ip.IsEmpty())
+        return;
+    m_pSendUDP->SetRemotePort(kPopupReceivePort);
+    m_pSendUDP->SetRemoteHost(ip.c_str());
+    m_pSendUDP->SendData(text.c_str(), text.GetLength());
+}
+
+void CMessenger::BeginSend()
+{
+    m_nReceiptSend = m_pReceipts->StartSend();
+}
+
+void CMessenger::SendPopupByIP(const CString& ip, const CString& packet)
+{
+    m_pReceipts->AddRecipient(m_nReceiptSend, ip);
+    SendText(ip, packet);
+}
+
+void CMessenger::SendPopupByName(const CString& computer, const CString& packet)
+{
+    if (m_pMailSlot)
+        m_pMailSlot->SendTo(computer, packet, RecordResolvedRecipients());
+}
+
+void CMessenger::SendPopupToList(CStringList* computers, const CString& packet)
+{
+    if (m_pMailSlot)
+        m_pMailSlot->SendToList(computers, packet, RecordResolvedRecipients());
+}
+
+std::function<void(const std::vector<CString>&)> CMessenger::RecordResolvedRecipients()
+{
+    // The matcher is shared, so that a delivery still running while the
+    // messenger closes finds it alive.
+    return [receipts = m_pReceipts, send = m_nReceiptSend](const std::vector<CString>& addresses) {
+        for (const CString& address : addresses)
+            receipts->AddRecipient(send, address);
+    };
+}
+
+// Files
+
+void CMessenger::RegisterFileHandlers()
+{
+    OnMessage(WM_FILE_SEND_PROGRESS, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        const int kilobytes = static_cast<int>(m.lParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendProgress(row, kilobytes); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_COMPLETE, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendComplete(row); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_CLOSED, [this](const CUserMessage& m) {
+        const int row = static_cast<int>(m.wParam);
+        const bool last = m.lParam == 1;
+        Fire([&](CMessengerEvents& listener) { listener.OnFileSendClosed(row, last); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_SEND_FAILED, [this](const CUserMessage& m) {
+        // The recipient hears that the send failed.
+        const CString address = m_listFileRecipients.GetAt(static_cast<int>(m.wParam));
+        if (!address.IsEmpty())
+            SendText(address, PopupPacket::MakeTag("EF", m_strOwnIP));
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_CONNECTED, [this](const CUserMessage& m) {
+        const CString* id = m.Payload<CString>();
+        if (!id || m.wParam == 0)
+            return LRESULT(0);
+        const CString messageId = *id;
+        m_receptions.Forget(messageId);
+        Fire([&](CMessengerEvents& listener) {
+            listener.OnFileReceptionFailed(messageId, "Connecting Error");
+        });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
+        const CString* id = m.Payload<CString>();
+        if (!id)
+            return LRESULT(0);
+        if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(*id))
+            Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
+        if (const CString* id = m.Payload<CString>()) {
+            if (CWSPMessageData* record = FindReceivedById(*id); record && m_receptions.Has(*id))
+                EndReception(*record, false);
+            else
+                m_receptions.Forget(*id);
+        }
+        return LRESULT(0);
+    });
+    OnMessage(WM_FILE_RECEIVE_FAILED, [this](const CUserMessage& m) {
+        const CFileReceiveFailure* failure = m.Payload<CFileReceiveFailure>();
+        if (!failure)
+            return LRESULT(0);
+        const CFileReceiveFailure copy = *failure;
+        if (CWSPMessageData* record = FindReceivedById(copy.messageId);
+            record && m_receptions.Has(copy.messageId)) {
+            EndReception(*record, false);
+            Fire([&](CMessengerEvents& listener) {
+                listener.OnFileReceptionFailed(copy.messageId, copy.text);
+            });
+        } else {
+            m_receptions.Forget(copy.messageId);
+        }
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_PROGRESS, [this](const CUserMessage& m) {
+        const auto sent = static_cast<long long>(m.wParam);
+        const auto total = static_cast<long long>(m.lParam);
+        Fire([&](CMessengerEvents& listener) { listener.OnEmailProgress(sent, total); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_ERROR, [this](const CUserMessage& m) {
+        const CString* text = m.Payload<CString>();
+        const CString copy = text ? *text : CString();
+        Fire([&](CMessengerEvents& listener) { listener.OnEmailError(copy); });
+        return LRESULT(0);
+    });
+    OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
+        Fire([](CMessengerEvents& listener) { listener.OnEmailEnd(); });
+        return LRESULT(0);
+    });
+}
+
+bool CMessenger::OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
+                            const CString& messageId)
+{
+    if (!m_pFileServer || !m_pFileServer->Offer(addresses, paths, names))
+        return false;
+    m_listFileRecipients = addresses;
+    for (const CString& address : addresses)
+        SendText(address, PopupPacket::MakeTag("SC", messageId));
+    return true;
+}
+
+void CMessenger::StopFileSend(const CStringList& addresses)
+{
+    for (const CString& address : addresses)
+        SendText(address, PopupPacket::MakeTag("SF", m_strOwnIP));
+    if (m_pFileServer)
+        m_pFileServer->StopSending();
+}
+
+CWSPMessageData* CMessenger::FindReceivedById(const CString& messageId) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i); record->GetMessageId() == messageId)
+            return record;
+    return nullptr;
+}
+
+CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i);
+            record->GetSenderIP() == address && m_receptions.Has(record->GetMessageId()))
+            return record;
+    return nullptr;
+}
+
+void CMessenger::EndReception(CWSPMessageData& record, bool stop)
+{
+    const CString messageId = record.GetMessageId();
+    if (const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop)) {
+        record.SetIndex(ended->filesBegun);
+        record.CopyFileNames(ended->names);
+    }
+    record.SetState(1);
+    Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
+}
+
+void CMessenger::StopFileReception(const CString& messageId)
+{
+    if (CWSPMessageData* record = FindReceivedById(messageId))
+        EndReception(*record, true);
+}
+
+void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
+{
+    SendText(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
+}
+
+void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
+{
+    CWSPMessageData* record = FindReceivedById(messageId);
+    // Only the sender of a message with files starts its reception, once:
+    // not again while it runs or after it ended.
+    if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetState() == 1 ||
+        m_receptions.Has(messageId) || !m_pSettings)
+        return;
+    m_receptions.Start(messageId, record->GetSenderIP(), m_pSettings->m_strDownFolder, m_strOwnIP);
+    if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
+        Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
+}
+
+void CMessenger::OnTagStopFiles(const CString& source)
+{
+    if (CWSPMessageData* record = FindReceivingFrom(source))
+        EndReception(*record, true);
+}
+
+void CMessenger::OnTagFilesFailed(const CString& source)
+{
+    if (CWSPMessageData* record = FindReceivingFrom(source)) {
+        const CString messageId = record->GetMessageId();
+        EndReception(*record, true);
+        const CString text = LoadString(IDS_FILE_RECEIVING_FAILED);
+        Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
+    }
+}
+
+// E-mail
+
+bool CMessenger::IsSendingMail() const
+{
+    return m_pEmail && m_pEmail->IsSending();
+}
+
+bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
+                          const CStringList& attachments)
+{
+    if (!m_pEmail || !m_pSettings)
+        return false;
+    m_pEmail->SetServer(m_pSettings->m_strSmtpServer);
+    m_pEmail->SetFrom(m_pSettings->m_strEMail);
+    m_pEmail->SetSubject(title);
+    for (const CString& address : recipients)
+        m_pEmail->AddRecipient(address);
+    m_pEmail->SetRecipients();
+    for (const CString& path : attachments)
+        m_pEmail->AddAttachment(path);
+    return m_pEmail->Send(body);
+}
+
+// Private chat
+
+bool CMessenger::RequestPrivateChat(const CString& ip)
+{
+    // One private chat at a time: a request or chat already open stays.
+    if (ip.IsEmpty() || ip == m_strOwnIP || IsPrivateChatBusy())
+        return false;
+    SendText(ip, PopupPacket::MakeTag("PR", FullName(), m_strOwnIP));
+    m_chatState = ChatState::kCalling;
+    m_strChatPeer = ip;
+    return true;
+}
+
+void CMessenger::CancelChatRequest(const CString& ip)
+{
+    if (m_chatState == ChatState::kCalling)
+        FreeChat();
+    SendText(ip, PopupPacket::MakeTag("PC", FullName()));
+}
+
+void CMessenger::AcceptChatRequest(const CString& ip)
+{
+    SendText(ip, PopupPacket::MakeTag("PA", FullName(), m_strOwnIP));
+    OpenChat(ip);
+}
+
+void CMessenger::RejectChatRequest(const CString& ip)
+{
+    SendText(ip, PopupPacket::MakeTag("PJ", FullName()));
+    if (m_chatState == ChatState::kCalled)
+        FreeChat();
+}
+
+void CMessenger::EndPrivateChat()
+{
+    if (m_chatState != ChatState::kChatting)
+        return;
+    const CString peer = m_strChatPeer;
+    FreeChat();
+    SendText(peer, PopupPacket::MakeTag("PE", FullName()));
+}
+
+void CMessenger::OpenChat(const CString& peer)
+{
+    m_chatState = ChatState::kChatting;
+    m_strChatPeer = peer;
+    m_nChatDropped = 0;
+    CMessageTarget* target = &GetPostTarget();
+    m_pChatSender = std::make_unique<CSendPrivateChatMessage>(target);
+    m_pChatReceiver = std::make_unique<CReceivePrivateChatMessage>(target);
+}
+
+void CMessenger::FreeChat()
+{
+    m_chatState = ChatState::kFree;
+    m_strChatPeer.Empty();
+    m_pChatReceiver.reset();
+    m_pChatSender.reset();
+}
+
+void CMessenger::OnChatTag(const CString& code, const CString& arguments, const CString& source)
+{
+    // The tags give the peer's name; the address that counts is the one the
+    // tag came from, never one the text names.
+    CString name = arguments;
+    CString rest;
+    if (code == "PR" || code == "PA" || code == "PB")
+        PopupPacket::SplitArguments(arguments, name, rest);
+    const bool fromPeer = !source.IsEmpty() && source == m_strChatPeer;
+    if (code == "PR") {
+        if (source.IsEmpty() || source == m_strOwnIP)
+            return;
+        // Busy with a request either way or with a chat: the first stays, the
+        // caller hears that this side is busy.
+        if (IsPrivateChatBusy()) {
+            SendText(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
+            return;
+        }
+        m_chatState = ChatState::kCalled;
+        m_strChatPeer = source;
+        Fire([&](CMessengerEvents& listener) { listener.OnChatRequested(name, source); });
+    } else if (code == "PA") {
+        // Only the peer this copy is calling can accept.
+        if (m_chatState != ChatState::kCalling || !fromPeer)
+            return;
+        OpenChat(source);
+        Fire([&](CMessengerEvents& listener) { listener.OnChatAccepted(name, source); });
+    } else if (code == "PB") {
+        // The called peer is in another chat: the request stays until withdrawn.
+        if (m_chatState == ChatState::kCalling && fromPeer)
+            Fire([&](CMessengerEvents& listener) { listener.OnChatBusy(name, source); });
+    } else if (code == "PJ") {
+        if (m_chatState != ChatState::kCalling || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatRejected(name, source); });
+    } else if (code == "PC") {
+        // Only the caller of the waiting request can withdraw it.
+        if (m_chatState != ChatState::kCalled || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatCancelled(source); });
+    } else if (code == "PE") {
+        // Only the peer of the open chat can end it.
+        if (m_chatState != ChatState::kChatting || !fromPeer)
+            return;
+        FreeChat();
+        Fire([&](CMessengerEvents& listener) { listener.OnChatEnded(name, source); });
+    }
+}
+
+void CMessenger::OnChatLine(const CString& text, const CString& source)
+{
+    // Only the peer speaks in the chat, and only in chat lines.
+    if (m_chatState != ChatState::kChatting || source != m_strChatPeer || text.Find("[{<") < 0 ||
+        text.Find(">}]") < 0) {
+        ++m_nChatDropped;
+        return;
+    }
+    CWSPChatTag tag;
+    tag.ParseTaggedText(text);
+    const CString line = tag.GetText();
+    const COLORREF colour = tag.GetFontColor();
+    const int size = tag.GetFontSize();
+    Fire([&](CMessengerEvents& listener) { listener.OnChatLine(line, colour, size); });
+}
+
+CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int fontSize)
+{
+    // What the peer will read: the tag's length field holds three digits.
+    const CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
+    CWSPChatTag tag;
+    tag.SetMV(CWSPChatTag::kToEverybody);
+    tag.SetFontColor(colour);
+    tag.SetFontSize(fontSize);
+    const CString payload = tag.MakeTaggedText(text);
+    if (m_pChatSender && m_chatState == ChatState::kChatting) {
+        m_pChatSender->SetRemotePort(kPrivateChatReceivePort);
+        m_pChatSender->SetRemoteHost(m_strChatPeer.c_str());
+        m_pChatSender->SendData(payload.c_str(), payload.GetLength());
+    }
+    return text;
+}
+
+// Buddy presence
+
+void CMessenger::PollBuddy(const CString& ip)
+{
+    // A buddy whose address is no dotted address is never reachable: not asked.
+    if (CBuddyPresence::IsDottedIPv4(ip))
+        SendBuddyText(CBuddyPresence::MakeQuery(m_strOwnIP), ip);
+}
+
+void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
+{
+    if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
+        SendBuddyText(reply->text, reply->to);
+        return;
+    }
+    if (const auto status = CBuddyPresence::StatusOf(text, source))
+        Fire([&](CMessengerEvents& listener) { listener.OnBuddyPresence(status->address, status->image); });
+}
+
+void CMessenger::SendBuddyText(const CString& text, const CString& to)
+{
+    if (!m_pSendBuddy)
+        return;
+    m_pSendBuddy->SetRemotePort(kBuddyReceivePort);
+    m_pSendBuddy->SetRemoteHost(to.c_str());
+    m_pSendBuddy->SendData(text.c_str(), text.GetLength());
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "appcore/AnswerLimiter.h"
+#include "appcore/PopupPacket.h"
+#include "appcore/ReceiptMatcher.h"
+#include "appcore/ReceivedList.h"
+#include "core/WSPMessageData.h"
+#include "messenger/FileProgress.h"
+#include "messenger/FileReceptions.h"
+#include "platform/base/Color.h"
+#include "platform/base/String.h"
+#include "platform/base/StringList.h"
+#include "platform/ui/UserMessageTarget.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CEmailMessage;
+class CFTPServer;
+class CMailSlot;
+class CMessengerEvents;
+class CReceiveBuddyMessage;
+class CReceivePrivateChatMessage;
+class CReceiveUDPMessage;
+class CSendBuddyMessage;
+class CSendPrivateChatMessage;
+class CSendUDPMessage;
+class CWspSettings;
+
+// The program's protocols below its windows. Owned by the application, made
+// before the send window and gone after it, it holds every endpoint between
+// copies: the pop-up channels (UDP 7871 to 7872), the mailslot, the file
+// server (TCP 7751) and the receivers of offered files, the e-mail sender,
+// the private chat's handshake and its port pair (UDP 7893 to 7894), and the
+// buddy presence port pair (UDP 7891 to 7892). It reads
+// what arrives (pop-up messages and control tags alike, from either road),
+// decides what to do with it, answers (receipts, file answers, automatic
+// replies, each within the per-address limits), keeps the received messages
+// and the receive mode, and tells the windows what to show through
+// CMessengerEvents. Windows call its commands and never open a socket.
+//
+// The send window opens it with the identity of this copy and the settings it
+// reads (the user's name, colours, folders), once that identity is known, and
+// closes it when it goes; until Open and after Close the messenger has no
+// endpoint and sends nothing.
+class CMessenger : private CUserMessageTarget
+{
+public:
+    CMessenger();
+    ~CMessenger() override;
+
+    // Opens the endpoints with this copy's address and computer name; the
+    // settings are read (never written) until Close.
+    void Open(const CWspSettings& settings, const CString& ownIP, const CString& computerName);
+    // Closes the endpoints and empties the received list.
+    void Close();
+
+    // Where the transports post what they receive (core/UserMessages.h,
+    // transfercore/TransferMessages.h): handled in order on the user-interface thread.
+    CMessageTarget& GetPostTarget() { return *this; }
+
+    void AddListener(CMessengerEvents* listener);
+    void RemoveListener(CMessengerEvents* listener);
+
+    // Receiving. A pop-up packet and the address its datagrams came from: the
+    // automatic answers go there, never to an address the packet names.
+    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
+    // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
+    // address it came from (empty when not known). A receipt (CF) counts only
+    // from a recipient of the latest send, once.
+    void DispatchTag(const CString& text, const CString& sourceAddress);
+    // Appends a message to the received list and tells the windows; a message
+    // the full list cannot take is dropped (and counted).
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message);
+    // The received messages, oldest first, and which one the received window shows.
+    CReceivedList& GetReceivedList() { return m_received; }
+    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    int GetReceiveMode() const { return m_nReceiveMode; }
+    void SetReceiveMode(int mode) { m_nReceiveMode = mode; }
+    void SetAutoReplyMessage(const CString& title, const CString& text);
+    const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
+    // Pop-up texts taken since start (control tags not counted), and whether
+    // the user was told that the received list is full.
+    std::uint64_t GetPopupsReceived() const { return m_nPopupsReceived; }
+    bool WasReceivedFullTold() const { return m_bReceivedFullTold; }
+    const CAnswerLimiter& GetAnswerLimiter() const { return m_answerLimiter; }
+    const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
+
+    // Sending a pop-up message. What every packet of this copy says about its sender.
+    PopupPacket::Sender GetSender() const;
+    // A new send begins: from now on only the receipts of its recipients count.
+    void BeginSend();
+    // The packet of the current send to an address (its receipt counts), to a
+    // computer or workgroup by name, or to every name of a list (which ends
+    // empty); by name, the addresses the names resolve to count.
+    void SendPopupByIP(const CString& ip, const CString& packet);
+    void SendPopupByName(const CString& computer, const CString& packet);
+    void SendPopupToList(CStringList* computers, const CString& packet);
+
+    // Files offered with a sent message. Whether files can be offered at all
+    // (the file server stands).
+    bool CanOfferFiles() const { return m_pFileServer != nullptr; }
+    // Offers the files (full paths, and the names they are stored under) of
+    // message messageId to the recipients at addresses, which row by row are
+    // the rows of the send's events, and tells each to start (SC); false,
+    // with nothing sent, when the server takes no such offer.
+    bool OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
+                    const CString& messageId);
+    // Stops the file send: the recipients at addresses are told (SF) first,
+    // so that they take the closed connections for the stop.
+    void StopFileSend(const CStringList& addresses);
+
+    // Files offered with a received message. Its reception is started by its
+    // sender (SC) and runs until every file arrived, the sender stops it, or
+    // the user does: then the record lists the files begun.
+    bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
+    std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
+    {
+        return m_receptions.GetProgress(messageId);
+    }
+    void StopFileReception(const CString& messageId);
+    // Tells the sender of record that this copy does not take its files (CT).
+    void RefuseFileOffer(const CWSPMessageData& record);
+
+    // E-mail. Whether an e-mail is still being sent, and sending one to
+    // recipients with the files attached; false when the sender is busy.
+    bool IsSendingMail() const;
+    bool SendMail(const CString& title, const CString& body, const CStringList& recipients,
+                  const CStringList& attachments);
+
+    // Private chat: one at a time, with one peer. A request to ip (false,
+    // with nothing sent, for no address, the own address, or while a request
+    // or chat is open); withdrawing it; accepting or rejecting the request
+    // from ip; ending the open chat. The answers from peers come as events,
+    // and each acts only when it comes from the peer it concerns.
+    bool RequestPrivateChat(const CString& ip);
+    void CancelChatRequest(const CString& ip);
+    void AcceptChatRequest(const CString& ip);
+    void RejectChatRequest(const CString& ip);
+    void EndPrivateChat();
+    // Whether a request either way or a chat is open, and with whom.
+    bool IsPrivateChatBusy() const { return m_chatState != ChatState::kFree; }
+    bool IsPrivateChatOpen() const { return m_chatState == ChatState::kChatting; }
+    CString GetChatPeer() const { return m_strChatPeer; }
+    // Sends a line to the peer of the open chat and gives back what went: the
+    // text cut on a character boundary to what a chat line carries.
+    CString SendChatLine(const CString& text, COLORREF colour, int fontSize);
+    // Datagrams on the chat port dropped since the chat opened: from another
+    // address than the peer's, or not chat lines.
+    int GetChatLinesDropped() const { return m_nChatDropped; }
+
+    // Buddy presence. Asks the buddy at ip whether it is there (nothing for
+    // an address that is not dotted); the answers come as OnBuddyPresence.
+    void PollBuddy(const CString& ip);
+    // A presence datagram from source: a query is answered with the receive
+    // mode, an answer is passed on.
+    void OnBuddyDatagram(const CString& text, const CString& source);
+
+private:
+    void OnMailslotMessage();
+    // Any text (a packet or a control tag) to UDP port 7872 of a host.
+    void SendText(const CString& ip, const CString& text);
+    void RegisterFileHandlers();
+    void OnChatTag(const CString& code, const CString& arguments, const CString& source);
+    void OnChatLine(const CString& text, const CString& source);
+    // The chat opens with peer: the chat port pair binds.
+    void OpenChat(const CString& peer);
+    // No request or chat any more; the chat port pair closes.
+    void FreeChat();
+    // The file tags act on the address the datagram came from, never on an
+    // address the text names.
+    void OnTagStartFiles(const CString& messageId, const CString& source);
+    void OnTagStopFiles(const CString& source);
+    void OnTagFilesFailed(const CString& source);
+    CWSPMessageData* FindReceivedById(const CString& messageId) const;
+    CWSPMessageData* FindReceivingFrom(const CString& address) const;
+    // The files of a received message stop arriving: the names and count are
+    // kept with the message and its receiver is deleted.
+    void EndReception(CWSPMessageData& record, bool stop);
+    void Fire(const std::function<void(CMessengerEvents&)>& event);
+    // An automatic answer (a receipt, a file-receiver answer) to the address a
+    // datagram came from, unless that address has had its share.
+    void SendAnswer(const CString& address, const CString& text);
+    void SendAutoReply(const CString& ip);
+    std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
+    CString FullName() const;
+
+    const CWspSettings* m_pSettings = nullptr;
+    CString m_strOwnIP;
+    CString m_strComputerName;
+    std::vector<CMessengerEvents*> m_listeners;
+
+    std::unique_ptr<CSendUDPMessage> m_pSendUDP;
+    std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
+    std::unique_ptr<CMailSlot> m_pMailSlot;
+    std::unique_ptr<CFTPServer> m_pFileServer;
+    std::unique_ptr<CEmailMessage> m_pEmail;
+    CFileReceptions m_receptions{GetPostTarget()};
+    // The addresses of the latest file offer, by row.
+    CStringList m_listFileRecipients;
+
+    // Private chat: calling a peer, called by one, or chatting with one.
+    enum class ChatState
+    {
+        kFree,
+        kCalling,
+        kCalled,
+        kChatting
+    };
+    ChatState m_chatState = ChatState::kFree;
+    CString m_strChatPeer;
+    int m_nChatDropped = 0;
+    std::unique_ptr<CSendBuddyMessage> m_pSendBuddy;
+    std::unique_ptr<CReceiveBuddyMessage> m_pReceiveBuddy;
+    void SendBuddyText(const CString& text, const CString& to);
+    std::unique_ptr<CSendPrivateChatMessage> m_pChatSender;
+    std::unique_ptr<CReceivePrivateChatMessage> m_pChatReceiver;
+
+    int m_nReceiveMode = PopupPacket::kNormal;
+    CWSPMessageData m_autoReply;
+    CReceivedList m_received;
+    bool m_bReceivedFullTold = false;
+    // Set while texts from the network are handled (see OnMessageReceived).
+    bool m_bFromNetwork = false;
+    std::uint64_t m_nPopupsReceived = 0;
+    CAnswerLimiter m_answerLimiter;
+    // The recipients of the latest send and the number of that send; shared
+    // with the mailslot's delivery threads, which may outlive a Close.
+    std::shared_ptr<CReceiptMatcher> m_pReceipts = std::make_shared<CReceiptMatcher>();
+    std::uint64_t m_nReceiptSend = 0;
+};

@@ -1,0 +1,339 @@
+// The messenger as the windows see it, without any window: packets and tags
+// handed to it as its transports hand them over, the answers that reach real
+// sockets of its peers on 127.0.0.171 and 127.0.0.172, and the events it tells.
+#include "messenger/Messenger.h"
+#include "appcore/PopupPacket.h"
+#include "appcore/WspSettings.h"
+#include "messenger/MessengerEvents.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kOwnIP = "127.0.0.170";
+const char* const kPeer = "127.0.0.171";
+const char* const kStranger = "127.0.0.172";
+
+// A plain socket on port 7872 of a peer's address: where the messenger's
+// answers and tags arrive.
+class Peer
+{
+public:
+    explicit Peer(const char* address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(7872);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~Peer() { ::close(m_fd); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+    bool Bound() const { return m_bound; }
+
+    std::optional<std::string> Receive(int timeoutMs = 3000)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return std::nullopt;
+        char buffer[65536];
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
+    }
+    // Everything that arrives until a short quiet (answers go out before the
+    // messenger's call returns, so they are on their way already).
+    std::vector<std::string> Drain()
+    {
+        std::vector<std::string> all;
+        while (const auto got = Receive(150))
+            all.push_back(*got);
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+// The events, one line each.
+class CEventLog : public CMessengerEvents
+{
+public:
+    void OnMessageReceived(bool fromNetwork) override { Add(fromNetwork ? "received network" : "received"); }
+    void OnReceivedListFull() override { Add("full"); }
+    void OnReceipt(const CString& name) override { Add("receipt " + name); }
+    void OnChatRequested(const CString& name, const CString& address) override
+    {
+        Add("requested " + name + " " + address);
+    }
+    void OnChatAccepted(const CString& name, const CString& address) override
+    {
+        Add("accepted " + name + " " + address);
+    }
+    void OnChatBusy(const CString& name, const CString& address) override
+    {
+        Add("busy " + name + " " + address);
+    }
+    void OnChatRejected(const CString& name, const CString& address) override
+    {
+        Add("rejected " + name + " " + address);
+    }
+    void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
+    void OnChatEnded(const CString& name, const CString& address) override
+    {
+        Add("ended " + name + " " + address);
+    }
+
+    std::vector<std::string> Take() { return std::exchange(m_lines, {}); }
+
+private:
+    void Add(const CString& line) { m_lines.push_back(line); }
+    std::vector<std::string> m_lines;
+};
+
+CString Packet(const CString& flags, const CString& title = "Hi")
+{
+    return "[{<TI:101010 PI:127.0.0.171@101010 " + flags +
+           "IP:127.0.0.171 CN:PEER US:Peer TL: " + StringFormat("%d", title.GetLength()) + " MT:" + title +
+           " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body";
+}
+
+class MessengerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The messenger takes its transports' messages through Qt's event loop.
+        static int argc = 1;
+        static char name[] = "messenger_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            s_application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    static void TearDownTestSuite() { s_application.reset(); }
+
+    MessengerTest()
+    {
+        m_settings.m_strFullName = "Kim";
+        Open();
+    }
+    ~MessengerTest() override { m_messenger->RemoveListener(&m_events); }
+
+    // A messenger of its own: fresh limits, an empty list, a free chat.
+    void Open()
+    {
+        if (m_messenger)
+            m_messenger->RemoveListener(&m_events);
+        m_messenger.reset();
+        m_messenger = std::make_unique<CMessenger>();
+        m_messenger->Open(m_settings, kOwnIP, "messengertest");
+        m_messenger->AddListener(&m_events);
+    }
+
+    CWspSettings m_settings;
+    CEventLog m_events;
+    std::unique_ptr<CMessenger> m_messenger;
+    Peer m_peer{kPeer};
+    Peer m_stranger{kStranger};
+
+private:
+    static inline std::unique_ptr<QCoreApplication> s_application;
+};
+
+} // namespace
+
+// What a received pop-up draws: always from the address its datagram came
+// from, whatever the header names; the auto reply is a packet of its own.
+TEST_F(MessengerTest, AnswersFollowTheReceiveModeAndTheHeader)
+{
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
+    const std::string receipt = "<{[TAG]}>CF:Kim";
+    const std::string fileAnswer = "<{[TAG]}>CA:Kim{@}127.0.0.170";
+    const std::string autoReply = "auto reply";
+    const struct Case
+    {
+        int mode;
+        const char* flags;
+        std::vector<std::string> answers;
+        bool shown;
+    } cases[] = {
+        {PopupPacket::kNormal, "", {}, true},
+        {PopupPacket::kNormal, "CF: 0 ", {receipt}, true},
+        {PopupPacket::kNormal, "CF: 0 FA: 0 ", {receipt, fileAnswer}, true},
+        {PopupPacket::kAutoReply, "CF: 0 ", {receipt, autoReply}, true},
+        // An automatic reply is never answered by another.
+        {PopupPacket::kAutoReply, "AR: 0 ", {}, true},
+        {PopupPacket::kDeny, "CF: 0 FA: 0 ", {}, false},
+        // Hidden: shown, but no receipt gives the copy away.
+        {PopupPacket::kHide, "CF: 0 ", {}, true},
+        {PopupPacket::kHide, "FA: 0 ", {fileAnswer}, true},
+    };
+    for (const Case& c : cases) {
+        Open();
+        m_messenger->SetReceiveMode(c.mode);
+        m_messenger->OnPopupMessage(Packet(c.flags), kStranger);
+        std::vector<std::string> got = m_stranger.Drain();
+        for (std::string& text : got)
+            if (text.rfind("[{<", 0) == 0 && text.find("AR:") != std::string::npos)
+                text = autoReply;
+        EXPECT_EQ(got, c.answers) << c.mode << " " << c.flags;
+        EXPECT_TRUE(m_peer.Drain().empty()) << "never to the address the header names";
+        EXPECT_EQ(m_messenger->GetReceivedList().GetCount(), c.shown ? 1 : 0) << c.mode << " " << c.flags;
+        EXPECT_EQ(m_events.Take(),
+                  c.shown ? std::vector<std::string>{"received"} : std::vector<std::string>{});
+        EXPECT_EQ(m_messenger->GetPopupsReceived(), 1u);
+    }
+}
+
+TEST_F(MessengerTest, AReceiptOfAnUnnamedUserNamesItsAddress)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    m_settings.m_strFullName.Empty();
+    m_messenger->OnPopupMessage(Packet("CF: 0 "), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:127.0.0.170");
+}
+
+TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    m_messenger->GetReceivedList().SetLimits(1, 1 << 20);
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "kept"), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
+    for (const char* title : {"dropped", "dropped too"})
+        m_messenger->OnPopupMessage(Packet("CF: 0 ", title), kPeer);
+    EXPECT_TRUE(m_peer.Drain().empty()) << "the sender would be told it arrived";
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
+    EXPECT_TRUE(m_messenger->WasReceivedFullTold());
+    EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2);
+}
+
+// Anyone can send a receipt: only the first from each recipient of the
+// latest send counts; the rest are counted as dropped.
+TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
+{
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kPeer, Packet(""));
+    const struct
+    {
+        const char* tag;
+        const char* source;
+        const char* event; // nullptr: none
+    } steps[] = {
+        {"<{[TAG]}>CF:Lee", kPeer, "receipt Lee"}, {"<{[TAG]}>cf:Lee", kPeer, nullptr},
+        {"<{[TAG]}>ZZ:x", kPeer, nullptr},         {"<{[TAG]}>CF:Lee", kPeer, nullptr},
+        {"<{[TAG]}>CF:Spoof", kStranger, nullptr}, {"<{[TAG]}>CF:Unknown", "", nullptr},
+    };
+    for (const auto& step : steps) {
+        m_messenger->DispatchTag(step.tag, step.source);
+        EXPECT_EQ(m_events.Take(),
+                  step.event ? std::vector<std::string>{step.event} : std::vector<std::string>{})
+            << step.tag << " from " << step.source;
+    }
+    EXPECT_EQ(m_messenger->GetReceiptMatcher().GetDropped(), 3u);
+
+    // A new send: an answer to the one before no longer counts.
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kStranger, Packet(""));
+    m_messenger->DispatchTag("<{[TAG]}>CF:Lee", kPeer);
+    m_messenger->DispatchTag("<{[TAG]}>CF:", kStranger);
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
+}
+
+// The handshake, step by step: what this copy does or receives, the event it
+// tells, the tag each peer gets, and whether private chat is busy after it.
+TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
+{
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
+    enum Kind
+    {
+        kTag,
+        kRequest,
+        kCancel,
+        kAccept,
+        kReject,
+        kEnd
+    };
+    const struct Step
+    {
+        Kind kind;
+        const char* text; // the tag, or the address of the command
+        const char* source;
+        std::vector<std::string> events;
+        std::vector<std::string> toPeer;
+        std::vector<std::string> toStranger;
+        bool busy;
+    } steps[] = {
+        // Called by the peer; a second caller hears busy; only the caller withdraws.
+        {kTag, "<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer, {"requested Bob 127.0.0.171"}, {}, {}, true},
+        {kTag, "<{[TAG]}>PR:Eve{@}127.0.0.172", kStranger, {}, {}, {"<{[TAG]}>PB:Kim{@}127.0.0.170"}, true},
+        {kTag, "<{[TAG]}>PC:Eve", kStranger, {}, {}, {}, true},
+        {kTag, "<{[TAG]}>PC:Bob", kPeer, {"cancelled 127.0.0.171"}, {}, {}, false},
+        // Called again, and rejected.
+        {kTag, "<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer, {"requested Bob 127.0.0.171"}, {}, {}, true},
+        {kReject, kPeer, "", {}, {"<{[TAG]}>PJ:Kim"}, {}, false},
+        // Calling the peer: no second request; only the peer answers.
+        {kRequest, kPeer, "", {}, {"<{[TAG]}>PR:Kim{@}127.0.0.170"}, {}, true},
+        {kRequest, kStranger, "", {}, {}, {}, true},
+        {kTag, "<{[TAG]}>PA:Eve{@}127.0.0.172", kStranger, {}, {}, {}, true},
+        {kTag, "<{[TAG]}>PB:Bob{@}127.0.0.171", kPeer, {"busy Bob 127.0.0.171"}, {}, {}, true},
+        {kTag, "<{[TAG]}>PJ:Bob", kPeer, {"rejected Bob 127.0.0.171"}, {}, {}, false},
+        // Calling and withdrawing.
+        {kRequest, kPeer, "", {}, {"<{[TAG]}>PR:Kim{@}127.0.0.170"}, {}, true},
+        {kCancel, kPeer, "", {}, {"<{[TAG]}>PC:Kim"}, {}, false},
+        // Calling, accepted, ended by a stranger (nothing) and by the peer.
+        {kRequest, kPeer, "", {}, {"<{[TAG]}>PR:Kim{@}127.0.0.170"}, {}, true},
+        {kTag, "<{[TAG]}>PA:Bob{@}127.0.0.171", kPeer, {"accepted Bob 127.0.0.171"}, {}, {}, true},
+        {kTag, "<{[TAG]}>PE:Eve", kStranger, {}, {}, {}, true},
+        {kTag, "<{[TAG]}>PE:Bob", kPeer, {"ended Bob 127.0.0.171"}, {}, {}, false},
+        // Accepting a request, and ending the chat from this side.
+        {kTag, "<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer, {"requested Bob 127.0.0.171"}, {}, {}, true},
+        {kAccept, kPeer, "", {}, {"<{[TAG]}>PA:Kim{@}127.0.0.170"}, {}, true},
+        {kEnd, "", "", {}, {"<{[TAG]}>PE:Kim"}, {}, false},
+        // A request from this copy's own address is no request.
+        {kTag, "<{[TAG]}>PR:Me{@}127.0.0.170", kOwnIP, {}, {}, {}, false},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        ++number;
+        switch (step.kind) {
+        case kTag:
+            m_messenger->DispatchTag(step.text, step.source);
+            break;
+        case kRequest:
+            m_messenger->RequestPrivateChat(step.text);
+            break;
+        case kCancel:
+            m_messenger->CancelChatRequest(step.text);
+            break;
+        case kAccept:
+            m_messenger->AcceptChatRequest(step.text);
+            break;
+        case kReject:
+            m_messenger->RejectChatRequest(step.text);
+            break;
+        case kEnd:
+            m_messenger->EndPrivateChat();
+            break;
+        }
+        EXPECT_EQ(m_events.Take(), step.events) << "step " << number;
+        EXPECT_EQ(m_peer.Drain(), step.toPeer) << "step " << number;
+        EXPECT_EQ(m_stranger.Drain(), step.toStranger) << "step " << number;
+        EXPECT_EQ(m_messenger->IsPrivateChatBusy(), step.busy) << "step " << number;
+    }
+}
