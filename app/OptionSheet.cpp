@@ -8,8 +8,10 @@
 #include "app/SoundPage.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -76,6 +78,19 @@ BOOL COptionSheet::OnInitDialog()
     m_pMisc->Load(m_settings);
     m_pTabs->SelectTab(m_nSelectPage >= 0 && m_nSelectPage < pageCount ? m_nSelectPage : soundPage);
     return TRUE;
+}
+
+void COptionSheet::OnOK()
+{
+    CString message;
+    if (QLineEdit* refused = m_pPersonalInfo->FindRefused(message)) {
+        m_pTabs->SelectTab(personalInfoPage);
+        GetPrompt().MessageBox(this, message, CString(), MB_OK | MB_ICONEXCLAMATION);
+        refused->setFocus();
+        refused->selectAll();
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void COptionSheet::Store(CWspSettings& settings) const

@@ -58,3 +58,13 @@ void CPersonalInfoPage::Store(CWspSettings& settings) const
     settings.m_strEMail = FromQString(m_pEMail->text());
     settings.m_strSmtpServer = FromQString(m_pServer->text());
 }
+
+QLineEdit* CPersonalInfoPage::FindRefused(CString& message) const
+{
+    // Only what the user typed is checked: a stored name goes back as it was.
+    if (m_pName->isModified() && m_pName->text().contains(QLatin1Char(':'))) {
+        message = "A name cannot hold \":\".";
+        return m_pName;
+    }
+    return nullptr;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/XPropertyPage.h"
+#include "platform/base/String.h"
 
 class CWspSettings;
 class QLineEdit;
@@ -21,6 +22,10 @@ public:
 
     void Load(const CWspSettings& settings);
     void Store(CWspSettings& settings) const;
+    // The first edit whose text cannot be stored, with the message that says
+    // why; null when every text can. A name cannot hold ":": the message
+    // header that carries it ends a value there.
+    QLineEdit* FindRefused(CString& message) const;
 
 protected:
     BOOL OnInitDialog() override;
