@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -83,14 +84,27 @@ BOOL COptionSheet::OnInitDialog()
 void COptionSheet::OnOK()
 {
     CString message;
-    if (QLineEdit* refused = m_pPersonalInfo->FindRefused(message)) {
-        m_pTabs->SelectTab(personalInfoPage);
-        GetPrompt().MessageBox(this, message, CString(), MB_OK | MB_ICONEXCLAMATION);
-        refused->setFocus();
-        refused->selectAll();
+    int page = personalInfoPage;
+    QWidget* refused = m_pPersonalInfo->FindRefused(message);
+    if (!refused) {
+        page = popupPage;
+        refused = m_pPopup->FindRefused(message);
+    }
+    if (!refused) {
+        page = boxCapacityPage;
+        refused = m_pBoxCapacity->FindRefused(message);
+    }
+    if (!refused) {
+        EndDialog(IDOK);
         return;
     }
-    EndDialog(IDOK);
+    m_pTabs->SelectTab(page);
+    GetPrompt().MessageBox(this, message, CString(), MB_OK | MB_ICONEXCLAMATION);
+    refused->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(refused))
+        edit->selectAll();
+    else if (auto* box = qobject_cast<QAbstractSpinBox*>(refused))
+        box->selectAll();
 }
 
 void COptionSheet::Store(CWspSettings& settings) const
