@@ -2,6 +2,7 @@
 
 #include "app/BoxCapacityPage.h"
 #include "app/ColorPage.h"
+#include "app/MiscPage.h"
 #include "app/OptionSheet.h"
 #include "app/PersonalInfoPage.h"
 #include "app/PopupPage.h"
@@ -245,4 +246,52 @@ TEST_F(OptionSheetTest, ArrowKeysStayWithinTheRange)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(m_settings.m_nOpenSpeed, 10);
     EXPECT_TRUE(Messages().empty());
+}
+
+// Enter is OK and Escape is Cancel wherever the focus is on a page.
+TEST_F(OptionSheetTest, EnterIsOkAndEscapeIsCancelFromAnyField)
+{
+    const struct
+    {
+        const char* what;
+        int page;
+        int id;
+        Qt::Key key;
+        int result;
+    } cases[] = {
+        {"name, Enter", COptionSheet::personalInfoPage, CPersonalInfoPage::IDC_NAME, Qt::Key_Return, IDOK},
+        {"name, Escape", COptionSheet::personalInfoPage, CPersonalInfoPage::IDC_NAME, Qt::Key_Escape,
+         IDCANCEL},
+        {"speed, keypad Enter", COptionSheet::popupPage, CPopupPage::IDC_SPEED, Qt::Key_Enter, IDOK},
+        {"check box, Enter", COptionSheet::miscPage, CMiscPage::kCheckIds[CMiscPage::confirm], Qt::Key_Return,
+         IDOK},
+        {"check box, Escape", COptionSheet::miscPage, CMiscPage::kCheckIds[CMiscPage::confirm],
+         Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_settings.m_strFullName = "Kim";
+        const int result = Run([&](COptionSheet& sheet) {
+            sheet.GetTabs()->SelectTab(c.page);
+            QWidget* field = GetDlgItem(sheet.GetTabs()->GetPage(c.page), c.id);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            if (c.page == COptionSheet::personalInfoPage)
+                QTest::keyClicks(field, "m");
+            QTest::keyClick(field, c.key);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(m_settings.m_strFullName,
+                  c.result == IDOK && c.page == COptionSheet::personalInfoPage ? "Kimm" : "Kim");
+    }
+
+    // Enter is OK with its checks: a speed out of range keeps the sheet open.
+    bool stayedOpen = false;
+    Run([&](COptionSheet& sheet) {
+        TypeNumber(sheet.GetPopupPage(), CPopupPage::IDC_SPEED, "15");
+        QTest::keyClick(GetDlgItem(sheet.GetPopupPage(), CPopupPage::IDC_SPEED), Qt::Key_Return);
+        stayedOpen = sheet.isVisible();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Please enter an integer between 1 and 10."});
 }
