@@ -320,6 +320,13 @@ std::vector<ADDRMEMBER> CAddressBookDlg::CandidatesFor(const std::vector<ADDRMEM
     return candidates;
 }
 
+CString CAddressBookDlg::PersonAddress(int personIndex) const
+{
+    if (personIndex < 0 || personIndex >= static_cast<int>(m_book.m_persons.size()))
+        return {};
+    return m_book.m_persons[static_cast<std::size_t>(personIndex)].GetSendAddress();
+}
+
 CString CAddressBookDlg::GroupNameProblem(int index, const CString& name) const
 {
     if (!CAddressBookFiles::IsValidGroupName(name))
@@ -345,6 +352,7 @@ void CAddressBookDlg::OnAddGroup()
     CGroupInfoDlg editor(this);
     editor.m_candidates = CandidatesFor({});
     editor.m_nPersonCount = static_cast<int>(m_book.m_persons.size());
+    editor.m_addressOf = [this](int personIndex) { return PersonAddress(personIndex); };
     editor.m_nameProblem = [this](const CString& name) { return GroupNameProblem(-1, name); };
     if (editor.DoModal() != IDOK)
         return;
@@ -385,6 +393,7 @@ void CAddressBookDlg::OnEdit()
     editor.m_members = m_book.m_groups[index].members;
     editor.m_candidates = CandidatesFor(editor.m_members);
     editor.m_nPersonCount = static_cast<int>(m_book.m_persons.size());
+    editor.m_addressOf = [this](int personIndex) { return PersonAddress(personIndex); };
     editor.m_nameProblem = [this, index](const CString& name) { return GroupNameProblem(index, name); };
     if (editor.DoModal() != IDOK)
         return;

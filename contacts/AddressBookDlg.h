@@ -77,6 +77,8 @@ private:
     int PersonPosition(const QTreeWidgetItem* row) const;
     int GroupPosition(const QTreeWidgetItem* row) const;
     std::vector<ADDRMEMBER> CandidatesFor(const std::vector<ADDRMEMBER>& members) const;
+    // The address a person is sent to; empty for an index outside the book.
+    CString PersonAddress(int personIndex) const;
     CString GroupNameProblem(int index, const CString& name) const;
 
     CAddressBookFiles m_book;

@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -548,4 +550,44 @@ TEST_F(AddressBookWindowTest, PersonEditorBrowseFillsTheComputerNameFromTheFinde
     EXPECT_EQ(editor.DoModal(), IDCANCEL);
     *driver = nullptr;
     EXPECT_FALSE(finderCaption.isEmpty());
+}
+
+// Persons who share a name are told apart in the member chooser by their
+// addresses, whether in the book or just made with New; other names stand
+// alone.
+TEST_F(AddressBookWindowTest, TheMemberChooserShowsTheAddressesOfPersonsWhoShareAName)
+{
+    CAddressBookFiles book;
+    book.m_persons = {CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.1"),
+                      CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.2"),
+                      CAddressBookFiles::MakeBuddyPerson("Lee", "10.0.0.3"),
+                      CAddressBookFiles::MakeBuddyPerson("Park", "10.0.0.4")};
+    ASSERT_TRUE(book.Save());
+    const auto texts = [](QWidget* chooser, int id) {
+        std::vector<std::string> shown;
+        auto* list = GetDlgItemAs<QListWidget>(chooser, id);
+        for (int i = 0; list && i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
+        return shown;
+    };
+    auto driver = Drive({Press(CAddressBookDlg::IDC_ADD_GROUP),
+                         [](QWidget* editor) {
+                             Type(editor, CGroupInfoDlg::IDC_GROUP_NAME, "Pair");
+                             Click(editor, CGroupInfoDlg::IDC_NEW);
+                         },
+                         FillPerson("Lee", "", "10.0.0.9", ""), Press(CGroupInfoDlg::IDC_ADD),
+                         [&](QWidget* chooser) {
+                             EXPECT_EQ(texts(chooser, CSelectPersonDlg::IDC_CANDIDATES),
+                                       (std::vector<std::string>{"Kim (10.0.0.1)", "Kim (10.0.0.2)",
+                                                                 "Lee (10.0.0.3)", "Park"}));
+                             EXPECT_EQ(texts(chooser, CSelectPersonDlg::IDC_MEMBERS),
+                                       std::vector<std::string>{"Lee (10.0.0.9)"});
+                             ChooseMembers({"Kim (10.0.0.2)"})(chooser);
+                         },
+                         Press(IDOK), Press(IDOK)});
+    CAddressBookDlg dialog(&m_parent);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    *driver = nullptr;
+    EXPECT_EQ(GroupsOnDisk(), "Pair=Kim:1,Lee:4");
+    EXPECT_TRUE(m_prompt.Questions().empty());
 }
