@@ -19,6 +19,13 @@
 
 namespace {
 
+// Why the changes of a book that could not be read whole are never saved: a
+// save would write over what could not be read.
+constexpr const char* kNotSavedAtOpen =
+    "The address book could not be read whole. Changes made here cannot be saved.";
+constexpr const char* kNotSavedAtOk =
+    "The address book could not be read whole, so the changes were not saved.";
+
 constexpr UINT IDS_NAME = 1048;
 constexpr UINT IDS_EMAIL_ADDRESS = 1157;
 constexpr UINT IDS_COMPUTER_NAME = 1158;
@@ -122,6 +129,9 @@ BOOL CAddressBookDlg::OnInitDialog()
 {
     SetWindowText(this, LoadString(IDS_ADDRESS_BOOK));
     m_bLoaded = m_book.Load() != FALSE;
+    // The file errors are reported already; say what they mean here.
+    if (!m_bLoaded)
+        GetPrompt().MessageBox(this, kNotSavedAtOpen, "", MB_OK | MB_ICONEXCLAMATION);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(m_book.m_groups.size() + m_book.m_persons.size()));
@@ -341,6 +351,7 @@ void CAddressBookDlg::OnAddPerson()
     CPersonalInfoDlg editor(this);
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons({editor.GetPerson()});
     Select(m_pList->topLevelItem(m_pList->topLevelItemCount() - 1));
     SortAfterAdding(false);
@@ -356,6 +367,7 @@ void CAddressBookDlg::OnAddGroup()
     editor.m_nameProblem = [this](const CString& name) { return GroupNameProblem(-1, name); };
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons(editor.m_newPersons);
     m_book.m_groups.push_back({editor.m_strName, editor.m_members});
     QTreeWidgetItem* row = MakeGroupRow(m_book.m_groups.back());
@@ -374,6 +386,7 @@ void CAddressBookDlg::OnEdit()
         editor.SetPerson(m_book.m_persons[person]);
         if (editor.DoModal() != IDOK)
             return;
+        m_bChanged = true;
         m_book.m_persons[person] = editor.GetPerson();
         SetPersonRow(row, m_book.m_persons[person]);
         for (CAddressBookFiles::Group& group : m_book.m_groups) {
@@ -397,6 +410,7 @@ void CAddressBookDlg::OnEdit()
     editor.m_nameProblem = [this, index](const CString& name) { return GroupNameProblem(index, name); };
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons(editor.m_newPersons);
     m_book.m_groups[index].members = editor.m_members;
     m_book.RenameGroup(index, editor.m_strName);
@@ -418,6 +432,7 @@ void CAddressBookDlg::OnDelete()
                                    LoadString(IDS_DELETE_GROUP_CAPTION) + name,
                                    MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return;
+        m_bChanged = true;
         m_book.RemoveGroup(group);
         delete m_pList->takeTopLevelItem(rowIndex);
         SelectAfterDeleting(rowIndex);
@@ -440,6 +455,7 @@ void CAddressBookDlg::OnDelete()
         GetPrompt().MessageBox(this, LoadString(IDS_INCLUDED_IN) + groups + LoadString(IDS_DELETE_ITEM),
                                LoadString(IDS_DELETE_ITEM_CAPTION), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
+    m_bChanged = true;
     m_book.DeletePerson(person);
     m_personIds.erase(m_personIds.begin() + person);
     delete m_pList->takeTopLevelItem(rowIndex);
@@ -463,8 +479,11 @@ void CAddressBookDlg::OnOK()
                 m_result.push_back(*chosen);
         }
     }
-    // A book that could not be read is left as it is on disk; a failed save
-    // (reported already) keeps the window open, so no change is lost.
+    // A book that could not be read is left as it is on disk, and the user
+    // who changed it is told so; a failed save (reported already) keeps the
+    // window open, so no change is lost.
+    if (!m_bLoaded && m_bChanged)
+        GetPrompt().MessageBox(this, kNotSavedAtOk, "", MB_OK | MB_ICONEXCLAMATION);
     if (m_bLoaded && !m_book.Save())
         return;
     m_bEnded = true;

@@ -83,6 +83,7 @@ private:
 
     CAddressBookFiles m_book;
     bool m_bLoaded = false;       // a book that could not be read is never written over
+    bool m_bChanged = false;      // the user changed the book in this window
     std::vector<int> m_personIds; // a row's id for each person of the book, in book order
     int m_nNextId = 0;
     std::vector<ADDRPERSON> m_result;

@@ -13,6 +13,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "tests/unit/MessageBoxCapture.h"
 #include "tests/unit/TempDir.h"
 
 #include <QCheckBox>
@@ -590,4 +591,55 @@ TEST_F(AddressBookWindowTest, TheMemberChooserShowsTheAddressesOfPersonsWhoShare
     *driver = nullptr;
     EXPECT_EQ(GroupsOnDisk(), "Pair=Kim:1,Lee:4");
     EXPECT_TRUE(m_prompt.Questions().empty());
+}
+
+// A book that could not be read whole is never written over: the user is told
+// so when it opens, and again on OK when changes were made.
+TEST_F(AddressBookWindowTest, ABookReadInPartSaysAtOpenAndOnOkThatChangesAreNotSaved)
+{
+    CAddressBookFiles book;
+    book.m_persons = {CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.1")};
+    ADDRMEMBER kim;
+    kim.SetName("Kim");
+    book.m_groups = {{"Team", {kim}}};
+    ASSERT_TRUE(book.Save());
+    // The group file cannot be read; the persons can.
+    const CString path = CAddressBookFiles::GetGroupPath("Team");
+    std::string bytes;
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8u);
+    bytes[8] = 9; // the file claims more records than it holds
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+
+    const CString atOpen = "The address book could not be read whole. Changes made here cannot be saved.";
+    const CString atOk = "The address book could not be read whole, so the changes were not saved.";
+    const struct
+    {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<CString> told;
+    } cases[] = {
+        {"a person added",
+         {Press(CAddressBookDlg::IDC_ADD_PERSON), FillPerson("Lee", "", "10.0.0.2", ""), Press(IDOK)},
+         {atOpen, atOk}},
+        {"nothing changed", {Then({SelectRow("Kim"), Press(IDOK)})}, {atOpen}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t asked = m_prompt.Questions().size();
+        MessageBoxCapture fileErrors; // the read error, as the files report it
+        auto driver = Drive(c.actions);
+        CAddressBookDlg dialog(&m_parent);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        *driver = nullptr;
+        std::vector<CString> told;
+        for (std::size_t i = asked; i < m_prompt.Questions().size(); ++i)
+            told.push_back(m_prompt.Questions()[i].text);
+        EXPECT_EQ(told, c.told);
+        std::ifstream in(path.c_str(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the file is left as it was";
+    }
 }
