@@ -1,5 +1,5 @@
 # The chat-room windows offscreen beside a send window on 127.0.0.31, with
-# chat engines on 127.0.0.32 and 127.0.0.33: the send window and the session
+# chat engines on 127.0.0.32 to 127.0.0.34: the send window and the session
 # layer bind fixed ports (FIXED_PORTS).
 tw_add_test(chat_room_window_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChatRoomWindowTest.cpp
