@@ -22,7 +22,10 @@ public:
     void OnAccept();
     void OnReject();
     bool IsRinging() const { return IsTimerRunning(kRingTimer); }
+    // Stops the ring: no more rings, and the one that plays ends at once.
     void StopRing();
+    // The ring's sound file, in the program directory.
+    static CString GetRingPath();
 
 protected:
     CString GetText() const override { return m_strName + "Calling you."; }

@@ -220,6 +220,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         EXPECT_EQ(called->GetAddress(), kPeer);
         EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "BobCalling you.");
         EXPECT_TRUE(called->IsRinging());
+        EXPECT_TRUE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()));
         ASSERT_FALSE(m_sounds.empty());
         EXPECT_TRUE(m_sounds.front().Find("Ring.mms") >= 0);
         if (!shot) {
@@ -251,6 +252,8 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         }
         EXPECT_EQ(m_owner->GetReceiveChatRequestDlg(), nullptr);
         EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
+        EXPECT_FALSE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()))
+            << "and the ring that played is cut";
         CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
         EXPECT_EQ(chat != nullptr, c.chatOpens);
         if (chat) {
