@@ -218,7 +218,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         CReceiveChatRequestDlg* called = m_owner->GetReceiveChatRequestDlg();
         ASSERT_NE(called, nullptr);
         EXPECT_EQ(called->GetAddress(), kPeer);
-        EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "BobCalling you.");
+        EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "Bob Calling you.");
         EXPECT_TRUE(called->IsRinging());
         EXPECT_TRUE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()));
         ASSERT_FALSE(m_sounds.empty());
@@ -284,7 +284,7 @@ TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
     Tag("<{[TAG]}>PJ:Bob", kPeer);
     EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
-    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob reject private chat.");
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob rejected private chat.");
 
     // Again, then Esc on the calling window withdraws the request.
     m_owner->RequestPrivateChat("Bob", kPeer);
