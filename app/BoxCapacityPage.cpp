@@ -1,13 +1,13 @@
 #include "app/BoxCapacityPage.h"
 
 #include "appcore/WspSettings.h"
+#include "controls/RangeSpinBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QSpinBox>
 
 CBoxCapacityPage::CBoxCapacityPage(QWidget* sheet) : CXPropertyPage(305, LoadString(1034), sheet) {}
 
@@ -18,7 +18,7 @@ BOOL CBoxCapacityPage::OnInitDialog()
     group->setGeometry(10, 10, width() - 20, 90);
     const struct
     {
-        QSpinBox*& box;
+        CRangeSpinBox*& box;
         int id;
         int labelId;
         const char* label;
@@ -31,9 +31,8 @@ BOOL CBoxCapacityPage::OnInitDialog()
         auto* label = new QLabel(r.label, group);
         SetDlgCtrlID(label, r.labelId);
         label->setGeometry(10, r.top, 130, 24);
-        r.box = new QSpinBox(group);
+        r.box = new CRangeSpinBox(1, kMaximum, group);
         SetDlgCtrlID(r.box, r.id);
-        r.box->setRange(1, kMaximum);
         r.box->setGeometry(150, r.top, 90, 24);
     }
     return TRUE;
@@ -41,12 +40,22 @@ BOOL CBoxCapacityPage::OnInitDialog()
 
 void CBoxCapacityPage::Load(const CWspSettings& settings)
 {
-    m_pSent->setValue(settings.m_nSentMessageNumber);
-    m_pReceived->setValue(settings.m_nReceivedMessageNumber);
+    m_pSent->SetValue(settings.m_nSentMessageNumber);
+    m_pReceived->SetValue(settings.m_nReceivedMessageNumber);
 }
 
 void CBoxCapacityPage::Store(CWspSettings& settings) const
 {
     settings.m_nSentMessageNumber = m_pSent->value();
     settings.m_nReceivedMessageNumber = m_pReceived->value();
+}
+
+QWidget* CBoxCapacityPage::FindRefused(CString& message) const
+{
+    for (CRangeSpinBox* box : {m_pSent, m_pReceived}) {
+        message = box->GetRefusal();
+        if (!message.IsEmpty())
+            return box;
+    }
+    return nullptr;
 }

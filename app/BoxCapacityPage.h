@@ -1,12 +1,15 @@
 #pragma once
 
 #include "controls/XPropertyPage.h"
+#include "platform/base/String.h"
 
+class CRangeSpinBox;
 class CWspSettings;
-class QSpinBox;
+class QWidget;
 
 // The options sheet's "Message-box" page: how many sent and received
-// messages the message box keeps, 1 to 10000 each.
+// messages the message box keeps, 1 to 10000 each. A stored capacity outside
+// that range is shown and kept unless the user changes it.
 class CBoxCapacityPage : public CXPropertyPage
 {
     Q_OBJECT
@@ -20,11 +23,14 @@ public:
 
     void Load(const CWspSettings& settings);
     void Store(CWspSettings& settings) const;
+    // The first capacity box whose typed value lies outside 1 to 10000, with
+    // the message that says so; null when both can be stored.
+    QWidget* FindRefused(CString& message) const;
 
 protected:
     BOOL OnInitDialog() override;
 
 private:
-    QSpinBox* m_pSent = nullptr;
-    QSpinBox* m_pReceived = nullptr;
+    CRangeSpinBox* m_pSent = nullptr;
+    CRangeSpinBox* m_pReceived = nullptr;
 };

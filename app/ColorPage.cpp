@@ -75,13 +75,16 @@ void CColorPage::OnPick(int which)
     if (!GetPrompt().ChooseColor(this, m_colors[which], chosen))
         return;
     m_colors[which] = chosen;
+    m_chosen[which] = true;
     ShowColor(which);
 }
 
 void CColorPage::Load(const CWspSettings& settings)
 {
     for (int i = 0; i < colourCount; ++i) {
-        m_colors[i] = ColorFromText(settings.*kFields[i]);
+        m_stored[i] = settings.*kFields[i];
+        m_colors[i] = ColorFromText(m_stored[i]);
+        m_chosen[i] = false;
         ShowColor(i);
     }
 }
@@ -89,5 +92,5 @@ void CColorPage::Load(const CWspSettings& settings)
 void CColorPage::Store(CWspSettings& settings) const
 {
     for (int i = 0; i < colourCount; ++i)
-        settings.*kFields[i] = ColorToText(m_colors[i]);
+        settings.*kFields[i] = m_chosen[i] ? ColorToText(m_colors[i]) : m_stored[i];
 }

@@ -32,7 +32,8 @@ public:
     explicit CColorPage(QWidget* sheet);
 
     void Load(const CWspSettings& settings);
-    // Writes the colours as "%d %d %d" (red, green, blue).
+    // Writes each colour chosen here as "%d %d %d" (red, green, blue); a
+    // colour not chosen again keeps its stored text.
     void Store(CWspSettings& settings) const;
 
     COLORREF GetColor(Colour which) const { return m_colors[which]; }
@@ -45,5 +46,7 @@ private:
     void ShowColor(int which);
 
     std::array<COLORREF, colourCount> m_colors{};
+    std::array<CString, colourCount> m_stored;
+    std::array<bool, colourCount> m_chosen{};
     std::array<QPushButton*, colourCount> m_pickers{};
 };

@@ -64,7 +64,9 @@ int CConfirmDlg::OnCreate()
     m_pList = new QListWidget(this);
     SetDlgCtrlID(m_pList, IDC_LIST);
     m_pList->setGeometry(10, 10, GetWidth() - 20, GetHeight() - 20);
-    m_pList->setSortingEnabled(true);
+    // AddItem puts each row in its place; the list's own sorting would
+    // order the rows by character codes, "Zed" before "bob".
+    m_pList->setSortingEnabled(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setIconSize(QSize(16, 16));
@@ -84,13 +86,19 @@ void CConfirmDlg::AddItem(const CString& text, int image)
     const QIcon& icon = icons[image == kReceiptImage ? 0 : 1];
     // The row goes straight to its place (after the rows of equal text),
     // found by halving: the list stays sorted without sorting it again, so
-    // the ten-thousandth row costs what the first did.
+    // the ten-thousandth row costs what the first did. Rows sort as people
+    // read them: "bob" before "Zed"; texts that differ only in case keep
+    // a fixed order among themselves.
     const QString label = ToQString(text);
+    const auto before = [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
     int low = 0;
     int high = m_pList->count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (label < m_pList->item(middle)->text())
+        if (before(label, m_pList->item(middle)->text()))
             high = middle;
         else
             low = middle + 1;

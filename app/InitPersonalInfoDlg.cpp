@@ -147,9 +147,12 @@ void CInitPersonalInfoDlg::OnChangeName()
 
 bool CInitPersonalInfoDlg::CheckName()
 {
-    if (!m_pName->text().isEmpty())
+    const QString name = m_pName->text();
+    if (!name.isEmpty() && !name.contains(QLatin1Char(':')))
         return true;
-    GetPrompt().MessageBox(this, LoadString(IDS_INPUT_NAME), CString(), MB_OK | MB_ICONEXCLAMATION);
+    GetPrompt().MessageBox(this,
+                           name.isEmpty() ? LoadString(IDS_INPUT_NAME) : CString("A name cannot hold \":\"."),
+                           CString(), MB_OK | MB_ICONEXCLAMATION);
     m_pName->setFocus();
     return false;
 }

@@ -54,7 +54,8 @@ protected:
 
 private:
     void OnChangeName();
-    // The name is required: says so and answers false when it is empty.
+    // The name is required and cannot hold ":" (the message header that
+    // carries it ends a value there): says so and answers false otherwise.
     bool CheckName();
     QPushButton* MakeButton(int id, int frame, UINT captionId);
 

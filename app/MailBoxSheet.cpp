@@ -6,6 +6,7 @@
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -40,6 +41,8 @@ int CMailBoxSheet::OnCreate()
     m_pSent = new CSentPage(m_pTabs);
     if (!m_pTabs->AddPage(m_pReceived) || !m_pTabs->AddPage(m_pSent))
         return -1;
+    m_pReceived->installEventFilter(this);
+    m_pSent->installEventFilter(this);
     return 0;
 }
 
@@ -57,4 +60,24 @@ BOOL CMailBoxSheet::OnInitDialog()
 CMailBoxPage* CMailBoxSheet::GetActivePage() const
 {
     return m_pTabs ? dynamic_cast<CMailBoxPage*>(m_pTabs->GetCurPage()) : nullptr;
+}
+
+bool CMailBoxSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page keeps Enter and Escape to itself, so the keys pressed on it are
+    // taken here: Enter is Ok, Escape closes the window, as in any dialog.
+    if (event->type() == QEvent::KeyPress && dynamic_cast<CXPropertyPage*>(watched)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnOK();
+            return true;
+        case Qt::Key_Escape:
+            OnCancel();
+            return true;
+        default:
+            break;
+        }
+    }
+    return CSkinnedDialog::eventFilter(watched, event);
 }

@@ -10,7 +10,8 @@ class CXPageSheet;
 
 // The message box: a modal window with a "Received message" and a "Sent
 // message" page over the two boxes' files. It lists, shows and deletes
-// stored messages; it never adds any. The pages' Ok closes it.
+// stored messages; it never adds any. The pages' Ok and Enter close it with
+// IDOK, Escape with IDCANCEL.
 class CMailBoxSheet : public CSkinnedDialog
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
 protected:
     int OnCreate() override;
     BOOL OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CString m_strCaption;

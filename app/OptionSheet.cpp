@@ -8,8 +8,12 @@
 #include "app/SoundPage.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
 
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -48,9 +52,11 @@ int COptionSheet::OnCreate()
     m_pBoxCapacity = new CBoxCapacityPage(m_pTabs);
     m_pMisc = new CMiscPage(m_pTabs);
     for (CXPropertyPage* page : std::initializer_list<CXPropertyPage*>{m_pPersonalInfo, m_pSound, m_pPopup,
-                                                                       m_pColor, m_pBoxCapacity, m_pMisc})
+                                                                       m_pColor, m_pBoxCapacity, m_pMisc}) {
         if (!m_pTabs->AddPage(page))
             return -1;
+        page->installEventFilter(this);
+    }
 
     m_pOk = new QPushButton("OK", this);
     SetDlgCtrlID(m_pOk, IDOK);
@@ -76,6 +82,52 @@ BOOL COptionSheet::OnInitDialog()
     m_pMisc->Load(m_settings);
     m_pTabs->SelectTab(m_nSelectPage >= 0 && m_nSelectPage < pageCount ? m_nSelectPage : soundPage);
     return TRUE;
+}
+
+void COptionSheet::OnOK()
+{
+    CString message;
+    int page = personalInfoPage;
+    QWidget* refused = m_pPersonalInfo->FindRefused(message);
+    if (!refused) {
+        page = popupPage;
+        refused = m_pPopup->FindRefused(message);
+    }
+    if (!refused) {
+        page = boxCapacityPage;
+        refused = m_pBoxCapacity->FindRefused(message);
+    }
+    if (!refused) {
+        EndDialog(IDOK);
+        return;
+    }
+    m_pTabs->SelectTab(page);
+    GetPrompt().MessageBox(this, message, CString(), MB_OK | MB_ICONEXCLAMATION);
+    refused->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(refused))
+        edit->selectAll();
+    else if (auto* box = qobject_cast<QAbstractSpinBox*>(refused))
+        box->selectAll();
+}
+
+bool COptionSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page keeps Enter and Escape to itself, so the keys pressed on it are
+    // taken here: Enter is OK, Escape Cancel, as in any dialog.
+    if (event->type() == QEvent::KeyPress && dynamic_cast<CXPropertyPage*>(watched)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            OnOK();
+            return true;
+        case Qt::Key_Escape:
+            OnCancel();
+            return true;
+        default:
+            break;
+        }
+    }
+    return CSkinnedDialog::eventFilter(watched, event);
 }
 
 void COptionSheet::Store(CWspSettings& settings) const

@@ -53,6 +53,10 @@ public:
 protected:
     int OnCreate() override;
     BOOL OnInitDialog() override;
+    // Ends the run with IDOK only when every page's values can be stored;
+    // else shows the page and the field that cannot, says why and stays open.
+    void OnOK() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const CWspSettings& m_settings;

@@ -1,12 +1,12 @@
 #include "app/PopupPage.h"
 
 #include "appcore/WspSettings.h"
+#include "controls/RangeSpinBox.h"
 #include "platform/ui/ControlId.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSpinBox>
 
 CPopupPage::CPopupPage(QWidget* sheet) : CXPropertyPage(303, "Popup", sheet) {}
 
@@ -27,9 +27,8 @@ BOOL CPopupPage::OnInitDialog()
     auto* label = new QLabel("Speed", this);
     SetDlgCtrlID(label, 1029);
     label->setGeometry(20, 115, 60, 24);
-    m_pSpeed = new QSpinBox(this);
+    m_pSpeed = new CRangeSpinBox(1, 10, this);
     SetDlgCtrlID(m_pSpeed, IDC_SPEED);
-    m_pSpeed->setRange(1, 10);
     m_pSpeed->setGeometry(85, 115, 70, 24);
     return TRUE;
 }
@@ -47,11 +46,17 @@ void CPopupPage::Load(const CWspSettings& settings)
     m_nStyle = settings.m_nOpenType >= 0 && settings.m_nOpenType < 5 ? settings.m_nOpenType : -1;
     for (int i = 0; i < 5; ++i)
         m_styles[i]->setChecked(i == m_nStyle);
-    m_pSpeed->setValue(settings.m_nOpenSpeed);
+    m_pSpeed->SetValue(settings.m_nOpenSpeed);
 }
 
 void CPopupPage::Store(CWspSettings& settings) const
 {
     settings.m_nOpenType = m_nStyle >= 0 ? m_nStyle : m_nLoadedType;
     settings.m_nOpenSpeed = m_pSpeed->value();
+}
+
+QWidget* CPopupPage::FindRefused(CString& message) const
+{
+    message = m_pSpeed->GetRefusal();
+    return message.IsEmpty() ? nullptr : m_pSpeed;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "controls/XPropertyPage.h"
+#include "platform/base/String.h"
 
 #include <array>
 
 class CWspSettings;
+class CRangeSpinBox;
 class QRadioButton;
-class QSpinBox;
 
 // The options sheet's "Popup" page: the send window's opening effect (Both,
 // Right, Left, Cross, Normal) and its speed, 1 to 10. A stored effect that is
-// none of these leaves every button clear and is kept when none is chosen.
+// none of these leaves every button clear and is kept when none is chosen; a
+// stored speed outside 1 to 10 is shown and kept unless the user changes it.
 class CPopupPage : public CXPropertyPage
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
 
     void Load(const CWspSettings& settings);
     void Store(CWspSettings& settings) const;
+    // The speed box when the speed typed lies outside 1 to 10, with the
+    // message that says so; null when it can be stored.
+    QWidget* FindRefused(CString& message) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -34,5 +39,5 @@ private:
     int m_nStyle = -1;
     int m_nLoadedType = 0;
     std::array<QRadioButton*, 5> m_styles{};
-    QSpinBox* m_pSpeed = nullptr;
+    CRangeSpinBox* m_pSpeed = nullptr;
 };

@@ -80,8 +80,8 @@ CDPChatDlg::CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDr
     });
     OnMessage(WM_CHAT_MEMBER_LEFT, [this](const CUserMessage& message) {
         if (const CChatMember* member = message.Payload<CChatMember>()) {
-            RemoveMember(member->id);
-            AddSystemLine(member->systemLine);
+            if (!RemoveMember(member->id))
+                AddSystemLine(member->systemLine);
         }
         return 0;
     });
@@ -144,6 +144,12 @@ int CDPChatDlg::OnCreate()
     m_pInput->SetAttributes("굴림", 12, RGB(0, 0, 0), kInputBand);
     connect(m_pInput, &QLineEdit::returnPressed, this, [this] {
         const CString text = FromQString(m_pInput->text());
+        // A line entered just after private mode ended was meant for the
+        // member who left: it goes nowhere. Enter again sends it to everybody.
+        if (m_bHoldNextLine && !text.IsEmpty()) {
+            m_bHoldNextLine = false;
+            return;
+        }
         SendText(text);
         m_pInput->clear();
     });
@@ -260,6 +266,9 @@ void CDPChatDlg::SendText(const CString& text)
     m_clrFont = GetFontColour();
     m_tag.SetFontColor(m_clrFont);
     m_tag.SetFontSize(m_nFontSize);
+    // A private line without its member would go to everybody: it goes nowhere.
+    if (m_bPrivateMode && m_privateTarget == kPlayAllPlayers)
+        return;
     m_tag.SetMV(m_bPrivateMode ? CWSPChatTag::kPrivate : CWSPChatTag::kToEverybody);
     const CString payload = m_tag.MakeTaggedText(text);
     // What is shown is what went: the line as the tag carries it, cut to
@@ -329,21 +338,28 @@ void CDPChatDlg::AddMember(const CString& name, DPID id)
     m_pMembers->addItem(item);
 }
 
-void CDPChatDlg::RemoveMember(DPID id)
+bool CDPChatDlg::RemoveMember(DPID id)
 {
     if (!m_pMembers)
-        return;
+        return false;
+    CString name;
     for (int row = 0; row < m_pMembers->count(); ++row) {
         if (m_pMembers->item(row)->data(Qt::UserRole).toUInt() == id) {
+            name = FromQString(m_pMembers->item(row)->text());
             delete m_pMembers->takeItem(row);
             break;
         }
     }
-    // Private lines never go to a member who left.
-    if (m_bPrivateMode && m_privateTarget == id) {
-        m_bPrivateMode = FALSE;
-        m_privateTarget = 0;
-    }
+    if (!m_bPrivateMode || m_privateTarget != id)
+        return false;
+    // Private lines never go to a member who left, nor, silently, to everybody.
+    m_bPrivateMode = FALSE;
+    m_privateTarget = 0;
+    m_bHoldNextLine = true;
+    for (int row = 0; row < m_pMembers->count(); ++row)
+        m_pMembers->item(row)->setIcon(MemberIcon(false));
+    AddSystemLine(name + " has left; private mode ended");
+    return true;
 }
 
 QListWidgetItem* CDPChatDlg::SelectedMember() const
@@ -384,6 +400,7 @@ void CDPChatDlg::OnPrivate()
     if (!m_bPrivateMode) {
         if (member) {
             m_bPrivateMode = TRUE;
+            m_bHoldNextLine = false;
             m_privateTarget = member->data(Qt::UserRole).toUInt();
             member->setIcon(MemberIcon(true));
         }

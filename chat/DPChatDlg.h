@@ -66,7 +66,11 @@ public:
     // A tagged line from sender; kinds other than 100 and 101 show nothing.
     void OnReceiveText(const CString& sender, const CString& payload);
     void AddMember(const CString& name, DPID id);
-    void RemoveMember(DPID id);
+    // Takes the member off the list. When it was the private target, private
+    // mode ends visibly ("<name> has left; private mode ended") and the next
+    // line the user enters stays in the input box, unsent, since it was most
+    // likely typed for that member; true then.
+    bool RemoveMember(DPID id);
     void AddSystemLine(const CString& line);
 
     // The members' menu: private mode on for the selected member, or off.
@@ -116,6 +120,8 @@ private:
     CWSPChatTag m_tag;
     BOOL m_bPrivateMode = FALSE;
     DPID m_privateTarget = 0;
+    // Private mode ended because its target left: hold the next line back.
+    bool m_bHoldNextLine = false;
     int m_nFontSize = 20;
     // Read from the picker at each line.
     COLORREF m_clrFont = 0;

@@ -30,9 +30,14 @@ int CReceiveChatRequestDlg::OnCreate()
     return 0;
 }
 
+CString CReceiveChatRequestDlg::GetRingPath()
+{
+    return GetProgramDirectory() + "/Ring.mms";
+}
+
 void CReceiveChatRequestDlg::Ring()
 {
-    PlayWaveAsync(GetProgramDirectory() + "/Ring.mms");
+    PlayWaveAsync(GetRingPath());
 }
 
 void CReceiveChatRequestDlg::OnTimer(UINT id)
@@ -44,6 +49,8 @@ void CReceiveChatRequestDlg::OnTimer(UINT id)
 void CReceiveChatRequestDlg::StopRing()
 {
     KillTimer(kRingTimer);
+    // The ring that plays now is cut short too, not left to run its 2 s.
+    StopWave(GetRingPath());
 }
 
 void CReceiveChatRequestDlg::OnAccept()

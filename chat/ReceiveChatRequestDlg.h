@@ -3,7 +3,7 @@
 #include "chat/ChatRequestDlg.h"
 
 // The called user's window while a private-chat request waits: the caller's
-// name and "Calling you.", Accept and Reject, and the ring, played over and
+// name and " Calling you.", Accept and Reject, and the ring, played over and
 // over until a button is used or the window goes.
 class CReceiveChatRequestDlg : public CChatRequestDlg
 {
@@ -22,10 +22,13 @@ public:
     void OnAccept();
     void OnReject();
     bool IsRinging() const { return IsTimerRunning(kRingTimer); }
+    // Stops the ring: no more rings, and the one that plays ends at once.
     void StopRing();
+    // The ring's sound file, in the program directory.
+    static CString GetRingPath();
 
 protected:
-    CString GetText() const override { return m_strName + "Calling you."; }
+    CString GetText() const override { return m_strName + " Calling you."; }
     UINT GetClosedNotification() const override;
     int OnCreate() override;
     void OnCancel() override {}

@@ -20,6 +20,13 @@
 
 namespace {
 
+// Why the changes of a book that could not be read whole are never saved: a
+// save would write over what could not be read.
+constexpr const char* kNotSavedAtOpen =
+    "The address book could not be read whole. Changes made here cannot be saved.";
+constexpr const char* kNotSavedAtOk =
+    "The address book could not be read whole, so the changes were not saved.";
+
 constexpr UINT IDS_NAME = 1048;
 constexpr UINT IDS_EMAIL_ADDRESS = 1157;
 constexpr UINT IDS_COMPUTER_NAME = 1158;
@@ -121,6 +128,9 @@ BOOL CAddressBookDlg::OnInitDialog()
 {
     SetWindowText(this, LoadString(IDS_ADDRESS_BOOK));
     m_bLoaded = m_book.Load() != FALSE;
+    // The file errors are reported already; say what they mean here.
+    if (!m_bLoaded)
+        GetPrompt().MessageBox(this, kNotSavedAtOpen, "", MB_OK | MB_ICONEXCLAMATION);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<int>(m_book.m_groups.size() + m_book.m_persons.size()));
@@ -319,6 +329,13 @@ std::vector<ADDRMEMBER> CAddressBookDlg::CandidatesFor(const std::vector<ADDRMEM
     return candidates;
 }
 
+CString CAddressBookDlg::PersonAddress(int personIndex) const
+{
+    if (personIndex < 0 || personIndex >= static_cast<int>(m_book.m_persons.size()))
+        return {};
+    return m_book.m_persons[static_cast<std::size_t>(personIndex)].GetSendAddress();
+}
+
 CString CAddressBookDlg::GroupNameProblem(int index, const CString& name) const
 {
     if (!CAddressBookFiles::IsValidGroupName(name))
@@ -333,6 +350,7 @@ void CAddressBookDlg::OnAddPerson()
     CPersonalInfoDlg editor(this);
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons({editor.GetPerson()});
     Select(m_pList->topLevelItem(m_pList->topLevelItemCount() - 1));
     SortAfterAdding(false);
@@ -344,9 +362,11 @@ void CAddressBookDlg::OnAddGroup()
     CGroupInfoDlg editor(this);
     editor.m_candidates = CandidatesFor({});
     editor.m_nPersonCount = static_cast<int>(m_book.m_persons.size());
+    editor.m_addressOf = [this](int personIndex) { return PersonAddress(personIndex); };
     editor.m_nameProblem = [this](const CString& name) { return GroupNameProblem(-1, name); };
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons(editor.m_newPersons);
     m_book.m_groups.push_back({editor.m_strName, editor.m_members});
     QTreeWidgetItem* row = MakeGroupRow(m_book.m_groups.back());
@@ -365,6 +385,7 @@ void CAddressBookDlg::OnEdit()
         editor.SetPerson(m_book.m_persons[person]);
         if (editor.DoModal() != IDOK)
             return;
+        m_bChanged = true;
         m_book.m_persons[person] = editor.GetPerson();
         SetPersonRow(row, m_book.m_persons[person]);
         for (CAddressBookFiles::Group& group : m_book.m_groups) {
@@ -384,9 +405,11 @@ void CAddressBookDlg::OnEdit()
     editor.m_members = m_book.m_groups[index].members;
     editor.m_candidates = CandidatesFor(editor.m_members);
     editor.m_nPersonCount = static_cast<int>(m_book.m_persons.size());
+    editor.m_addressOf = [this](int personIndex) { return PersonAddress(personIndex); };
     editor.m_nameProblem = [this, index](const CString& name) { return GroupNameProblem(index, name); };
     if (editor.DoModal() != IDOK)
         return;
+    m_bChanged = true;
     AddNewPersons(editor.m_newPersons);
     m_book.m_groups[index].members = editor.m_members;
     m_book.RenameGroup(index, editor.m_strName);
@@ -408,6 +431,7 @@ void CAddressBookDlg::OnDelete()
                                    LoadString(IDS_DELETE_GROUP_CAPTION) + name,
                                    MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return;
+        m_bChanged = true;
         m_book.RemoveGroup(group);
         delete m_pList->takeTopLevelItem(rowIndex);
         SelectAfterDeleting(rowIndex);
@@ -430,6 +454,7 @@ void CAddressBookDlg::OnDelete()
         GetPrompt().MessageBox(this, LoadString(IDS_INCLUDED_IN) + groups + LoadString(IDS_DELETE_ITEM),
                                LoadString(IDS_DELETE_ITEM_CAPTION), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
+    m_bChanged = true;
     m_book.DeletePerson(person);
     m_personIds.erase(m_personIds.begin() + person);
     delete m_pList->takeTopLevelItem(rowIndex);
@@ -453,8 +478,11 @@ void CAddressBookDlg::OnOK()
                 m_result.push_back(*chosen);
         }
     }
-    // A book that could not be read is left as it is on disk; a failed save
-    // (reported already) keeps the window open, so no change is lost.
+    // A book that could not be read is left as it is on disk, and the user
+    // who changed it is told so; a failed save (reported already) keeps the
+    // window open, so no change is lost.
+    if (!m_bLoaded && m_bChanged)
+        GetPrompt().MessageBox(this, kNotSavedAtOk, "", MB_OK | MB_ICONEXCLAMATION);
     if (m_bLoaded && !m_book.Save())
         return;
     m_bEnded = true;

@@ -77,10 +77,13 @@ private:
     int PersonPosition(const QTreeWidgetItem* row) const;
     int GroupPosition(const QTreeWidgetItem* row) const;
     std::vector<ADDRMEMBER> CandidatesFor(const std::vector<ADDRMEMBER>& members) const;
+    // The address a person is sent to; empty for an index outside the book.
+    CString PersonAddress(int personIndex) const;
     CString GroupNameProblem(int index, const CString& name) const;
 
     CAddressBookFiles m_book;
     bool m_bLoaded = false;       // a book that could not be read is never written over
+    bool m_bChanged = false;      // the user changed the book in this window
     std::vector<int> m_personIds; // a row's id for each person of the book, in book order
     int m_nNextId = 0;
     std::vector<ADDRPERSON> m_result;

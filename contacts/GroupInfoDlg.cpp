@@ -106,6 +106,13 @@ void CGroupInfoDlg::OnAdd()
     CSelectPersonDlg chooser(this);
     chooser.m_candidates = m_candidates;
     chooser.m_members = m_members;
+    // Persons made with New follow the book's persons.
+    chooser.m_addressOf = [this](int personIndex) {
+        const int made = personIndex - m_nPersonCount;
+        if (made >= 0 && made < static_cast<int>(m_newPersons.size()))
+            return m_newPersons[static_cast<std::size_t>(made)].GetSendAddress();
+        return m_addressOf ? m_addressOf(personIndex) : CString();
+    };
     if (chooser.DoModal() != IDOK)
         return;
     m_candidates = std::move(chooser.m_candidates);

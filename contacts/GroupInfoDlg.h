@@ -39,6 +39,9 @@ public:
     // Why a name cannot be the group's (another group has it, or it cannot be
     // a file name); empty when it can. Asked on OK.
     std::function<CString(const CString&)> m_nameProblem;
+    // The address of the book's person at an index, which the member chooser
+    // shows beside a name that more than one person has.
+    std::function<CString(int personIndex)> m_addressOf;
 
 protected:
     int OnCreate() override;

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <map>
+
 namespace {
 
 constexpr UINT IDS_ADDRESS_BOOK = 1172;
@@ -63,9 +65,20 @@ BOOL CSelectPersonDlg::OnInitDialog()
 {
     SetWindowText(this, LoadString(IDS_SELECT_ITEM));
     m_records.clear();
-    const auto fill = [this](QListWidget* list, const std::vector<ADDRMEMBER>& records) {
+    std::map<CString, int> persons; // how many entries of both boxes have each name
+    for (const auto* records : {&m_candidates, &m_members}) {
+        for (const ADDRMEMBER& record : *records)
+            ++persons[record.GetName()];
+    }
+    const auto fill = [this, &persons](QListWidget* list, const std::vector<ADDRMEMBER>& records) {
         for (const ADDRMEMBER& record : records) {
-            auto* entry = new QListWidgetItem(ToQString(record.GetName()));
+            CString label = record.GetName();
+            if (persons[label] > 1 && m_addressOf) {
+                const CString address = m_addressOf(record.personIndex);
+                if (!address.IsEmpty())
+                    label += " (" + address + ")";
+            }
+            auto* entry = new QListWidgetItem(ToQString(label));
             entry->setData(Qt::UserRole, static_cast<int>(m_records.size()));
             m_records.push_back(record);
             list->addItem(entry);

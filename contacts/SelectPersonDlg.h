@@ -3,6 +3,7 @@
 #include "contactscore/AddressRecord.h"
 #include "platform/ui/SkinnedDialog.h"
 
+#include <functional>
 #include <vector>
 
 class CNewButton;
@@ -12,6 +13,8 @@ class QPushButton;
 // Moves persons between "Address book" (the candidates, left) and "Group
 // items" (the members, right). The caller fills both lists before DoModal and
 // reads them back after IDOK; the members come back in the right box's order.
+// A name that more than one person has is shown with each one's address, so
+// that they can be told apart.
 class CSelectPersonDlg : public CSkinnedDialog
 {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
     std::vector<ADDRMEMBER> m_members;
     // The member moved to the right last, or -1; an index of m_members after IDOK.
     int m_nLastAdded = -1;
+    // The address of the person of a member's personIndex, shown beside a
+    // name that appears more than once; unset, names stand alone.
+    std::function<CString(int personIndex)> m_addressOf;
 
 protected:
     int OnCreate() override;

@@ -2,10 +2,15 @@
 
 #include "platform/ui/QtString.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
 {
@@ -19,6 +24,7 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
         field->setValidator(new QIntValidator(0, 255, field));
+        field->installEventFilter(this);
         layout->addWidget(field);
         m_fields[i] = field;
     }
@@ -33,6 +39,59 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent)
 }
 
 CIPAddressCtrl::~CIPAddressCtrl() = default;
+
+int CIPAddressCtrl::FieldIndex(const QObject* field) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i] == field)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    const int index = FieldIndex(watched);
+    if (index < 0 || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste))
+        return PasteAddress(QGuiApplication::clipboard()->text().trimmed());
+    if (key->text() == QStringLiteral(".")) {
+        // "." ends a number. In a field still empty (just reached after a
+        // full number) it is ignored, so "127.0.0.1" types as it reads.
+        if (!m_fields[static_cast<std::size_t>(index)]->text().isEmpty() &&
+            index + 1 < static_cast<int>(m_fields.size())) {
+            QLineEdit* next = m_fields[static_cast<std::size_t>(index) + 1];
+            next->setFocus();
+            next->selectAll();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CIPAddressCtrl::PasteAddress(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != static_cast<qsizetype>(m_fields.size()))
+        return false;
+    std::array<int, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QString& part = parts[static_cast<qsizetype>(i)];
+        bool number = false;
+        values[i] = part.toInt(&number);
+        const bool digits = std::all_of(
+            part.begin(), part.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (!number || !digits || part.size() > 3 || values[i] > 255)
+            return false;
+    }
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setText(QString::number(values[i]));
+    m_fields.back()->setFocus();
+    m_fields.back()->end(false);
+    return true;
+}
 
 void CIPAddressCtrl::SetAddress(const CString& address)
 {

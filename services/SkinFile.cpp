@@ -18,10 +18,11 @@ namespace {
 // wrong file chosen as a skin cannot fill the memory.
 constexpr std::size_t kDescriptionLimit = 1 << 20;
 
-// The keys whose absence is reported: the received window's colours and the
-// send window's link button. Version, title and directory are the chooser's.
-constexpr const char* kCheckedKeys[] = {"[CheckColor]", "[TimeColor]", "[FromColor]",
-                                        "[ToColor]",    "[LinkPos]",   "[LinkURL]"};
+// The keys whose absence is reported: the received window's colours, which
+// are black without them. A skin without the link keys is an ordinary one:
+// the link button keeps its default place and address, silently. Version,
+// title and directory are the chooser's.
+constexpr const char* kCheckedKeys[] = {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"};
 
 // What one description file says, and which of the checked keys it gave.
 struct Description

@@ -22,10 +22,11 @@ public:
     static constexpr CRect kDefaultLinkRect{340, 105, 391, 150};
 
     // Reads the description file and the pictures of skinDirectory. What is
-    // missing (an unreadable description file, a picture, a colour or link
-    // key) is reported in one message box naming the files; a missing picture
-    // stays an empty CDib. The link address of the skin before stays when the
-    // file gives none. True when nothing was missing.
+    // missing (an unreadable description file, a picture, a colour key) is
+    // reported in one message box naming the files; a missing picture stays
+    // an empty CDib. Missing link keys are no fault: the link button stands
+    // at kDefaultLinkRect and the link address of the skin before stays. True
+    // when nothing was missing.
     bool Load(const CString& descriptionFilePath, const CString& skinDirectory);
 
     // Fills info from a description file, as the skin chooser lists skins:

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,9 +235,6 @@ void CIniFile::Document::Insert(std::size_t index, const CString& text)
 
 BOOL CIniFile::Save(Document document) const
 {
-    const CString folder = FolderOf(m_strPath);
-    if (!folder.IsEmpty())
-        CreateDirectories(folder);
     // Write beside the file and rename over it, so a crash never leaves half a file.
     const CString temp = m_strPath + StringFormat(".%d.tmp", static_cast<int>(getpid()));
     {
@@ -301,18 +299,32 @@ int CIniFile::GetInt(const CString& section, const CString& key, int defaultValu
 
 BOOL CIniFile::WriteString(const CString& section, const CString& key, const CString& text) const
 {
-    const CString value = StoredValue(text);
-    Document file = *Load();
-    Set(file, section, key, value);
-    return Save(std::move(file));
+    return WriteStrings({{section, key, text}});
 }
 
 BOOL CIniFile::WriteStrings(const std::vector<Entry>& entries) const
 {
+    const CString folder = FolderOf(m_strPath);
+    if (!folder.IsEmpty())
+        CreateDirectories(folder);
+    // Read, change and save under an exclusive lock on a file beside the
+    // settings file (the settings file itself is replaced by each save, so a
+    // lock on it would not hold): another writer, in this process or another,
+    // waits and then starts from this write instead of saving over it with
+    // a copy read before. Without the lock file (a folder that cannot be
+    // written) the save fails anyway.
+    const int lock = ::open((m_strPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0) {
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
     Document file = *Load();
     for (const Entry& entry : entries)
         Set(file, entry.section, entry.key, StoredValue(entry.value));
-    return Save(std::move(file));
+    const BOOL saved = Save(std::move(file));
+    if (lock >= 0)
+        ::close(lock); // and with it the lock
+    return saved;
 }
 
 void CIniFile::Set(Document& file, const CString& section, const CString& key, const CString& value)

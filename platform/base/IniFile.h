@@ -13,8 +13,10 @@
 // program relies on: section and key names are compared without regard to
 // case, only a missing key gives the caller's default (a key present with an
 // empty value reads as empty), and every write is saved to disk before it
-// returns. Every call sees the file as it is on disk, so two writers (or two
-// processes) never overwrite each other's keys with a stale copy; the parsed
+// returns. Every call sees the file as it is on disk, and a write reads,
+// changes and saves it under an advisory lock on "<file>.lock" beside it, so
+// two writers (threads or processes) never overwrite each other's keys with a
+// stale copy; the parsed
 // file is kept in memory for as long as its identity (device, inode, size and
 // modification time) stays the same, so reading key after key parses it once.
 // Lines the class does not understand are kept as they are, and so are a

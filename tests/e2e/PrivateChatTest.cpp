@@ -58,14 +58,14 @@ TEST_F(PrivateChatE2ETest, HandshakeEndsEveryWayAndLinesGoBothWays)
         SCOPED_TRACE(c.name);
         ann.Command(std::string("chat-request Bob|") + kBob);
         ASSERT_TRUE(Shows(ann, "chatrequest out Bob|127.0.0.24|Calling Bob")) << ann.Process().Transcript();
-        ASSERT_TRUE(Shows(bob, "chatrequest in Ann|127.0.0.23|AnnCalling you.|ringing=1"))
+        ASSERT_TRUE(Shows(bob, "chatrequest in Ann|127.0.0.23|Ann Calling you.|ringing=1"))
             << bob.Process().Transcript();
         ASSERT_TRUE(Shows(bob, "chat busy=1"));
 
         if (c.end == End::Reject) {
-            const int boxes = ann.Process().CountLines("tandemwisp: box Bob reject private chat.");
+            const int boxes = ann.Process().CountLines("tandemwisp: box Bob rejected private chat.");
             bob.Command("chat-reject");
-            EXPECT_TRUE(ann.Process().WaitForLine("tandemwisp: box Bob reject private chat.", boxes + 1))
+            EXPECT_TRUE(ann.Process().WaitForLine("tandemwisp: box Bob rejected private chat.", boxes + 1))
                 << ann.Process().Transcript();
         } else if (c.end == End::Cancel) {
             ann.Command("chat-stop");

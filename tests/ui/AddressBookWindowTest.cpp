@@ -14,6 +14,8 @@
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/MessageBoxCapture.h"
+#include "tests/unit/TempDir.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,7 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -550,4 +554,95 @@ TEST_F(AddressBookWindowTest, PersonEditorBrowseFillsTheComputerNameFromTheFinde
     EXPECT_EQ(editor.DoModal(), IDCANCEL);
     *driver = nullptr;
     EXPECT_FALSE(finderCaption.isEmpty());
+}
+
+// Persons who share a name are told apart in the member chooser by their
+// addresses, whether in the book or just made with New; other names stand
+// alone.
+TEST_F(AddressBookWindowTest, TheMemberChooserShowsTheAddressesOfPersonsWhoShareAName)
+{
+    CAddressBookFiles book;
+    book.m_persons = {CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.1"),
+                      CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.2"),
+                      CAddressBookFiles::MakeBuddyPerson("Lee", "10.0.0.3"),
+                      CAddressBookFiles::MakeBuddyPerson("Park", "10.0.0.4")};
+    ASSERT_TRUE(book.Save());
+    const auto texts = [](QWidget* chooser, int id) {
+        std::vector<std::string> shown;
+        auto* list = GetDlgItemAs<QListWidget>(chooser, id);
+        for (int i = 0; list && i < list->count(); ++i)
+            shown.push_back(list->item(i)->text().toStdString());
+        return shown;
+    };
+    auto driver = Drive({Press(CAddressBookDlg::IDC_ADD_GROUP),
+                         [](QWidget* editor) {
+                             Type(editor, CGroupInfoDlg::IDC_GROUP_NAME, "Pair");
+                             Click(editor, CGroupInfoDlg::IDC_NEW);
+                         },
+                         FillPerson("Lee", "", "10.0.0.9", ""), Press(CGroupInfoDlg::IDC_ADD),
+                         [&](QWidget* chooser) {
+                             EXPECT_EQ(texts(chooser, CSelectPersonDlg::IDC_CANDIDATES),
+                                       (std::vector<std::string>{"Kim (10.0.0.1)", "Kim (10.0.0.2)",
+                                                                 "Lee (10.0.0.3)", "Park"}));
+                             EXPECT_EQ(texts(chooser, CSelectPersonDlg::IDC_MEMBERS),
+                                       std::vector<std::string>{"Lee (10.0.0.9)"});
+                             ChooseMembers({"Kim (10.0.0.2)"})(chooser);
+                         },
+                         Press(IDOK), Press(IDOK)});
+    CAddressBookDlg dialog(&m_parent);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    *driver = nullptr;
+    EXPECT_EQ(GroupsOnDisk(), "Pair=Kim:1,Lee:4");
+    EXPECT_TRUE(m_prompt.Questions().empty());
+}
+
+// A book that could not be read whole is never written over: the user is told
+// so when it opens, and again on OK when changes were made.
+TEST_F(AddressBookWindowTest, ABookReadInPartSaysAtOpenAndOnOkThatChangesAreNotSaved)
+{
+    CAddressBookFiles book;
+    book.m_persons = {CAddressBookFiles::MakeBuddyPerson("Kim", "10.0.0.1")};
+    ADDRMEMBER kim;
+    kim.SetName("Kim");
+    book.m_groups = {{"Team", {kim}}};
+    ASSERT_TRUE(book.Save());
+    // The group file cannot be read; the persons can.
+    const CString path = CAddressBookFiles::GetGroupPath("Team");
+    std::string bytes;
+    {
+        std::ifstream in(path.c_str(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8u);
+    bytes[8] = 9; // the file claims more records than it holds
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+
+    const CString atOpen = "The address book could not be read whole. Changes made here cannot be saved.";
+    const CString atOk = "The address book could not be read whole, so the changes were not saved.";
+    const struct
+    {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<CString> told;
+    } cases[] = {
+        {"a person added",
+         {Press(CAddressBookDlg::IDC_ADD_PERSON), FillPerson("Lee", "", "10.0.0.2", ""), Press(IDOK)},
+         {atOpen, atOk}},
+        {"nothing changed", {Then({SelectRow("Kim"), Press(IDOK)})}, {atOpen}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t asked = m_prompt.Questions().size();
+        MessageBoxCapture fileErrors; // the read error, as the files report it
+        auto driver = Drive(c.actions);
+        CAddressBookDlg dialog(&m_parent);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        *driver = nullptr;
+        std::vector<CString> told;
+        for (std::size_t i = asked; i < m_prompt.Questions().size(); ++i)
+            told.push_back(m_prompt.Questions()[i].text);
+        EXPECT_EQ(told, c.told);
+        std::ifstream in(path.c_str(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the file is left as it was";
+    }
 }

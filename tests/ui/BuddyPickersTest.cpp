@@ -19,6 +19,8 @@
 #include "platform/ui/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +172,56 @@ TEST_F(BuddyPickersTest, ANewBuddyNeedsANameAndAnAddress)
     EXPECT_EQ(dialog.GetIP(), "10.0.0.9");
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_EQ(m_prompt.Questions()[0].text, "Input IP address.");
+}
+
+// The address is typed as it reads, each key going wherever the focus is:
+// "." ends a number and moves on, and a dotted address pasted into the
+// first field fills all four.
+TEST_F(BuddyPickersTest, ANewBuddysAddressIsTypedOrPastedWithDots)
+{
+    struct Case
+    {
+        const char* typed; // nullptr: paste `pasted` with Ctrl+V instead
+        const char* pasted;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"127.0.3.41", nullptr, "127.0.3.41"},
+        {"255.255.255.255", nullptr, "255.255.255.255"},
+        {"10..1.2.3", nullptr, "10.1.2.3"}, // "." in an empty field is ignored
+        {"192.168.1.200.7", nullptr, "192.168.1.200"},
+        {nullptr, "192.168.0.7", "192.168.0.7"},
+        {nullptr, " 010.001.000.007 ", "10.1.0.7"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.typed ? c.typed : c.pasted;
+        CBuddyPersonInfoDlg dialog;
+        const int result = Run(dialog, [&c, &what](QWidget* window) {
+            Type(GetDlgItem(window, CBuddyPersonInfoDlg::IDC_NAME), "Choi");
+            auto* control = GetDlgItemAs<CIPAddressCtrl>(window, CBuddyPersonInfoDlg::IDC_IPADDRESS);
+            control->GetField(0)->setFocus();
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << what;
+            if (c.typed) {
+                // Each key goes to the field that has the focus then.
+                for (const char* key = c.typed; *key && QApplication::focusWidget(); ++key)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(QLatin1Char(*key)));
+            } else {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+                QTest::keyClick(control->GetField(0), Qt::Key_V, Qt::ControlModifier);
+            }
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FALSE(control->GetField(i)->text().startsWith(QLatin1Char('0')) &&
+                             control->GetField(i)->text().size() > 1)
+                    << what << " field " << i;
+            Click(window, IDOK);
+            if (window->isVisible()) // 0.0.0.0 was refused
+                Click(window, IDCANCEL);
+        });
+        EXPECT_EQ(result, IDOK) << what;
+        EXPECT_EQ(std::string(dialog.GetIP()), c.address) << what;
+    }
+    EXPECT_TRUE(m_prompt.Questions().empty());
 }
 
 TEST_F(BuddyPickersTest, ANewGroupNeedsAnUnusedNameThatCanBeAFile)

@@ -274,3 +274,78 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
         EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
     }
 }
+
+// Ann talks privately to Bo while Cy listens; Bo leaves. The line Ann enters
+// next, meant for Bo, goes nowhere; private mode ends visibly; what Ann then
+// enters goes to everybody, Cy included.
+TEST_F(ChatRoomOfSendWindowTest, APrivateLineNeverGoesToTheRoomWhenThePrivateMemberLeaves)
+{
+    CDPChat host(EngineAt("127.0.0.32"));
+    ASSERT_TRUE(host.CreateDirectPlay());
+    ASSERT_TRUE(host.CreateTcpAddress("127.0.0.32"));
+    ASSERT_TRUE(host.SelectServiceProvider(CDPChat::kServiceTcpIp));
+    ASSERT_TRUE(host.HostRoom("Lunch", "Ann", 4));
+    OpenChat(&host);
+
+    struct Member
+    {
+        const char* name;
+        const char* address;
+        CMessageQueue rooms;
+        CMessageQueue chat;
+        std::unique_ptr<CDPChat> engine;
+    };
+    Member bo{"Bo", "127.0.0.33", {}, {}, nullptr};
+    Member cy{"Cy", "127.0.0.34", {}, {}, nullptr};
+    for (Member* m : {&bo, &cy}) {
+        m->engine = std::make_unique<CDPChat>(EngineAt(m->address));
+        ASSERT_TRUE(m->engine->CreateDirectPlay());
+        ASSERT_TRUE(m->engine->CreateTcpAddress("127.0.0.32"));
+        ASSERT_TRUE(m->engine->SelectServiceProvider(CDPChat::kServiceTcpIp));
+        m->engine->SetRoomDlg(&m->rooms);
+        m->engine->SetChatDlg(&m->chat);
+        m->engine->StartSessionEnum(20);
+        const auto list = m->rooms.Wait(5s);
+        ASSERT_TRUE(list && list->Payload<std::vector<CSessionInfo>>());
+        ASSERT_TRUE(
+            m->engine->JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, m->name));
+    }
+    QListWidget* members = m_chat->GetMembers();
+    ASSERT_TRUE(WaitFor([&] { return members->count() == 3; }));
+    const auto rows = members->findItems("Bo", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    members->setCurrentItem(rows.front());
+    auto menu = m_chat->BuildMemberMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().front()->trigger();
+    ASSERT_TRUE(m_chat->IsPrivateMode());
+
+    bo.engine->Shutdown();
+    ASSERT_TRUE(WaitFor([&] { return members->count() == 2; }));
+    EXPECT_FALSE(m_chat->IsPrivateMode());
+    const CString ended = "Bo has left; private mode ended";
+    EXPECT_GE(FromQString(m_chat->GetTranscript()->toPlainText()).Find(ended), 0);
+
+    CColorEdit* input = m_chat->GetInput();
+    QTest::keyClicks(input, "meet at six, just us");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(input->text(), "meet at six, just us") << "the line stays, unsent";
+    EXPECT_EQ(FromQString(m_chat->GetTranscript()->toPlainText()).Find("just us"), -1);
+
+    input->clear();
+    QTest::keyClicks(input, "hello all");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(input->text().isEmpty());
+    // Cy's first line is the one to everybody: the held line never reached Cy.
+    std::optional<CUserMessage> got;
+    while ((got = cy.chat.Wait(5s)) && got->message != WM_CHAT_RECEIVE_TEXT) {
+    }
+    ASSERT_TRUE(got);
+    CWSPChatTag tag;
+    tag.ParseTaggedText(got->Payload<CChatLine>()->text);
+    EXPECT_EQ(tag.GetText(), "hello all");
+    EXPECT_EQ(tag.GetMV(), CWSPChatTag::kToEverybody);
+    m_chat->DestroyWindow();
+    cy.engine->Shutdown();
+    host.Shutdown();
+}

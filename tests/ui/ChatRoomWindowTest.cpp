@@ -398,7 +398,9 @@ TEST_F(ChatRoomWindowTest, FontSizeStepsWithinItsBoundsAndPrivateModeFollowsTheM
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions().front()->isChecked());
     EXPECT_FALSE(menu->actions().front()->isEnabled());
-    // The private target leaves: lines go to everybody again.
-    m_chat->RemoveMember(2);
+    // The private target leaves: private mode ends, and the window says so.
+    EXPECT_TRUE(m_chat->RemoveMember(2));
     EXPECT_FALSE(m_chat->IsPrivateMode());
+    EXPECT_GE(FromQString(m_chat->GetTranscript()->toPlainText()).Find("Bo has left; private mode ended"), 0);
+    EXPECT_FALSE(m_chat->RemoveMember(3)) << "another member's leaving ends nothing";
 }

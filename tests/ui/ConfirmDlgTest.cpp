@@ -56,6 +56,15 @@ TEST_F(ConfirmDlgTest, ReceiptRowsStaySortedAndClearEmptiesThem)
     m_dlg->ClearList();
     EXPECT_EQ(m_dlg->GetItemCount(), 0);
 
+    // Rows sort as people read them, whatever the case of a name.
+    for (const char* name : {"Zed", "bob", "Adam", "zoe", "Bob"})
+        m_dlg->AddItem(CString(name) + " has got the message. (09: 15: 02)", CConfirmDlg::kReceiptImage);
+    std::vector<CString> names;
+    for (const CString& row : Rows())
+        names.push_back(row.Left(row.Find(' ')));
+    EXPECT_EQ(names, (std::vector<CString>{"Adam", "Bob", "bob", "Zed", "zoe"}));
+    m_dlg->ClearList();
+
     // The list follows the window's size.
     m_dlg->resize(300, 120);
     EXPECT_EQ(list->geometry(), QRect(10, 10, 280, 100));

@@ -98,6 +98,28 @@ TEST_F(FirstRunDialogTest, OkWithAnEmptyNameAsksForTheNameAndStaysOpen)
     EXPECT_TRUE(StillOpen());
 }
 
+// The message header that carries the name ends a value at ":", so a peer
+// would read "Sales: Kim" as "Sales".
+TEST_F(FirstRunDialogTest, ANameWithAColonIsRefusedAndTheDialogStaysOpen)
+{
+    QLineEdit* name = Edit(Dlg::IDC_NAME);
+    Type(name, "Sales: Kim");
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+    EXPECT_TRUE(StillOpen());
+    EXPECT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(StillOpen());
+    ASSERT_EQ(m_prompt.Questions().size(), 2u);
+    for (const auto& question : m_prompt.Questions())
+        EXPECT_EQ(question.text, "A name cannot hold \":\".");
+
+    name->clear();
+    Type(name, "Sales - Kim");
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_EQ(m_dialog->GetName(), "Sales - Kim");
+}
+
 TEST_F(FirstRunDialogTest, DeletingTheNameDisablesOkAndEnterThenDoesNothing)
 {
     QLineEdit* name = Edit(Dlg::IDC_NAME);

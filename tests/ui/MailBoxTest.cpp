@@ -254,23 +254,33 @@ TEST_F(MailBoxTest, AFullBoxShowsItsLastFiftyMessagesNewestInView)
     EXPECT_TRUE(list->viewport()->rect().contains(newest)) << "the newest row is scrolled into view";
 }
 
-TEST_F(MailBoxTest, OkOnEitherPageClosesTheMessageBoxWhileEnterAndEscapeDoNot)
+TEST_F(MailBoxTest, OkAndEnterOnEitherPageCloseTheMessageBoxAndEscapeClosesIt)
 {
     Store(CMessageBoxFiles::receivedBox, "hank", 0, 2);
-    for (int pageIndex : {0, 1}) {
-        SCOPED_TRACE(pageIndex);
-        CMailBoxSheet sheet("Message-box", nullptr, pageIndex);
-        bool stayedOpen = false;
+    const struct
+    {
+        const char* what;
+        int page;
+        Qt::Key key; // Qt::Key_unknown: click Ok
+        int result;
+    } cases[] = {
+        {"Ok, received", 0, Qt::Key_unknown, IDOK},        {"Ok, sent", 1, Qt::Key_unknown, IDOK},
+        {"Enter, received", 0, Qt::Key_Return, IDOK},      {"keypad Enter, sent", 1, Qt::Key_Enter, IDOK},
+        {"Escape, received", 0, Qt::Key_Escape, IDCANCEL}, {"Escape, sent", 1, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMailBoxSheet sheet("Message-box", nullptr, c.page);
         OnNextModal([&](QWidget* modal) {
             ASSERT_EQ(modal, &sheet);
-            QTreeWidget* list = sheet.GetActivePage()->GetList();
-            QTest::keyClick(list, Qt::Key_Return);
-            QTest::keyClick(list, Qt::Key_Escape);
-            stayedOpen = sheet.isVisible();
-            QTest::mouseClick(GetDlgItem(sheet.GetActivePage(), IDOK), Qt::LeftButton);
+            if (c.key == Qt::Key_unknown)
+                QTest::mouseClick(GetDlgItem(sheet.GetActivePage(), IDOK), Qt::LeftButton);
+            else
+                QTest::keyClick(sheet.GetActivePage()->GetList(), c.key);
+            if (sheet.isVisible()) // the key did nothing: close it for the next case
+                sheet.EndDialog(-1);
         });
-        EXPECT_EQ(sheet.DoModal(), IDOK);
-        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(sheet.DoModal(), c.result);
     }
     EXPECT_EQ(OnDisk(CMessageBoxFiles::receivedBox).size(), 2u) << "the message box never adds or drops";
 }

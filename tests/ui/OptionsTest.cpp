@@ -173,7 +173,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
     const CString shown =
         FromQString(static_cast<QLineEdit*>(GetDlgItem(m_owner.get(), CWspDlg::IDC_NAME))->text());
     EXPECT_GE(shown.GetLength(), 10);
-    EXPECT_EQ(CString("Carol Example with a name long").Find(shown), 0) << shown;
+    EXPECT_EQ(CString("Carol Example with a name longer than thirty").Find(shown), 0) << shown;
     // The open confirm window lost its 3D border at once.
     ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
     EXPECT_FALSE(m_owner->GetConfirmDlg()->IsSkinned());
@@ -189,7 +189,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
         const char* key;
         CString value;
     } keys[] = {
-        {"PersonalInfo", "FullName", "Carol Example with a name long"},
+        {"PersonalInfo", "FullName", "Carol Example with a name longer than thirty"},
         {"PersonalInfo", "Company", "Example Ltd"},
         {"PersonalInfo", "EMail", "carol@example.org"},
         {"PersonalInfo", "SMTP", "smtp.example.org"},
@@ -220,7 +220,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
 
     StartOwner();
     const CWspSettings& s = m_owner->GetSettings();
-    EXPECT_EQ(s.m_strFullName, "Carol Example with a name long");
+    EXPECT_EQ(s.m_strFullName, "Carol Example with a name longer than thirty");
     EXPECT_EQ(s.m_strSmtpServer, "smtp.example.org");
     EXPECT_EQ(s.m_strSendPath, wave);
     EXPECT_EQ(s.m_nBellCheck, 0);

@@ -218,8 +218,9 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         CReceiveChatRequestDlg* called = m_owner->GetReceiveChatRequestDlg();
         ASSERT_NE(called, nullptr);
         EXPECT_EQ(called->GetAddress(), kPeer);
-        EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "BobCalling you.");
+        EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "Bob Calling you.");
         EXPECT_TRUE(called->IsRinging());
+        EXPECT_TRUE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()));
         ASSERT_FALSE(m_sounds.empty());
         EXPECT_TRUE(m_sounds.front().Find("Ring.mms") >= 0);
         if (!shot) {
@@ -251,6 +252,8 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         }
         EXPECT_EQ(m_owner->GetReceiveChatRequestDlg(), nullptr);
         EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
+        EXPECT_FALSE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()))
+            << "and the ring that played is cut";
         CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
         EXPECT_EQ(chat != nullptr, c.chatOpens);
         if (chat) {
@@ -281,7 +284,7 @@ TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
     Tag("<{[TAG]}>PJ:Bob", kPeer);
     EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
-    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob reject private chat.");
+    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob rejected private chat.");
 
     // Again, then Esc on the calling window withdraws the request.
     m_owner->RequestPrivateChat("Bob", kPeer);

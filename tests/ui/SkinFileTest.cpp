@@ -111,7 +111,7 @@ TEST_F(SkinFileTest, DescriptionFileIsReadByItsTagLines)
          {"3.1", "", "<default>"},
          def,
          "https://b.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkPos]", "[LinkURL]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
         {"a later tag overrides an earlier one",
          "[CheckColor]\r\n1 1 1\r\n[LinkPos]\r\n1 2 3 4\r\n[CheckColor]\r\n2 2 2\r\n[LinkPos]\r\n5 6 70 "
          "80\r\n"
@@ -119,37 +119,43 @@ TEST_F(SkinFileTest, DescriptionFileIsReadByItsTagLines)
          {"3.0", "New", "<default>", RGB(2, 2, 2)},
          {5, 6, 70, 80},
          "https://b.example/",
-         {"[TimeColor]", "[FromColor]", "[ToColor]", "[LinkURL]"}},
+         {"[TimeColor]", "[FromColor]", "[ToColor]"}},
         {"an unreadable link place keeps the default",
          "[LinkPos]\r\nleft top\r\n",
          {},
          def,
          "https://b.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkURL]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
         {"a link place of three numbers keeps the default",
          "[LinkPos]\r\n10 20 30\r\n",
          {},
          def,
          "https://b.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkURL]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
         {"an empty link place keeps the default",
          "[LinkPos]\r\n50 50 50 60\r\n",
          {},
          def,
          "https://b.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkURL]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
         {"a tag on the last line has no value",
          "[LinkURL]\r\nhttps://c.example/\r\n[LinkPos]",
          {},
          def,
          "https://c.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkPos]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
+        {"every colour but no link keys: the link's defaults, and no report",
+         "[CheckColor]\r\n1 2 3\r\n[TimeColor]\r\n4 5 6\r\n[FromColor]\r\n7 8 9\r\n[ToColor]\r\n10 11 12\r\n",
+         {"3.0", "", "<default>", RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12)},
+         def,
+         "https://c.example/",
+         {}},
         {"without [LinkURL] the address stays",
          "[Version]\r\n3.0\r\n",
          {},
          def,
          "https://c.example/",
-         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkPos]", "[LinkURL]"}},
+         {"[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]"}},
     };
     // One skin object through all cases, as the send window keeps one through
     // skin changes: an address the file does not give stays.
@@ -176,7 +182,8 @@ TEST_F(SkinFileTest, DescriptionFileIsReadByItsTagLines)
         if (c.missing.empty()) {
             EXPECT_TRUE(recorder.Boxes().empty()) << c.what;
         } else {
-            // All of it in one box that names the file.
+            // All of it in one box that names the file; the link keys are
+            // never named, being optional.
             ASSERT_EQ(recorder.Boxes().size(), 1u) << c.what;
             const CString& box = recorder.Boxes()[0];
             EXPECT_NE(box.Find(path), -1) << c.what;

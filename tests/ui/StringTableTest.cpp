@@ -12,12 +12,13 @@ TEST(StringTableTest, QuotedIdsGiveTheirEnglishTexts)
         {128, "Tandemwisp"},
         {424, "Member"},
         {1020, "&OK"},
-        {1165, "Delete itemn"},
+        {1165, "Delete item"},
         {1181, "Tandemwisp 4.0 - Personal information"},
         {1159, "IP address"},
         {1214, "Attached files exist.\n\n Remove all files?"},
         {1077, "Fail to get IP address.!\r\nTCP/IP protocol and IP address needed."},
         {1233, "'s address is added to addressbook automatically. \n\n(Modifiable in [Option-Misc])"},
+        {1263, " rejected private chat."},
         {1265, "-- Confirm message window -- "},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,4 +237,37 @@ TEST(IniFileTest, KeysWrittenTogetherLandAsOneByOne)
     ASSERT_TRUE(ini.WriteStrings({{"A", "z", "3"}, {"C", "w", "4"}, {"b", "Y", "5"}, {"C", "w", "6"}}));
     EXPECT_EQ(ReadAll(path), "; kept comment\n[A]\nx=1\nz=3\n\n[B]\ny=5\n\n[C]\nw=6\n");
     EXPECT_EQ(ini.GetString("C", "w", ""), "6");
+}
+
+// Two processes writing keys of their own into one file, each write reading,
+// changing and saving the whole file: none of the writes is lost.
+TEST(IniFileTest, TwoProcessesWritingAtOnceLoseNoWrite)
+{
+    TempDir dir;
+    const CString path = dir / "shared.ini";
+    constexpr int kWrites = 150;
+    std::vector<pid_t> writers;
+    for (const char* section : {"First", "Second"}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CIniFile ini(path);
+            bool written = true;
+            for (int i = 0; i < kWrites; ++i)
+                written = ini.WriteInt(section, StringFormat("k%d", i), i) && written;
+            _exit(written ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CIniFile ini(path);
+    int lost = 0;
+    for (const char* section : {"First", "Second"})
+        for (int i = 0; i < kWrites; ++i)
+            lost += ini.GetInt(section, StringFormat("k%d", i), -1) == i ? 0 : 1;
+    EXPECT_EQ(lost, 0);
 }

@@ -1,0 +1,297 @@
+#include "ModalDriver.h"
+
+#include "app/BoxCapacityPage.h"
+#include "app/ColorPage.h"
+#include "app/MiscPage.h"
+#include "app/OptionSheet.h"
+#include "app/PersonalInfoPage.h"
+#include "app/PopupPage.h"
+#include "appcore/WspSettings.h"
+#include "controls/XPageSheet.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
+#include "platform/ui/ScopedPrompt.h"
+#include "platform/ui/ScriptedPrompt.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+template <typename T> T* Control(QWidget* page, int id)
+{
+    auto* control = qobject_cast<T*>(GetDlgItem(page, id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+// Replaces an edit's text by keys, as a user does.
+void Type(QWidget* page, int id, const QString& text)
+{
+    QLineEdit* edit = Control<QLineEdit>(page, id);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Replaces a number box's text by keys.
+void TypeNumber(QWidget* page, int id, const char* text)
+{
+    QSpinBox* box = Control<QSpinBox>(page, id);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(text));
+}
+
+void ClickOk(COptionSheet& sheet)
+{
+    QTest::mouseClick(GetDlgItem(&sheet, IDOK), Qt::LeftButton);
+}
+
+} // namespace
+
+// The options sheet on its own, over settings held in memory: what it refuses
+// on OK and what it hands back.
+class OptionSheetTest : public ::testing::Test
+{
+protected:
+    // Runs the sheet modally over m_settings with act working in it; the
+    // sheet's result. After IDOK the settings hold what the sheet stored.
+    int Run(const std::function<void(COptionSheet&)>& act)
+    {
+        COptionSheet sheet(m_settings, nullptr);
+        OnNextModal([&](QWidget* modal) {
+            ASSERT_EQ(modal, &sheet);
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            act(sheet);
+            if (sheet.isVisible()) // the case left it open: leave without storing
+                QTest::mouseClick(GetDlgItem(&sheet, IDCANCEL), Qt::LeftButton);
+        });
+        const int result = sheet.DoModal();
+        if (result == IDOK)
+            sheet.Store(m_settings);
+        return result;
+    }
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& question : m_prompt.Questions())
+            texts.push_back(question.text);
+        return texts;
+    }
+
+    CWspSettings m_settings;
+    CScriptedPrompt m_prompt;
+    CScopedPrompt m_scope{m_prompt};
+};
+
+// The message header that carries the name ends a value at ":", so a peer
+// would read "Sales: Kim" as "Sales".
+TEST_F(OptionSheetTest, ANameWithAColonIsRefusedOnItsPageAndTheSheetStaysOpen)
+{
+    m_settings.m_strFullName = "Kim";
+    bool stayedOpen = false;
+    const int result = Run([&](COptionSheet& sheet) {
+        QWidget* info = sheet.GetPersonalInfoPage();
+        Type(info, CPersonalInfoPage::IDC_NAME, "Sales: Kim");
+        sheet.GetTabs()->SelectTab(COptionSheet::miscPage);
+        ClickOk(sheet);
+        stayedOpen = sheet.isVisible();
+        EXPECT_EQ(sheet.GetTabs()->GetCurSel(), COptionSheet::personalInfoPage);
+        EXPECT_TRUE(GetDlgItem(info, CPersonalInfoPage::IDC_NAME)->hasFocus());
+        Type(info, CPersonalInfoPage::IDC_NAME, "Sales - Kim");
+        ClickOk(sheet);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_settings.m_strFullName, "Sales - Kim");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A name cannot hold \":\"."});
+}
+
+// A value the sheet was not asked to change goes back as it was stored, even
+// one the page's own limits would not let a user type.
+TEST_F(OptionSheetTest, StoredValuesTheUserLeavesAloneGoBackUnchanged)
+{
+    const CString longName = "Kim Minsu of the Example Trading Company Ltd"; // 44 characters
+    const CString overlong(60, 'x');
+    const struct
+    {
+        CString name;
+        CString company;
+        int speed;
+        int sent;
+        int received;
+        CString colour; // the chat text colour
+    } cases[] = {
+        {longName, "Q7", 15, 20000, 30, "  0 128 255"},
+        {"Lee", overlong, 0, 0, 10001, "300 0 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings.m_strFullName = c.name;
+        m_settings.m_strCompany = c.company;
+        m_settings.m_nOpenSpeed = c.speed;
+        m_settings.m_nSentMessageNumber = c.sent;
+        m_settings.m_nReceivedMessageNumber = c.received;
+        m_settings.m_strChatFont = c.colour;
+        const int result = Run([&](COptionSheet& sheet) {
+            QWidget* info = sheet.GetPersonalInfoPage();
+            EXPECT_EQ(FromQString(Control<QLineEdit>(info, CPersonalInfoPage::IDC_NAME)->text()), c.name);
+            EXPECT_EQ(FromQString(Control<QLineEdit>(info, CPersonalInfoPage::IDC_COMPANY)->text()),
+                      c.company);
+            EXPECT_EQ(Control<QSpinBox>(sheet.GetPopupPage(), CPopupPage::IDC_SPEED)->value(), c.speed);
+            EXPECT_EQ(Control<QSpinBox>(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_SENT)->value(),
+                      c.sent);
+            EXPECT_EQ(Control<QSpinBox>(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_RECEIVED)->value(),
+                      c.received);
+            ClickOk(sheet);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(m_settings.m_strFullName, c.name);
+        EXPECT_EQ(m_settings.m_strCompany, c.company);
+        EXPECT_EQ(m_settings.m_nOpenSpeed, c.speed);
+        EXPECT_EQ(m_settings.m_nSentMessageNumber, c.sent);
+        EXPECT_EQ(m_settings.m_nReceivedMessageNumber, c.received);
+        EXPECT_EQ(m_settings.m_strChatFont, c.colour);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A name as long as the first-run form takes fits the name box.
+TEST_F(OptionSheetTest, TheNameBoxTakesAsManyCharactersAsTheFirstRunForm)
+{
+    const QString typed(CPersonalInfoPage::kNameLimit + 5, QLatin1Char('n'));
+    const int result = Run([&](COptionSheet& sheet) {
+        Type(sheet.GetPersonalInfoPage(), CPersonalInfoPage::IDC_NAME, typed);
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(CPersonalInfoPage::kNameLimit, 50);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_settings.m_strFullName, CString(50, 'n'));
+}
+
+// Values typed outside a field's range are refused with a message naming the
+// range, on the field's own page; the sheet stays open until they are mended.
+TEST_F(OptionSheetTest, ValuesTypedOutsideTheirRangeAreRefusedWithTheRange)
+{
+    const struct
+    {
+        int page;
+        int id;
+        int CWspSettings::*setting;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {COptionSheet::popupPage, CPopupPage::IDC_SPEED, &CWspSettings::m_nOpenSpeed, "15",
+         "Please enter an integer between 1 and 10."},
+        {COptionSheet::popupPage, CPopupPage::IDC_SPEED, &CWspSettings::m_nOpenSpeed, "0",
+         "Please enter an integer between 1 and 10."},
+        {COptionSheet::boxCapacityPage, CBoxCapacityPage::IDC_SENT, &CWspSettings::m_nSentMessageNumber,
+         "20000", "Please enter an integer between 1 and 10000."},
+        {COptionSheet::boxCapacityPage, CBoxCapacityPage::IDC_RECEIVED,
+         &CWspSettings::m_nReceivedMessageNumber, "0", "Please enter an integer between 1 and 10000."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_settings.m_nOpenSpeed = 5;
+        m_settings.m_nSentMessageNumber = 50;
+        m_settings.m_nReceivedMessageNumber = 50;
+        const std::size_t asked = m_prompt.Questions().size();
+        bool stayedOpen = false;
+        const int result = Run([&](COptionSheet& sheet) {
+            QWidget* page = sheet.GetTabs()->GetPage(c.page);
+            TypeNumber(page, c.id, c.typed);
+            sheet.GetTabs()->SelectTab(COptionSheet::personalInfoPage);
+            ClickOk(sheet);
+            stayedOpen = sheet.isVisible();
+            EXPECT_EQ(sheet.GetTabs()->GetCurSel(), c.page);
+            EXPECT_TRUE(GetDlgItem(page, c.id)->hasFocus());
+            TypeNumber(page, c.id, "7");
+            ClickOk(sheet);
+        });
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(result, IDOK);
+        ASSERT_EQ(m_prompt.Questions().size(), asked + 1);
+        EXPECT_EQ(m_prompt.Questions().back().text, c.message);
+        EXPECT_EQ(m_settings.*c.setting, 7);
+    }
+}
+
+// The arrows step only within the range, also from a stored value outside it.
+TEST_F(OptionSheetTest, ArrowKeysStayWithinTheRange)
+{
+    m_settings.m_nOpenSpeed = 15;
+    m_settings.m_nSentMessageNumber = 10000;
+    const int result = Run([&](COptionSheet& sheet) {
+        QSpinBox* speed = Control<QSpinBox>(sheet.GetPopupPage(), CPopupPage::IDC_SPEED);
+        QTest::keyClick(speed, Qt::Key_Down);
+        EXPECT_EQ(speed->value(), 10);
+        QTest::keyClick(speed, Qt::Key_Up);
+        EXPECT_EQ(speed->value(), 10);
+        QSpinBox* sent = Control<QSpinBox>(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_SENT);
+        QTest::keyClick(sent, Qt::Key_PageUp);
+        EXPECT_EQ(sent->value(), 10000);
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_settings.m_nOpenSpeed, 10);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Enter is OK and Escape is Cancel wherever the focus is on a page.
+TEST_F(OptionSheetTest, EnterIsOkAndEscapeIsCancelFromAnyField)
+{
+    const struct
+    {
+        const char* what;
+        int page;
+        int id;
+        Qt::Key key;
+        int result;
+    } cases[] = {
+        {"name, Enter", COptionSheet::personalInfoPage, CPersonalInfoPage::IDC_NAME, Qt::Key_Return, IDOK},
+        {"name, Escape", COptionSheet::personalInfoPage, CPersonalInfoPage::IDC_NAME, Qt::Key_Escape,
+         IDCANCEL},
+        {"speed, keypad Enter", COptionSheet::popupPage, CPopupPage::IDC_SPEED, Qt::Key_Enter, IDOK},
+        {"check box, Enter", COptionSheet::miscPage, CMiscPage::kCheckIds[CMiscPage::confirm], Qt::Key_Return,
+         IDOK},
+        {"check box, Escape", COptionSheet::miscPage, CMiscPage::kCheckIds[CMiscPage::confirm],
+         Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_settings.m_strFullName = "Kim";
+        const int result = Run([&](COptionSheet& sheet) {
+            sheet.GetTabs()->SelectTab(c.page);
+            QWidget* field = GetDlgItem(sheet.GetTabs()->GetPage(c.page), c.id);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            if (c.page == COptionSheet::personalInfoPage)
+                QTest::keyClicks(field, "m");
+            QTest::keyClick(field, c.key);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(m_settings.m_strFullName,
+                  c.result == IDOK && c.page == COptionSheet::personalInfoPage ? "Kimm" : "Kim");
+    }
+
+    // Enter is OK with its checks: a speed out of range keeps the sheet open.
+    bool stayedOpen = false;
+    Run([&](COptionSheet& sheet) {
+        TypeNumber(sheet.GetPopupPage(), CPopupPage::IDC_SPEED, "15");
+        QTest::keyClick(GetDlgItem(sheet.GetPopupPage(), CPopupPage::IDC_SPEED), Qt::Key_Return);
+        stayedOpen = sheet.isVisible();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Please enter an integer between 1 and 10."});
+}
