@@ -3,15 +3,17 @@
 // versions may leave behind). Each run loads every key as the send window does
 // at start, then saves the options once and loads again.
 //
-// The parsed file is kept in memory for as long as the file on disk keeps its
-// identity (device, inode, size, modification time), so a second load in one
-// process would only look keys up. A program starts with nothing parsed: every
-// run first gives the file a new modification time, so each LoadSettings
-// parses the whole file, as a start does.
+// The parsed file is kept in memory by path for as long as the file on disk
+// keeps its identity (device, inode, size, modification time), so a second
+// load of one path in one process would only look keys up. A program starts
+// with nothing parsed: every run copies the file into a folder of its own and
+// reads it there, so each LoadSettings parses the whole file, as a start does.
 //
-// Beside it, in the same run on the same file, Qt's own ini reader (QSettings
+// Beside it, in the same run on the same copy, Qt's own ini reader (QSettings
 // in IniFormat) opens the file and reads the same section and key names, as a
-// yardstick; the ratio of the two is printed run by run and as the median.
+// yardstick (Qt parses a section's keys when one of them is first read, so it
+// never parses the large section); the ratio of the two is printed run by run
+// and as min, median and max.
 //
 //     settings_load [megabytes] [runs]
 
@@ -56,20 +58,6 @@ std::vector<QString> KeysOf(const std::string& path)
         }
     }
     return keys;
-}
-
-// A modification time the file has not had before in this run (and a second
-// apart, whatever resolution a reader compares at), so that no reader can take
-// a copy parsed earlier.
-void Touch(const std::string& path)
-{
-    static time_t next = 1000000000;
-    const timespec times[2] = {{next, 0}, {next, 0}};
-    ++next;
-    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-        std::perror("utimensat");
-        std::exit(1);
-    }
 }
 
 struct Figures
@@ -128,16 +116,20 @@ int main(int argc, char** argv)
 
     std::vector<double> loads, qts, ratios, saves;
     for (int run = 0; run < runs; ++run) {
-        Touch(path);
+        const std::string folder = dir + "/run" + std::to_string(run + 1);
+        std::filesystem::create_directory(folder);
+        setenv("TANDEMWISP_CONFIG", folder.c_str(), 1);
+        const std::string copy = CWspSettings::GetSettingsPath();
+        std::filesystem::copy_file(path, copy);
+
         auto start = Clock::now();
         {
-            QSettings qt(QString::fromStdString(path), QSettings::IniFormat);
+            QSettings qt(QString::fromStdString(copy), QSettings::IniFormat);
             for (const QString& key : programKeys)
                 qt.value(key);
         }
         const double qtLoad = MillisecondsSince(start);
 
-        Touch(path);
         CWspSettings settings([] { return CString("10.0.0.1"); });
         start = Clock::now();
         settings.LoadSettings();
