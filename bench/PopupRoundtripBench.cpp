@@ -4,7 +4,10 @@
 // 1. Round trip: the first copy sends a message to the second (by IP address,
 //    with a receipt asked for); the time from the click on the stamp to the
 //    receipt line in the sender's confirm window, both read on the monotonic
-//    clock that the copies report. Median and worst of the sends.
+//    clock that the copies report. Median and worst of the sends. A copy
+//    gives one address at most 20 automatic answers a second, so the sends
+//    start kSendInterval apart (10 a second); every send without a receipt
+//    is counted and printed with the figures.
 // 2. Receiving: bursts of packets from a plain socket (127.0.0.70) to the
 //    second copy at rising rates; for each, how many the copy received and
 //    showed, and how long it took to show them all. The highest rate without
@@ -34,6 +37,10 @@ using namespace std::chrono_literals;
 using e2e::Copy;
 
 namespace {
+
+// Well under the 20 answers a second a copy gives one address, so that no
+// receipt is held back by that limit.
+constexpr auto kSendInterval = 100ms;
 
 long long MonotonicNanoseconds()
 {
@@ -98,21 +105,30 @@ int main(int argc, char** argv)
 
     // 1. Round trip.
     std::vector<double> roundTrips;
+    std::vector<int> unanswered; // sends (from 1) without a receipt within 10 s
+    auto due = std::chrono::steady_clock::now();
     for (int i = 0; i < sends; ++i) {
+        std::this_thread::sleep_until(due);
+        due = std::max(due + kSendInterval, std::chrono::steady_clock::now());
         const int sent = kim.Process().CountLines("tandemwisp: event send");
         const int confirmed = kim.Process().CountLines("tandemwisp: event confirm");
         kim.Send("127.0.0.74", "Bench " + std::to_string(i), "round trip");
         const auto send = kim.Process().WaitForLine("tandemwisp: event send", sent + 1, 10s);
         const auto receipt = kim.Process().WaitForLine("tandemwisp: event confirm", confirmed + 1, 10s);
         if (!send || !receipt) {
-            std::fprintf(stderr, "send %d got no receipt\n", i);
+            unanswered.push_back(i + 1);
             continue;
         }
         roundTrips.push_back((EventTime(*receipt) - EventTime(*send)) / 1e6);
     }
     std::sort(roundTrips.begin(), roundTrips.end());
+    std::printf("%d sends, one every %lld ms: %zu with a receipt, %zu without", sends,
+                static_cast<long long>(kSendInterval.count()), roundTrips.size(), unanswered.size());
+    for (std::size_t k = 0; k < unanswered.size(); ++k)
+        std::printf("%s%d", k == 0 ? " (sends " : ", ", unanswered[k]);
+    std::printf("%s\n", unanswered.empty() ? "" : ")");
     if (!roundTrips.empty())
-        std::printf("send to receipt line: median %.2f ms, worst %.2f ms over %zu sends\n",
+        std::printf("send to receipt line: median %.2f ms, worst %.2f ms over the %zu sends with a receipt\n",
                     roundTrips[roundTrips.size() / 2], roundTrips.back(), roundTrips.size());
 
     // 2. Receiving bursts at rising rates.

@@ -3,17 +3,37 @@
 // versions may leave behind). Each run loads every key as the send window does
 // at start, then saves the options once and loads again.
 //
+// The parsed file is kept in memory by path for as long as the file on disk
+// keeps its identity (device, inode, size, modification time), so a second
+// load of one path in one process would only look keys up. A program starts
+// with nothing parsed: every run copies the file into a folder of its own and
+// reads it there, so each LoadSettings parses the whole file, as a start does.
+//
+// Beside it, in the same run on the same copy, Qt's own ini reader (QSettings
+// in IniFormat) opens the file and reads the same section and key names, as a
+// yardstick (Qt parses a section's keys when one of them is first read, so it
+// never parses the large section); the ratio of the two is printed run by run
+// and as min, median and max.
+//
 //     settings_load [megabytes] [runs]
 
 #include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 
+#include <QSettings>
+#include <QString>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,12 +44,48 @@ double MillisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// "section/key" of every entry in the file, as QSettings names them.
+std::vector<QString> KeysOf(const std::string& path)
+{
+    std::vector<QString> keys;
+    std::ifstream in(path);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (const auto eq = line.find('='); eq != std::string::npos && eq > 0) {
+            keys.push_back(QString::fromStdString(section + "/" + line.substr(0, eq)));
+        }
+    }
+    return keys;
+}
+
+struct Figures
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures Summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void PrintSummary(const char* what, const std::vector<double>& values, const char* unit)
+{
+    const Figures f = Summarise(values);
+    std::printf("%-30s min %7.2f%s  median %7.2f%s  max %7.2f%s\n", what, f.min, unit, f.median, unit, f.max,
+                unit);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "tandemwisp-bench-XXXXXX").string();
     const std::string dir = mkdtemp(pattern.data());
@@ -42,6 +98,7 @@ int main(int argc, char** argv)
         first.LoadSettings();
     }
     const std::string path = CWspSettings::GetSettingsPath();
+    const std::vector<QString> programKeys = KeysOf(path);
     {
         std::ofstream out(path, std::ios::app);
         out << "\n[History]\n";
@@ -53,28 +110,48 @@ int main(int argc, char** argv)
             written += line.size();
         }
     }
-    std::printf("settings file: %.1f MB, %d runs\n",
-                static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0), runs);
+    std::printf("settings file: %.1f MB, %zu keys of the program, %d runs, each load a cold parse\n",
+                static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0), programKeys.size(),
+                runs);
 
-    double loadTotal = 0;
-    double saveTotal = 0;
+    std::vector<double> loads, qts, ratios, saves;
     for (int run = 0; run < runs; ++run) {
-        CWspSettings settings([] { return CString("10.0.0.1"); });
+        const std::string folder = dir + "/run" + std::to_string(run + 1);
+        std::filesystem::create_directory(folder);
+        setenv("TANDEMWISP_CONFIG", folder.c_str(), 1);
+        const std::string copy = CWspSettings::GetSettingsPath();
+        std::filesystem::copy_file(path, copy);
+
         auto start = Clock::now();
+        {
+            QSettings qt(QString::fromStdString(copy), QSettings::IniFormat);
+            for (const QString& key : programKeys)
+                qt.value(key);
+        }
+        const double qtLoad = MillisecondsSince(start);
+
+        CWspSettings settings([] { return CString("10.0.0.1"); });
+        start = Clock::now();
         settings.LoadSettings();
         const double load = MillisecondsSince(start);
+
         start = Clock::now();
         settings.m_nOpenSpeed = 1 + run % 10;
         settings.SaveSettings();
         settings.LoadSettings();
         const double save = MillisecondsSince(start);
-        std::printf("run %d: LoadSettings %.1f ms, SaveSettings + LoadSettings %.1f ms\n", run + 1, load,
-                    save);
-        loadTotal += load;
-        saveTotal += save;
+        std::printf("run %d: LoadSettings %.1f ms, QSettings %.1f ms (%.2fx), SaveSettings + LoadSettings "
+                    "%.1f ms\n",
+                    run + 1, load, qtLoad, load / qtLoad, save);
+        loads.push_back(load);
+        qts.push_back(qtLoad);
+        ratios.push_back(load / qtLoad);
+        saves.push_back(save);
     }
-    std::printf("mean: LoadSettings %.1f ms, SaveSettings + LoadSettings %.1f ms\n", loadTotal / runs,
-                saveTotal / runs);
+    PrintSummary("LoadSettings (cold):", loads, " ms");
+    PrintSummary("QSettings, same keys (cold):", qts, " ms");
+    PrintSummary("LoadSettings / QSettings:", ratios, "x ");
+    PrintSummary("SaveSettings + LoadSettings:", saves, " ms");
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -228,10 +228,9 @@ void Print(const char* what, double pace, const Result& r, int bytes)
 
 void Summary(int tries, double plainRate, double channelRate)
 {
-    std::printf(
-        "\nflat out (median of %d): plain %.0f/s, channels %.0f/s delivered: %.0f%% of the plain rate "
-        "(goal: at least 50%%)\n",
-        tries, plainRate, channelRate, 100.0 * channelRate / std::max(1.0, plainRate));
+    std::printf("\nflat out (median of %d): plain %.0f/s, channels %.0f/s delivered: channels/plain %.2f "
+                "(goal: at least 0.50)\n",
+                tries, plainRate, channelRate, channelRate / std::max(1.0, plainRate));
 }
 
 double Median(std::vector<double> values)
@@ -322,8 +321,13 @@ int main(int argc, char** argv)
         "the plain pair sustains %.0f/s without loss; paced there, the channels lost %d of %d in their "
         "best of %d runs (goal: 0), sending at %.0f/s\n",
         plainSustained, channelLost, count, kTries, channelBest.sent / channelBest.sendSeconds);
-    if (channelLost != 0)
-        std::printf("the channels sustain %.0f/s without loss (%.0f%% of the plain pair's lossless rate)\n",
-                    channelSustained, 100.0 * channelSustained / plainSustained);
+    if (channelSustained == 0) {
+        std::printf("without loss: plain %.0f/s; the channels lost datagrams at every rate tried\n",
+                    plainSustained);
+        return 0;
+    }
+    std::printf("without loss: plain %.0f/s, channels %.0f/s: channels/plain %.2f%s\n", plainSustained,
+                channelSustained, channelSustained / plainSustained,
+                channelLost == 0 ? " (the channels were not tried above the plain pair's rate)" : "");
     return 0;
 }

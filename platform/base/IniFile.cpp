@@ -16,43 +16,105 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
-// "[name]" with optional blanks: the section's name, else empty.
-bool ParseSection(const CString& line, CString& name)
+bool IsBlank(char c)
 {
-    // Most lines are entries: look at the first character before copying.
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimmedLeft(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view TrimmedRight(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    return TrimmedRight(TrimmedLeft(text));
+}
+
+// "[name]" with optional blanks: the section's name.
+bool ParseSection(std::string_view line, std::string_view& name)
+{
+    // Most lines are entries: look at the first character before trimming.
     const auto first = std::find_if(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t'; });
     if (first == line.end() || *first != '[')
         return false;
-    CString trimmed = line;
-    trimmed.Trim();
+    const std::string_view trimmed = Trimmed(line);
     if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']')
         return false;
-    name = trimmed.Mid(1, trimmed.GetLength() - 2);
-    name.Trim();
+    name = Trimmed(trimmed.substr(1, trimmed.size() - 2));
     return true;
 }
 
 // "key=value": the trimmed key and value; comment lines are not entries.
-bool ParseEntry(const CString& line, CString& key, CString& value)
+bool ParseEntry(std::string_view line, std::string_view& key, std::string_view& value)
 {
-    CString trimmed = line;
-    trimmed.TrimLeft();
-    if (trimmed.IsEmpty() || trimmed[0] == ';' || trimmed[0] == '#')
+    const std::string_view trimmed = TrimmedLeft(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
         return false;
-    const int eq = trimmed.Find('=');
-    if (eq <= 0)
+    const std::size_t eq = trimmed.find('=');
+    if (eq == std::string_view::npos || eq == 0)
         return false;
-    key = trimmed.Left(eq);
-    key.Trim();
-    value = trimmed.Mid(eq + 1);
-    value.Trim();
+    key = TrimmedRight(trimmed.substr(0, eq));
+    value = Trimmed(trimmed.substr(eq + 1));
     // A value in matching double quotes stands without them.
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.Mid(1, value.GetLength() - 2);
+        value = value.substr(1, value.size() - 2);
     return true;
+}
+
+// The number of lines Parse finds in text: the last one with or without a
+// line end.
+std::size_t CountLines(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < text.size(); ++count) {
+        const std::size_t eol = text.find('\n', start);
+        start = eol == std::string_view::npos ? text.size() : eol + 1;
+    }
+    return count;
+}
+
+char Folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Section and key names compare without regard to the case of ASCII letters.
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+// FNV-1a over the section's name, a line feed and the key's name, with bit
+// 0x20 of every byte set: names that SameName finds the same hash the same
+// (a few others do too, which only costs a comparison). The hash of the
+// section is taken once for all the entries of a section.
+constexpr std::uint32_t kHashStart = 2166136261U;
+
+std::uint32_t HashOn(std::uint32_t hash, std::string_view name)
+{
+    for (const char c : name)
+        hash = (hash ^ (static_cast<unsigned char>(c) | 0x20U)) * 16777619U;
+    return hash;
+}
+
+std::uint32_t SectionHash(std::string_view section)
+{
+    return HashOn(HashOn(kHashStart, section), "\n");
 }
 
 // The text written after "key=", such that ParseEntry reads the value back:
@@ -139,11 +201,12 @@ CIniFile::Document CIniFile::Parse(std::string_view rest)
         document.bom = kUtf8Bom;
         rest.remove_prefix(kUtf8Bom.size());
     }
+    document.lines.reserve(CountLines(rest));
     bool newlineSeen = false;
     while (!rest.empty()) {
         const std::size_t eol = rest.find('\n');
         std::string_view line = rest.substr(0, eol);
-        CString end;
+        std::string_view end;
         if (eol != std::string_view::npos) {
             end = "\n";
             if (line.ends_with('\r')) {
@@ -158,37 +221,82 @@ CIniFile::Document CIniFile::Parse(std::string_view rest)
         } else {
             rest = {};
         }
-        document.lines.push_back({CString(line), end});
+        document.lines.push_back({CString(line), CString(end)});
     }
     document.Index();
     return document;
 }
 
-void CIniFile::Document::Index()
+std::string_view CIniFile::Document::SectionAt(std::uint32_t index) const
 {
-    values.clear();
-    CString section;
-    for (const Line& line : lines) {
-        CString name, key, value;
-        if (ParseSection(line.text, name))
-            section = name.MakeLower();
-        else if (ParseEntry(line.text, key, value))
-            values.emplace(section + "\n" + key.MakeLower(), value); // the first entry wins
+    std::string_view name;
+    if (index == kNoLine || !ParseSection(lines[index].text, name))
+        return {};
+    return name;
+}
+
+std::size_t CIniFile::Document::Find(std::uint32_t hash, std::string_view section, std::string_view key) const
+{
+    // Linear probing in a table whose size is a power of two.
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = table[i];
+        if (slot.line == kNoLine)
+            return i;
+        std::string_view entryKey, value;
+        if (slot.hash == hash && ParseEntry(lines[slot.line].text, entryKey, value) &&
+            SameName(entryKey, key) && SameName(SectionAt(slot.header), section))
+            return i;
     }
 }
 
-void CIniFile::Document::Update(const CString& section, const CString& key, const CString& line)
+void CIniFile::Document::Index()
+{
+    // Room for an entry on every line, at most half full.
+    std::size_t size = 16;
+    while (size < 2 * lines.size())
+        size *= 2;
+    table.assign(size, Slot{});
+    std::string_view section;
+    std::uint32_t header = kNoLine;
+    std::uint32_t sectionHash = SectionHash(section);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view name, key, value;
+        if (ParseSection(lines[i].text, name)) {
+            section = name;
+            header = static_cast<std::uint32_t>(i);
+            sectionHash = SectionHash(section);
+        } else if (ParseEntry(lines[i].text, key, value)) {
+            const std::uint32_t hash = HashOn(sectionHash, key);
+            Slot& slot = table[Find(hash, section, key)];
+            if (slot.line == kNoLine) // the first entry wins
+                slot = {hash, static_cast<std::uint32_t>(i), header};
+        }
+    }
+}
+
+void CIniFile::Document::Update(std::size_t index, const CString& section, const CString& key)
 {
     // The line written is the first entry of its key: it lies in the first
     // section of that name. A line that does not read back as an entry of that
-    // section and key has the whole file indexed again.
-    CString name, entryKey, value;
-    if (!ParseSection("[" + section + "]", name) || name != section || !ParseEntry(line, entryKey, value) ||
-        entryKey.CompareNoCase(key) != 0) {
+    // section and key, or one past the room in the table, has the whole file
+    // indexed again.
+    const CString header = "[" + section + "]";
+    std::string_view name, entryKey, value;
+    if (2 * lines.size() > table.size() || !ParseSection(header, name) || name != section ||
+        !ParseEntry(lines[index].text, entryKey, value) || !SameName(entryKey, key)) {
         Index();
         return;
     }
-    values[name.MakeLower() + "\n" + entryKey.MakeLower()] = value;
+    std::uint32_t above = kNoLine; // the section's header
+    for (std::size_t i = index; i-- > 0;)
+        if (ParseSection(lines[i].text, name)) {
+            above = static_cast<std::uint32_t>(i);
+            break;
+        }
+    const std::uint32_t hash = HashOn(SectionHash(section), key);
+    Slot& slot = table[Find(hash, section, key)];
+    slot = {hash, static_cast<std::uint32_t>(index), above};
 }
 
 std::shared_ptr<const CIniFile::Document> CIniFile::Load() const
@@ -210,6 +318,7 @@ std::shared_ptr<const CIniFile::Document> CIniFile::Load() const
         return cached;
     }
     std::string data;
+    data.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
@@ -231,6 +340,13 @@ void CIniFile::Document::Insert(std::size_t index, const CString& text)
     if (index == lines.size() && !lines.empty() && lines.back().end.IsEmpty())
         lines.back().end = newline;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{text, newline});
+    // The lines from index on have moved down by one.
+    for (Slot& slot : table) {
+        if (slot.line != kNoLine && slot.line >= index)
+            ++slot.line;
+        if (slot.header != kNoLine && slot.header >= index)
+            ++slot.header;
+    }
 }
 
 BOOL CIniFile::Save(Document document) const
@@ -269,11 +385,14 @@ BOOL CIniFile::Save(Document document) const
 
 bool CIniFile::Lookup(const Document& document, const CString& section, const CString& key, CString& value)
 {
-    CString name = section + "\n" + key;
-    const auto found = document.values.find(name.MakeLower());
-    if (found == document.values.end())
+    if (document.table.empty())
         return false;
-    value = found->second;
+    const Document::Slot& slot =
+        document.table[document.Find(HashOn(SectionHash(section), key), section, key)];
+    std::string_view entryKey, entryValue;
+    if (slot.line == Document::kNoLine || !ParseEntry(document.lines[slot.line].text, entryKey, entryValue))
+        return false;
+    value = CString(entryValue);
     return true;
 }
 
@@ -333,18 +452,18 @@ void CIniFile::Set(Document& file, const CString& section, const CString& key, c
     bool inSection = false;
     int sectionEnd = -1; // index after the last line of the wanted section
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        CString name, entryKey, entryValue;
+        std::string_view name, entryKey, entryValue;
         if (ParseSection(lines[i].text, name)) {
             if (inSection)
                 break;
-            inSection = name.CompareNoCase(section) == 0;
+            inSection = SameName(name, section);
             if (inSection)
                 sectionEnd = i + 1;
         } else if (inSection) {
-            if (ParseEntry(lines[i].text, entryKey, entryValue) && entryKey.CompareNoCase(key) == 0) {
+            if (ParseEntry(lines[i].text, entryKey, entryValue) && SameName(entryKey, key)) {
                 // The key keeps the spelling it was first written with.
-                lines[i].text = entryKey + "=" + value;
-                file.Update(section, key, lines[i].text);
+                lines[i].text = CString(entryKey) + "=" + value;
+                file.Update(static_cast<std::size_t>(i), section, key);
                 return;
             }
             if (!lines[i].text.IsEmpty())
@@ -356,10 +475,11 @@ void CIniFile::Set(Document& file, const CString& section, const CString& key, c
             file.Insert(lines.size(), "");
         file.Insert(lines.size(), "[" + section + "]");
         file.Insert(lines.size(), key + "=" + value);
+        file.Update(lines.size() - 1, section, key);
     } else {
         file.Insert(static_cast<std::size_t>(sectionEnd), key + "=" + value);
+        file.Update(static_cast<std::size_t>(sectionEnd), section, key);
     }
-    file.Update(section, key, key + "=" + value);
 }
 
 BOOL CIniFile::WriteInt(const CString& section, const CString& key, int value) const

@@ -3,10 +3,10 @@
 #include "platform/base/String.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A settings file of sections and "key=value" lines with the semantics the
@@ -58,20 +58,37 @@ private:
     };
     struct Document
     {
+        // Where an entry lies: the line of the entry and the line of the
+        // section header above it (kNoLine above the first section), with
+        // the hash of the two names. Line numbers fit 32 bits: a file of more
+        // lines would not fit in memory as lines.
+        static constexpr std::uint32_t kNoLine = 0xFFFFFFFF;
+        struct Slot
+        {
+            std::uint32_t hash = 0;
+            std::uint32_t line = kNoLine; // kNoLine: a free slot
+            std::uint32_t header = kNoLine;
+        };
+
         CString bom;
         std::vector<Line> lines;
         CString newline = "\n"; // the line end of new lines: the file's first one
-        // The value of the first entry of each section and key, found by
-        // their names in lower case joined by "\n".
-        std::unordered_map<std::string, CString> values;
+        // The first entry of each section and key, found by their names
+        // without regard to case: a hash table, at most half full, with room
+        // for an entry on every line.
+        std::vector<Slot> table;
 
-        // Adds a line at index (the end by default) with the file's line end.
+        // Adds a line at index with the file's line end.
         void Insert(std::size_t index, const CString& text);
-        // Fills values from the lines.
+        // Fills the table from the lines.
         void Index();
-        // Brings values up to date after line was written as the entry of
-        // section's key.
-        void Update(const CString& section, const CString& key, const CString& line);
+        // Brings the table up to date after the line at index was written as the
+        // first entry of section's key.
+        void Update(std::size_t index, const CString& section, const CString& key);
+        // The slot of section's key, or the free slot where it would go.
+        std::size_t Find(std::uint32_t hash, std::string_view section, std::string_view key) const;
+        // The name of the section whose header is at index ("" for kNoLine).
+        std::string_view SectionAt(std::uint32_t index) const;
     };
     class Cache;
     static Document Parse(std::string_view data);

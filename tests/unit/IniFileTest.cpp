@@ -271,3 +271,143 @@ TEST(IniFileTest, TwoProcessesWritingAtOnceLoseNoWrite)
             lost += ini.GetInt(section, StringFormat("k%d", i), -1) == i ? 0 : 1;
     EXPECT_EQ(lost, 0);
 }
+
+// Lines the reader takes apart in unusual ways: what is a section, an entry
+// or neither, with odd line ends and blanks, names that differ only in case
+// and names that appear twice. Read on the first parse, after writes that move
+// the lines after them (through the parsed copy kept in memory) and after a
+// fresh parse of the saved file, the answers stay the same.
+TEST(IniFileTest, UnusualLinesReadTheSameBeforeAndAfterWrites)
+{
+    const std::string longValue(300000, 'v');
+    const std::string text = "top=1\r\n"
+                             "=no key\n"
+                             "  ; comment=1\n"
+                             "#hash=1\n"
+                             "[]\n"
+                             "top=2\n"
+                             "empty-section=3\n"
+                             "\t[ Spaced ]  \r\n"
+                             "  Key  =  padded value  \r\n"
+                             "quoted=\"  kept  \"\n"
+                             "half=\"x\n"
+                             "cr=1\rstays=2\n"
+                             "\v[NotASection]\n"
+                             "[Bad] ; comment\n"
+                             "[Eq]=x\n"
+                             "after=bad-headers\n"
+                             "[long]\n"
+                             "value=" +
+                             longValue +
+                             "\n"
+                             "\n"
+                             "   \n"
+                             "[SPACED]\n"
+                             "key=second\n"
+                             "late=4\n"
+                             "[\xC3\x84]\n"
+                             "k=upper\n"
+                             "[\xC3\xA4]\n"
+                             "k=lower\n"
+                             "[last]\n"
+                             "no end=5";
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        std::string expected; // "(missing)" when the default is expected
+    } cases[] = {
+        {"", "top", "1"},
+        {"", "empty-section", "3"},
+        {"", "", "(missing)"},
+        {"", "; comment", "(missing)"},
+        {"", "#hash", "(missing)"},
+        {"spaced", "KEY", "padded value"},
+        {"Spaced", "quoted", "  kept  "},
+        {"spaced", "half", "\"x"},
+        {"spaced", "cr", "1\rstays=2"},
+        {"spaced", "stays", "(missing)"},
+        {"spaced", "late", "4"},
+        {"NotASection", "after", "(missing)"},
+        {"Bad", "after", "(missing)"},
+        {"spaced", "[Eq]", "x"},
+        {"spaced", "after", "bad-headers"},
+        {"LONG", "Value", longValue},
+        {"\xC3\x84", "K", "upper"},
+        {"\xC3\xA4", "k", "lower"},
+        {"last", "no end", "5"},
+        {"last", "none", "(missing)"},
+    };
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    const CString copy = dir / "copy.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    const auto check = [&](const CString& file, const char* when) {
+        SCOPED_TRACE(when);
+        CIniFile ini(file);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+            EXPECT_EQ(std::string(ini.GetString(c.section, c.key, "(missing)")), c.expected);
+        }
+    };
+    check(path, "first parse");
+
+    CIniFile ini(path);
+    // Into the first section of the name, before every other line checked:
+    // the new lines move them all.
+    ASSERT_TRUE(ini.WriteString("", "new", "a"));
+    ASSERT_TRUE(ini.WriteString("SPACED", "new", "b"));
+    ASSERT_TRUE(ini.WriteString("spaced", "late", "4"));
+    ASSERT_TRUE(ini.WriteString("long", "value", longValue));
+    ASSERT_TRUE(ini.WriteString("fresh", "new", "c"));
+    EXPECT_EQ(ini.GetString("", "new", ""), "a");
+    EXPECT_EQ(ini.GetString("spaced", "new", ""), "b");
+    EXPECT_EQ(ini.GetString("FRESH", "NEW", ""), "c");
+    check(path, "after writes");
+
+    // A file of the same text that was never parsed.
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << ReadAll(path);
+    }
+    check(copy, "fresh parse of the saved file");
+    EXPECT_EQ(CIniFile(copy).GetString("spaced", "new", ""), "b");
+}
+
+// Many keys written one by one into a file that already holds many, each
+// read back at once and all read back at the end by a fresh parse.
+TEST(IniFileTest, ManyKeysWrittenOneByOneAllReadBack)
+{
+    TempDir dir;
+    const CString path = dir / "a.ini";
+    {
+        std::ofstream out(path);
+        for (int s = 0; s < 20; ++s) {
+            out << "[S" << s << "]\n";
+            for (int k = 0; k < 50; ++k)
+                out << "k" << k << "=" << s * 1000 + k << "\n";
+        }
+    }
+    CIniFile ini(path);
+    for (int i = 0; i < 300; ++i) {
+        const CString section = StringFormat("s%d", i % 25); // five new sections too
+        ASSERT_TRUE(ini.WriteInt(section, StringFormat("New%d", i), i));
+        ASSERT_EQ(ini.GetInt(section, StringFormat("new%d", i), -1), i);
+    }
+    const CString copy = dir / "copy.ini";
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << ReadAll(path);
+    }
+    for (const CString& file : {path, copy}) {
+        CIniFile reader(file);
+        for (int i = 0; i < 300; ++i)
+            EXPECT_EQ(reader.GetInt(StringFormat("S%d", i % 25), StringFormat("NEW%d", i), -1), i) << i;
+        for (int s = 0; s < 20; ++s)
+            for (int k = 0; k < 50; ++k)
+                EXPECT_EQ(reader.GetInt(StringFormat("S%d", s), StringFormat("k%d", k), -1), s * 1000 + k);
+    }
+}
