@@ -472,3 +472,35 @@ TEST_F(NetworkWindowTest, APressOnAnItemsNameTogglesItAndItsBoxShowsTheState)
     EXPECT_TRUE(Checked(tree).empty());
     network.DestroyWindow();
 }
+
+// In both choosers a first click on a row selects it and a second click on
+// the selected row chooses it, as Ok does.
+TEST_F(NetworkWindowTest, ASecondClickOnTheSelectedRowChoosesIt)
+{
+    const auto clickRow = [](QTreeWidget& list, int row) {
+        QTreeWidgetItem* item = list.topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+    };
+
+    CSelectDuplicatedPerson chooser;
+    chooser.SetPersons({"Park", "Park", "Park"}, {"10.0.0.1", "PARK-PC", "park@example.com"});
+    ASSERT_TRUE(chooser.CreateModeless());
+    clickRow(*chooser.GetList(), 2);
+    EXPECT_TRUE(chooser.isVisible()) << "the first click only selects";
+    EXPECT_EQ(chooser.GetResult(), "");
+    clickRow(*chooser.GetList(), 2);
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_EQ(chooser.GetResult(), "park@example.com");
+
+    AddPerson("Mina", "10.0.0.3", true);
+    AddPerson("Bo", "10.0.0.2", true);
+    CSelectIPDlg select;
+    ASSERT_TRUE(select.CreateModeless());
+    clickRow(*select.GetList(), 1);
+    EXPECT_TRUE(select.isVisible());
+    clickRow(*select.GetList(), 1);
+    EXPECT_FALSE(select.isVisible());
+    EXPECT_EQ(select.GetIP(), "10.0.0.3");
+    EXPECT_EQ(select.GetName(), "Mina");
+}
