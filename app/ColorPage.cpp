@@ -1,14 +1,11 @@
 #include "app/ColorPage.h"
 
 #include "appcore/WspSettings.h"
+#include "controls/ColourPicker.h"
 #include "platform/ui/ControlId.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Prompt.h"
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
 
 namespace {
 
@@ -19,7 +16,13 @@ constexpr CString CWspSettings::*kFields[CColorPage::colourCount] = {
 
 } // namespace
 
-CColorPage::CColorPage(QWidget* sheet) : CXPropertyPage(304, "Color", sheet) {}
+CColorPage::CColorPage(QWidget* sheet) : CXPropertyPage(304, "Color", sheet)
+{
+    OnMessage(CPN_SELENDOK, [this](const CUserMessage&) {
+        OnSelEndOK();
+        return LRESULT(0);
+    });
+}
 
 BOOL CColorPage::OnInitDialog()
 {
@@ -52,31 +55,29 @@ BOOL CColorPage::OnInitDialog()
         {send, 80, 42}, {send, 80, 69}, {send, 180, 42}, {send, 180, 69}, {chat, 50, 25}, {chat, 230, 25},
     };
     for (int i = 0; i < colourCount; ++i) {
-        m_pickers[i] = new QPushButton(places[i].parent);
+        m_pickers[i] = new CColourPicker(places[i].parent);
         SetDlgCtrlID(m_pickers[i], kPickerIds[i]);
         m_pickers[i]->setAutoDefault(false);
         m_pickers[i]->setGeometry(places[i].left, places[i].top, 80, 24);
-        m_pickers[i]->setIconSize(QSize(56, 12));
-        connect(m_pickers[i], &QPushButton::clicked, this, [this, i] { OnPick(i); });
+        // No "Automatic" entry: every colour here is a colour of its own.
+        m_pickers[i]->SetDefaultText("");
+        m_pickers[i]->SetNotifyTarget(this);
+        m_pickers[i]->SetColour(m_colors[i]);
     }
     return TRUE;
 }
 
-void CColorPage::ShowColor(int which)
+void CColorPage::OnSelEndOK()
 {
-    QPixmap swatch(56, 12);
-    swatch.fill(ToQColor(m_colors[which]));
-    m_pickers[which]->setIcon(QIcon(swatch));
-}
-
-void CColorPage::OnPick(int which)
-{
-    COLORREF chosen = m_colors[which];
-    if (!GetPrompt().ChooseColor(this, m_colors[which], chosen))
-        return;
-    m_colors[which] = chosen;
-    m_chosen[which] = true;
-    ShowColor(which);
+    // A colour picked differs from the stored text only when it is another
+    // colour: the stored text is kept otherwise, as it was written.
+    for (int i = 0; i < colourCount; ++i) {
+        const COLORREF picked = m_pickers[i]->GetColour();
+        if (picked != m_colors[i]) {
+            m_colors[i] = picked;
+            m_chosen[i] = true;
+        }
+    }
 }
 
 void CColorPage::Load(const CWspSettings& settings)
@@ -85,7 +86,8 @@ void CColorPage::Load(const CWspSettings& settings)
         m_stored[i] = settings.*kFields[i];
         m_colors[i] = ColorFromText(m_stored[i]);
         m_chosen[i] = false;
-        ShowColor(i);
+        if (m_pickers[i])
+            m_pickers[i]->SetColour(m_colors[i]);
     }
 }
 

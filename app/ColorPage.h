@@ -3,16 +3,18 @@
 #include "controls/XPropertyPage.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
+#include "platform/ui/UserMessageTarget.h"
 
 #include <array>
 
+class CColourPicker;
 class CWspSettings;
-class QPushButton;
 
 // The options sheet's "Color" page: the send window's title and body text and
 // backgrounds, and the chat window's text and background. Each colour is a
-// button showing it; pressing it asks for another colour.
-class CColorPage : public CXPropertyPage
+// colour picker: a click drops down its grid of named colours and "More
+// Colours...". When a picker's choice is accepted the page reads all six back.
+class CColorPage : public CXPropertyPage, public CUserMessageTarget
 {
     Q_OBJECT
 
@@ -37,16 +39,17 @@ public:
     void Store(CWspSettings& settings) const;
 
     COLORREF GetColor(Colour which) const { return m_colors[which]; }
+    CColourPicker* GetPicker(Colour which) const { return m_pickers[which]; }
 
 protected:
     BOOL OnInitDialog() override;
 
 private:
-    void OnPick(int which);
-    void ShowColor(int which);
+    // A picker's choice was accepted: the six colours are read back.
+    void OnSelEndOK();
 
     std::array<COLORREF, colourCount> m_colors{};
     std::array<CString, colourCount> m_stored;
     std::array<bool, colourCount> m_chosen{};
-    std::array<QPushButton*, colourCount> m_pickers{};
+    std::array<CColourPicker*, colourCount> m_pickers{};
 };

@@ -1,6 +1,7 @@
 #include "contacts/PersonalInfoDlg.h"
 
 #include "contacts/EditorLook.h"
+#include "contactsui/IPAddressCtrl.h"
 #include "contactsui/NetworkBrowseDlg.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,8 +155,9 @@ int CPersonalInfoDlg::OnCreate()
     m_pComputer = edit(IDC_COMPUTER, 150, 85, 120, 15);
     m_pBrowse = MakeSkinnedButton(this, IDC_BROWSE, LoadString(IDS_BROWSE), kBrowseCell, 280, 88);
     connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    m_pIP = edit(IDC_IPADDRESS, 150, 110, 120, 15);
-    m_pIP->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), m_pIP));
+    m_pIP = new CIPAddressCtrl(this);
+    SetDlgCtrlID(m_pIP, IDC_IPADDRESS);
+    m_pIP->setGeometry(150, 110, 120, 20);
     m_pEmail = edit(IDC_EMAIL, 150, 135, 220, 99);
     label(IDS_SENDING_METHOD, 10, 162, 120);
 
@@ -177,8 +178,8 @@ BOOL CPersonalInfoDlg::OnInitDialog()
     m_pNickname->setText(ToQString(m_strNickname));
     m_pComputer->setText(ToQString(m_strComputer));
     m_pEmail->setText(ToQString(m_strEmail));
-    const CString ip = GetIPAddress();
-    m_pIP->setText(ToQString(ip));
+    // 0.0.0.0 (no address) leaves the four fields blank.
+    m_pIP->SetAddress(GetIPAddress());
     m_pOk->setEnabled(!m_strName.IsEmpty());
     const int checks[3] = {m_nCheckComputer, m_nCheckIP, m_nCheckEmail};
     for (int row = 0; row < 3; ++row) {
@@ -234,21 +235,12 @@ void CPersonalInfoDlg::OnCheckClicked(int row, bool on)
         m_pRadio[chosen]->setChecked(true);
 }
 
-CString CPersonalInfoDlg::IpFromControl() const
+int CPersonalInfoDlg::FilledIpFields() const
 {
-    const CString text = FromQString(m_pIP->text());
-    const std::vector<CString> pieces = SplitDots(text);
-    if (pieces.size() != 4)
-        return "0.0.0.0";
-    int parts[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        if (pieces[i].IsEmpty() || pieces[i].GetLength() > 3)
-            return "0.0.0.0";
-        parts[i] = std::atoi(pieces[i].c_str());
-        if (parts[i] > 255)
-            return "0.0.0.0";
-    }
-    return StringFormat("%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
+    int filled = 0;
+    for (int i = 0; i < 4; ++i)
+        filled += m_pIP->GetField(i)->text().isEmpty() ? 0 : 1;
+    return filled;
 }
 
 void CPersonalInfoDlg::Refuse(UINT stringId)
@@ -265,7 +257,12 @@ void CPersonalInfoDlg::OnOK()
         return Refuse(IDS_INPUT_ADDRESS);
     if (computer && m_pComputer->text().isEmpty())
         return Refuse(IDS_INPUT_COMPUTER);
-    const CString ipText = IpFromControl();
+    // A half-typed address is refused, whether or not its row is on, rather
+    // than stored as some other address or as none.
+    const int filled = FilledIpFields();
+    if (filled > 0 && filled < 4)
+        return Refuse(IDS_INPUT_IP);
+    const CString ipText = filled == 4 ? m_pIP->GetAddress() : CString("0.0.0.0");
     if (ip && ipText == "0.0.0.0")
         return Refuse(IDS_INPUT_IP);
     if (email && m_pEmail->text().isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 
+class CIPAddressCtrl;
 class CNewButton;
 class QCheckBox;
 class QLineEdit;
@@ -62,14 +63,15 @@ private:
     void OnCheckClicked(int row, bool on);
     // Runs the computer finder; the computer chosen there fills the field.
     void OnBrowse();
-    CString IpFromControl() const;
+    // How many of the IP control's four fields hold a number.
+    int FilledIpFields() const;
     void Refuse(UINT stringId);
 
     int m_ip[4] = {0, 0, 0, 0};
     QLineEdit* m_pName = nullptr;
     QLineEdit* m_pNickname = nullptr;
     QLineEdit* m_pComputer = nullptr;
-    QLineEdit* m_pIP = nullptr;
+    CIPAddressCtrl* m_pIP = nullptr;
     QLineEdit* m_pEmail = nullptr;
     QCheckBox* m_pCheck[3] = {};    // computer, IP, e-mail
     QRadioButton* m_pRadio[3] = {}; // computer, IP, e-mail

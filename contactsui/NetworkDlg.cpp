@@ -1,6 +1,7 @@
 #include "contactsui/NetworkDlg.h"
 
 #include "controls/NewButton.h"
+#include "controls/TreeCtrlEx.h"
 #include "controls/WhitePalette.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
@@ -14,15 +15,29 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
-#include <QTreeWidget>
 
 namespace {
 
-constexpr int kExpandedRole = Qt::UserRole + 1;
+// Beside the tree's own roles.
+constexpr int kExpandedRole = Qt::UserRole + 10;
+// The item pictures: a workgroup, then a computer.
+constexpr int kWorkgroupImage = 0;
+constexpr int kComputerImage = 1;
 // The tree fills (15, 15)-(235, 255); the buttons stand below it.
 constexpr QRect kTreeRect(15, 15, 220, 240);
 constexpr QRect kOkRect(31, 264, 70, 30);
 constexpr QRect kCancelRect(123, 264, 70, 30);
+
+QPixmap ItemImages()
+{
+    QPixmap strip(32, 16);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_DriveNetIcon, QStyle::SP_ComputerIcon};
+    for (int i = 0; i < 2; ++i)
+        painter.drawPixmap(i * 16, 0, QApplication::style()->standardIcon(icons[i]).pixmap(16, 16));
+    return strip;
+}
 
 } // namespace
 
@@ -48,13 +63,13 @@ int CNetworkDlg::OnCreate()
     MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
     setFixedSize(size);
 
-    m_pTree = new QTreeWidget(this);
+    m_pTree = new CTreeCtrlEx(this);
     SetDlgCtrlID(m_pTree, IDC_TREE);
     m_pTree->setGeometry(kTreeRect);
     m_pTree->setFrameShape(QFrame::NoFrame);
-    m_pTree->setHeaderHidden(true);
-    m_pTree->setIconSize(QSize(16, 16));
     m_pTree->setDragEnabled(false);
+    // Plain drawn check boxes for the states, the two pictures beside them.
+    m_pTree->SetImageList(ItemImages(), 16);
     PaintListWhite(m_pTree);
 
     struct Button
@@ -104,15 +119,9 @@ BOOL CNetworkDlg::OnInitDialog()
     CStringList workgroups;
     m_pLanInfo->GetDomainList(workgroups);
     QGuiApplication::restoreOverrideCursor();
-    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
     for (const CString& name : workgroups) {
-        auto* item = new QTreeWidgetItem({ToQString(name)});
-        item->setIcon(0, icon);
-        // A workgroup's check follows its computers, and checking it checks them all.
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        item->setCheckState(0, Qt::Unchecked);
+        QTreeWidgetItem* item = m_pTree->InsertItem(name, nullptr, kWorkgroupImage);
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        m_pTree->addTopLevelItem(item);
     }
     m_pTree->sortItems(0, Qt::AscendingOrder);
     return TRUE;
@@ -130,17 +139,9 @@ void CNetworkDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
     QGuiApplication::restoreOverrideCursor();
     // A workgroup checked before it was opened keeps its check: its computers
     // come checked too, and it still names the whole workgroup.
-    const Qt::CheckState state = workgroup->checkState(0) == Qt::Checked ? Qt::Checked : Qt::Unchecked;
-    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-    QList<QTreeWidgetItem*> children;
-    for (const CString& name : computers) {
-        auto* item = new QTreeWidgetItem({ToQString(name)});
-        item->setIcon(0, icon);
-        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
-        item->setCheckState(0, state);
-        children.append(item);
-    }
-    workgroup->addChildren(children);
+    const bool checked = m_pTree->IsChecked(workgroup);
+    for (const CString& name : computers)
+        m_pTree->SetCheckState(m_pTree->InsertItem(name, workgroup, kComputerImage), checked ? 2 : 1);
     workgroup->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     workgroup->setExpanded(true);
 }
@@ -148,17 +149,8 @@ void CNetworkDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
 void CNetworkDlg::GetCheckedItems(const QTreeWidget& tree, CStringList& list)
 {
     list.RemoveAll();
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* workgroup = tree.topLevelItem(i);
-        const Qt::CheckState state = workgroup->checkState(0);
-        if (state == Qt::Checked) {
-            list.AddTail(FromQString(workgroup->text(0)));
-        } else if (state == Qt::PartiallyChecked) {
-            for (int j = 0; j < workgroup->childCount(); ++j)
-                if (workgroup->child(j)->checkState(0) == Qt::Checked)
-                    list.AddTail(FromQString(workgroup->child(j)->text(0)));
-        }
-    }
+    if (const auto* checks = qobject_cast<const CTreeCtrlEx*>(&tree))
+        checks->GetCheckedItems(list);
 }
 
 void CNetworkDlg::OnOK()

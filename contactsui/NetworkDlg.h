@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Dib.h"
+#include "controls/TreeCtrlEx.h"
 #include "platform/base/StringList.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/SkinnedDialog.h"
@@ -15,9 +16,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The send window's network window: the workgroups of the network, each
-// opened to its computers on demand, with check boxes. A workgroup checks or
-// clears all of its computers; a workgroup with some of them checked shows
-// partly checked. On Ok the checked names become the recipients of the next
+// opened to its computers on demand, in a tree with check states
+// (CTreeCtrlEx): a press on an item's box, picture or label toggles it; a
+// workgroup checks or clears all of its computers; a workgroup with some of
+// them checked shows partly checked. On Ok the checked names become the recipients of the next
 // message: a fully checked workgroup by its own name (delivery then reaches
 // every copy of that workgroup), other checked computers by theirs. While it
 // is open, the selected item's name shows in the send window's recipient box.
@@ -39,12 +41,13 @@ public:
                 QWidget* parent = nullptr, std::unique_ptr<CLanInfo> lanInfo = {});
     ~CNetworkDlg() override;
 
-    QTreeWidget* GetTree() const { return m_pTree; }
+    CTreeCtrlEx* GetTree() const { return m_pTree; }
     // Adds the computers of a workgroup under it, the first time only; they
     // start checked when the workgroup is.
     void ExpandWorkgroup(QTreeWidgetItem* workgroup);
-    // Empties list and fills it with the checked names: each fully checked
-    // workgroup's own name, else the checked computers of a partly checked one.
+    // Empties list and fills it with the checked names of the window's tree:
+    // each fully checked workgroup's own name, else the checked computers of
+    // a partly checked one.
     static void GetCheckedItems(const QTreeWidget& tree, CStringList& list);
 
 protected:
@@ -60,7 +63,7 @@ private:
     std::unique_ptr<CLanInfo> m_pLanInfo;
     CDib m_background;
     CDib m_buttons;
-    QTreeWidget* m_pTree = nullptr;
+    CTreeCtrlEx* m_pTree = nullptr;
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
 };

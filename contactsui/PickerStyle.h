@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contactsui/ReportList.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
@@ -23,10 +24,11 @@ inline void PaintWhite(QWidget& widget)
     PaintListWhite(&widget);
 }
 
-// A report list with one selected row at a time, kept sorted ascending by its first column.
-inline QTreeWidget* MakeReportList(QWidget* parent, int id, const QStringList& columns)
+// A report list with one selected row at a time, kept sorted ascending by its
+// first column; a second click on the selected row chooses it.
+inline CReportList* MakeReportList(QWidget* parent, int id, const QStringList& columns)
 {
-    auto* list = new QTreeWidget(parent);
+    auto* list = new CReportList(parent);
     SetDlgCtrlID(list, id);
     list->setColumnCount(static_cast<int>(columns.size()));
     list->setHeaderLabels(columns);

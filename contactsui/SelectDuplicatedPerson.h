@@ -1,12 +1,12 @@
 #pragma once
 
+#include "contactsui/ReportList.h"
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 
 #include <vector>
 
 class CNewButton;
-class QTreeWidget;
 
 // Asked when a recipient name is found more than once in the address book:
 // lists every person of that name with the address it is reached by and
@@ -31,7 +31,7 @@ public:
     // none was; and its address, "{[<CANCLED>]}" when none was.
     int GetSelected() const { return m_nSelected; }
     CString GetResult() const { return m_strResult; }
-    QTreeWidget* GetList() const { return m_pList; }
+    CReportList* GetList() const { return m_pList; }
 
 protected:
     int OnCreate() override;
@@ -41,7 +41,7 @@ protected:
 private:
     std::vector<CString> m_names;
     std::vector<CString> m_addresses;
-    QTreeWidget* m_pList = nullptr;
+    CReportList* m_pList = nullptr;
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
     int m_nSelected = -1;

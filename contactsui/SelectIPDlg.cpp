@@ -32,7 +32,8 @@ int CSelectIPDlg::OnCreate()
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(m_pList, &QTreeWidget::itemActivated, this, [this] { OnOK(); });
+    // A double click, Enter, or a second click on the selected row chooses it.
+    connect(m_pList, &CReportList::Chosen, this, [this] { OnOK(); });
     return 0;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "contactsui/ReportList.h"
 #include "platform/base/String.h"
 #include "platform/ui/SkinnedDialog.h"
 
 class CNewButton;
-class QTreeWidget;
 
 // Lists the address-book persons reached by IP address, sorted by name, and
 // gives the address and name of the one chosen.
@@ -24,7 +24,7 @@ public:
     // After IDOK: the chosen person's address and name, both empty when none was selected.
     CString GetIP() const { return m_strIP; }
     CString GetName() const { return m_strName; }
-    QTreeWidget* GetList() const { return m_pList; }
+    CReportList* GetList() const { return m_pList; }
 
 protected:
     int OnCreate() override;
@@ -32,7 +32,7 @@ protected:
     void OnOK() override;
 
 private:
-    QTreeWidget* m_pList = nullptr;
+    CReportList* m_pList = nullptr;
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;
     CString m_strIP;

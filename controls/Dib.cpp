@@ -66,16 +66,23 @@ BOOL CDib::Draw(QPainter& painter, const CRect& dst, const CRect* src) const
         return FALSE;
     const CRect whole(0, 0, m_image.width(), m_image.height());
     const CRect from = src ? *src : whole;
-    if (from.IsRectEmpty() || from.left < 0 || from.top < 0 || from.right > whole.right ||
-        from.bottom > whole.bottom)
+    if (from.IsRectEmpty() || from.left < 0 || from.top < 0 || from.left >= whole.right ||
+        from.top >= whole.bottom)
         return FALSE;
-    if (from.Size() == dst.Size()) {
-        painter.drawImage(dst.TopLeft().ToQPoint(), m_image, from.ToQRect());
+    // A source that runs past the picture's right or bottom edge (a strip
+    // cell taller than the strip) draws the part that exists, at the same
+    // scale, and leaves the rest of the destination as it was.
+    const QRect source = from.ToQRect().intersected(whole.ToQRect());
+    const qreal scaleX = qreal(dst.Width()) / from.Width();
+    const qreal scaleY = qreal(dst.Height()) / from.Height();
+    const QRect target(dst.left, dst.top, qRound(source.width() * scaleX), qRound(source.height() * scaleY));
+    if (target.size() == source.size()) {
+        painter.drawImage(target.topLeft(), m_image, source);
         return TRUE;
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(dst.ToQRect(), m_image, from.ToQRect());
+    painter.drawImage(target, m_image, source);
     painter.restore();
     return TRUE;
 }

@@ -2,12 +2,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -42,9 +47,20 @@ bool IsEnabled(const QStyleOption* option)
     return option->state & QStyle::State_Enabled;
 }
 
+// An edit the user cannot type into: framed like a disabled one until it is hot.
+bool IsReadOnlyEdit(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return text->isReadOnly();
+    return false;
+}
+
 // The frame of a field (edit, list, tree, combo box, spin box): a sunken edge
-// when hot, else a thin line with the field's own colour inside.
-void FieldFrame(QPainter* p, const QStyleOption* option, int rings = 2)
+// when hot, else a thin line with the field's own colour inside (the face
+// colour for a disabled or read-only field).
+void FieldFrame(QPainter* p, const QStyleOption* option, int rings = 2, bool readOnly = false)
 {
     const QPalette& pal = option->palette;
     const QRect r = option->rect;
@@ -56,7 +72,7 @@ void FieldFrame(QPainter* p, const QStyleOption* option, int rings = 2)
     if (IsHot(option) && IsEnabled(option))
         TwoRings(p, r, pal.color(QPalette::Dark), pal.color(QPalette::Light), pal.color(QPalette::Shadow),
                  pal.color(QPalette::Midlight));
-    else if (IsEnabled(option))
+    else if (IsEnabled(option) && !readOnly)
         TwoRings(p, r, pal.color(QPalette::Mid), pal.color(QPalette::Mid), pal.color(QPalette::Base),
                  pal.color(QPalette::Base));
     else
@@ -119,6 +135,49 @@ QColor ArrowColour(const QStyleOption* option)
                                  QPalette::ButtonText);
 }
 
+// A raised item (header section, track-bar thumb): a two-ring raised edge when
+// hot, else a light and a dark line round the face.
+void RaisedItem(QPainter* p, const QRect& r, const QPalette& pal, bool hot)
+{
+    p->fillRect(r, pal.color(QPalette::Button));
+    if (hot)
+        TwoRings(p, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow), pal.color(QPalette::Midlight),
+                 pal.color(QPalette::Dark));
+    else
+        TwoRings(p, r, pal.color(QPalette::Light), pal.color(QPalette::Dark), pal.color(QPalette::Button),
+                 pal.color(QPalette::Button));
+}
+
+// The IP-address control is four small edits in a row with dots between
+// them; it is framed as one field, hot while the mouse is over it or any of
+// its edits has the focus. Known by its class name: the control belongs to a
+// library above this one.
+bool IsAddressControl(const QObject* object)
+{
+    return object && object->inherits("CIPAddressCtrl");
+}
+
+bool AddressControlIsHot(const QWidget* control)
+{
+    if (control->underMouse())
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && control->isAncestorOf(focus);
+}
+
+void PaintAddressControl(QWidget* control)
+{
+    QStyleOption option;
+    option.initFrom(control);
+    option.palette.setCurrentColorGroup(control->isEnabled() ? QPalette::Active : QPalette::Disabled);
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    if (AddressControlIsHot(control))
+        option.state |= QStyle::State_MouseOver;
+    QPainter painter(control);
+    painter.fillRect(option.rect, option.palette.color(QPalette::Base));
+    FieldFrame(&painter, &option);
+}
+
 } // namespace
 
 CFlatStyle::CFlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -163,14 +222,55 @@ void CFlatStyle::polish(QWidget* widget)
     // enters and leaves.
     if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
         qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
-        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QScrollBar*>(widget) ||
+        qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
         qobject_cast<QTabBar*>(widget))
         widget->setAttribute(Qt::WA_Hover, true);
+    if (auto* header = qobject_cast<QHeaderView*>(widget))
+        header->viewport()->setAttribute(Qt::WA_Hover, true);
+    if (IsAddressControl(widget)) {
+        // One frame round the four edits: they lose their own and stand inside it.
+        widget->setAttribute(Qt::WA_Hover, true);
+        if (QLayout* layout = widget->layout())
+            layout->setContentsMargins(2, 2, 2, 2);
+        for (QLineEdit* field : widget->findChildren<QLineEdit*>()) {
+            field->setFrame(false);
+            field->installEventFilter(this);
+        }
+        widget->installEventFilter(this);
+    }
 }
 
 void CFlatStyle::unpolish(QWidget* widget)
 {
+    if (IsAddressControl(widget)) {
+        widget->removeEventFilter(this);
+        for (QLineEdit* field : widget->findChildren<QLineEdit*>())
+            field->removeEventFilter(this);
+    }
     QProxyStyle::unpolish(widget);
+}
+
+bool CFlatStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && IsAddressControl(widget)) {
+        switch (event->type()) {
+        case QEvent::Paint:
+            PaintAddressControl(widget);
+            return true;
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::EnabledChange:
+            widget->update();
+            break;
+        default:
+            break;
+        }
+    } else if (widget && IsAddressControl(widget->parentWidget()) &&
+               (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        widget->parentWidget()->update();
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 int CFlatStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
@@ -202,13 +302,13 @@ void CFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     switch (element) {
     case PE_FrameLineEdit:
     case PE_Frame:
-        FieldFrame(painter, option);
+        FieldFrame(painter, option, 2, IsReadOnlyEdit(widget));
         return;
     case PE_PanelLineEdit: {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         painter->fillRect(option->rect.adjusted(1, 1, -1, -1), pal.color(QPalette::Base));
         if (frame && frame->lineWidth > 0)
-            FieldFrame(painter, option);
+            FieldFrame(painter, option, 2, IsReadOnlyEdit(widget));
         return;
     }
     case PE_PanelButtonCommand:
@@ -226,7 +326,10 @@ void CFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     case PE_IndicatorCheckBox: {
         const QRect r = option->rect;
         painter->fillRect(r, IsEnabled(option) ? pal.color(QPalette::Base) : pal.color(QPalette::Button));
-        FieldFrame(painter, option);
+        // Only the mouse makes a check box hot: the focus never shows on its box.
+        QStyleOption box(*option);
+        box.state &= ~State_HasFocus;
+        FieldFrame(painter, &box);
         if (option->state & (State_On | State_NoChange)) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
@@ -245,9 +348,11 @@ void CFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->setBrush(IsEnabled(option) ? pal.color(QPalette::Base) : pal.color(QPalette::Button));
+        // Hot under the mouse only, as a check box.
+        const bool hot = option->state & State_MouseOver;
         painter->setPen(
-            QPen(IsHot(option) && IsEnabled(option) ? pal.color(QPalette::Shadow) : pal.color(QPalette::Mid),
-                 IsHot(option) ? 1.5 : 1.0));
+            QPen(hot && IsEnabled(option) ? pal.color(QPalette::Shadow) : pal.color(QPalette::Mid),
+                 hot ? 1.5 : 1.0));
         painter->drawEllipse(r);
         if (option->state & State_On) {
             painter->setPen(Qt::NoPen);
@@ -257,9 +362,6 @@ void CFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->restore();
         return;
     }
-    case PE_FrameGroupBox:
-        Ring(painter, option->rect, pal.color(QPalette::Mid), pal.color(QPalette::Mid));
-        return;
     case PE_FrameTabWidget:
         painter->fillRect(option->rect, pal.color(QPalette::Window));
         Ring(painter, option->rect, pal.color(QPalette::Light), pal.color(QPalette::Dark));
@@ -291,10 +393,17 @@ void CFlatStyle::drawControl(ControlElement element, const QStyleOption* option,
             frame->frameShape == QFrame::VLine)
             break;
         // Lists, trees and other framed areas are fields.
-        FieldFrame(painter, option,
-                   frame->lineWidth >= 2 || frame->frameShape == QFrame::StyledPanel ? 2 : 1);
+        FieldFrame(painter, option, frame->lineWidth >= 2 || frame->frameShape == QFrame::StyledPanel ? 2 : 1,
+                   IsReadOnlyEdit(widget));
         return;
     }
+    case CE_HeaderSection:
+        RaisedItem(painter, option->rect, pal, (option->state & State_MouseOver) && IsEnabled(option));
+        return;
+    case CE_ToolBar:
+        // Flat: the window's own colour, no gradient; only the button under the mouse is framed.
+        painter->fillRect(option->rect, pal.color(QPalette::Window));
+        return;
     case CE_TabBarTabShape: {
         const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
         if (!tab)
@@ -365,6 +474,30 @@ void CFlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             if (part.arrow != Qt::NoArrow)
                 Arrow(painter, r, part.arrow, ArrowColour(option));
         }
+        return;
+    }
+    case CC_Slider: {
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (!slider)
+            break;
+        const bool hot = IsHot(option) && IsEnabled(option);
+        // The channel: a sunken band along the groove's middle.
+        const QRect groove = proxy()->subControlRect(control, option, SC_SliderGroove, widget);
+        const bool horizontal = slider->orientation == Qt::Horizontal;
+        const QRect channel = horizontal ? QRect(groove.left(), groove.center().y() - 2, groove.width(), 4)
+                                         : QRect(groove.center().x() - 2, groove.top(), 4, groove.height());
+        if (hot)
+            TwoRings(painter, channel, pal.color(QPalette::Dark), pal.color(QPalette::Light),
+                     pal.color(QPalette::Shadow), pal.color(QPalette::Midlight));
+        else
+            TwoRings(painter, channel, pal.color(QPalette::Dark), pal.color(QPalette::Light),
+                     pal.color(QPalette::Button), pal.color(QPalette::Button));
+        if (slider->subControls & SC_SliderTickmarks) {
+            QStyleOptionSlider ticks(*slider);
+            ticks.subControls = SC_SliderTickmarks;
+            QProxyStyle::drawComplexControl(control, &ticks, painter, widget);
+        }
+        RaisedItem(painter, proxy()->subControlRect(control, option, SC_SliderHandle, widget), pal, hot);
         return;
     }
     case CC_ComboBox: {

@@ -6,10 +6,14 @@ class QApplication;
 
 // The look of every standard control of the program: flat. A control shows a
 // thin frame while the mouse is elsewhere and a sunken edge while the mouse
-// is over it or it has the focus; push buttons, check boxes, radio buttons,
-// combo boxes, spin boxes, scroll bars, tabs and group boxes are drawn flat in
-// the colours of its palette, soft blue greys that go with the skins. Skinned
-// controls draw their own pictures and are not touched.
+// is over it or it has the focus (a read-only edit's thin frame is that of a
+// disabled one); push buttons, check boxes and radio buttons (hot under the
+// mouse only, never for the focus), combo boxes, spin boxes, scroll bars,
+// tabs, header items, track bars and tool bars (only the button under the
+// mouse framed) are drawn flat in the colours of its palette, soft blue greys
+// that go with the skins. The IP-address control is framed as one field, hot
+// when any of its parts has the focus. Group boxes keep the base style's
+// look; skinned controls draw their own pictures and are not touched.
 class CFlatStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;
     void polish(QPalette& palette) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -3,14 +3,16 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 
 CRichEditEx::CRichEditEx(QWidget* parent) : QTextEdit(parent)
 {
     setReadOnly(true);
-    // No caret, no selection by mouse or keys: the transcript only shows.
-    setTextInteractionFlags(Qt::NoTextInteraction);
+    // Nothing is typed in; text is selected and copied with the keys only
+    // (Shift with the arrows, Ctrl+A, Ctrl+C): the left button selects nothing.
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
     // 180 twips: 9 points.
     QFont face(QStringLiteral("MS Sans Serif"));
@@ -52,4 +54,34 @@ void CRichEditEx::OnVScroll()
     m_bTrimming = true;
     TranscriptLines::DropOldestBeyondMax(*document());
     m_bTrimming = false;
+}
+
+// The left button never reaches the text, so dragging selects nothing; the
+// press still gives the transcript the focus for the keys.
+void CRichEditEx::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void CRichEditEx::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void CRichEditEx::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
 }

@@ -9,8 +9,8 @@
 
 // The coloured transcript of the chat windows. Text is appended at the end,
 // each piece in its own colour, size and weight; the user cannot type into it
-// or select in it by dragging. Once it holds more than kMaxLines lines, each
-// scroll drops the oldest line, so a long chat keeps about that many.
+// or select in it by dragging, but selects with the keys and copies. Once it holds more than kMaxLines lines,
+// each scroll drops the oldest line, so a long chat keeps about that many.
 class CRichEditEx : public QTextEdit
 {
     Q_OBJECT
@@ -31,6 +31,11 @@ public:
     // What a scroll does before the view moves: drops the first line and its
     // break while more than kMaxLines lines are held (one per scroll).
     void OnVScroll();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     bool m_bTrimming = false;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -43,6 +44,58 @@ QPixmap Frame(const QPixmap& strip, int width, int index)
     return strip.copy(index * width, 0, width, strip.height());
 }
 
+// An item of the tree. Its check state is also offered through Qt's check
+// state role, so code that reads or sets QTreeWidgetItem::checkState sees the
+// tree's own state: 2 and 4 read as checked, 3 as partly checked, 1 as not
+// checked. Setting it checks the item, or clears it and (for a workgroup) its
+// children, spreading as a click does.
+class CheckItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::CheckStateRole || column != 0)
+            return QTreeWidgetItem::data(column, role);
+        const int state = QTreeWidgetItem::data(0, kStateRole).toInt();
+        if (state == 0)
+            return {};
+        return IsCheckedState(state) ? Qt::Checked : state == 3 ? Qt::PartiallyChecked : Qt::Unchecked;
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        auto* tree = qobject_cast<CTreeCtrlEx*>(treeWidget());
+        if (role != Qt::CheckStateRole || column != 0 || !tree) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        const auto wanted = static_cast<Qt::CheckState>(value.toInt());
+        if (wanted == Qt::Checked) {
+            tree->SetCheck(this, CTreeCtrlEx::kCheck);
+        } else if (wanted == Qt::Unchecked && tree->GetCheckState(this) > 1) {
+            // From any checked or partly checked state to clear, children included.
+            tree->SetCheckState(this, 2);
+            tree->SetCheck(this, CTreeCtrlEx::kUncheck);
+        }
+    }
+};
+
+// The state pictures stand in the item's picture: the style's own check box is left out.
+class NoCheckBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+};
+
 } // namespace
 
 CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent)
@@ -50,6 +103,7 @@ CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setIconSize(QSize(kBoxSize, kBoxSize));
+    setItemDelegate(new NoCheckBoxDelegate(this));
 }
 
 void CTreeCtrlEx::SetStateImageList(const QPixmap& strip, int frameWidth)
@@ -70,7 +124,7 @@ void CTreeCtrlEx::SetImageList(const QPixmap& strip, int frameWidth)
 
 CTreeCtrlEx::HTREEITEM CTreeCtrlEx::InsertItem(const CString& text, HTREEITEM parent, int image)
 {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    auto* item = parent ? new CheckItem(parent) : new CheckItem(this);
     item->setText(0, QString::fromStdString(std::string(text)));
     item->setData(0, kImageRole, image);
     SetStateOf(item, 1);

@@ -13,7 +13,8 @@
 //   0 no check box, 1 not checked, 2 checked,
 //   3 partly checked (not itself, some child is), 4 checked after being partly checked.
 // An item counts as checked at 2 or 4. A press on an item's check box, icon or
-// label, or Space on the selected item, toggles it.
+// label, or Space on the selected item, toggles it. Items also answer
+// QTreeWidgetItem::checkState and setCheckState in these terms.
 class CTreeCtrlEx : public QTreeWidget
 {
     Q_OBJECT

@@ -302,8 +302,10 @@ bool CXTabCtrl::event(QEvent* event)
     if (event->type() == QEvent::KeyPress && !m_tabs.empty()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (const UINT command = TranslateKey(key->key(), key->modifiers())) {
-            SendNotify(TCN_KEYDOWN);
+            // The command runs first (its selection notices go out), then the
+            // parent hears that a key was translated.
             OnCommand(command);
+            SendNotify(TCN_KEYDOWN);
             event->accept();
             return true;
         }

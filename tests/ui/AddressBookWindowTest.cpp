@@ -7,6 +7,7 @@
 #include "contacts/PersonalInfoDlg.h"
 #include "contacts/SelectPersonDlg.h"
 #include "contactscore/AddressBookFiles.h"
+#include "contactsui/IPAddressCtrl.h"
 #include "contactsui/NetworkBrowseDlg.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
@@ -66,8 +67,24 @@ void Click(QWidget* window, int id)
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
+// Types the numbers of a dotted address into the IP control's fields, one
+// field each; fewer numbers leave the later fields blank.
+void TypeAddress(CIPAddressCtrl* address, const char* text)
+{
+    const QStringList numbers = QString::fromUtf8(text).split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* field = address->GetField(i);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        if (i < numbers.size())
+            QTest::keyClicks(field, numbers[i]);
+    }
+}
+
 void Type(QWidget* window, int id, const char* text)
 {
+    if (auto* address = GetDlgItemAs<CIPAddressCtrl>(window, id))
+        return TypeAddress(address, text);
     auto* edit = GetDlgItemAs<QLineEdit>(window, id);
     ASSERT_NE(edit, nullptr) << id;
     edit->selectAll();
@@ -501,7 +518,7 @@ TEST_F(AddressBookWindowTest, PersonEditorRowsChooseTheDefaultWayAndOkRefusesMis
         Type(modal, CPersonalInfoDlg::IDC_COMPUTER, "KIMPC");
         QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_IP), Qt::LeftButton, {},
                           QPoint(5, 10));
-        Type(modal, CPersonalInfoDlg::IDC_IPADDRESS, "300.1.2.3");
+        Type(modal, CPersonalInfoDlg::IDC_IPADDRESS, "");
         Click(modal, IDOK);
         Type(modal, CPersonalInfoDlg::IDC_IPADDRESS, "10.0.0.7");
         QTest::mouseClick(GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_EMAIL), Qt::LeftButton, {},
@@ -644,5 +661,59 @@ TEST_F(AddressBookWindowTest, ABookReadInPartSaysAtOpenAndOnOkThatChangesAreNotS
         EXPECT_EQ(told, c.told);
         std::ifstream in(path.c_str(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the file is left as it was";
+    }
+}
+
+// The IP row is the four-field IP control. Ok refuses an address typed only
+// in part, with the row on or off, instead of storing another address or
+// none; a blank control with the row off stores no address.
+TEST_F(AddressBookWindowTest, PersonEditorRefusesAHalfTypedAddress)
+{
+    const struct
+    {
+        bool ipRow;
+        const char* typed;
+        bool refused;
+        const char* stored;
+    } cases[] = {
+        {true, "10.0", true, ""}, {false, "10.0.5", true, ""}, {true, "10.0.0.9", false, "10.0.0.9"},
+        {false, "", false, ""},   {true, "", true, ""},        {false, "192.168.1.2", false, "192.168.1.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.refused)
+            m_prompt.AnswerBox(IDOK);
+        CPersonalInfoDlg editor(&m_parent);
+        editor.SetIPAddress("10.1.1.1");
+        bool refused = false;
+        auto driver = Drive({[&](QWidget* modal) {
+            auto* address = GetDlgItemAs<CIPAddressCtrl>(modal, CPersonalInfoDlg::IDC_IPADDRESS);
+            ASSERT_NE(address, nullptr);
+            EXPECT_EQ(address->GetAddress(), "10.1.1.1");
+            Type(modal, CPersonalInfoDlg::IDC_NAME, "Lee");
+            Click(modal, CPersonalInfoDlg::IDC_CHECK_EMAIL);
+            Type(modal, CPersonalInfoDlg::IDC_EMAIL, "lee@example.org");
+            // Typed with the row on; then the row is switched off again unless it stays.
+            QWidget* ipRow = GetDlgItem(modal, CPersonalInfoDlg::IDC_CHECK_IP);
+            QTest::mouseClick(ipRow, Qt::LeftButton, {}, QPoint(5, 10));
+            TypeAddress(address, c.typed);
+            if (!c.ipRow)
+                QTest::mouseClick(ipRow, Qt::LeftButton, {}, QPoint(5, 10));
+            const std::size_t asked = m_prompt.Questions().size();
+            Click(modal, IDOK);
+            refused = m_prompt.Questions().size() > asked;
+            if (refused) {
+                EXPECT_EQ(m_prompt.Questions().back().text, "Input IP address.");
+                EXPECT_TRUE(modal->isVisible());
+                Click(modal, IDCANCEL);
+            }
+        }});
+        const int result = editor.DoModal();
+        *driver = nullptr;
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(result, c.refused ? IDCANCEL : IDOK);
+        if (!c.refused) {
+            EXPECT_EQ(editor.GetPerson().GetIP(), c.stored);
+        }
     }
 }

@@ -72,6 +72,42 @@ TEST(RichEditExTest, TypingIntoTheTranscriptChangesNothing)
     EXPECT_EQ(edit.toPlainText(), QStringLiteral("kept\n"));
 }
 
+// Dragging with the mouse selects nothing, but the keys select and copy.
+TEST(RichEditExTest, KeysSelectAndCopyWhileDraggingSelectsNothing)
+{
+    CRichEditEx edit;
+    edit.resize(300, 120);
+    const COLORREF black = 0;
+    edit.AppendText("Ann : hello\r\nBob : hi\r\n", &black, 180, FALSE);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    QWidget* view = edit.viewport();
+    const QPoint from = edit.cursorRect(QTextCursor(edit.document())).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(120, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(120, 20));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, from + QPoint(10, 0));
+    EXPECT_FALSE(edit.textCursor().hasSelection());
+    EXPECT_TRUE(edit.hasFocus());
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(&edit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("Ann"));
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ann"));
+    SaveArtifact(edit, QStringLiteral("rich_edit_ex_key_selection"));
+
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Ann : hello\nBob : hi\n"));
+    // Still nothing typed in.
+    QTest::keyClicks(&edit, "x");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("Ann : hello\nBob : hi\n"));
+}
+
 // A long transcript loses its oldest line when it scrolls, never when text is appended.
 TEST(RichEditExTest, OverFullTranscriptDropsItsFirstLineAtTheNextScroll)
 {

@@ -155,6 +155,32 @@ TEST(DefaultSkinTest, StatesOfEveryButtonDifferAndEveryCaptionIsDrawn)
     EXPECT_GT(InkPixels(Cell(toolbarUp, 0, 20, 20)), 0);
 }
 
+// The dialog buttons stand on white dialogs and on the buddy window's
+// coloured bar: their rounded corners are transparent, their faces opaque.
+TEST(DefaultSkinTest, DialogButtonCornersShowTheWindowBehind)
+{
+    const QColor bar(107, 148, 173);
+    for (const char* name : {"Button1U.img", "Button1H.img", "Button2U.img", "Button2D.img"}) {
+        SCOPED_TRACE(name);
+        const CDib strip(Path(name));
+        ASSERT_TRUE(strip.IsLoaded());
+        const bool small = QString(name).startsWith("Button1");
+        const int w = small ? 59 : 60;
+        const int h = small ? 15 : 25;
+        QImage cell(w, h, QImage::Format_RGB32);
+        cell.fill(bar);
+        {
+            QPainter painter(&cell);
+            ASSERT_TRUE(strip.DrawFrame(0, 0, 0, w, h, painter));
+        }
+        for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            EXPECT_EQ(QColor(cell.pixel(corner)), bar) << corner.x() << "," << corner.y();
+        EXPECT_NE(QColor(cell.pixel(w / 2, 1)), bar);
+        EXPECT_EQ(qAlpha(strip.GetImage().pixel(w / 2, h / 2)), 255);
+        SaveArtifact(cell.scaled(w * 4, h * 4), QString("skin_dialog_button_on_bar_") + name);
+    }
+}
+
 TEST(DefaultSkinTest, ButtonsBlendIntoTheBackgroundWhereTheyStand)
 {
     const CDib send(Path("Skin/Default/Send.bmp"));

@@ -71,8 +71,8 @@ TEST(DibTest, FrameIndexOutsideTheStripDrawsNothing)
     const struct
     {
         int index, w, h;
-    } cases[] = {{-1, 10, 8}, {-7, 10, 8}, {3, 10, 8}, {1000000, 10, 8}, {2147483647, 10, 8},
-                 {0, 31, 8},  {0, 10, 9},  {0, 0, 8},  {0, -10, 8}};
+    } cases[] = {{-1, 10, 8},         {-7, 10, 8}, {3, 10, 8}, {1000000, 10, 8},
+                 {2147483647, 10, 8}, {0, 31, 8},  {0, 0, 8},  {0, -10, 8}};
     for (const auto& c : cases) {
         // Only the rectangle form of frame 0 with w = 10 is a frame of the strip
         // (it takes the picture's own height).
@@ -92,6 +92,43 @@ TEST(DibTest, FrameIndexOutsideTheStripDrawsNothing)
     EXPECT_EQ(dib.DrawFrame(0, 0, 2, 10, 8, painter), TRUE);
     painter.end();
     EXPECT_TRUE(AllPixels(last, Qt::blue));
+}
+
+// A cell taller or a source wider than the picture draws the part that
+// exists and leaves the rest of the destination alone.
+TEST(DibTest, ACellLargerThanThePictureDrawsThePartThatExists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(SaveStrip(dir.filePath(QStringLiteral("Button1U.img")), {Qt::red, Qt::green}, 10, 8));
+    const CDib dib(Path(dir, "Button1U.img"));
+    QImage canvas = Canvas(12, 12);
+    {
+        QPainter painter(&canvas);
+        EXPECT_EQ(dib.DrawFrame(1, 1, 1, 10, 11, painter), TRUE);
+    }
+    EXPECT_TRUE(AllPixels(canvas.copy(1, 1, 10, 8), Qt::green));
+    EXPECT_TRUE(AllPixels(canvas.copy(0, 9, 12, 3), Qt::white));
+    EXPECT_TRUE(AllPixels(canvas.copy(11, 0, 1, 12), Qt::white));
+    SaveArtifact(canvas, QStringLiteral("dib-cell-taller-than-strip"));
+
+    // Stretched: the part that exists keeps the scale of the whole source.
+    QImage stretched = Canvas(20, 20);
+    {
+        QPainter painter(&stretched);
+        const CRect source(10, 0, 20, 10); // two rows more than the picture holds
+        EXPECT_EQ(dib.Draw(painter, CRect(0, 0, 20, 20), &source), TRUE);
+    }
+    EXPECT_TRUE(AllPixels(stretched.copy(0, 0, 20, 16), Qt::green));
+    EXPECT_TRUE(AllPixels(stretched.copy(0, 16, 20, 4), Qt::white));
+
+    // A source that starts outside the picture still draws nothing.
+    QImage outside = Canvas(10, 10);
+    {
+        QPainter painter(&outside);
+        const CRect source(0, 8, 10, 12);
+        EXPECT_EQ(dib.Draw(painter, CRect(0, 0, 10, 10), &source), FALSE);
+    }
+    EXPECT_TRUE(AllPixels(outside, Qt::white));
 }
 
 TEST(DibTest, LargerDestinationStretchesWithoutBlending)

@@ -1,5 +1,6 @@
 #include "Artifacts.h"
 
+#include "contactsui/IPAddressCtrl.h"
 #include "controls/FlatStyle.h"
 #include "controls/WhitePalette.h"
 
@@ -8,18 +9,26 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -88,6 +97,13 @@ struct EveryControl
 QColor At(QWidget* widget, int x, int y)
 {
     return QColor(widget->grab().toImage().pixel(x, y));
+}
+
+// Moves the mouse onto a widget (its middle unless given), as the user does.
+void Hover(QWidget* widget, QPoint at = {})
+{
+    QTest::mouseMove(widget, at.isNull() ? widget->rect().center() : at);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -170,4 +186,222 @@ TEST_F(FlatStyleTest, WhiteListsAndWindowsStayBlackOnWhiteUnderADarkPalette)
     for (int x = row.left(); x < row.right(); ++x)
         darkest = std::min(darkest, qGray(image.pixel(x, row.center().y())));
     EXPECT_LT(darkest, 60) << "the row's text is black";
+}
+
+// The main behaviour: the field under the mouse shows the sunken edge, and
+// loses it when the mouse moves on to another control.
+TEST_F(FlatStyleTest, TheFieldUnderTheMouseIsHotUntilTheMouseMovesOn)
+{
+    EveryControl controls;
+    const QPalette pal = QApplication::palette();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls.dialog));
+    controls.button->setFocus();
+    Hover(controls.combo);
+    ASSERT_EQ(At(controls.edit, 0, 0), pal.color(QPalette::Mid));
+
+    Hover(controls.edit);
+    EXPECT_TRUE(controls.edit->underMouse());
+    EXPECT_EQ(At(controls.edit, 0, 0), pal.color(QPalette::Dark));
+    EXPECT_EQ(At(controls.edit, 1, 1), pal.color(QPalette::Shadow));
+    EXPECT_EQ(At(controls.edit, controls.edit->width() - 1, controls.edit->height() - 1),
+              pal.color(QPalette::Light));
+    SaveArtifact(controls.dialog, "flat_style_edit_hot");
+
+    Hover(controls.spin);
+    EXPECT_EQ(At(controls.edit, 0, 0), pal.color(QPalette::Mid));
+    EXPECT_EQ(At(controls.edit, 1, 1), pal.color(QPalette::Base));
+    EXPECT_EQ(At(controls.spin, 0, 0), pal.color(QPalette::Dark));
+}
+
+// A read-only edit is framed like a disabled one (the face colour inside the
+// thin line), an editable one in its own colour; the mouse makes each hot.
+TEST_F(FlatStyleTest, AReadOnlyEditIsFramedLikeADisabledOne)
+{
+    const QPalette pal = QApplication::palette();
+    QWidget window;
+    window.resize(300, 200);
+    const struct
+    {
+        const char* what;
+        QWidget* edit;
+        QColor inside;
+    } cases[] = {
+        {"editable", new QLineEdit("typed", &window), pal.color(QPalette::Base)},
+        {"read-only", new QLineEdit("shown", &window), pal.color(QPalette::Button)},
+        {"disabled", new QLineEdit("off", &window), pal.color(QPalette::Button)},
+        {"read-only log", new QPlainTextEdit("log", &window), pal.color(QPalette::Button)},
+    };
+    auto* focus = new QPushButton("Focus", &window); // keeps the focus off the edits
+    focus->setGeometry(220, 10, 70, 24);
+    static_cast<QLineEdit*>(cases[1].edit)->setReadOnly(true);
+    cases[2].edit->setEnabled(false);
+    static_cast<QPlainTextEdit*>(cases[3].edit)->setReadOnly(true);
+    for (int i = 0; i < 4; ++i)
+        cases[i].edit->setGeometry(10, 10 + i * 45, 200, i == 3 ? 40 : 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    focus->setFocus();
+    Hover(&window, QPoint(280, 190));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(At(c.edit, 0, 0), pal.color(QPalette::Mid));
+        EXPECT_EQ(At(c.edit, 1, 1), c.inside);
+    }
+    SaveArtifact(window, "flat_style_read_only_edits");
+    Hover(cases[1].edit);
+    EXPECT_EQ(At(cases[1].edit, 0, 0), pal.color(QPalette::Dark));
+    EXPECT_EQ(At(cases[1].edit, 1, 1), pal.color(QPalette::Shadow));
+}
+
+// Header items, track bars and tool-bar buttons: raised when the mouse is
+// over them, flat otherwise.
+TEST_F(FlatStyleTest, HeaderItemsTrackBarsAndToolBarsAreRestyled)
+{
+    const QPalette pal = QApplication::palette();
+    QWidget window;
+    window.resize(320, 260);
+    auto* list = new QTreeWidget(&window);
+    list->setHeaderLabels({"Name", "Address"});
+    // Only a header whose items are buttons shows the item under the mouse.
+    list->header()->setSectionsClickable(true);
+    list->setGeometry(10, 10, 300, 100);
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    slider->setGeometry(10, 120, 200, 30);
+    slider->setRange(0, 10);
+    slider->setValue(5);
+    auto* bar = new QToolBar(&window);
+    bar->setGeometry(10, 170, 200, 34);
+    auto* first = new QToolButton(bar);
+    first->setText("One");
+    first->setAutoRaise(true);
+    bar->addWidget(first);
+    auto* second = new QToolButton(bar);
+    second->setText("Two");
+    second->setAutoRaise(true);
+    bar->addWidget(second);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QHeaderView* header = list->header();
+    const QRect name(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+    const QRect address(header->sectionViewportPosition(1), 0, header->sectionSize(1), header->height());
+
+    // Nothing under the mouse: a light line above and left of each item, a dark one below and right.
+    Hover(&window, QPoint(315, 255));
+    const QImage quiet = header->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(quiet.pixel(name.topLeft())), pal.color(QPalette::Light));
+    EXPECT_EQ(QColor(quiet.pixel(name.bottomRight())), pal.color(QPalette::Dark));
+    EXPECT_EQ(QColor(quiet.pixel(name.center())), pal.color(QPalette::Button));
+    const QRect thumb = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = 0;
+        option.maximum = 10;
+        option.sliderPosition = option.sliderValue = 5;
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    }();
+    EXPECT_EQ(At(slider, thumb.left(), thumb.top()), pal.color(QPalette::Light));
+    EXPECT_EQ(At(slider, thumb.right(), thumb.bottom()), pal.color(QPalette::Dark));
+    EXPECT_EQ(At(first, 0, 0), pal.color(QPalette::Window));
+
+    // The header item under the mouse is raised, the other stays flat.
+    Hover(header->viewport(), name.center());
+    const QImage hot = header->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(hot.pixel(name.bottomRight())), pal.color(QPalette::Shadow));
+    EXPECT_EQ(QColor(hot.pixel(address.bottomRight())), pal.color(QPalette::Dark));
+    // The track bar under the mouse: its thumb raised.
+    Hover(slider, thumb.center());
+    EXPECT_EQ(At(slider, thumb.right(), thumb.bottom()), pal.color(QPalette::Shadow));
+    // The tool-bar button under the mouse is framed, the other is flat.
+    Hover(first);
+    EXPECT_EQ(At(first, 0, 0), pal.color(QPalette::Light));
+    EXPECT_EQ(At(second, 0, 0), pal.color(QPalette::Window));
+    SaveArtifact(window, "flat_style_header_slider_toolbar");
+}
+
+// The four edits of the IP-address control stand in one frame, hot while any
+// of them has the focus.
+TEST_F(FlatStyleTest, TheIpControlIsFramedAsOneFieldFocusedWhenAnyPartIs)
+{
+    const QPalette pal = QApplication::palette();
+    QWidget window;
+    window.resize(240, 80);
+    auto* address = new CIPAddressCtrl(&window);
+    address->setGeometry(10, 10, 140, 22);
+    address->SetAddress("192.168.0.1");
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 45, 140, 22);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Hover(&window, QPoint(230, 75));
+    other->setFocus();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(At(address, 0, 0), pal.color(QPalette::Mid));
+    EXPECT_EQ(At(address, 1, 1), pal.color(QPalette::Base));
+    // A field has no frame of its own: its edge is the field's colour.
+    QLineEdit* third = address->GetField(2);
+    EXPECT_EQ(At(address, third->x(), third->y()), pal.color(QPalette::Base));
+    EXPECT_EQ(At(address, third->x() + third->width() - 1, third->y() + third->height() - 1),
+              pal.color(QPalette::Base));
+    SaveArtifact(window, "flat_style_ip_control");
+
+    for (int part : {0, 3}) {
+        SCOPED_TRACE(part);
+        address->GetField(part)->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(At(address, 0, 0), pal.color(QPalette::Dark));
+        EXPECT_EQ(At(address, 1, 1), pal.color(QPalette::Shadow));
+    }
+    SaveArtifact(window, "flat_style_ip_control_focused");
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(At(address, 0, 0), pal.color(QPalette::Mid));
+}
+
+// A group box keeps the base style's look; a check box's box is hot under the
+// mouse but never for the focus.
+TEST_F(FlatStyleTest, GroupBoxesAreLeftAloneAndCheckBoxesNeverShowTheFocus)
+{
+    const QPalette pal = QApplication::palette();
+    QWidget window;
+    window.resize(260, 140);
+    auto* group = new QGroupBox("Group", &window);
+    group->setGeometry(10, 10, 200, 50);
+    auto* check = new QCheckBox("Check box", &window);
+    check->setGeometry(10, 70, 120, 22);
+    auto* other = new QCheckBox("Other", &window);
+    other->setGeometry(10, 100, 120, 22);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Hover(&window, QPoint(250, 130));
+
+    // The group box frame is the base style's own.
+    std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+    QStyleOptionFrame frame;
+    frame.initFrom(group);
+    frame.rect = QRect(0, 0, 120, 50);
+    QImage flat(120, 50, QImage::Format_RGB32);
+    QImage plain(120, 50, QImage::Format_RGB32);
+    for (auto [image, style] : {std::pair{&flat, group->style()}, std::pair{&plain, base.get()}}) {
+        image->fill(Qt::white);
+        QPainter painter(image);
+        style->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, group);
+    }
+    EXPECT_EQ(flat, plain);
+
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    const QImage unfocused = check->grab().toImage().copy(box);
+    check->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(check->hasFocus());
+    EXPECT_EQ(check->grab().toImage().copy(box), unfocused);
+    EXPECT_EQ(At(check, box.left(), box.top()), pal.color(QPalette::Mid));
+    Hover(check, box.center());
+    EXPECT_EQ(At(check, box.left(), box.top()), pal.color(QPalette::Dark));
+    SaveArtifact(window, "flat_style_group_and_check");
 }

@@ -378,3 +378,88 @@ TEST_F(NetworkWindowTest, TheDuplicateChooserGivesThePersonPicked)
     EXPECT_EQ(none.GetSelected(), -1);
     EXPECT_EQ(none.GetResult(), "{[<CANCLED>]}");
 }
+
+// The tree is the check tree: a press on a name toggles it as a press on its
+// box does, a workgroup spreads to its computers, and the box shows the state.
+TEST_F(NetworkWindowTest, APressOnAnItemsNameTogglesItAndItsBoxShowsTheState)
+{
+    Open();
+    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    CTreeCtrlEx& tree = *network.GetTree();
+    QTreeWidgetItem* team = Find(tree, "TEAM");
+    network.ExpandWorkgroup(team);
+    QTreeWidgetItem* alpha = Find(tree, "ALPHA");
+    ASSERT_NE(alpha, nullptr);
+    network.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&network));
+
+    // Dark pixels in the item's check box, which a tick adds to.
+    const auto inkInBox = [&](QTreeWidgetItem* item) {
+        const QImage shown = tree.viewport()->grab().toImage();
+        const QRect row = tree.visualItemRect(item);
+        int ink = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x < row.left() + 14; ++x)
+                ink += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
+        return ink;
+    };
+    const auto pressName = [&](QTreeWidgetItem* item, Qt::KeyboardModifiers keys = {}) {
+        const QRect row = tree.visualItemRect(item);
+        const QPoint label(row.left() + tree.iconSize().width() + 12, row.center().y());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, keys, label);
+    };
+
+    const int clear = inkInBox(alpha);
+    pressName(alpha);
+    EXPECT_EQ(tree.GetCheckState(alpha), 2);
+    EXPECT_EQ(tree.GetCheckState(team), 3);
+    EXPECT_GT(inkInBox(alpha), clear + 5);
+    EXPECT_EQ(tree.currentItem(), alpha);
+    EXPECT_EQ(RecipientText(), "ALPHA");
+    EXPECT_EQ(Checked(tree), std::vector<CString>{"ALPHA"});
+
+    pressName(team);
+    EXPECT_EQ(tree.GetCheckState(team), 2);
+    EXPECT_EQ(tree.GetCheckState(Find(tree, "BRAVO")), 2);
+    EXPECT_EQ(Checked(tree), std::vector<CString>{"TEAM"});
+    SaveArtifact(network, "network_window_checked_by_name");
+
+    pressName(team);
+    EXPECT_EQ(tree.GetCheckState(alpha), 1);
+    EXPECT_EQ(inkInBox(alpha), clear);
+    EXPECT_TRUE(Checked(tree).empty());
+    network.DestroyWindow();
+}
+
+// In both choosers a first click on a row selects it and a second click on
+// the selected row chooses it, as Ok does.
+TEST_F(NetworkWindowTest, ASecondClickOnTheSelectedRowChoosesIt)
+{
+    const auto clickRow = [](QTreeWidget& list, int row) {
+        QTreeWidgetItem* item = list.topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+    };
+
+    CSelectDuplicatedPerson chooser;
+    chooser.SetPersons({"Park", "Park", "Park"}, {"10.0.0.1", "PARK-PC", "park@example.com"});
+    ASSERT_TRUE(chooser.CreateModeless());
+    clickRow(*chooser.GetList(), 2);
+    EXPECT_TRUE(chooser.isVisible()) << "the first click only selects";
+    EXPECT_EQ(chooser.GetResult(), "");
+    clickRow(*chooser.GetList(), 2);
+    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_EQ(chooser.GetResult(), "park@example.com");
+
+    AddPerson("Mina", "10.0.0.3", true);
+    AddPerson("Bo", "10.0.0.2", true);
+    CSelectIPDlg select;
+    ASSERT_TRUE(select.CreateModeless());
+    clickRow(*select.GetList(), 1);
+    EXPECT_TRUE(select.isVisible());
+    clickRow(*select.GetList(), 1);
+    EXPECT_FALSE(select.isVisible());
+    EXPECT_EQ(select.GetIP(), "10.0.0.3");
+    EXPECT_EQ(select.GetName(), "Mina");
+}

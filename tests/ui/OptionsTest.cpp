@@ -11,6 +11,8 @@
 #include "app/PopupPage.h"
 #include "app/SoundPage.h"
 #include "appcore/MessageBoxFiles.h"
+#include "controls/ColourPicker.h"
+#include "controls/ColourPopup.h"
 #include "controls/FlatStyle.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
@@ -40,6 +42,27 @@ void Click(QWidget* page, int id)
     QWidget* button = GetDlgItem(page, id);
     ASSERT_NE(button, nullptr) << id;
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// Drops a colour picker down and clicks one of its pop-up's cells or boxes.
+void PickColour(QWidget* page, int id, int cell)
+{
+    auto* picker = qobject_cast<CColourPicker*>(GetDlgItem(page, id));
+    ASSERT_NE(picker, nullptr) << id;
+    QTest::mouseClick(picker, Qt::LeftButton);
+    CColourPopup* popup = picker->GetPopup();
+    ASSERT_NE(popup, nullptr) << id;
+    const QPoint at = popup->GetCellRect(cell).center();
+    QTest::mouseMove(popup, at);
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->GetPopup(), nullptr) << id;
+}
+
+// "More Colours...": the colour comes from the prompt's colour dialog.
+void PickMoreColours(QWidget* page, int id)
+{
+    PickColour(page, id, CColourPopup::kCustomBox);
 }
 
 void Type(QWidget* page, int id, const QString& text)
@@ -146,7 +169,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
         SetNumber(popup, CPopupPage::IDC_SPEED, 3);
 
         for (int id : CColorPage::kPickerIds)
-            Click(sheet.GetColorPage(), id);
+            PickMoreColours(sheet.GetColorPage(), id);
 
         SetNumber(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_SENT, 10);
         SetNumber(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_RECEIVED, 20);
@@ -250,7 +273,7 @@ TEST_F(OptionsTest, CancelChangesNothing)
     m_prompt.AnswerColor(RGB(1, 2, 3));
     ASSERT_TRUE(RunOptions([&](COptionSheet& sheet) {
         Type(sheet.GetPersonalInfoPage(), CPersonalInfoPage::IDC_NAME, "Someone else");
-        Click(sheet.GetColorPage(), CColorPage::kPickerIds[0]);
+        PickMoreColours(sheet.GetColorPage(), CColorPage::kPickerIds[0]);
         SetNumber(sheet.GetBoxCapacityPage(), CBoxCapacityPage::IDC_SENT, 5);
         Click(sheet.GetMiscPage(), CMiscPage::kCheckIds[CMiscPage::confirm]);
         QTest::mouseClick(GetDlgItem(&sheet, IDCANCEL), Qt::LeftButton);
@@ -327,4 +350,51 @@ TEST(SoundPageTest, AnEditShowsTheFileNameOfItsPath)
     EXPECT_EQ(CSoundPage::ShownName("/home/a/Ring.wav"), "Ring.wav");
     EXPECT_EQ(CSoundPage::ShownName("C:\\Sounds\\Bell.wav"), "Bell.wav");
     EXPECT_EQ(CSoundPage::ShownName("Bell.wav"), "Bell.wav");
+}
+
+// Each colour of the page is a colour picker showing it; a picker drops down
+// the grid of named colours with "More Colours..." and no "Automatic" entry,
+// and a cell clicked there is the colour Ok stores.
+TEST_F(OptionsTest, TheColourPageIsSixPickersWhoseGridChoiceOkStores)
+{
+    WriteSettings({{{"Color", "SendTitleBkg"}, "217 229 252"}, {{"Color", "ChatBackground"}, "0 0 139"}});
+    StartOwner();
+    ASSERT_TRUE(RunOptions([&](COptionSheet& sheet) {
+        sheet.GetTabs()->SelectTab(COptionSheet::colorPage);
+        CColorPage* page = sheet.GetColorPage();
+        const QImage shown = page->grab().toImage();
+        const struct
+        {
+            CColorPage::Colour which;
+            QColor colour;
+        } expected[] = {{CColorPage::titleBackground, QColor(217, 229, 252)},
+                        {CColorPage::chatBackground, QColor(0, 0, 139)}};
+        for (const auto& e : expected) {
+            CColourPicker* picker = page->GetPicker(e.which);
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->GetDefaultText(), "");
+            EXPECT_EQ(picker->GetCustomText(), "More Colours...");
+            const QPoint centre = picker->mapTo(page, picker->rect().center());
+            EXPECT_EQ(shown.pixelColor(centre), e.colour) << e.which;
+        }
+
+        CColourPicker* chat = page->GetPicker(CColorPage::chatText);
+        QTest::mouseClick(chat, Qt::LeftButton);
+        CColourPopup* popup = chat->GetPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(popup->GetCellRect(CColourPopup::kDefaultBox).isEmpty());
+        EXPECT_FALSE(popup->GetCellRect(CColourPopup::kCustomBox).isEmpty());
+        const QPoint red = popup->GetCellRect(16).center();
+        QTest::mouseMove(popup, red);
+        EXPECT_EQ(popup->GetHotIndex(), 16);
+        SaveArtifact(*popup, "options_color_popup");
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, red);
+        QApplication::processEvents();
+        EXPECT_EQ(chat->GetColour(), RGB(255, 0, 0));
+        EXPECT_EQ(page->GetColor(CColorPage::chatText), RGB(255, 0, 0));
+        SaveArtifact(sheet, "options_color_pickers");
+        QTest::mouseClick(GetDlgItem(&sheet, IDOK), Qt::LeftButton);
+    }));
+    EXPECT_EQ(ReadSetting("Color", "ChatFont"), "255 0 0");
+    EXPECT_EQ(ReadSetting("Color", "ChatBackground"), "0 0 139");
 }

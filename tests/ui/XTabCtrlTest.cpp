@@ -238,8 +238,11 @@ TEST(XTabCtrlTest, KeysMoveTheSelectionAndWrapAround)
         w.codes.clear();
         QTest::keyClick(w.tabs, static_cast<Qt::Key>(step.key), step.modifiers);
         EXPECT_EQ(w.tabs->GetCurSel(), step.expected) << "key " << step.key;
+        // The selection notices of the command, then the key notice last.
         ASSERT_FALSE(w.codes.empty());
-        EXPECT_EQ(w.codes.front(), TCN_KEYDOWN);
+        EXPECT_EQ(w.codes.back(), TCN_KEYDOWN);
+        const std::vector<int> selection{TCN_SELCHANGING, TCN_SELCHANGE, TCN_KEYDOWN};
+        EXPECT_EQ(w.codes, selection) << "key " << step.key;
     }
     // Keys that are not part of the interface leave everything alone.
     w.codes.clear();

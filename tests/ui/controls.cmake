@@ -20,7 +20,7 @@ tw_add_test(hyper_link_test
 # The flat look of the standard controls, offscreen, with pixel checks.
 tw_add_test(flat_style_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlatStyleTest.cpp
-    LIBS tw_ui_test_main tw_controls)
+    LIBS tw_ui_test_main tw_controls tw_contactsui)
 # The folder picker over a scripted prompt and real folders.
 tw_add_test(dir_dialog_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DirDialogTest.cpp

@@ -1,5 +1,7 @@
 #include "SkinGen.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 
@@ -44,6 +46,8 @@ QImage Strip(const std::vector<QImage>& cells)
     const int h = cells.front().height();
     QImage strip = NewImage(w * static_cast<int>(cells.size()), h);
     QPainter painter(&strip);
+    // Cells are copied as they are, transparent pixels included.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].size() != QSize(w, h))
             Fail("cells of unequal size");
@@ -124,6 +128,36 @@ void DrawMark(QPainter& painter, const QRectF& rect, const QColor& first, const 
 void SaveBitmap(const QImage& image, const QString& path)
 {
     if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"))
+        Fail("cannot write " + path);
+}
+
+void SaveBitmapWithAlpha(const QImage& image, const QString& path)
+{
+    // A 32-bit Windows bitmap with a version 4 header whose bit fields name
+    // an alpha channel; rows stored bottom up, blue, green, red, alpha.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    constexpr quint32 kFileHeader = 14;
+    constexpr quint32 kInfoHeader = 108;
+    const quint32 data = static_cast<quint32>(argb.width()) * static_cast<quint32>(argb.height()) * 4;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(kFileHeader + kInfoHeader + data) << quint16(0) << quint16(0)
+        << quint32(kFileHeader + kInfoHeader);
+    out << kInfoHeader << qint32(argb.width()) << qint32(argb.height()) << quint16(1) << quint16(32)
+        << quint32(3) /* BI_BITFIELDS */ << data << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    out << quint32(0x00FF0000) << quint32(0x0000FF00) << quint32(0x000000FF) << quint32(0xFF000000);
+    out << quint32(0x73524742);  // "sRGB"
+    for (int i = 0; i < 12; ++i) // end points and gamma, unused with sRGB
+        out << quint32(0);
+    for (int y = argb.height() - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            out << quint32(row[x]);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         Fail("cannot write " + path);
 }
 

@@ -63,6 +63,9 @@ void DrawMark(QPainter& painter, const QRectF& rect, const QColor& first, const 
 
 // Saves as a Windows bitmap (24 bits per pixel), whatever the extension; exits on failure.
 void SaveBitmap(const QImage& image, const QString& path);
+// Saves as a 32-bit Windows bitmap that keeps the alpha channel (transparent
+// corners of a button that stands on windows of different colours).
+void SaveBitmapWithAlpha(const QImage& image, const QString& path);
 
 // Backgrounds of the send window, the receive view and the network window.
 QImage SendBackground();

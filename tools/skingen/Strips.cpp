@@ -317,6 +317,12 @@ void SaveShared(const QImage& strip, const QString& dir, const QString& skinDir,
     SaveBitmap(strip, Join(skinDir, name));
 }
 
+void SaveSharedWithAlpha(const QImage& strip, const QString& dir, const QString& skinDir, const QString& name)
+{
+    SaveBitmapWithAlpha(strip, Join(dir, name));
+    SaveBitmapWithAlpha(strip, Join(skinDir, name));
+}
+
 // Where each toolbar cell is shown: which background, and at what point.
 struct ChipUse
 {
@@ -402,6 +408,8 @@ void WriteLink(const QString& skinDir, const QImage& send)
 
 void WriteDialogButtons(const QString& dir, const QString& skinDir)
 {
+    // The dialog buttons stand on white dialogs and on coloured bars alike:
+    // they start transparent, so their rounded corners show what is behind.
     // Button1: 59 x 15, the frame index a dialog passes picks the caption.
     const QStringList first = {"Ok",   "Cancel",   "Edit",    "Delete",    "Add",  "Make",
                                "Join", "+ Person", "+ Group", "Addresses", "Link", "Browse"};
@@ -412,12 +420,12 @@ void WriteDialogButtons(const QString& dir, const QString& skinDir)
     for (const auto& [state, suffix] : states) {
         std::vector<QImage> cells1;
         for (const QString& caption : first)
-            cells1.push_back(PushButton(59, 15, caption, state, NewImage(59, 15)));
-        SaveShared(Strip(cells1), dir, skinDir, "Button1" + suffix + ".img");
+            cells1.push_back(PushButton(59, 15, caption, state, NewImage(59, 15, Qt::transparent)));
+        SaveSharedWithAlpha(Strip(cells1), dir, skinDir, "Button1" + suffix + ".img");
         std::vector<QImage> cells2;
         for (const QString& caption : second)
-            cells2.push_back(PushButton(60, 25, caption, state, NewImage(60, 25)));
-        SaveShared(Strip(cells2), dir, skinDir, "Button2" + suffix + ".img");
+            cells2.push_back(PushButton(60, 25, caption, state, NewImage(60, 25, Qt::transparent)));
+        SaveSharedWithAlpha(Strip(cells2), dir, skinDir, "Button2" + suffix + ".img");
     }
 }
 
