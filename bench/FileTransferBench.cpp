@@ -1,13 +1,25 @@
 // Sends one file (1 GiB unless given in MiB) from a file sender to one
-// receiver on loopback into a tmpfs folder, and copies the same file over a
-// plain TCP connection in the same run; prints both throughputs and the peak
-// resident memory of the sending and the receiving process. A first round
-// with a 64 MiB file shows whether memory grows with the file size.
+// receiver on loopback into a tmpfs folder, and prints its throughput beside
+// two yardsticks taken in the same round, each between two processes over a
+// loopback TCP connection:
+//
+// - a sendfile copy: a forked child sendfile()s the file to this process,
+//   which writes it to the tmpfs folder (the fastest plain copy);
+// - the loopback limit: the same, with the bytes dropped on arrival.
+//
+// The file sender's pauses between header, data and tags (3.5 s per file)
+// keep the pieces apart for the receiver; they are fixed waits, not
+// throughput. The transfer runs twice a round: with the pauses set to zero
+// (throughput), and with the pauses a real peer's stream has (how long a user
+// waits per file). Each round takes turns between the four; the figures are
+// given as min, median and max over the rounds, with the peak resident memory
+// of the sending and the receiving process. A first round with a 64 MiB file
+// shows whether memory grows with the file size.
 //
 // Sender and receiver run in processes of their own (127.0.0.180 and
-// 127.0.0.181, TCP 7751), so each one's memory is its own. The sender's
-// pauses between header, data and tags (3.5 s per file) are set to zero
-// here: they are fixed waits, not throughput.
+// 127.0.0.181, TCP 7751), so each one's memory is its own.
+//
+//     file_transfer [MiB=1024] [rounds=3]
 
 #include "ProcessStats.h"
 #include "platform/base/MessageQueue.h"
@@ -15,6 +27,7 @@
 #include "transfercore/FTPServer.h"
 #include "transfercore/TransferMessages.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +35,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,11 +77,13 @@ sockaddr_in Address(const char* ip, int port)
     return address;
 }
 
-// The same file through one plain TCP connection, read and written in 1 MiB
-// blocks; seconds from connecting to the last byte written to disk.
-double PlainCopy(const std::string& from, const std::string& to)
+// The same file from a forked child, which sendfile()s it into one loopback
+// TCP connection, to this process, which writes it to `to` in 1 MiB reads, or
+// drops the bytes when `to` is empty; seconds from connecting to the last
+// byte written (or read).
+double SendfileCopy(const std::string& from, const std::string& to)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = Address(kSender, 0);
@@ -77,37 +92,36 @@ double PlainCopy(const std::string& from, const std::string& to)
     socklen_t length = sizeof address;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
 
-    std::thread sender([&] {
+    const pid_t sender = fork();
+    if (sender == 0) {
         const int peer = ::accept(listener, nullptr, nullptr);
         const int fd = ::open(from.c_str(), O_RDONLY);
-        std::vector<char> buffer(1 << 20);
-        ssize_t n;
-        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = ::write(peer, buffer.data() + done, static_cast<std::size_t>(n - done));
-                if (w <= 0)
-                    break;
-                done += w;
-            }
-        ::close(fd);
-        ::close(peer);
-    });
+        struct stat status
+        {
+        };
+        ::fstat(fd, &status);
+        for (off_t offset = 0; offset < status.st_size;)
+            if (::sendfile(peer, fd, &offset, static_cast<std::size_t>(status.st_size - offset)) <= 0)
+                _exit(1);
+        _exit(0);
+    }
+    ::close(listener);
     const auto start = Clock::now();
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local = Address(kReceiver, 0);
     ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
     ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = to.empty() ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::vector<char> buffer(1 << 20);
     ssize_t n;
     while ((n = ::read(socket, buffer.data(), buffer.size())) > 0)
-        if (::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
+        if (fd >= 0 && ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n)
             break;
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::close(socket);
-    sender.join();
-    ::close(listener);
+    waitpid(sender, nullptr, 0);
     return seconds;
 }
 
@@ -159,14 +173,18 @@ Result Collect(pid_t pid, int readEnd)
     return result;
 }
 
-void Round(const std::string& folder, long long bytes)
+// One file from a file sender to a receiver, each in a process of its own;
+// seconds from the receiver's Connect to the file complete on disk.
+struct Transfer
 {
-    const std::string source = folder + "/source.bin";
-    WriteSource(source, bytes);
-    const double plain = PlainCopy(source, folder + "/plain.bin");
-    ::unlink((folder + "/plain.bin").c_str());
-    ::mkdir((folder + "/down").c_str(), 0700);
+    Result sent;
+    Result received;
+    bool Ok() const { return sent.ok && received.ok; }
+};
 
+Transfer SendFile(const std::string& folder, const std::string& source, const CFTPServer::Pauses& pauses)
+{
+    ::mkdir((folder + "/down").c_str(), 0700);
     int senderPipe = -1;
     int senderReady[2];
     if (pipe(senderReady) != 0)
@@ -174,7 +192,7 @@ void Round(const std::string& folder, long long bytes)
     const pid_t sender = Spawn(senderPipe, [&] {
         CMessageQueue queue;
         CFTPServer server(&queue, kSender);
-        server.SetPauses({{}, {}, {}, {}});
+        server.SetPauses(pauses);
         CStringList addresses, paths, names;
         addresses.AddTail(kReceiver);
         paths.AddTail(source);
@@ -210,18 +228,74 @@ void Round(const std::string& folder, long long bytes)
         result.kb = PeakRssKb();
         return result;
     });
-    const Result received = Collect(receiver, receiverPipe);
-    const Result sent = Collect(sender, senderPipe);
+    Transfer transfer;
+    transfer.received = Collect(receiver, receiverPipe);
+    transfer.sent = Collect(sender, senderPipe);
     ::unlink((folder + "/down/received.bin").c_str());
     ::rmdir((folder + "/down").c_str());
-    ::unlink(source.c_str());
+    return transfer;
+}
 
+struct Figures
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures Summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void PrintFigures(const char* what, const std::vector<double>& values, const char* unit)
+{
+    const Figures f = Summarise(values);
+    std::printf("    %-38s min %8.2f  median %8.2f  max %8.2f %s\n", what, f.min, f.median, f.max, unit);
+}
+
+void Round(const std::string& folder, long long bytes, int rounds)
+{
+    const std::string source = folder + "/source.bin";
+    WriteSource(source, bytes);
     const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
-    std::printf("%8.0f MiB  plain TCP %7.1f MiB/s   file transfer %7.1f MiB/s (%.2f of plain)%s\n", mib,
-                mib / plain, mib / received.seconds, plain / received.seconds,
-                received.ok && sent.ok ? "" : "  FAILED");
-    std::printf("%8s      peak resident memory: sender %ld KiB, receiver %ld KiB\n", "", sent.kb,
-                received.kb);
+    std::printf("%.0f MiB, %d round%s:\n", mib, rounds, rounds == 1 ? "" : "s");
+
+    std::vector<double> copyRates, dropRates, transferRates, ofCopy, ofDrop, waits;
+    long senderKb = 0, receiverKb = 0;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        const double copy = SendfileCopy(source, folder + "/copy.bin");
+        ::unlink((folder + "/copy.bin").c_str());
+        const double drop = SendfileCopy(source, {});
+        const Transfer fast = SendFile(folder, source, {{}, {}, {}, {}});
+        const Transfer real = SendFile(folder, source, CFTPServer::Pauses{});
+        ok = ok && fast.Ok() && real.Ok();
+        senderKb = std::max({senderKb, fast.sent.kb, real.sent.kb});
+        receiverKb = std::max({receiverKb, fast.received.kb, real.received.kb});
+        const double seconds = fast.received.seconds;
+        std::printf("  round %d: sendfile copy %7.1f MiB/s, loopback limit %7.1f MiB/s, file transfer "
+                    "%7.1f MiB/s without pauses, %.2f s per file with a real peer's pauses%s\n",
+                    round + 1, mib / copy, mib / drop, mib / seconds, real.received.seconds,
+                    fast.Ok() && real.Ok() ? "" : "  FAILED");
+        std::fflush(stdout);
+        copyRates.push_back(mib / copy);
+        dropRates.push_back(mib / drop);
+        transferRates.push_back(mib / seconds);
+        ofCopy.push_back(copy / seconds);
+        ofDrop.push_back(drop / seconds);
+        waits.push_back(real.received.seconds);
+    }
+    ::unlink(source.c_str());
+    PrintFigures("sendfile copy to tmpfs:", copyRates, "MiB/s");
+    PrintFigures("loopback limit (bytes dropped):", dropRates, "MiB/s");
+    PrintFigures("file transfer, no pauses:", transferRates, "MiB/s");
+    PrintFigures("  of the sendfile copy:", ofCopy, "");
+    PrintFigures("  of the loopback limit:", ofDrop, "");
+    PrintFigures("user waits per file (real pauses):", waits, "s");
+    std::printf("    peak resident memory: sender %ld KiB, receiver %ld KiB%s\n", senderKb, receiverKb,
+                ok ? "" : "   (a transfer FAILED)");
 }
 
 } // namespace
@@ -229,6 +303,7 @@ void Round(const std::string& folder, long long bytes)
 int main(int argc, char** argv)
 {
     const long long mib = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     unsetenv("TANDEMWISP_ADDRESS");
     char pattern[] = "/dev/shm/tw-bench-XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -236,8 +311,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string folder = pattern;
-    Round(folder, 64LL << 20);
-    Round(folder, mib << 20);
+    Round(folder, 64LL << 20, 1);
+    Round(folder, mib << 20, rounds);
     ::rmdir(folder.c_str());
     return 0;
 }
