@@ -20,8 +20,9 @@ namespace {
 // Progress is posted at most this often, and at the end of each file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // The largest read one data event carries: large reads keep the receiver
-// up with the sender; the stream is read the same whatever the size.
-constexpr int kReadSize = 65535;
+// up with the sender (fewer reads and writes per file); the stream is read
+// the same whatever the size.
+constexpr int kReadSize = 1024 * 1024;
 
 // A received file is stored as "name (2).ext" and so on when its name is
 // taken; past this number the file is refused.
@@ -138,7 +139,7 @@ void CFTPClient::StopReceiving()
     m_wake.notify_all();
 }
 
-int CFTPClient::OnDataIn(const char* data, WORD length)
+int CFTPClient::OnData(const char* data, std::size_t length)
 {
     std::lock_guard lock(m_lock);
     if (m_stopped || m_ended)

@@ -63,7 +63,7 @@ public:
     bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:
-    int OnDataIn(const char* data, WORD length) override;
+    int OnData(const char* data, std::size_t length) override;
     int OnDisconnected(int statusCode, const char* description) override;
     int OnError(int code, const char* description) override;
 

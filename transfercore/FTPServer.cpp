@@ -2,11 +2,17 @@
 
 #include "core/FileExceptionText.h"
 #include "platform/base/File.h"
+#include "platform/base/FileException.h"
 #include "platform/net/NetError.h"
 #include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 #include <utility>
 
@@ -14,6 +20,41 @@ namespace {
 
 // Progress is posted at most this often, and at the end of each file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+// The text of a failure to open or read a file to send.
+CString FileFailureText(int cause)
+{
+    const char* text = GetFileExceptionText(cause);
+    return text ? text : GetFileExceptionText(CFileException::genericException);
+}
+
+// The size of an open file; -1 when it cannot be told.
+std::int64_t FileSize(int fd)
+{
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+// A file opened for reading, closed with the object.
+class CReadOnlyFile
+{
+public:
+    explicit CReadOnlyFile(const CString& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~CReadOnlyFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CReadOnlyFile(const CReadOnlyFile&) = delete;
+    CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -243,11 +284,26 @@ bool CFTPServer::SendAll(Session& session, const char* data, std::size_t length)
     }
 }
 
+bool CFTPServer::SendFileAll(Session& session, int fd, std::int64_t offset, std::size_t length)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (session.stop)
+                return false;
+        }
+        const int result = m_net.SendFile(session.id, fd, offset, length);
+        if (result == 0)
+            return true;
+        if (result != kNetErrWouldBlock)
+            return false;
+    }
+}
+
 void CFTPServer::Transfer(const std::shared_ptr<Session>& session)
 {
     const Files& files = *session->files;
     const int fileCount = static_cast<int>(files.paths.size());
-    std::vector<char> buffer(kPieceSize);
     std::int64_t sent = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     const auto finish = [&] {
@@ -256,45 +312,39 @@ void CFTPServer::Transfer(const std::shared_ptr<Session>& session)
     };
 
     for (int i = 0; i < fileCount; ++i) {
-        CFile file;
-        std::int64_t size = 0;
-        try {
-            CFileException error;
-            if (!file.Open(files.paths[i], CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary,
-                           &error))
-                throw error;
-            size = file.GetLength();
-        } catch (const CFileException& error) {
-            const char* text = GetFileExceptionText(error.m_cause);
-            ReportFailure(*session, text ? text : GetFileExceptionText(CFileException::genericException));
+        // The file's bytes go from the file to the connection's socket with
+        // sendfile; this thread only queues them, a piece at a time.
+        const CReadOnlyFile file(files.paths[i]);
+        if (file.Fd() < 0) {
+            ReportFailure(*session, FileFailureText(CFileException::OsErrorToCause(errno, files.paths[i])));
             return finish();
         }
+        struct stat st
+        {
+        };
+        if (::fstat(file.Fd(), &st) != 0 || S_ISDIR(st.st_mode)) {
+            ReportFailure(*session, FileFailureText(S_ISDIR(st.st_mode) ? CFileException::accessDenied
+                                                                        : CFileException::genericException));
+            return finish();
+        }
+        const std::int64_t size = st.st_size;
         if (!Pause(*session, session->pauses.beforeHeader))
             return finish();
         const CString header = MakeFileHeader(files.names[i], size, fileCount, files.totalSize);
         if (!SendAll(*session, header.data(), header.size()) || !Pause(*session, session->pauses.afterHeader))
             return finish();
 
-        std::int64_t remaining = size;
-        while (remaining > 0) {
-            const auto want = static_cast<UINT>(std::min<std::int64_t>(remaining, kPieceSize));
-            UINT got = 0;
-            try {
-                got = file.Read(buffer.data(), want);
-            } catch (const CFileException& error) {
-                const char* text = GetFileExceptionText(error.m_cause);
-                ReportFailure(*session, text ? text : GetFileExceptionText(CFileException::genericException));
-                return finish();
-            }
-            if (got == 0) {
+        for (std::int64_t offset = 0; offset < size;) {
+            const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, kPieceSize));
+            if (FileSize(file.Fd()) < offset + static_cast<std::int64_t>(piece)) {
                 // The file became shorter than its header said.
-                ReportFailure(*session, GetFileExceptionText(CFileException::endOfFile));
+                ReportFailure(*session, FileFailureText(CFileException::endOfFile));
                 return finish();
             }
-            if (!SendAll(*session, buffer.data(), got))
+            if (!SendFileAll(*session, file.Fd(), offset, piece))
                 return finish();
-            remaining -= got;
-            sent += got;
+            offset += static_cast<std::int64_t>(piece);
+            sent += static_cast<std::int64_t>(piece);
             const auto now = std::chrono::steady_clock::now();
             if (now - lastProgress >= kProgressInterval) {
                 lastProgress = now;

@@ -66,7 +66,7 @@ public:
     // For tests: shorter pauses for the transfers started from now on.
     void SetPauses(const Pauses& pauses);
 
-    // Bytes read and sent per write: the stream is the same whatever the size.
+    // Bytes of a file queued per send: the stream is the same whatever the size.
     static constexpr std::size_t kPieceSize = 1024 * 1024;
 
 private:
@@ -82,6 +82,7 @@ private:
     void StartWhenComplete();
     void Transfer(const std::shared_ptr<Session>& session);
     bool SendAll(Session& session, const char* data, std::size_t length);
+    bool SendFileAll(Session& session, int fd, std::int64_t offset, std::size_t length);
     bool Pause(Session& session, std::chrono::milliseconds pause);
     void PostProgress(const Session& session, std::int64_t bytes);
     // Posts WM_FILE_SEND_FAILED for the session unless it was reported already.

@@ -8,6 +8,7 @@
 #include "platform/net/NetService.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,9 +16,10 @@
 #include <vector>
 
 // Reads in chunks of at most the in-buffer size and hands each chunk to its
-// owner; queues what is sent (from any thread) and writes it in order. All
-// socket work runs on the I/O thread; only the output queue is shared, under
-// its own lock.
+// owner; queues what is sent (from any thread), bytes or ranges of files, and
+// writes it in order. A range of a file goes from the file to the socket with
+// sendfile, never through a buffer of ours. All socket work runs on the I/O
+// thread; only the output queue is shared, under its own lock.
 class CNetConnection : public std::enable_shared_from_this<CNetConnection>
 {
 public:
@@ -54,8 +56,37 @@ public:
     // Any thread: queues the bytes. 0, kNetErrNotConnected once closed, or
     // kNetErrWouldBlock when the queue stayed full.
     int Send(const char* data, int length);
+    // Any thread: queues length bytes of the file fd from offset on, as Send
+    // queues bytes. The connection keeps a descriptor of its own, so the
+    // caller may close fd at once. Should the file end before, the connection
+    // fails (kNetErrSystemBase + ENODATA): the stream could not be kept.
+    int SendFile(int fd, std::int64_t offset, std::size_t length);
 
 private:
+    // One queued piece of output: bytes, or a range of a file.
+    class Piece
+    {
+    public:
+        explicit Piece(std::string data) : bytes(std::move(data)), length(bytes.size()) {}
+        Piece(int descriptor, std::int64_t from, std::size_t count)
+            : fd(descriptor), offset(from), length(count)
+        {
+        }
+        Piece(Piece&& other) noexcept;
+        Piece& operator=(Piece&& other) noexcept;
+        ~Piece();
+
+        std::string bytes;
+        int fd = -1; // owned; -1 for bytes
+        std::int64_t offset = 0;
+        std::size_t length = 0; // bytes not written yet
+    };
+
+    int Queue(Piece piece);
+    void SendFilePiece();
+    // I/O thread: written bytes leave the queue's count; done: the write in
+    // flight is over.
+    void Written(std::size_t bytes, bool done);
     void Read();
     void OnRead(const asio::error_code& error, std::size_t length);
     void Write();
@@ -69,12 +100,12 @@ private:
     CString m_remoteAddress;
     WORD m_remotePort = 0;
     WORD m_localPort = 0;
-    bool m_closed = false;               // I/O thread
-    std::vector<std::string> m_inFlight; // I/O thread: the write in progress
+    bool m_closed = false;         // I/O thread
+    std::vector<Piece> m_inFlight; // I/O thread: the write in progress
 
     std::mutex m_outLock;
     std::condition_variable m_room;
-    std::deque<std::string> m_queue;
+    std::deque<Piece> m_queue;
     std::size_t m_queued = 0; // bytes queued or in flight
     bool m_writing = false;   // a write is in progress or posted
     bool m_refused = false;   // a send was refused since the queue last emptied

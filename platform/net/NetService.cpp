@@ -1,5 +1,8 @@
 #include "platform/net/NetService.h"
 
+#include <csignal>
+#include <pthread.h>
+
 CNetService& CNetService::Instance()
 {
     // Stopped with the other statics at the end of the program; by then every
@@ -14,6 +17,14 @@ CNetService::CNetService() : m_context(1), m_work(asio::make_work_guard(m_contex
     std::promise<std::thread::id> started;
     auto id = started.get_future();
     m_thread = std::thread([this, &started] {
+        // A sendfile to a connection the peer closed raises SIGPIPE in the
+        // thread that calls it (sockets' own sends are told not to); here it
+        // stays pending instead of ending the program, and the call fails
+        // with EPIPE, which closes the connection as any failure does.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         started.set_value(std::this_thread::get_id());
         m_context.run();
     });

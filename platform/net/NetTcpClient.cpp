@@ -4,6 +4,7 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -14,13 +15,14 @@ namespace {
 using asio::ip::tcp;
 
 constexpr int kDefaultChunk = 8192;
+constexpr int kMaxChunk = 4 * 1024 * 1024;
 constexpr int kDefaultTimeoutSeconds = 20;
 
 std::size_t ChunkSize(int inBufferSize)
 {
     if (inBufferSize <= 0)
         return kDefaultChunk;
-    return static_cast<std::size_t>(inBufferSize > 65535 ? 65535 : inBufferSize);
+    return static_cast<std::size_t>(std::min(inBufferSize, kMaxChunk));
 }
 
 } // namespace
@@ -31,7 +33,7 @@ struct CNetTcpClient::Impl : std::enable_shared_from_this<Impl>, CNetConnection:
 
     void OnConnectionData(CNetConnection&, const char* data, std::size_t length) override
     {
-        gate.Fire([&](CNetTcpClientEvents& sink) { sink.OnDataIn(data, static_cast<WORD>(length)); });
+        gate.Fire([&](CNetTcpClientEvents& sink) { sink.OnData(data, length); });
     }
 
     void OnConnectionClosed(CNetConnection& closed, int code) override

@@ -22,8 +22,9 @@
 // - The socket binds to $TANDEMWISP_ADDRESS when it is set (else to the local
 //   host set, else the system chooses), so the peer sees the own address.
 // - The remote host is a dotted IPv4 address or a name, resolved by Connect.
-// - In-buffer size: the largest chunk one OnDataIn carries (and a minimum for
-//   the kernel's receive buffer); out-buffer size: a minimum for the kernel's
+// - In-buffer size: the largest chunk one read takes, as OnData carries it (up
+//   to 4 MiB; OnDataIn carries at most 65535 bytes), and a minimum for the
+//   kernel's receive buffer; out-buffer size: a minimum for the kernel's
 //   send buffer. Kernel buffers are never lowered.
 // - Send may be called from any thread; the bytes are queued and written in
 //   order. 0 when queued; kNetErrWouldBlock when the queue stayed full (send

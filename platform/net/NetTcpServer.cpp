@@ -301,6 +301,12 @@ int CNetTcpServer::Send(WORD connectionId, const char* data, int length)
     return connection ? connection->Send(data, length) : kNetErrNotConnected;
 }
 
+int CNetTcpServer::SendFile(WORD connectionId, int fd, std::int64_t offset, std::size_t length)
+{
+    const auto connection = m_impl->Find(connectionId);
+    return connection ? connection->SendFile(fd, offset, length) : kNetErrNotConnected;
+}
+
 int CNetTcpServer::Disconnect(WORD connectionId)
 {
     Impl& server = *m_impl;

@@ -4,6 +4,8 @@
 #include "platform/base/Types.h"
 #include "platform/net/NetTcpServerEvents.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // The listening TCP server object of the network component: accepts
@@ -25,6 +27,9 @@
 //   do); the bytes are queued and written in order. 0 when queued;
 //   kNetErrWouldBlock when the connection's queue stayed full (send again);
 //   kNetErrNotConnected for an id without a connection.
+// - SendFile queues a range of a file the same way, in order with the bytes
+//   sent; the range goes from the file to the socket without a copy of ours.
+//   The descriptor may be closed once the call returns.
 class CNetTcpServer
 {
 public:
@@ -40,6 +45,7 @@ public:
     int SetOutBufferSize(int bytes);
     int SetListening(bool listening);
     int Send(WORD connectionId, const char* data, int length);
+    int SendFile(WORD connectionId, int fd, std::int64_t offset, std::size_t length);
     int Disconnect(WORD connectionId);
 
     bool IsActive() const;

@@ -306,7 +306,8 @@ void CPlaySession::Impl::Run()
         // ENet keeps its own timers (resends, pings, time-outs): it is
         // serviced at least every few milliseconds.
         poll(fds, count, 5);
-        RunCommands();
+        if (fds[0].revents & POLLIN)
+            RunCommands();
         {
             std::lock_guard guard(lock);
             ENetEvent event;
@@ -327,8 +328,15 @@ void CPlaySession::Impl::Run()
                     break;
                 }
             }
-            ReadAnswers();
-            ReadDiscovery();
+        }
+        // What arrived goes to the owner before the rest of the round's work.
+        DeliverEvents();
+        {
+            std::lock_guard guard(lock);
+            if (fds[2].revents & POLLIN)
+                ReadAnswers();
+            if (count > 3 && (fds[3].revents & POLLIN))
+                ReadDiscovery();
             CheckJoin();
             CheckStaleMembers();
             CheckStrangers();

@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 // The TCP client and listening server objects, against
 // each other and against plain asio peers. Ports are chosen by the system on
@@ -86,6 +91,43 @@ int Send(CNetTcpClient& client, const std::string& data)
 int Send(CNetTcpServer& server, WORD id, const std::string& data)
 {
     return server.Send(id, data.data(), static_cast<int>(data.size()));
+}
+
+// Writes a file of size bytes that no shift of itself repeats, and returns
+// its bytes.
+std::string WriteFile(const CString& path, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
+    std::ofstream(path.c_str(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+// Queues a range of the file at path, opened for the call only, retried as
+// the file sender does.
+int SendFile(CNetTcpServer& server, WORD id, const CString& path, std::int64_t offset, std::size_t length)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int code = kNetErrWouldBlock;
+    while (code == kNetErrWouldBlock)
+        code = server.SendFile(id, fd, offset, length);
+    ::close(fd); // the connection holds a descriptor of its own
+    return code;
+}
+
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+std::size_t Received(const std::vector<NetEvent>& events)
+{
+    std::size_t n = 0;
+    for (const NetEvent& event : events)
+        n += event.data.size();
+    return n;
 }
 
 TEST_F(TcpClientServerTest, ConnectDataAndDisconnectReachTheOwners)
@@ -284,6 +326,97 @@ TEST_F(TcpClientServerTest, FullQueueRefusesAndThenReportsReadyToSend)
     ASSERT_TRUE(server.events.log.WaitForCount("ready", 1));
     EXPECT_EQ(server.events.log.Of("ready").front().id, id);
     EXPECT_EQ(Send(server.server, id, "more"), 0);
+}
+
+TEST_F(TcpClientServerTest, FileRangesGoInOrderWithTheBytesAroundThem)
+{
+    // Ranges larger than one sendfile call and than the socket buffers, read
+    // by a client taking 1 MiB a read: its data events still carry at most
+    // 65535 bytes each.
+    TempDir dir;
+    const CString path = dir / "range.bin";
+    const std::string file = WriteFile(path, (9 << 20) + 123);
+    Server server("127.0.0.45");
+    Client client;
+    ASSERT_EQ(client.client.SetInBufferSize(1 << 20), 0);
+    ASSERT_EQ(client.Connect("127.0.0.45", server.port), 0);
+    const WORD id = server.ConnectionId();
+
+    ASSERT_EQ(Send(server.server, id, "head:"), 0);
+    ASSERT_EQ(SendFile(server.server, id, path, 7, file.size() - 7), 0);
+    ASSERT_EQ(Send(server.server, id, ":mid:"), 0);
+    ASSERT_EQ(SendFile(server.server, id, path, 0, 100), 0);
+    ASSERT_EQ(SendFile(server.server, id, path, 50, 0), 0); // nothing at all
+    ASSERT_EQ(Send(server.server, id, ":tail"), 0);
+
+    const std::string expected = "head:" + file.substr(7) + ":mid:" + file.substr(0, 100) + ":tail";
+    ASSERT_TRUE(client.events.log.WaitFor(
+        [&](const std::vector<NetEvent>& events) { return Received(events) >= expected.size(); }, 60s));
+    const std::string stream = client.events.log.Stream();
+    EXPECT_EQ(stream.size(), expected.size());
+    EXPECT_TRUE(stream == expected);
+    for (const NetEvent& event : client.events.log.Of("data"))
+        EXPECT_LE(event.data.size(), 65535u);
+}
+
+TEST_F(TcpClientServerTest, AFileShorterThanItsRangeEndsTheConnectionBeforeTheBytesAfterIt)
+{
+    TempDir dir;
+    const CString path = dir / "short.bin";
+    const std::string file = WriteFile(path, 1000);
+    Server server("127.0.0.45");
+    Client client;
+    ASSERT_EQ(client.Connect("127.0.0.45", server.port), 0);
+    const WORD id = server.ConnectionId();
+
+    ASSERT_EQ(SendFile(server.server, id, path, 0, 5000), 0);
+    ASSERT_EQ(Send(server.server, id, "after"), 0);
+
+    ASSERT_TRUE(server.events.log.WaitForCount("disconnected", 1));
+    ASSERT_EQ(server.events.log.Of("error").size(), 1u);
+    EXPECT_EQ(server.events.log.Of("error").front().code, kNetErrSystemBase + ENODATA);
+    ASSERT_TRUE(client.events.log.WaitForCount("disconnected", 1));
+    EXPECT_TRUE(client.events.log.Stream() == file); // never the bytes queued after the range
+}
+
+TEST_F(TcpClientServerTest, AConnectionEndedInTheMiddleOfAFileRangeLetsItsFileGo)
+{
+    // The peer reads nothing, so the range waits on a full socket when the
+    // connection ends: closed by the peer, or by the server.
+    TempDir dir;
+    const CString path = dir / "large.bin";
+    WriteFile(path, 32 << 20);
+    for (const bool byPeer : {true, false}) {
+        SCOPED_TRACE(byPeer ? "closed by the peer" : "closed by the server");
+        const std::size_t before = OpenDescriptors();
+        {
+            Server server("127.0.0.45");
+            asio::io_context io;
+            tcp::socket peer(io);
+            peer.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.45"), server.port));
+            const WORD id = server.ConnectionId();
+            ASSERT_EQ(SendFile(server.server, id, path, 0, 32 << 20), 0);
+            if (byPeer) {
+                std::vector<char> some(4096);
+                peer.read_some(asio::buffer(some)); // the range is under way
+                peer.close();
+                ASSERT_TRUE(server.events.log.WaitForCount("disconnected", 1));
+            } else {
+                ASSERT_EQ(server.server.Disconnect(id), 0);
+                std::vector<char> sink(1 << 20);
+                asio::error_code end;
+                std::size_t read = 0;
+                while (!end)
+                    read += peer.read_some(asio::buffer(sink), end);
+                EXPECT_LT(read, std::size_t{32 << 20});
+                EXPECT_TRUE(server.events.log.Of("disconnected").empty());
+            }
+            EXPECT_EQ(server.server.SendFile(id, 0, 0, 1), kNetErrNotConnected);
+        }
+        // Every descriptor of the connection, the file's own among them, is
+        // closed once the server is gone.
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
 }
 
 TEST_F(TcpClientServerTest, ConnectToAPortWithoutListenerIsRefused)
