@@ -14,9 +14,8 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/unit/MessageBoxCapture.h"
-#include "tests/unit/TempDir.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

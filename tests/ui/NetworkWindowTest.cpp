@@ -383,8 +383,7 @@ TEST_F(NetworkWindowTest, TheDuplicateChooserGivesThePersonPicked)
 // box does, a workgroup spreads to its computers, and the box shows the state.
 TEST_F(NetworkWindowTest, APressOnAnItemsNameTogglesItAndItsBoxShowsTheState)
 {
-    Open();
-    CNetworkDlg network(m_dlg, &m_dlg, LanInfo());
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
     CTreeCtrlEx& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
@@ -416,7 +415,8 @@ TEST_F(NetworkWindowTest, APressOnAnItemsNameTogglesItAndItsBoxShowsTheState)
     EXPECT_EQ(tree.GetCheckState(team), 3);
     EXPECT_GT(inkInBox(alpha), clear + 5);
     EXPECT_EQ(tree.currentItem(), alpha);
-    EXPECT_EQ(RecipientText(), "ALPHA");
+    ASSERT_FALSE(m_draft.m_shownRecipientTexts.empty());
+    EXPECT_EQ(m_draft.m_shownRecipientTexts.back(), "ALPHA");
     EXPECT_EQ(Checked(tree), std::vector<CString>{"ALPHA"});
 
     pressName(team);
