@@ -9,8 +9,12 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -20,6 +24,35 @@ constexpr UINT IDS_SELECT_ITEM = 1173;
 constexpr UINT IDS_GROUP_ITEMS = 1174;
 // A move takes at most this many selected entries at a time.
 constexpr int kMaxMoved = 100;
+
+constexpr int kArrowWidth = 40;
+constexpr int kArrowHeight = 22;
+
+// An arrow button's picture in the default skin's blues: a raised face with a
+// dark arrow, or, pressed, a darker face with the arrow one pixel down and
+// right. pointsRight chooses the direction.
+QImage ArrowPicture(bool pointsRight, bool pressed)
+{
+    QImage image(kArrowWidth, kArrowHeight, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF face(0.5, 0.5, kArrowWidth - 1, kArrowHeight - 1);
+    painter.setPen(QColor(107, 165, 198));
+    painter.setBrush(pressed ? QColor(181, 214, 231) : QColor(231, 243, 249));
+    painter.drawRoundedRect(face, 3, 3);
+    const qreal shift = pressed ? 1 : 0;
+    const qreal middle = kArrowHeight / 2.0 + shift;
+    const qreal tip = pointsRight ? 27 + shift : 13 + shift;
+    const qreal base = pointsRight ? 19 + shift : 21 + shift;
+    const qreal tail = pointsRight ? 11 + shift : 29 + shift;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(33, 82, 115));
+    painter.drawPolygon(
+        QPolygonF{QPointF(tip, middle), QPointF(base, middle - 6), QPointF(base, middle + 6)});
+    painter.drawRect(QRectF(std::min(base, tail), middle - 2, std::abs(base - tail), 4));
+    return image;
+}
 
 } // namespace
 
@@ -43,12 +76,19 @@ int CSelectPersonDlg::OnCreate()
     (new QLabel(ToQString(LoadString(IDS_GROUP_ITEMS)), this))->setGeometry(210, 8, 140, 20);
     m_pLeft = box(IDC_CANDIDATES, 10);
     m_pRight = box(IDC_MEMBERS, 210);
-    auto* right = new QPushButton(QStringLiteral(">>"), this);
-    SetDlgCtrlID(right, IDC_TO_RIGHT);
-    right->setGeometry(160, 90, 40, 22);
-    auto* left = new QPushButton(QStringLiteral("<<"), this);
-    SetDlgCtrlID(left, IDC_TO_LEFT);
-    left->setGeometry(160, 125, 40, 22);
+    // The arrow buttons show pictures, drawn here as the buddy status icons
+    // are, so that every skin has them.
+    m_arrows = {CDib(ArrowPicture(true, false)), CDib(ArrowPicture(true, true)),
+                CDib(ArrowPicture(false, false)), CDib(ArrowPicture(false, true))};
+    const auto arrow = [this](int id, int top, const CDib& up, const CDib& down) {
+        auto* button = new CNewButton(this);
+        SetDlgCtrlID(button, id);
+        button->SetImages(&up, &down, &up, nullptr, kArrowWidth, kArrowHeight, 0, 0, 0, -1);
+        button->setGeometry(160, top, kArrowWidth, kArrowHeight);
+        return button;
+    };
+    CNewButton* right = arrow(IDC_TO_RIGHT, 90, m_arrows[0], m_arrows[1]);
+    CNewButton* left = arrow(IDC_TO_LEFT, 125, m_arrows[2], m_arrows[3]);
     connect(right, &QPushButton::clicked, this, [this] { Move(m_pLeft, m_pRight); });
     connect(left, &QPushButton::clicked, this, [this] { Move(m_pRight, m_pLeft); });
     connect(m_pLeft, &QListWidget::itemDoubleClicked, this, [this] { Move(m_pLeft, m_pRight); });

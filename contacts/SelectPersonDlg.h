@@ -1,8 +1,10 @@
 #pragma once
 
 #include "contactscore/AddressRecord.h"
+#include "controls/Dib.h"
 #include "platform/ui/SkinnedDialog.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -49,4 +51,6 @@ private:
     int m_nLastMoved = -1;
     QListWidget* m_pLeft = nullptr;
     QListWidget* m_pRight = nullptr;
+    // The arrow buttons' pictures, up and down: right (to the group) then left.
+    std::array<CDib, 4> m_arrows;
 };

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -715,4 +716,68 @@ TEST_F(AddressBookWindowTest, PersonEditorRefusesAHalfTypedAddress)
             EXPECT_EQ(editor.GetPerson().GetIP(), c.stored);
         }
     }
+}
+
+// The chooser's buttons between its lists are arrow pictures, pointing the way
+// they move persons, and a click on one moves the selected persons.
+TEST_F(AddressBookWindowTest, TheMemberChooserMovesWithArrowPictures)
+{
+    CSelectPersonDlg chooser;
+    ADDRMEMBER kim;
+    kim.SetName("Kim");
+    chooser.m_candidates = {kim};
+    ASSERT_TRUE(chooser.CreateModeless());
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    SaveArtifact(chooser, "select_person_arrows");
+
+    // An arrow is tall at its head and thin at its shaft: which way it points
+    // shows in how much dark ink stands in the columns a third and two thirds
+    // across the ink. Its head is on the side of the taller column.
+    enum class Points
+    {
+        Nowhere,
+        Left,
+        Right
+    };
+    const auto pointing = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        std::vector<int> heights(image.width(), 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                heights[x] += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (heights[x] > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first < 0 || last - first < 6)
+            return Points::Nowhere;
+        const int third = heights[first + (last - first) / 3];
+        const int twoThirds = heights[first + 2 * (last - first) / 3];
+        return twoThirds > third ? Points::Right : third > twoThirds ? Points::Left : Points::Nowhere;
+    };
+    auto* toRight = GetDlgItemAs<QPushButton>(&chooser, CSelectPersonDlg::IDC_TO_RIGHT);
+    auto* toLeft = GetDlgItemAs<QPushButton>(&chooser, CSelectPersonDlg::IDC_TO_LEFT);
+    ASSERT_NE(toRight, nullptr);
+    ASSERT_NE(toLeft, nullptr);
+    EXPECT_TRUE(toRight->text().isEmpty());
+    EXPECT_TRUE(toLeft->text().isEmpty());
+    EXPECT_EQ(pointing(toRight), Points::Right) << "the arrow to the group points right";
+    EXPECT_EQ(pointing(toLeft), Points::Left) << "the arrow back points left";
+
+    auto* candidates = GetDlgItemAs<QListWidget>(&chooser, CSelectPersonDlg::IDC_CANDIDATES);
+    auto* members = GetDlgItemAs<QListWidget>(&chooser, CSelectPersonDlg::IDC_MEMBERS);
+    candidates->item(0)->setSelected(true);
+    QTest::mouseClick(toRight, Qt::LeftButton);
+    EXPECT_EQ(candidates->count(), 0);
+    ASSERT_EQ(members->count(), 1);
+    members->item(0)->setSelected(true);
+    QTest::mouseClick(toLeft, Qt::LeftButton);
+    EXPECT_EQ(members->count(), 0);
+    EXPECT_EQ(candidates->count(), 1);
+    chooser.DestroyWindow();
 }
