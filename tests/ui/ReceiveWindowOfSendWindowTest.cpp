@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "MessageRecords.h"
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
@@ -30,49 +31,6 @@
 #include <QTest>
 
 #include <filesystem>
-
-namespace {
-
-struct Message
-{
-    CString title = "";
-    CString text = "";
-    CString user = "alice";
-    CString computer = "ALICEPC";
-    CString ip = "127.0.0.90";
-    CString password = "";
-    bool locked = false;
-    CString time = "12/12 09:15:00";
-    CString tb = "";
-    CString tf = "";
-    CString xb = "";
-    CString xf = "";
-};
-
-std::unique_ptr<CWSPMessageData> MakeRecord(const Message& m)
-{
-    auto record = std::make_unique<CWSPMessageData>();
-    record->SetTitle(m.title);
-    record->SetText(m.text);
-    record->SetUserName(m.user);
-    record->SetComputerName(m.computer);
-    record->SetIp(m.ip);
-    record->SetTime(m.time);
-    record->SetTB(m.tb);
-    record->SetTF(m.tf);
-    record->SetXB(m.xb);
-    record->SetXF(m.xf);
-    if (m.locked)
-        record->SetPassword(m.password);
-    return record;
-}
-
-CString Text(QWidget* parent, int id)
-{
-    return GetDlgItemText(parent, id);
-}
-
-} // namespace
 
 // A send window as owner and the received window it hands messages to, as
 // the send window's receiving does: append, count, create or show the newest.
