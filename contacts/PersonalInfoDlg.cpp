@@ -23,6 +23,7 @@
 namespace {
 
 constexpr UINT IDS_NAME = 1048;
+constexpr UINT IDS_FULL_NAME = 1216;
 constexpr UINT IDS_COMPUTER_NAME = 1158;
 constexpr UINT IDS_IP_ADDRESS = 1159;
 constexpr UINT IDS_INFORMATION = 1166;
@@ -113,7 +114,7 @@ CString CPersonalInfoDlg::GetIPAddress() const
 
 int CPersonalInfoDlg::OnCreate()
 {
-    setFixedSize(380, 250);
+    setFixedSize(380, 272);
     PaintWindowWhite(this);
     const auto label = [this](UINT id, int x, int y, int w) {
         auto* text = new QLabel(ToQString(LoadString(id)), this);
@@ -127,11 +128,14 @@ int CPersonalInfoDlg::OnCreate()
         line->setMaxLength(limit);
         return line;
     };
-    label(IDS_NAME, 10, 10, 80);
-    m_pName = edit(IDC_NAME, 100, 10, 270, 30);
-    label(IDS_NICKNAME, 10, 35, 80);
-    m_pNickname = edit(IDC_NICKNAME, 100, 35, 270, 49);
-    label(IDS_ADDRESS, 10, 62, 80);
+    // Two sections like the address rows below: "Name" heads the full name
+    // and the nickname.
+    SetDlgCtrlID(label(IDS_NAME, 10, 10, 80), IDC_NAME_LABEL);
+    SetDlgCtrlID(label(IDS_FULL_NAME, 20, 32, 80), IDC_FULL_NAME_LABEL);
+    m_pName = edit(IDC_NAME, 100, 32, 270, 30);
+    label(IDS_NICKNAME, 20, 57, 80);
+    m_pNickname = edit(IDC_NICKNAME, 100, 57, 270, 49);
+    label(IDS_ADDRESS, 10, 84, 80);
 
     const struct
     {
@@ -145,24 +149,24 @@ int CPersonalInfoDlg::OnCreate()
     for (int row = 0; row < 3; ++row) {
         m_pCheck[row] = new QCheckBox(ToQString(LoadString(rows[row].text)), this);
         SetDlgCtrlID(m_pCheck[row], rows[row].check);
-        m_pCheck[row]->setGeometry(20, 85 + row * 25, 120, 20);
+        m_pCheck[row]->setGeometry(20, 107 + row * 25, 120, 20);
         connect(m_pCheck[row], &QCheckBox::clicked, this, [this, row](bool on) { OnCheckClicked(row, on); });
         m_pRadio[row] = new QRadioButton(ToQString(LoadString(rows[row].text)), this);
         SetDlgCtrlID(m_pRadio[row], rows[row].radio);
-        m_pRadio[row]->setGeometry(20 + row * 120, 185, 118, 20);
+        m_pRadio[row]->setGeometry(20 + row * 120, 207, 118, 20);
         radios->addButton(m_pRadio[row]);
     }
-    m_pComputer = edit(IDC_COMPUTER, 150, 85, 120, 15);
-    m_pBrowse = MakeSkinnedButton(this, IDC_BROWSE, LoadString(IDS_BROWSE), kBrowseCell, 280, 88);
+    m_pComputer = edit(IDC_COMPUTER, 150, 107, 120, 15);
+    m_pBrowse = MakeSkinnedButton(this, IDC_BROWSE, LoadString(IDS_BROWSE), kBrowseCell, 280, 110);
     connect(m_pBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     m_pIP = new CIPAddressCtrl(this);
     SetDlgCtrlID(m_pIP, IDC_IPADDRESS);
-    m_pIP->setGeometry(150, 110, 120, 20);
-    m_pEmail = edit(IDC_EMAIL, 150, 135, 220, 99);
-    label(IDS_SENDING_METHOD, 10, 162, 120);
+    m_pIP->setGeometry(150, 132, 120, 20);
+    m_pEmail = edit(IDC_EMAIL, 150, 157, 220, 99);
+    label(IDS_SENDING_METHOD, 10, 184, 120);
 
-    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, 240, 222);
-    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, 310, 222);
+    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, 240, 244);
+    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, 310, 244);
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

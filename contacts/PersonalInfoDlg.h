@@ -19,6 +19,8 @@ class CPersonalInfoDlg : public CSkinnedDialog
     Q_OBJECT
 
 public:
+    static constexpr int IDC_NAME_LABEL = 1009;
+    static constexpr int IDC_FULL_NAME_LABEL = 1109;
     static constexpr int IDC_NAME = 1014;
     static constexpr int IDC_NICKNAME = 1016;
     static constexpr int IDC_IPADDRESS = 1018;

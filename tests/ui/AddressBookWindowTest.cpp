@@ -781,3 +781,22 @@ TEST_F(AddressBookWindowTest, TheMemberChooserMovesWithArrowPictures)
     EXPECT_EQ(candidates->count(), 1);
     chooser.DestroyWindow();
 }
+
+// The person editor heads its first section "Name" and labels the name field
+// "Full name", as the address rows are headed "Address".
+TEST_F(AddressBookWindowTest, PersonEditorLabelsTheNameFieldFullName)
+{
+    CPersonalInfoDlg editor;
+    ASSERT_TRUE(editor.CreateModeless());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(GetDlgItemText(&editor, CPersonalInfoDlg::IDC_NAME_LABEL), "Name");
+    EXPECT_EQ(GetDlgItemText(&editor, CPersonalInfoDlg::IDC_FULL_NAME_LABEL), "Full name");
+    QWidget* label = GetDlgItem(&editor, CPersonalInfoDlg::IDC_FULL_NAME_LABEL);
+    QWidget* name = GetDlgItem(&editor, CPersonalInfoDlg::IDC_NAME);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(label->geometry().center().y(), name->geometry().center().y()) << "beside the name field";
+    SaveArtifact(editor, "person_editor_labels");
+    editor.DestroyWindow();
+}
