@@ -29,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,11 +44,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,6 +158,767 @@ private:
     bool m_bDone = false;
 };
 
+// The widgets of the send window and the windows it opened, as the user
+// finds them: by control id, or as the windows it owns.
+
+QTextEdit* TitleField(const CWspDlg& w)
+{
+    return GetDlgItemAs<QTextEdit>(&w, CWspDlg::IDC_TITLE);
+}
+
+QComboBox* RecipientBox(const CWspDlg& w)
+{
+    return GetDlgItemAs<QComboBox>(&w, CWspDlg::IDC_RECIPIENT);
+}
+
+CFileTransferDlg* FileOfferWindow(const CWspDlg& w)
+{
+    return w.findChild<CFileTransferDlg*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+CFileProgressDlg* FileProgressWindow(const CWspDlg& w)
+{
+    return w.findChild<CFileProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+CBuddySheet* BuddySheet(const CWspDlg& w)
+{
+    CBuddyListDlg* window = w.GetBuddyDlg();
+    return window ? window->GetSheet() : nullptr;
+}
+
+void ClickButton(const QWidget* window, int id)
+{
+    if (auto* button = window ? GetDlgItemAs<QAbstractButton>(window, id) : nullptr)
+        button->click();
+}
+
+void PressKey(QWidget* widget, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
+// "LEFT|RIGHT": the two halves of an argument; without a bar all is LEFT.
+std::pair<CString, CString> SplitAtBar(const CString& argument)
+{
+    const int bar = argument.Find('|');
+    if (bar < 0)
+        return {argument, CString()};
+    return {argument.Left(bar), argument.Mid(bar + 1)};
+}
+
+// The send window.
+
+void TypeTitle(CWspDlg& w, const CString& text)
+{
+    if (QTextEdit* title = TitleField(w))
+        title->setPlainText(ToQString(text));
+    w.ApplyColors();
+}
+
+void TypeBody(CWspDlg& w, const CString& text)
+{
+    if (auto* body = GetDlgItemAs<QTextEdit>(&w, CWspDlg::IDC_BODY))
+        body->setPlainText(ToQString(text));
+    w.ApplyColors();
+}
+
+// Typed over what the box held, which forgets where the old recipient came
+// from; Delete then takes back whatever the box completed from its history.
+void TypeRecipient(CWspDlg& w, const CString& text)
+{
+    QComboBox* box = RecipientBox(w);
+    if (!box)
+        return;
+    QLineEdit* edit = box->lineEdit();
+    edit->selectAll();
+    edit->insert(ToQString(text));
+    PressKey(edit, Qt::Key_Delete);
+}
+
+// "NAME,NAME...": the computers checked in the network window.
+void PickNetworkComputers(CWspDlg& w, const CString& names)
+{
+    CStringList computers;
+    for (int start = 0; start <= names.GetLength();) {
+        int comma = names.Find(',', start);
+        if (comma < 0)
+            comma = names.GetLength();
+        computers.AddTail(names.Mid(start, comma - start));
+        start = comma + 1;
+    }
+    w.SetNetworkRecipients(computers);
+}
+
+// A password locks the next message; none takes the lock off.
+void LockMessage(CWspDlg& w, const CString& password)
+{
+    w.SetPrivateMessage(password.IsEmpty() ? FALSE : TRUE, password);
+}
+
+void ChooseReceiveMode(CWspDlg& w, const CString& mode)
+{
+    w.SetReceiveMode(std::atoi(mode.c_str()));
+}
+
+// "TITLE|TEXT".
+void SetAutoReply(CWspDlg& w, const CString& message)
+{
+    const auto [title, text] = SplitAtBar(message);
+    w.GetMessenger().SetAutoReplyMessage(title, text);
+}
+
+void ClickStamp(CWspDlg& w, const CString&)
+{
+    Print(StringFormat("event send %lld", MonotonicNanoseconds()));
+    ClickButton(&w, CWspDlg::IDC_SENDSTAMP);
+}
+
+void PressReturnInRecipient(CWspDlg& w, const CString&)
+{
+    if (QComboBox* box = RecipientBox(w))
+        PressKey(box->lineEdit(), Qt::Key_Return);
+}
+
+void ClickWindowButton(CWspDlg& w, const CString& id)
+{
+    ClickButton(&w, std::atoi(id.c_str()));
+}
+
+// An item of the menu that a button opened, by command number.
+void PickMenuItem(CWspDlg& w, const CString& command)
+{
+    if (QMenu* menu = w.GetOpenMenu())
+        if (QAction* item = FindMenuItem(menu, static_cast<UINT>(std::atoi(command.c_str())))) {
+            menu->hide();
+            item->trigger();
+        }
+}
+
+void AttachFile(CWspDlg& w, const CString& path)
+{
+    w.AddAttachment(path);
+}
+
+// A click on the title field, posted behind whatever waits in the event
+// loop; "event click ID NS" once the window has it.
+void ProbeClick(CWspDlg& w, const CString& id)
+{
+    QTextEdit* title = TitleField(w);
+    if (!title)
+        return;
+    QWidget* target = title->viewport();
+    new ClickProbe(target, id);
+    const QPointF at(4, 4);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// An options change as the sheet's Ok saves it: the company name and the
+// e-mail address, changed together.
+void SaveOptions(CWspDlg& w, const CString& company)
+{
+    CWspSettings& settings = w.GetSettings();
+    settings.m_strCompany = company;
+    settings.m_strEMail = company + "@example.org";
+    Print((settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(company));
+}
+
+// The address book window's way: read the whole book, add a person and make
+// it a member of the group "Added", save every file.
+void AddToAddressBook(CWspDlg&, const CString& name)
+{
+    CAddressBookFiles book;
+    bool saved = false;
+    if (book.Load()) {
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson(name, "10.1.2.3"));
+        int group = book.FindGroup("Added");
+        if (group < 0) {
+            book.m_groups.push_back({"Added", {}});
+            group = static_cast<int>(book.m_groups.size()) - 1;
+        }
+        ADDRMEMBER member;
+        member.SetName(name);
+        member.personIndex = static_cast<std::int32_t>(book.m_persons.size()) - 1;
+        book.m_groups[static_cast<std::size_t>(group)].members.push_back(member);
+        saved = book.Save() != FALSE;
+    }
+    Print((saved ? "book added " : "book failed ") + OneLine(name));
+}
+
+// The dialog shown.
+
+// Types into its (first) edit.
+void TypeInModal(CWspDlg&, const CString& text)
+{
+    if (QDialog* dialog = ActiveDialog())
+        if (auto* edit = dialog->findChild<QLineEdit*>())
+            edit->setText(ToQString(text));
+}
+
+// Picks row N of its list or of its tree.
+void PickModalRow(CWspDlg&, const CString& number)
+{
+    const int row = std::atoi(number.c_str());
+    if (QDialog* dialog = ActiveDialog()) {
+        if (auto* list = dialog->findChild<QListWidget*>())
+            list->setCurrentRow(row);
+        else if (auto* rows = dialog->findChild<QTreeWidget*>())
+            rows->setCurrentItem(rows->topLevelItem(row));
+    }
+}
+
+// Clicks its button captioned "Ok" or "Cancel"; a dialog without one is
+// accepted or rejected as its keys would.
+void AnswerModal(bool ok)
+{
+    QDialog* dialog = ActiveDialog();
+    if (!dialog)
+        return;
+    const QString wanted = ok ? QStringLiteral("ok") : QStringLiteral("cancel");
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text().remove('&').compare(wanted, Qt::CaseInsensitive) == 0) {
+            button->click();
+            return;
+        }
+    }
+    if (ok)
+        dialog->accept();
+    else
+        dialog->reject();
+}
+
+void ConfirmModal(CWspDlg&, const CString&)
+{
+    AnswerModal(true);
+}
+
+void CancelModal(CWspDlg&, const CString&)
+{
+    AnswerModal(false);
+}
+
+// Opens a workgroup of the network window.
+void ExpandModalItem(CWspDlg&, const CString& name)
+{
+    QTreeWidget* tree = nullptr;
+    if (QTreeWidgetItem* item = FindModalTreeItem(name, &tree))
+        if (auto* network = qobject_cast<CNetworkDlg*>(ActiveDialog()))
+            network->ExpandWorkgroup(item);
+}
+
+// Selects the item and toggles its check as the Space key does.
+void CheckModalItem(CWspDlg&, const CString& name)
+{
+    QTreeWidget* tree = nullptr;
+    if (QTreeWidgetItem* item = FindModalTreeItem(name, &tree)) {
+        tree->setCurrentItem(item);
+        PressKey(tree, Qt::Key_Space, QStringLiteral(" "));
+    }
+}
+
+void ClickModalControl(CWspDlg&, const CString& id)
+{
+    if (QDialog* dialog = ActiveDialog())
+        ClickButton(dialog, std::atoi(id.c_str()));
+}
+
+// "ID TEXT": fills the edit of that number.
+void FillModalField(CWspDlg&, const CString& argument)
+{
+    const int space = argument.Find(' ');
+    const int id = std::atoi(argument.Left(space < 0 ? argument.GetLength() : space).c_str());
+    if (QDialog* dialog = ActiveDialog())
+        if (auto* edit = GetDlgItemAs<QLineEdit>(dialog, id))
+            edit->setText(ToQString(space < 0 ? CString() : argument.Mid(space + 1)));
+}
+
+void FillModalAddress(CWspDlg&, const CString& address)
+{
+    if (QDialog* dialog = ActiveDialog())
+        if (auto* control = dialog->findChild<CIPAddressCtrl*>())
+            control->SetAddress(address);
+}
+
+// The received window.
+
+void RevealPrivate(CWspDlg& w, const CString&)
+{
+    if (CReceiveMessageDlg* received = w.GetReceiveDlg())
+        received->OnShowPrivate();
+}
+
+// The message shown, as its Delete button does; "delete all" deletes until
+// the window closes.
+void DeleteShown(CWspDlg& w, const CString& argument)
+{
+    do {
+        CReceiveMessageDlg* received = w.GetReceiveDlg();
+        if (!received)
+            break;
+        received->OnDelete();
+    } while (argument == "all");
+    Print("deleted");
+}
+
+// The shown message, as the Store button does; "stored TITLE" once it is in
+// the box files and gone from the list.
+void StoreShown(CWspDlg& w, const CString&)
+{
+    CReceiveMessageDlg* received = w.GetReceiveDlg();
+    if (!received)
+        return;
+    CReceivedList& list = w.GetMessenger().GetReceivedList();
+    const CWSPMessageData* record = list.GetShown();
+    const CString title = record ? record->GetTitle() : CString();
+    received->OnStore();
+    if (record && !list.Contains(record))
+        Print("stored " + OneLine(title));
+}
+
+// Delete until no message is left; "deleted N".
+void DeleteAll(CWspDlg& w, const CString&)
+{
+    CReceivedList& list = w.GetMessenger().GetReceivedList();
+    int deleted = 0;
+    // The newest is shown, so each Delete takes the last of the list.
+    while (w.GetReceiveDlg() && !list.IsEmpty()) {
+        const int before = list.GetCount();
+        w.GetReceiveDlg()->OnDelete();
+        if (list.GetCount() >= before)
+            break;
+        ++deleted;
+    }
+    Print(StringFormat("deleted %d", deleted));
+}
+
+// Its close box: the window hides, its messages stay.
+void CloseReceived(CWspDlg& w, const CString&)
+{
+    if (CReceiveMessageDlg* received = w.GetReceiveDlg())
+        received->close();
+}
+
+// The shown message's reception, stopped as its Delete does once the user
+// confirmed: the message stays with what arrived.
+void StopReception(CWspDlg& w, const CString&)
+{
+    CReceiveMessageDlg* received = w.GetReceiveDlg();
+    if (const CWSPMessageData* record = received ? received->GetMessage() : nullptr)
+        w.GetMessenger().StopFileReception(record->GetMessageId());
+}
+
+// The progress window's Cancel, confirmed.
+void StopFileSend(CWspDlg& w, const CString&)
+{
+    if (CFileProgressDlg* progress = FileProgressWindow(w))
+        progress->Stop();
+}
+
+// Private chat.
+
+// "NAME|IP".
+void RequestChat(CWspDlg& w, const CString& argument)
+{
+    const auto [name, ip] = SplitAtBar(argument);
+    w.RequestPrivateChat(name, ip);
+}
+
+void StopChatRequest(CWspDlg& w, const CString&)
+{
+    ClickButton(w.GetSendChatRequestDlg(), CSendChatRequestDlg::IDC_STOP);
+}
+
+void AcceptChat(CWspDlg& w, const CString&)
+{
+    ClickButton(w.GetReceiveChatRequestDlg(), CReceiveChatRequestDlg::IDC_ACCEPT);
+}
+
+void RejectChat(CWspDlg& w, const CString&)
+{
+    ClickButton(w.GetReceiveChatRequestDlg(), CReceiveChatRequestDlg::IDC_REJECT);
+}
+
+void CloseChat(CWspDlg& w, const CString&)
+{
+    ClickButton(w.GetPrivateChatDlg(), CResizingDlg::kCloseButtonId);
+}
+
+// Types the line into the chat's input line and presses Return.
+void SayInChat(CWspDlg& w, const CString& text)
+{
+    if (CPrivateChatDlg* chat = w.GetPrivateChatDlg()) {
+        chat->GetInput()->setText(ToQString(text));
+        PressKey(chat->GetInput(), Qt::Key_Return);
+    }
+}
+
+// Chat rooms.
+
+void StartMultiChat(CWspDlg& w, const CString&)
+{
+    w.OnMultiChat();
+}
+
+void SelectRoom(CWspDlg& w, const CString& row)
+{
+    if (CRoomDlg* room = w.GetRoomDlg())
+        room->GetRoomList()->setCurrentItem(room->GetRoomList()->topLevelItem(std::atoi(row.c_str())));
+}
+
+void JoinRoom(CWspDlg& w, const CString&)
+{
+    if (CRoomDlg* room = w.GetRoomDlg())
+        room->OnJoin();
+}
+
+void MakeRoom(CWspDlg& w, const CString&)
+{
+    if (CRoomDlg* room = w.GetRoomDlg())
+        room->OnMake();
+}
+
+// "R G B": the colour of the user's next lines.
+void ChooseRoomColour(CWspDlg& w, const CString& colour)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    if (CDPChatDlg* chat = w.GetDPChatDlg();
+        chat && std::sscanf(colour.c_str(), "%d %d %d", &red, &green, &blue) == 3)
+        chat->SetFontColour(RGB(red, green, blue));
+}
+
+// Typed into the input line and sent with Enter.
+void SayInRoom(CWspDlg& w, const CString& text)
+{
+    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+        chat->GetInput()->setText(ToQString(text));
+        PressKey(chat->GetInput(), Qt::Key_Return);
+    }
+}
+
+void CloseRoom(CWspDlg& w, const CString&)
+{
+    if (CDPChatDlg* chat = w.GetDPChatDlg())
+        chat->OnCloseButton();
+}
+
+// The buddy window; each command says "control no buddy window" without it.
+
+// "NAME|IP"; "buddy added NAME" once the buddy is in the person file.
+void AddBuddy(CWspDlg& w, const CString& argument)
+{
+    CBuddySheet* sheet = BuddySheet(w);
+    if (!sheet) {
+        Print("control no buddy window");
+        return;
+    }
+    const auto [name, ip] = SplitAtBar(argument);
+    w.GetBuddyDlg()->AddMember(name, ip);
+    if (sheet->GetBuddyList().Contains(name, ip))
+        Print("buddy added " + name);
+}
+
+// "GROUP|MEMBER,IP;MEMBER,IP...".
+void AddBuddyGroup(CWspDlg& w, const CString& argument)
+{
+    if (!BuddySheet(w)) {
+        Print("control no buddy window");
+        return;
+    }
+    const auto [group, members] = SplitAtBar(argument);
+    std::vector<BUDDYPICK> picks;
+    for (int start = 0; start < members.GetLength();) {
+        int end = members.Find(';', start);
+        if (end < 0)
+            end = members.GetLength();
+        const CString pick = members.Mid(start, end - start);
+        const int comma = pick.Find(',');
+        picks.push_back({pick.Left(comma), pick.Mid(comma + 1)});
+        start = end + 1;
+    }
+    w.GetBuddyDlg()->AddGroup(group, picks);
+}
+
+void SelectBuddyTab(CWspDlg& w, const CString& tab)
+{
+    if (CBuddySheet* sheet = BuddySheet(w))
+        sheet->SelectTab(std::atoi(tab.c_str()));
+    else
+        Print("control no buddy window");
+}
+
+// Send 'To' on the row of the person NAME.
+void SendToBuddyPerson(CWspDlg& w, const CString& name)
+{
+    CBuddySheet* sheet = BuddySheet(w);
+    if (!sheet) {
+        Print("control no buddy window");
+        return;
+    }
+    CBuddyPersonPage* persons = sheet->GetPersonPage();
+    for (int row = 0; row < persons->GetItemCount(); ++row) {
+        if (persons->GetItemName(row) == name) {
+            persons->SelectRow(row);
+            persons->OnSendTo();
+        }
+    }
+}
+
+// "GROUP|NAME": Send 'To' on that member of the group.
+void SendToBuddyMember(CWspDlg& w, const CString& argument)
+{
+    CBuddySheet* sheet = BuddySheet(w);
+    if (!sheet) {
+        Print("control no buddy window");
+        return;
+    }
+    const auto [groupName, memberName] = SplitAtBar(argument);
+    CBuddyGroupPage* groups = sheet->GetGroupPage();
+    if (QTreeWidgetItem* group = groups->FindGroup(groupName)) {
+        for (int m = 0; m < group->childCount(); ++m) {
+            if (FromQString(group->child(m)->text(0)) == memberName) {
+                groups->SetCurrent(group->child(m));
+                groups->OnSendTo();
+            }
+        }
+    }
+}
+
+// Answers.
+
+void PrintFloodStats(CWspDlg& w, const CString&)
+{
+    CMessenger& m = w.GetMessenger();
+    Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
+                       static_cast<unsigned long long>(m.GetPopupsReceived()), m.GetReceivedList().GetCount(),
+                       m.GetReceivedList().GetDroppedCount(), m.WasReceivedFullTold() ? 1 : 0));
+}
+
+void PrintCount(CWspDlg& w, const CString&)
+{
+    Print(StringFormat("count %d", w.GetMessenger().GetReceivedList().GetCount()));
+}
+
+void DumpBuddies(const CWspDlg& w)
+{
+    CBuddyListDlg* window = w.GetBuddyDlg();
+    CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
+    if (!sheet)
+        return;
+    Print(StringFormat("buddy window visible=%d|tab=%d", window->isVisible() ? 1 : 0, sheet->GetCurSel()));
+    CBuddyPersonPage* persons = sheet->GetPersonPage();
+    for (int row = 0; row < persons->GetItemCount(); ++row)
+        Print("buddy person " + persons->GetItemName(row) + "|" + persons->GetItemIP(row) +
+              StringFormat("|%d", persons->GetItemImage(row)));
+    QTreeWidget* tree = sheet->GetGroupPage()->GetTree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        Print("buddy group " + FromQString(group->text(0)) +
+              StringFormat("|%d", CBuddyGroupPage::GetItemImage(group)));
+        for (int m = 0; m < group->childCount(); ++m)
+            Print("buddy member " + FromQString(group->text(0)) + "|" +
+                  FromQString(group->child(m)->text(0)) +
+                  StringFormat("|%d", CBuddyGroupPage::GetItemImage(group->child(m))));
+    }
+}
+
+// The state, between "dump begin" and "dump end".
+void Dump(CWspDlg& w, const CString&)
+{
+    CMessenger& m = w.GetMessenger();
+    Print("dump begin");
+    Print(StringFormat("mode %d", m.GetReceiveMode()));
+    Print("autoreply " + OneLine(m.GetAutoReplyMessage().GetTitle()) + "|" +
+          OneLine(m.GetAutoReplyMessage().GetText()));
+    if (QMenu* menu = w.GetOpenMenu())
+        Print(StringFormat("menu open %d", static_cast<int>(menu->actions().size())));
+    Print("messageid " + w.GetMessageId());
+    Print(StringFormat("received %d", m.GetReceivedList().GetCount()));
+    Print(StringFormat(
+        "held back answers=%llu autoreplies=%llu",
+        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer)),
+        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAutoReply))));
+    Print(StringFormat("receipts dropped %llu",
+                       static_cast<unsigned long long>(m.GetReceiptMatcher().GetDropped())));
+    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
+        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
+        Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +
+              "|from=" + record->GetUserName() + "|computer=" + record->GetComputerName() +
+              "|ip=" + record->GetSenderIP() + "|id=" + record->GetMessageId() +
+              StringFormat("|locked=%d|files=%d", record->IsLocked() ? 1 : 0, record->HasFiles() ? 1 : 0) +
+              "|tf=" + record->GetTF() + "|tb=" + record->GetTB() + "|xf=" + record->GetXF() +
+              "|xb=" + record->GetXB() + "|auto=" + (record->GetHeader().Find("AR:") >= 0 ? "1" : "0"));
+    }
+    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
+        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
+        if (!record->HasFiles())
+            continue;
+        CString names;
+        for (const CString& name : record->GetFileNames())
+            names += (names.IsEmpty() ? "" : ",") + name;
+        Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
+                           record->GetIndex(), m.IsReceivingFiles(record->GetMessageId()) ? 1 : 0) +
+              names);
+    }
+    if (CFileTransferDlg* offer = FileOfferWindow(w)) {
+        for (int row = 0; row < offer->GetCount(); ++row)
+            Print("offer " + offer->GetName(row) + "|" + offer->GetAddress(row));
+    }
+    if (CFileProgressDlg* progress = FileProgressWindow(w)) {
+        Print(StringFormat("sending busy=%d", progress->IsBusy() ? 1 : 0));
+        for (int row = 0; row < progress->GetRowCount(); ++row)
+            Print(StringFormat("sendrow %d state=%d|pos=%d|", row, static_cast<int>(progress->GetState(row)),
+                               progress->GetPos(row)) +
+                  progress->GetAddress(row));
+    }
+    if (CReceiveMessageDlg* dialog = w.GetReceiveDlg()) {
+        Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
+        Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
+        Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
+        if (dialog->HasProgressArea())
+            Print("filearea progress label=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_LABEL) +
+                  "|count=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_COUNT));
+        if (QTreeWidget* files = dialog->GetFileList())
+            Print(StringFormat("filearea list=%d", files->topLevelItemCount()));
+    }
+    if (CConfirmDlg* confirm = w.GetConfirmDlg()) {
+        for (int row = 0; row < confirm->GetItemCount(); ++row)
+            Print("confirm " + confirm->GetItemText(row));
+    }
+    Print(StringFormat("chat busy=%d", m.IsPrivateChatBusy() ? 1 : 0));
+    if (CSendChatRequestDlg* calling = w.GetSendChatRequestDlg())
+        Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
+              GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));
+    if (CReceiveChatRequestDlg* called = w.GetReceiveChatRequestDlg())
+        Print("chatrequest in " + called->GetName() + "|" + called->GetAddress() + "|" +
+              GetDlgItemText(called, CChatRequestDlg::IDC_TEXT) +
+              StringFormat("|ringing=%d", called->IsRinging() ? 1 : 0));
+    if (CPrivateChatDlg* chat = w.GetPrivateChatDlg()) {
+        Print("chatwindow " + chat->GetPeerName() + "|" + chat->GetPeerAddress() +
+              StringFormat("|dropped=%d", chat->GetDroppedCount()));
+        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
+             block = block.next())
+            if (!block.text().isEmpty())
+                Print("chatline " + OneLine(FromQString(block.text())));
+    }
+    DumpBuddies(w);
+    if (CRoomDlg* room = w.GetRoomDlg()) {
+        Print("roomlist open");
+        const QTreeWidget* rooms = room->GetRoomList();
+        for (int row = 0; row < rooms->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = rooms->topLevelItem(row);
+            Print("roomrow " + FromQString(item->text(0)) + "|" + FromQString(item->text(1)) + "|" +
+                  FromQString(item->text(2)));
+        }
+        for (int row = 0; row < room->GetPlayerList()->count(); ++row)
+            Print("player " + FromQString(room->GetPlayerList()->item(row)->text().trimmed()));
+    }
+    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+        Print("chatroom room=" + chat->GetRoomName() + "|nick=" + chat->GetNickName() +
+              StringFormat("|host=%d", w.GetDPChat() && w.GetDPChat()->IsHost() ? 1 : 0));
+        for (int row = 0; row < chat->GetMembers()->count(); ++row)
+            Print("member " + FromQString(chat->GetMembers()->item(row)->text()));
+        // Each transcript line with the colour of its last run: the text's.
+        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
+             block = block.next()) {
+            QColor colour;
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                colour = it.fragment().charFormat().foreground().color();
+            if (!block.text().isEmpty())
+                Print("roomline " + OneLine(FromQString(block.text())) + "|" + ColorText(colour));
+        }
+    }
+    if (const QComboBox* box = RecipientBox(w))
+        Print("recipient " + OneLine(FromQString(box->currentText())));
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        Print(CString("modal ") + modal->metaObject()->className());
+        // A tree in it: each item with its depth and check (0 clear, 1 partly, 2 checked).
+        if (const auto* tree = modal->findChild<QTreeWidget*>()) {
+            std::function<void(const QTreeWidgetItem*, int)> print = [&](const QTreeWidgetItem* item,
+                                                                         int depth) {
+                Print(StringFormat("tree %d %d ", depth, static_cast<int>(item->checkState(0))) +
+                      FromQString(item->text(0)));
+                for (int i = 0; i < item->childCount(); ++i)
+                    print(item->child(i), depth + 1);
+            };
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                print(tree->topLevelItem(i), 0);
+        }
+    }
+    Print("dump end");
+}
+
+// Each command with what the user does for it; the argument is the rest of
+// the line, with "\n" read as a new line.
+using CommandHandler = void (*)(CWspDlg& window, const CString& argument);
+
+struct Command
+{
+    const char* name;
+    CommandHandler run;
+};
+
+constexpr Command kCommands[] = {
+    {"title", TypeTitle},
+    {"body", TypeBody},
+    {"recipient", TypeRecipient},
+    {"network", PickNetworkComputers},
+    {"private", LockMessage},
+    {"mode", ChooseReceiveMode},
+    {"autoreply", SetAutoReply},
+    {"send", ClickStamp},
+    {"return", PressReturnInRecipient},
+    {"click", ClickWindowButton},
+    {"pick", PickMenuItem},
+    {"attach", AttachFile},
+    {"click-probe", ProbeClick},
+    {"options", SaveOptions},
+    {"book-add", AddToAddressBook},
+    {"modal", TypeInModal},
+    {"modal-row", PickModalRow},
+    {"modal-ok", ConfirmModal},
+    {"modal-cancel", CancelModal},
+    {"modal-expand", ExpandModalItem},
+    {"modal-check", CheckModalItem},
+    {"modal-click", ClickModalControl},
+    {"modal-field", FillModalField},
+    {"modal-ip", FillModalAddress},
+    {"reveal", RevealPrivate},
+    {"delete", DeleteShown},
+    {"store", StoreShown},
+    {"delete-all", DeleteAll},
+    {"receive-close", CloseReceived},
+    {"receive-stop", StopReception},
+    {"files-stop", StopFileSend},
+    {"chat-request", RequestChat},
+    {"chat-stop", StopChatRequest},
+    {"chat-accept", AcceptChat},
+    {"chat-reject", RejectChat},
+    {"chat-close", CloseChat},
+    {"chat-say", SayInChat},
+    {"multichat", StartMultiChat},
+    {"room-select", SelectRoom},
+    {"room-join", JoinRoom},
+    {"room-make", MakeRoom},
+    {"room-colour", ChooseRoomColour},
+    {"room-say", SayInRoom},
+    {"room-close", CloseRoom},
+    {"buddy-add", AddBuddy},
+    {"buddy-group", AddBuddyGroup},
+    {"buddy-tab", SelectBuddyTab},
+    {"buddy-send-person", SendToBuddyPerson},
+    {"buddy-send-member", SendToBuddyMember},
+    {"flood-stats", PrintFloodStats},
+    {"count", PrintCount},
+    {"dump", Dump},
+};
+
 } // namespace
 
 void CTestControl::StartIfEnabled(CWspDlg* window)
@@ -221,463 +986,11 @@ void CTestControl::Run(const CString& line)
 {
     const int blank = line.Find(' ');
     const CString command = blank < 0 ? line : line.Left(blank);
-    const CString argument = blank < 0 ? CString() : FromOneLine(line.Mid(blank + 1));
-    CWspDlg& w = *m_pWindow;
-    CMessenger& m = w.GetMessenger();
-    if (command == "title") {
-        w.m_pTitle->setPlainText(ToQString(argument));
-        w.ApplyColors();
-    } else if (command == "body") {
-        w.m_pBody->setPlainText(ToQString(argument));
-        w.ApplyColors();
-    } else if (command == "recipient") {
-        w.m_pRecipient->setEditText(ToQString(argument));
-        w.ClearRecipientFlags();
-    } else if (command == "network") {
-        CStringList computers;
-        for (int start = 0; start <= argument.GetLength();) {
-            int comma = argument.Find(',', start);
-            if (comma < 0)
-                comma = argument.GetLength();
-            computers.AddTail(argument.Mid(start, comma - start));
-            start = comma + 1;
-        }
-        w.SetNetworkRecipients(computers);
-    } else if (command == "private") {
-        w.SetPrivateMessage(argument.IsEmpty() ? FALSE : TRUE, argument);
-    } else if (command == "mode") {
-        w.SetReceiveMode(std::atoi(argument.c_str()));
-    } else if (command == "autoreply") {
-        const int bar = argument.Find('|');
-        w.GetMessenger().SetAutoReplyMessage(argument.Left(bar), argument.Mid(bar + 1));
-    } else if (command == "send") {
-        Print(StringFormat("event send %lld", MonotonicNanoseconds()));
-        if (auto* stamp = GetDlgItemAs<QAbstractButton>(&w, CWspDlg::IDC_SENDSTAMP))
-            stamp->click();
-    } else if (command == "return") {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w.m_pRecipient->lineEdit(), &press);
-    } else if (command == "modal") {
-        if (QDialog* dialog = ActiveDialog())
-            if (auto* edit = dialog->findChild<QLineEdit*>())
-                edit->setText(ToQString(argument));
-    } else if (command == "modal-row") {
-        const int row = std::atoi(argument.c_str());
-        if (QDialog* dialog = ActiveDialog()) {
-            if (auto* list = dialog->findChild<QListWidget*>())
-                list->setCurrentRow(row);
-            else if (auto* rows = dialog->findChild<QTreeWidget*>())
-                rows->setCurrentItem(rows->topLevelItem(row));
-        }
-    } else if (command == "modal-ok" || command == "modal-cancel") {
-        QDialog* dialog = ActiveDialog();
-        if (!dialog)
-            return;
-        const QString wanted = command == "modal-ok" ? QStringLiteral("ok") : QStringLiteral("cancel");
-        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-            if (button->text().remove('&').compare(wanted, Qt::CaseInsensitive) == 0) {
-                button->click();
-                return;
-            }
-        }
-        if (command == "modal-ok")
-            dialog->accept();
-        else
-            dialog->reject();
-    } else if (command == "modal-expand") {
-        QTreeWidget* tree = nullptr;
-        if (QTreeWidgetItem* item = FindModalTreeItem(argument, &tree))
-            if (auto* network = qobject_cast<CNetworkDlg*>(ActiveDialog()))
-                network->ExpandWorkgroup(item);
-    } else if (command == "modal-check") {
-        // Selects the item and toggles its check as the Space key does.
-        QTreeWidget* tree = nullptr;
-        if (QTreeWidgetItem* item = FindModalTreeItem(argument, &tree)) {
-            tree->setCurrentItem(item);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QApplication::sendEvent(tree, &press);
-        }
-    } else if (command == "reveal") {
-        if (w.m_pReceiveDlg)
-            w.m_pReceiveDlg->OnShowPrivate();
-    } else if (command == "delete") {
-        // The message shown, as its Delete button does; "delete all" deletes
-        // until the window closes.
-        do {
-            if (!w.m_pReceiveDlg)
-                break;
-            w.m_pReceiveDlg->OnDelete();
-        } while (argument == "all");
-        Print("deleted");
-    } else if (command == "store") {
-        // The shown message, as the Store button does; "stored TITLE" once it
-        // is in the box files and gone from the list.
-        if (w.m_pReceiveDlg) {
-            const CWSPMessageData* record = m.GetReceivedList().GetShown();
-            const CString title = record ? record->GetTitle() : CString();
-            w.m_pReceiveDlg->OnStore();
-            if (record && !m.GetReceivedList().Contains(record))
-                Print("stored " + OneLine(title));
-        }
-    } else if (command == "book-add") {
-        // The address book window's way: read the whole book, add a person
-        // and make it a member of the group "Added", save every file.
-        CAddressBookFiles book;
-        bool saved = false;
-        if (book.Load()) {
-            book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson(argument, "10.1.2.3"));
-            int group = book.FindGroup("Added");
-            if (group < 0) {
-                book.m_groups.push_back({"Added", {}});
-                group = static_cast<int>(book.m_groups.size()) - 1;
-            }
-            ADDRMEMBER member;
-            member.SetName(argument);
-            member.personIndex = static_cast<std::int32_t>(book.m_persons.size()) - 1;
-            book.m_groups[static_cast<std::size_t>(group)].members.push_back(member);
-            saved = book.Save() != FALSE;
-        }
-        Print((saved ? "book added " : "book failed ") + OneLine(argument));
-    } else if (command == "options") {
-        // An options change as the sheet's Ok saves it: the company name and
-        // the e-mail address, changed together.
-        w.m_settings.m_strCompany = argument;
-        w.m_settings.m_strEMail = argument + "@example.org";
-        Print((w.m_settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(argument));
-    } else if (command == "delete-all") {
-        int deleted = 0;
-        // The newest is shown, so each Delete takes the last of the list.
-        while (w.m_pReceiveDlg && !m.GetReceivedList().IsEmpty()) {
-            const int before = m.GetReceivedList().GetCount();
-            w.m_pReceiveDlg->OnDelete();
-            if (m.GetReceivedList().GetCount() >= before)
-                break;
-            ++deleted;
-        }
-        Print(StringFormat("deleted %d", deleted));
-    } else if (command == "click") {
-        if (auto* button = GetDlgItemAs<QAbstractButton>(&w, std::atoi(argument.c_str())))
-            button->click();
-    } else if (command == "pick") {
-        if (QMenu* menu = w.GetOpenMenu())
-            if (QAction* item = FindMenuItem(menu, static_cast<UINT>(std::atoi(argument.c_str())))) {
-                menu->hide();
-                item->trigger();
-            }
-    } else if (command == "attach") {
-        w.AddAttachment(argument);
-    } else if (command == "receive-close") {
-        // The received window's close box: the window hides, its messages stay.
-        if (w.m_pReceiveDlg)
-            w.m_pReceiveDlg->close();
-    } else if (command == "receive-stop") {
-        // The shown message's reception, stopped as its Delete does once the
-        // user confirmed: the message stays with what arrived.
-        if (const CWSPMessageData* record = w.m_pReceiveDlg ? w.m_pReceiveDlg->GetMessage() : nullptr)
-            m.StopFileReception(record->GetMessageId());
-    } else if (command == "files-stop") {
-        // The progress window's Cancel, confirmed.
-        if (w.m_pFileProgressDlg)
-            w.m_pFileProgressDlg->Stop();
-    } else if (command == "chat-request") {
-        const int bar = argument.Find('|');
-        w.RequestPrivateChat(argument.Left(bar), argument.Mid(bar + 1));
-    } else if (command == "chat-stop" || command == "chat-accept" || command == "chat-reject" ||
-               command == "chat-close") {
-        // The button of the request or chat window, as the user presses it.
-        QWidget* window = w.m_pSendChatRequestDlg;
-        int id = CSendChatRequestDlg::IDC_STOP;
-        if (command == "chat-accept" || command == "chat-reject") {
-            window = w.m_pReceiveChatRequestDlg;
-            id = command == "chat-accept" ? CReceiveChatRequestDlg::IDC_ACCEPT
-                                          : CReceiveChatRequestDlg::IDC_REJECT;
-        } else if (command == "chat-close") {
-            window = w.m_pPrivateChatDlg;
-            id = CResizingDlg::kCloseButtonId;
-        }
-        if (auto* button = window ? GetDlgItemAs<QAbstractButton>(window, id) : nullptr)
-            button->click();
-    } else if (command == "chat-say") {
-        // Types the line into the chat's input line and presses Return.
-        if (CPrivateChatDlg* chat = w.m_pPrivateChatDlg) {
-            chat->GetInput()->setText(ToQString(argument));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(chat->GetInput(), &press);
-        }
-    } else if (command == "modal-click") {
-        // A control of the dialog shown, by number.
-        if (QDialog* dialog = ActiveDialog())
-            if (auto* button = GetDlgItemAs<QAbstractButton>(dialog, std::atoi(argument.c_str())))
-                button->click();
-    } else if (command == "modal-field") {
-        // "ID TEXT": fills the edit of that number in the dialog shown.
-        const int space = argument.Find(' ');
-        const int id = std::atoi(argument.Left(space < 0 ? argument.GetLength() : space).c_str());
-        if (QDialog* dialog = ActiveDialog())
-            if (auto* edit = GetDlgItemAs<QLineEdit>(dialog, id))
-                edit->setText(ToQString(space < 0 ? CString() : argument.Mid(space + 1)));
-    } else if (command == "modal-ip") {
-        if (QDialog* dialog = ActiveDialog())
-            if (auto* address = dialog->findChild<CIPAddressCtrl*>())
-                address->SetAddress(argument);
-    } else if (command == "multichat") {
-        w.OnMultiChat();
-    } else if (command == "room-select") {
-        if (CRoomDlg* room = w.GetRoomDlg())
-            room->GetRoomList()->setCurrentItem(
-                room->GetRoomList()->topLevelItem(std::atoi(argument.c_str())));
-    } else if (command == "room-join") {
-        if (CRoomDlg* room = w.GetRoomDlg())
-            room->OnJoin();
-    } else if (command == "room-make") {
-        if (CRoomDlg* room = w.GetRoomDlg())
-            room->OnMake();
-    } else if (command == "room-colour") {
-        // "R G B": the colour of the user's next lines.
-        int red = 0;
-        int green = 0;
-        int blue = 0;
-        if (CDPChatDlg* chat = w.GetDPChatDlg();
-            chat && std::sscanf(argument.c_str(), "%d %d %d", &red, &green, &blue) == 3)
-            chat->SetFontColour(RGB(red, green, blue));
-    } else if (command == "room-say") {
-        // Typed into the input line and sent with Enter.
-        if (CDPChatDlg* chat = w.GetDPChatDlg()) {
-            chat->GetInput()->setText(ToQString(argument));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(chat->GetInput(), &press);
-        }
-    } else if (command.Left(6) == "buddy-") {
-        RunBuddy(command, argument);
-    } else if (command == "room-close") {
-        if (CDPChatDlg* chat = w.GetDPChatDlg())
-            chat->OnCloseButton();
-    } else if (command == "click-probe") {
-        // A click on the title field, posted behind whatever waits in the
-        // event loop; "event click ID NS" once the window has it.
-        QWidget* target = w.m_pTitle->viewport();
-        new ClickProbe(target, argument);
-        const QPointF at(4, 4);
-        QCoreApplication::postEvent(target,
-                                    new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
-                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(target,
-                                    new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    } else if (command == "flood-stats") {
-        Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
-                           static_cast<unsigned long long>(m.GetPopupsReceived()),
-                           m.GetReceivedList().GetCount(), m.GetReceivedList().GetDroppedCount(),
-                           m.WasReceivedFullTold() ? 1 : 0));
-    } else if (command == "dump") {
-        Dump();
-    } else if (command == "count") {
-        Print(StringFormat("count %d", m.GetReceivedList().GetCount()));
-    } else {
+    const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const Command& entry) { return command == entry.name; });
+    if (found == std::end(kCommands)) {
         Print("control unknown " + line);
-    }
-}
-
-// The buddy window: "buddy-add name|ip", "buddy-group name|member,ip;member,ip",
-// "buddy-tab n", "buddy-send-person name" (Send 'To' on that person's row),
-// "buddy-send-member group|name" (Send 'To' on that member of the group).
-void CTestControl::RunBuddy(const CString& command, const CString& argument)
-{
-    CBuddyListDlg* window = m_pWindow->m_pBuddyDlg;
-    CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
-    if (!sheet) {
-        Print("control no buddy window");
         return;
     }
-    const int bar = argument.Find('|');
-    const CString first = bar < 0 ? argument : argument.Left(bar);
-    const CString second = bar < 0 ? CString() : argument.Mid(bar + 1);
-    if (command == "buddy-add") {
-        window->AddMember(first, second);
-        // Said once the buddy is in the person file.
-        if (sheet->GetBuddyList().Contains(first, second))
-            Print("buddy added " + first);
-    } else if (command == "buddy-group") {
-        std::vector<BUDDYPICK> picks;
-        for (int start = 0; start < second.GetLength();) {
-            int end = second.Find(';', start);
-            if (end < 0)
-                end = second.GetLength();
-            const CString pick = second.Mid(start, end - start);
-            const int comma = pick.Find(',');
-            picks.push_back({pick.Left(comma), pick.Mid(comma + 1)});
-            start = end + 1;
-        }
-        window->AddGroup(first, picks);
-    } else if (command == "buddy-tab") {
-        sheet->SelectTab(std::atoi(argument.c_str()));
-    } else if (command == "buddy-send-person") {
-        CBuddyPersonPage* persons = sheet->GetPersonPage();
-        for (int row = 0; row < persons->GetItemCount(); ++row) {
-            if (persons->GetItemName(row) == argument) {
-                persons->SelectRow(row);
-                persons->OnSendTo();
-            }
-        }
-    } else if (command == "buddy-send-member") {
-        CBuddyGroupPage* groups = sheet->GetGroupPage();
-        if (QTreeWidgetItem* group = groups->FindGroup(first)) {
-            for (int m = 0; m < group->childCount(); ++m) {
-                if (FromQString(group->child(m)->text(0)) == second) {
-                    groups->SetCurrent(group->child(m));
-                    groups->OnSendTo();
-                }
-            }
-        }
-    } else {
-        Print("control unknown " + command);
-    }
-}
-
-void CTestControl::DumpBuddies()
-{
-    CBuddyListDlg* window = m_pWindow->m_pBuddyDlg;
-    CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
-    if (!sheet)
-        return;
-    Print(StringFormat("buddy window visible=%d|tab=%d", window->isVisible() ? 1 : 0, sheet->GetCurSel()));
-    CBuddyPersonPage* persons = sheet->GetPersonPage();
-    for (int row = 0; row < persons->GetItemCount(); ++row)
-        Print("buddy person " + persons->GetItemName(row) + "|" + persons->GetItemIP(row) +
-              StringFormat("|%d", persons->GetItemImage(row)));
-    QTreeWidget* tree = sheet->GetGroupPage()->GetTree();
-    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = tree->topLevelItem(g);
-        Print("buddy group " + FromQString(group->text(0)) +
-              StringFormat("|%d", CBuddyGroupPage::GetItemImage(group)));
-        for (int m = 0; m < group->childCount(); ++m)
-            Print("buddy member " + FromQString(group->text(0)) + "|" +
-                  FromQString(group->child(m)->text(0)) +
-                  StringFormat("|%d", CBuddyGroupPage::GetItemImage(group->child(m))));
-    }
-}
-
-void CTestControl::Dump()
-{
-    CWspDlg& w = *m_pWindow;
-    CMessenger& m = w.GetMessenger();
-    Print("dump begin");
-    Print(StringFormat("mode %d", m.GetReceiveMode()));
-    Print("autoreply " + OneLine(m.GetAutoReplyMessage().GetTitle()) + "|" +
-          OneLine(m.GetAutoReplyMessage().GetText()));
-    if (QMenu* menu = w.GetOpenMenu())
-        Print(StringFormat("menu open %d", static_cast<int>(menu->actions().size())));
-    Print("messageid " + w.m_strMessageId);
-    Print(StringFormat("received %d", m.GetReceivedList().GetCount()));
-    Print(StringFormat(
-        "held back answers=%llu autoreplies=%llu",
-        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer)),
-        static_cast<unsigned long long>(m.GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAutoReply))));
-    Print(StringFormat("receipts dropped %llu",
-                       static_cast<unsigned long long>(m.GetReceiptMatcher().GetDropped())));
-    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
-        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
-        Print("record title=" + OneLine(record->GetTitle()) + "|text=" + OneLine(record->GetText()) +
-              "|from=" + record->GetUserName() + "|computer=" + record->GetComputerName() +
-              "|ip=" + record->GetSenderIP() + "|id=" + record->GetMessageId() +
-              StringFormat("|locked=%d|files=%d", record->IsLocked() ? 1 : 0, record->HasFiles() ? 1 : 0) +
-              "|tf=" + record->GetTF() + "|tb=" + record->GetTB() + "|xf=" + record->GetXF() +
-              "|xb=" + record->GetXB() + "|auto=" + (record->GetHeader().Find("AR:") >= 0 ? "1" : "0"));
-    }
-    for (int i = 0; i < m.GetReceivedList().GetCount(); ++i) {
-        const CWSPMessageData* record = m.GetReceivedList().GetAt(i);
-        if (!record->HasFiles())
-            continue;
-        CString names;
-        for (const CString& name : record->GetFileNames())
-            names += (names.IsEmpty() ? "" : ",") + name;
-        Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
-                           record->GetIndex(), m.IsReceivingFiles(record->GetMessageId()) ? 1 : 0) +
-              names);
-    }
-    if (CFileTransferDlg* offer = w.m_pFileTransferDlg) {
-        for (int row = 0; row < offer->GetCount(); ++row)
-            Print("offer " + offer->GetName(row) + "|" + offer->GetAddress(row));
-    }
-    if (CFileProgressDlg* progress = w.m_pFileProgressDlg) {
-        Print(StringFormat("sending busy=%d", progress->IsBusy() ? 1 : 0));
-        for (int row = 0; row < progress->GetRowCount(); ++row)
-            Print(StringFormat("sendrow %d state=%d|pos=%d|", row, static_cast<int>(progress->GetState(row)),
-                               progress->GetPos(row)) +
-                  progress->GetAddress(row));
-    }
-    if (CReceiveMessageDlg* dialog = w.m_pReceiveDlg) {
-        Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
-        Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
-        Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
-        if (dialog->HasProgressArea())
-            Print("filearea progress label=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_LABEL) +
-                  "|count=" + GetDlgItemText(dialog, CReceiveMessageDlg::IDC_FILE_COUNT));
-        if (QTreeWidget* files = dialog->GetFileList())
-            Print(StringFormat("filearea list=%d", files->topLevelItemCount()));
-    }
-    if (CConfirmDlg* confirm = w.m_pConfirmDlg) {
-        for (int row = 0; row < confirm->GetItemCount(); ++row)
-            Print("confirm " + confirm->GetItemText(row));
-    }
-    Print(StringFormat("chat busy=%d", m.IsPrivateChatBusy() ? 1 : 0));
-    if (CSendChatRequestDlg* calling = w.m_pSendChatRequestDlg)
-        Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
-              GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));
-    if (CReceiveChatRequestDlg* called = w.m_pReceiveChatRequestDlg)
-        Print("chatrequest in " + called->GetName() + "|" + called->GetAddress() + "|" +
-              GetDlgItemText(called, CChatRequestDlg::IDC_TEXT) +
-              StringFormat("|ringing=%d", called->IsRinging() ? 1 : 0));
-    if (CPrivateChatDlg* chat = w.m_pPrivateChatDlg) {
-        Print("chatwindow " + chat->GetPeerName() + "|" + chat->GetPeerAddress() +
-              StringFormat("|dropped=%d", chat->GetDroppedCount()));
-        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
-             block = block.next())
-            if (!block.text().isEmpty())
-                Print("chatline " + OneLine(FromQString(block.text())));
-    }
-    DumpBuddies();
-    if (CRoomDlg* room = w.GetRoomDlg()) {
-        Print("roomlist open");
-        const QTreeWidget* rooms = room->GetRoomList();
-        for (int row = 0; row < rooms->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem* item = rooms->topLevelItem(row);
-            Print("roomrow " + FromQString(item->text(0)) + "|" + FromQString(item->text(1)) + "|" +
-                  FromQString(item->text(2)));
-        }
-        for (int row = 0; row < room->GetPlayerList()->count(); ++row)
-            Print("player " + FromQString(room->GetPlayerList()->item(row)->text().trimmed()));
-    }
-    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
-        Print("chatroom room=" + chat->GetRoomName() + "|nick=" + chat->GetNickName() +
-              StringFormat("|host=%d", w.GetDPChat() && w.GetDPChat()->IsHost() ? 1 : 0));
-        for (int row = 0; row < chat->GetMembers()->count(); ++row)
-            Print("member " + FromQString(chat->GetMembers()->item(row)->text()));
-        // Each transcript line with the colour of its last run: the text's.
-        for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
-             block = block.next()) {
-            QColor colour;
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                colour = it.fragment().charFormat().foreground().color();
-            if (!block.text().isEmpty())
-                Print("roomline " + OneLine(FromQString(block.text())) + "|" + ColorText(colour));
-        }
-    }
-    Print("recipient " + OneLine(FromQString(w.m_pRecipient->currentText())));
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        Print(CString("modal ") + modal->metaObject()->className());
-        // A tree in it: each item with its depth and check (0 clear, 1 partly, 2 checked).
-        if (const auto* tree = modal->findChild<QTreeWidget*>()) {
-            std::function<void(const QTreeWidgetItem*, int)> print = [&](const QTreeWidgetItem* item,
-                                                                         int depth) {
-                Print(StringFormat("tree %d %d ", depth, static_cast<int>(item->checkState(0))) +
-                      FromQString(item->text(0)));
-                for (int i = 0; i < item->childCount(); ++i)
-                    print(item->child(i), depth + 1);
-            };
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                print(tree->topLevelItem(i), 0);
-        }
-    }
-    Print("dump end");
+    found->run(*m_pWindow, blank < 0 ? CString() : FromOneLine(line.Mid(blank + 1)));
 }

@@ -89,10 +89,8 @@ private:
     ~CTestControl() override;
 
     void OnReadable();
+    // Runs one command line through the table of commands.
     void Run(const CString& line);
-    void Dump();
-    void RunBuddy(const CString& command, const CString& argument);
-    void DumpBuddies();
 
     CWspDlg* m_pWindow;
     int m_fd;

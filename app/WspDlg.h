@@ -56,7 +56,6 @@ class CPrivateChatDlg;
 class CReceiveChatRequestDlg;
 class CSendChatRequestDlg;
 class COpeningTransition;
-class CTestControl;
 class QEventLoop;
 class QTreeWidget;
 class QLineEdit;
@@ -532,7 +531,6 @@ private:
     QPointer<CMainFrm> m_pMainFrame;
 
     // Sending.
-    friend class CTestControl;
     PopupPacket::Sender MakeSender() const;
     void PlayStamp();
     // Asks the user to choose when a typed name stands in the address book
