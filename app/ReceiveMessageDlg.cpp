@@ -8,6 +8,7 @@
 #include "appcore/ReceivedList.h"
 #include "appcore/WspSettings.h"
 #include "contactscore/AddressBookFiles.h"
+#include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
@@ -542,6 +543,7 @@ void CReceiveMessageDlg::FillFileList()
     QPalette colours = m_pFileList->palette();
     colours.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xA0));
     m_pFileList->setPalette(colours);
+    PickerStyle::SetGridLines(m_pFileList);
     connect(m_pFileList, &QTreeWidget::itemActivated, this, [this] { OnFileActivate(); });
     m_nListHeight = m_pFileList->header()->sizeHint().height() + 2 * m_pFileList->frameWidth();
     for (const CString& name : m_pMessage->GetFileNames()) {

@@ -8,6 +8,7 @@
 #include "appcore/PopupPacket.h"
 #include "contacts/AddressBookDlg.h"
 #include "contactsui/NetworkDlg.h"
+#include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/MultiFileDialog.h"
@@ -437,6 +438,7 @@ void CWspDlg::ExpandAttachList()
     colours.setColor(QPalette::Base, ToQColor(kAttachBackground));
     colours.setColor(QPalette::Text, Qt::black);
     m_pAttachList->setPalette(colours);
+    PickerStyle::SetGridLines(m_pAttachList);
     m_pAttachList->installEventFilter(this);
     m_bAttachShown = TRUE;
     ResizeForAttachList();

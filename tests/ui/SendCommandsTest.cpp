@@ -91,6 +91,16 @@ void Write(const CString& path, int bytes)
     file.write(QByteArray(bytes, 'x'));
 }
 
+// Whether the list draws a grey grid line under its first row, across most of it.
+bool DrawsGridUnderFirstRow(QTreeWidget* list)
+{
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    const QImage view = list->viewport()->grab().toImage();
+    int grey = 0;
+    for (int x = row.left(); x <= row.right(); ++x)
+        grey += view.pixelColor(x, row.bottom()) == QColor(0xC0, 0xC0, 0xC0) ? 1 : 0;
+    return grey > row.width() / 2;
+}
 } // namespace
 
 class SendCommandsTest : public SendWindowFixture
@@ -420,6 +430,7 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     EXPECT_EQ(m_dlg.GetAttachTotalSize(), 10 + 1010 + 2010);
     QTest::qWait(50);
     SaveArtifact(m_dlg, "send_window_attachments");
+    EXPECT_TRUE(DrawsGridUnderFirstRow(list));
 
     // The fifth file no longer grows the window; a name listed already is refused.
     m_prompt.AnswerFiles(Paths({dir + "d.zip", dir + "other/b.txt", dir + "e.doc"}));
