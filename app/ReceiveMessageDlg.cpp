@@ -139,6 +139,20 @@ QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& te
     return label;
 }
 
+// The counter's place; a text wider than it ("12 / 34") widens it about its
+// centre so that no digit is cut off.
+const CRect kCounterRect(261, 10, 292, 29);
+
+void ShowCounter(QLabel* counter, const CString& text)
+{
+    counter->setText(ToQString(text));
+    const int needed = counter->fontMetrics().horizontalAdvance(counter->text()) + 4;
+    QRect place = kCounterRect.ToQRect();
+    if (needed > place.width())
+        place.adjust(-(needed - place.width() + 1) / 2, 0, (needed - place.width()) / 2, 0);
+    counter->setGeometry(place);
+}
+
 void SetLabelColor(QLabel* label, COLORREF color)
 {
     QPalette palette = label->palette();
@@ -231,7 +245,9 @@ int CReceiveMessageDlg::OnCreate()
     m_pFrom = MakeStatic(this, IDC_FROM, CRect(295, 143, 395, 161), m_strFrom);
     m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
     m_strCounter = list.GetCounterText(true);
-    m_pCounter = MakeStatic(this, IDC_COUNTER, CRect(261, 10, 292, 29), m_strCounter);
+    m_pCounter = MakeStatic(this, IDC_COUNTER, kCounterRect, m_strCounter);
+    // A widened counter lies over its neighbours: clicks go through to them.
+    m_pCounter->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_pSwitcher = new CSwitcherWnd(this, this);
     m_pSwitcher->setGeometry(15, 165, 190, 20);
@@ -267,6 +283,7 @@ BOOL CReceiveMessageDlg::OnInitDialog()
         control->setFont(m_font);
     // The skin's colours, read with the skin; a later skin change keeps them.
     SetLabelColor(m_pCounter, skin.GetCheckColor());
+    ShowCounter(m_pCounter, m_strCounter); // its width in the window's font
     SetLabelColor(m_pTime, skin.GetTimeColor());
     SetLabelColor(m_pFrom, skin.GetFromColor());
     SetLabelColor(m_pTo, skin.GetToColor());
@@ -648,7 +665,7 @@ void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
     const CReceivedList& list = m_pOwner->GetReceivedList();
     m_pSwitcher->SetActiveButton(list.GetShownPosition());
     m_strCounter = list.GetCounterText(false);
-    m_pCounter->setText(ToQString(m_strCounter));
+    ShowCounter(m_pCounter, m_strCounter);
     if (bNew) {
         const CWspSettings& settings = m_pSettings->GetSettings();
         if (settings.m_nBellCheck != 0)
