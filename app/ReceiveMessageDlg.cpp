@@ -1,5 +1,6 @@
 #include "app/ReceiveMessageDlg.h"
 
+#include "app/MenuPictures.h"
 #include "app/MessagePrinter.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
@@ -986,19 +987,22 @@ std::unique_ptr<QMenu> CReceiveMessageDlg::CreateContextMenu()
         const char* text;
         void (CReceiveMessageDlg::*command)();
         bool enabled;
+        const char* picture; // in the skin folder
     };
     const bool autoAdd = m_pSettings->GetSettings().m_nAutoAddressStore != 0;
     const Item items[] = {
-        {"&Reply", &CReceiveMessageDlg::OnReply, true},
-        {"&Store", &CReceiveMessageDlg::OnStore, true},
-        {"&Delete", &CReceiveMessageDlg::OnDelete, true},
-        {"Print &message...", &CReceiveMessageDlg::OnPrint, true},
-        {"&Password...", &CReceiveMessageDlg::OnShowPrivate, m_pMessage && m_pMessage->IsLocked()},
-        {"&Add to address book", &CReceiveMessageDlg::OnAddToAddressBook, !autoAdd},
+        {"&Reply", &CReceiveMessageDlg::OnReply, true, "MenuSend.bmp"},
+        {"&Store", &CReceiveMessageDlg::OnStore, true, "MenuStore.bmp"},
+        {"&Delete", &CReceiveMessageDlg::OnDelete, true, "MenuDelete.bmp"},
+        {"Print &message...", &CReceiveMessageDlg::OnPrint, true, "MenuPrint.bmp"},
+        {"&Password...", &CReceiveMessageDlg::OnShowPrivate, m_pMessage && m_pMessage->IsLocked(),
+         "MenuPrivate.bmp"},
+        {"&Add to address book", &CReceiveMessageDlg::OnAddToAddressBook, !autoAdd, "MenuAddressBook.bmp"},
     };
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setEnabled(item.enabled);
+        action->setIcon(MenuPictureIcon(m_pSettings->GetSkin().GetSkinDirectory() + item.picture));
         connect(action, &QAction::triggered, this, [this, command = item.command] { (this->*command)(); });
     }
     return menu;

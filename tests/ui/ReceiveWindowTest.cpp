@@ -482,6 +482,13 @@ TEST_F(ReceiveWindowTest, AddingASenderAsksWhenItsAddressIsKnownUnderAnotherName
     ASSERT_EQ(menu->actions().size(), 6);
     EXPECT_FALSE(menu->actions()[5]->isEnabled());
     EXPECT_FALSE(menu->actions()[4]->isEnabled()) << "Password is grey for an open message";
+    // Every item shows its picture from the skin.
+    for (QAction* item : menu->actions())
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+    menu->popup(m_dlg->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    SaveArtifact(*menu, "receive_window_menu");
+    menu->hide();
 }
 
 TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
