@@ -1,5 +1,6 @@
 #include "app/ReceiveMessageDlg.h"
 
+#include "app/MenuPictures.h"
 #include "app/MessagePrinter.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
@@ -8,6 +9,7 @@
 #include "appcore/ReceivedList.h"
 #include "appcore/WspSettings.h"
 #include "contactscore/AddressBookFiles.h"
+#include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/GradientProgressCtrl.h"
 #include "controls/NewButton.h"
@@ -138,6 +140,20 @@ QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& te
     return label;
 }
 
+// The counter's place; a text wider than it ("12 / 34") widens it about its
+// centre so that no digit is cut off.
+const CRect kCounterRect(261, 10, 292, 29);
+
+void ShowCounter(QLabel* counter, const CString& text)
+{
+    counter->setText(ToQString(text));
+    const int needed = counter->fontMetrics().horizontalAdvance(counter->text()) + 4;
+    QRect place = kCounterRect.ToQRect();
+    if (needed > place.width())
+        place.adjust(-(needed - place.width() + 1) / 2, 0, (needed - place.width()) / 2, 0);
+    counter->setGeometry(place);
+}
+
 void SetLabelColor(QLabel* label, COLORREF color)
 {
     QPalette palette = label->palette();
@@ -230,7 +246,9 @@ int CReceiveMessageDlg::OnCreate()
     m_pFrom = MakeStatic(this, IDC_FROM, CRect(295, 143, 395, 161), m_strFrom);
     m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
     m_strCounter = list.GetCounterText(true);
-    m_pCounter = MakeStatic(this, IDC_COUNTER, CRect(261, 10, 292, 29), m_strCounter);
+    m_pCounter = MakeStatic(this, IDC_COUNTER, kCounterRect, m_strCounter);
+    // A widened counter lies over its neighbours: clicks go through to them.
+    m_pCounter->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_pSwitcher = new CSwitcherWnd(this, this);
     m_pSwitcher->setGeometry(15, 165, 190, 20);
@@ -266,6 +284,7 @@ BOOL CReceiveMessageDlg::OnInitDialog()
         control->setFont(m_font);
     // The skin's colours, read with the skin; a later skin change keeps them.
     SetLabelColor(m_pCounter, skin.GetCheckColor());
+    ShowCounter(m_pCounter, m_strCounter); // its width in the window's font
     SetLabelColor(m_pTime, skin.GetTimeColor());
     SetLabelColor(m_pFrom, skin.GetFromColor());
     SetLabelColor(m_pTo, skin.GetToColor());
@@ -542,6 +561,7 @@ void CReceiveMessageDlg::FillFileList()
     QPalette colours = m_pFileList->palette();
     colours.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xA0));
     m_pFileList->setPalette(colours);
+    PickerStyle::SetGridLines(m_pFileList);
     connect(m_pFileList, &QTreeWidget::itemActivated, this, [this] { OnFileActivate(); });
     m_nListHeight = m_pFileList->header()->sizeHint().height() + 2 * m_pFileList->frameWidth();
     for (const CString& name : m_pMessage->GetFileNames()) {
@@ -646,7 +666,7 @@ void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
     const CReceivedList& list = m_pOwner->GetReceivedList();
     m_pSwitcher->SetActiveButton(list.GetShownPosition());
     m_strCounter = list.GetCounterText(false);
-    m_pCounter->setText(ToQString(m_strCounter));
+    ShowCounter(m_pCounter, m_strCounter);
     if (bNew) {
         const CWspSettings& settings = m_pSettings->GetSettings();
         if (settings.m_nBellCheck != 0)
@@ -967,19 +987,22 @@ std::unique_ptr<QMenu> CReceiveMessageDlg::CreateContextMenu()
         const char* text;
         void (CReceiveMessageDlg::*command)();
         bool enabled;
+        const char* picture; // in the skin folder
     };
     const bool autoAdd = m_pSettings->GetSettings().m_nAutoAddressStore != 0;
     const Item items[] = {
-        {"&Reply", &CReceiveMessageDlg::OnReply, true},
-        {"&Store", &CReceiveMessageDlg::OnStore, true},
-        {"&Delete", &CReceiveMessageDlg::OnDelete, true},
-        {"Print &message...", &CReceiveMessageDlg::OnPrint, true},
-        {"&Password...", &CReceiveMessageDlg::OnShowPrivate, m_pMessage && m_pMessage->IsLocked()},
-        {"&Add to address book", &CReceiveMessageDlg::OnAddToAddressBook, !autoAdd},
+        {"&Reply", &CReceiveMessageDlg::OnReply, true, "MenuSend.bmp"},
+        {"&Store", &CReceiveMessageDlg::OnStore, true, "MenuStore.bmp"},
+        {"&Delete", &CReceiveMessageDlg::OnDelete, true, "MenuDelete.bmp"},
+        {"Print &message...", &CReceiveMessageDlg::OnPrint, true, "MenuPrint.bmp"},
+        {"&Password...", &CReceiveMessageDlg::OnShowPrivate, m_pMessage && m_pMessage->IsLocked(),
+         "MenuPrivate.bmp"},
+        {"&Add to address book", &CReceiveMessageDlg::OnAddToAddressBook, !autoAdd, "MenuAddressBook.bmp"},
     };
     for (const Item& item : items) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         action->setEnabled(item.enabled);
+        action->setIcon(MenuPictureIcon(m_pSettings->GetSkin().GetSkinDirectory() + item.picture));
         connect(action, &QAction::triggered, this, [this, command = item.command] { (this->*command)(); });
     }
     return menu;

@@ -10,6 +10,7 @@
 #include "app/ProgramIcon.h"
 #include "appcore/MessageBoxFiles.h"
 #include "chat/DPChatDlg.h"
+#include "chat/RoomDlg.h"
 #include "chatcore/DPChat.h"
 #include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
@@ -1001,6 +1002,12 @@ void CWspDlg::OnOption()
         m_pConfirmDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
     if (m_pBuddyDlg)
         m_pBuddyDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
+    if (m_pRoomDlg)
+        m_pRoomDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
+    if (m_pDPChatDlg)
+        m_pDPChatDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
+    if (m_pPrivateChatDlg)
+        m_pPrivateChatDlg->SetSkinned(s.m_n3DBorderCheck != 0 ? TRUE : FALSE);
     // A lower capacity drops the oldest stored messages now.
     CMessageBoxFiles(CMessageBoxFiles::sentBox).ApplyCapacity(s.m_nSentMessageNumber);
     CMessageBoxFiles(CMessageBoxFiles::receivedBox).ApplyCapacity(s.m_nReceivedMessageNumber);

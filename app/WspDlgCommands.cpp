@@ -4,10 +4,12 @@
 
 #include "app/AboutDlg.h"
 #include "app/ChangeSkin.h"
+#include "app/MenuPictures.h"
 #include "app/PasswordDlg.h"
 #include "appcore/PopupPacket.h"
 #include "contacts/AddressBookDlg.h"
 #include "contactsui/NetworkDlg.h"
+#include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/MultiFileDialog.h"
@@ -144,6 +146,35 @@ constexpr MenuEntry kAddressMenu[] = {
     M::End(),
 };
 
+// The items' pictures in the skin folder, for every menu of the window.
+constexpr MenuPicture kMenuPictures[] = {
+    {CWspDlg::ID_SEND, "MenuSend.bmp"},
+    {CWspDlg::ID_MESSAGE_BOX, "MenuMailbox.bmp"},
+    {CWspDlg::ID_AUTO_WRITE, "MenuAutoWrite.bmp"},
+    {CWspDlg::ID_ADDRESS_BOOK, "MenuAddressBook.bmp"},
+    {CWspDlg::ID_ATTACH_FILES, "MenuAttach.bmp"},
+    {CWspDlg::ID_PRIVATE_MESSAGE, "MenuPrivate.bmp", "MenuPrivateOn.bmp"},
+    {CWspDlg::ID_CHANGE_SKIN, "MenuSkin.bmp"},
+    {CWspDlg::ID_OPTIONS, "MenuOptions.bmp"},
+    {CWspDlg::ID_HELP_CONTENTS, "MenuHelp.bmp"},
+    {CWspDlg::ID_HELP_PAGE, "MenuHelp.bmp"},
+    {CWspDlg::ID_MODE_NORMAL, "MenuStateNormal.bmp"},
+    {CWspDlg::ID_STATE_NORMAL, "MenuStateNormal.bmp"},
+    {CWspDlg::ID_MODE_HIDE, "MenuStateHide.bmp"},
+    {CWspDlg::ID_STATE_HIDE, "MenuStateHide.bmp"},
+    {CWspDlg::ID_AUTO_REPLY, "MenuStateAutoReply.bmp"},
+    {CWspDlg::ID_MODE_DENY, "MenuStateDeny.bmp"},
+    {CWspDlg::ID_STATE_DENY, "MenuStateDeny.bmp"},
+    {CWspDlg::ID_PRIVATE_CHAT, "MenuPrivateChat.bmp"},
+    {CWspDlg::ID_MULTI_CHAT, "MenuMultiChat.bmp"},
+    {CWspDlg::ID_CHAT_PRIVATE, "MenuPrivateChat.bmp"},
+    {CWspDlg::ID_CHAT_MULTI, "MenuMultiChat.bmp"},
+    {CWspDlg::ID_PRINT, "MenuPrint.bmp"},
+    {CWspDlg::ID_NETWORK_BROWSE, "MenuNetwork.bmp"},
+    {CWspDlg::ID_TRANSFER_FILES, "MenuAttach.bmp"},
+    {CWspDlg::ID_LOCK_PRIVATE, "MenuPrivate.bmp", "MenuPrivateOn.bmp"},
+};
+
 constexpr struct
 {
     UINT id;
@@ -236,6 +267,7 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
     default:
         break;
     }
+    SetMenuPictures(menu, kMenuPictures, GetSkin().GetSkinDirectory());
     if (menuId == IDR_MAINMENU && m_pMainFrame && !m_pMainFrame->HasTray())
         m_pMainFrame->AppendTrayCommands(menu);
     ConnectCommands(menu, [this](UINT id) { OnCommand(id); });
@@ -437,6 +469,7 @@ void CWspDlg::ExpandAttachList()
     colours.setColor(QPalette::Base, ToQColor(kAttachBackground));
     colours.setColor(QPalette::Text, Qt::black);
     m_pAttachList->setPalette(colours);
+    PickerStyle::SetGridLines(m_pAttachList);
     m_pAttachList->installEventFilter(this);
     m_bAttachShown = TRUE;
     ResizeForAttachList();

@@ -65,15 +65,20 @@ void CWspDlg::SetNetworkRecipients(const CStringList& computers)
 {
     const CString text = m_router.SelectNetwork(computers);
     // An empty pick empties the box: what it showed was only a preview.
-    if (m_pRecipient)
+    if (m_pRecipient) {
         m_pRecipient->setEditText(ToQString(text));
+        // Setting the text leaves it scrolled to its end; a pick is read from its start.
+        m_pRecipient->lineEdit()->setCursorPosition(0);
+    }
     UpdateRecipientColor();
 }
 
 void CWspDlg::ShowRecipientText(const CString& text)
 {
-    if (m_pRecipient)
+    if (m_pRecipient) {
         m_pRecipient->setEditText(ToQString(text));
+        m_pRecipient->lineEdit()->setCursorPosition(0);
+    }
     UpdateRecipientColor();
 }
 

@@ -24,6 +24,15 @@ inline void PaintWhite(QWidget& widget)
     PaintListWhite(&widget);
 }
 
+// Grid lines between the cells of a report list; the selected row keeps the
+// highlight colours.
+inline void SetGridLines(QTreeView* list)
+{
+    list->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-bottom: 1px solid #c0c0c0; border-right: 1px solid #c0c0c0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+}
+
 // A report list with one selected row at a time, kept sorted ascending by its
 // first column; a second click on the selected row chooses it.
 inline CReportList* MakeReportList(QWidget* parent, int id, const QStringList& columns)
@@ -42,10 +51,7 @@ inline CReportList* MakeReportList(QWidget* parent, int id, const QStringList& c
     list->sortByColumn(0, Qt::AscendingOrder);
     list->header()->setSortIndicatorShown(false);
     list->header()->setSectionsClickable(false);
-    // Grid lines between the cells; the selected row keeps the highlight colours.
-    list->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-bottom: 1px solid #c0c0c0; border-right: 1px solid #c0c0c0; }"
-        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    SetGridLines(list);
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/QtString.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -120,6 +121,9 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
         QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(RecipientText(), "-<GROUP>-");
+    // The box shows the pick from its first letter.
+    EXPECT_EQ(GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->lineEdit()->cursorPosition(), 0);
+    SaveArtifact(m_dlg, QStringLiteral("send_window_network_pick"));
     EXPECT_TRUE(m_dlg.IsNetworkPick());
     ASSERT_NE(m_dlg.GetNetworkSelection(), nullptr);
     EXPECT_EQ(std::vector<CString>(m_dlg.GetNetworkSelection()->begin(), m_dlg.GetNetworkSelection()->end()),

@@ -3,10 +3,15 @@
 // stranger): the request windows, the chat window, the tags each side sends
 // and which datagrams the windows take.
 #include "Artifacts.h"
+#include "ModalDriver.h"
 #include "SendWindowFixture.h"
+
+#include "app/MiscPage.h"
+#include "app/OptionSheet.h"
 
 #include "chat/PrivateChatDlg.h"
 #include "chat/ReceiveChatRequestDlg.h"
+#include "chat/RoomDlg.h"
 #include "chat/SendChatRequestDlg.h"
 #include "controls/ColorEdit.h"
 #include "controls/NewButton.h"
@@ -359,3 +364,35 @@ TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
 }
 
 } // namespace
+
+// Turning the 3D border off in the options redraws the chat windows that stand
+// at once, as it does the buddy and confirm windows.
+TEST_F(PrivateChatTest, TheBorderOptionReachesTheOpenChatWindowsAtOnce)
+{
+    CPrivateChatDlg* chat = OpenChat();
+    ASSERT_NE(chat, nullptr);
+    // The room list of the multi chat, on this network.
+    OnNextModal([](QWidget* chooser) { GetDlgItemAs<QAbstractButton>(chooser, IDOK)->click(); });
+    m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+    CRoomDlg* room = m_owner->GetRoomDlg();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(chat->IsSkinned());
+    ASSERT_TRUE(room->IsSkinned());
+
+    bool ran = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* sheet = dynamic_cast<COptionSheet*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        ran = true;
+        GetDlgItemAs<QAbstractButton>(sheet->GetMiscPage(), CMiscPage::kCheckIds[CMiscPage::border3D])
+            ->click();
+        QTest::mouseClick(GetDlgItem(sheet, IDOK), Qt::LeftButton);
+    });
+    m_owner->OnCommand(CWspDlg::ID_OPTIONS);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(chat->IsSkinned());
+    EXPECT_FALSE(room->IsSkinned());
+    SaveArtifact(*chat, QStringLiteral("private_chat_plain_border"));
+    SaveArtifact(*room, QStringLiteral("room_list_plain_border"));
+    room->DestroyWindow();
+}

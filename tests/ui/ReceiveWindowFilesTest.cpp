@@ -106,6 +106,16 @@ private:
     bool m_bound = false;
 };
 
+// Whether the list draws a grey grid line under its first row, across most of it.
+bool DrawsGridUnderFirstRow(QTreeWidget* list)
+{
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    const QImage view = list->viewport()->grab().toImage();
+    int grey = 0;
+    for (int x = row.left(); x <= row.right(); ++x)
+        grey += view.pixelColor(x, row.bottom()) == QColor(0xC0, 0xC0, 0xC0) ? 1 : 0;
+    return grey > row.width() / 2;
+}
 } // namespace
 
 class ReceiveWindowFilesTest : public SendWindowFixture
@@ -212,6 +222,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(ReadAll(m_down / "big.bin"), ReadAll(big));
     EXPECT_EQ(ReadAll(m_down / "note.txt"), "hello");
     SaveArtifact(*m_dlg, "receive-window-files-list");
+    EXPECT_TRUE(DrawsGridUnderFirstRow(list));
 
     // A finished transfer is not started again.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);

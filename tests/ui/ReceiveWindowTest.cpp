@@ -28,12 +28,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -124,6 +126,12 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     Arrive({.title = "first", .text = "one"});
     EXPECT_EQ(m_dlg->GetCounterText(), "1 / 1");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_COUNTER), "1 / 1");
+    // The counter is as wide as its text, about the centre of its place.
+    auto* counter = GetDlgItemAs<QLabel>(m_dlg, CReceiveMessageDlg::IDC_COUNTER);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_GE(counter->width(), counter->fontMetrics().horizontalAdvance(counter->text()));
+    EXPECT_LE(std::abs(counter->geometry().center().x() - 276), 1);
+    EXPECT_FALSE(SaveArtifact(*m_dlg, "receive_window_counter").isNull());
     EXPECT_EQ(m_dlg->pos(), QPoint(200, 200));
     EXPECT_EQ(m_dlg->size(), QSize(410, 200));
     EXPECT_EQ(GetWindowText(m_dlg), "RECEIVE MAIL");
@@ -432,6 +440,13 @@ TEST_F(ReceiveWindowTest, AddingASenderAsksWhenItsAddressIsKnownUnderAnotherName
     ASSERT_EQ(menu->actions().size(), 6);
     EXPECT_FALSE(menu->actions()[5]->isEnabled());
     EXPECT_FALSE(menu->actions()[4]->isEnabled()) << "Password is grey for an open message";
+    // Every item shows its picture from the skin.
+    for (QAction* item : menu->actions())
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+    menu->popup(m_dlg->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    SaveArtifact(*menu, "receive_window_menu");
+    menu->hide();
 }
 
 TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,16 @@ void Write(const CString& path, int bytes)
     file.write(QByteArray(bytes, 'x'));
 }
 
+// Whether the list draws a grey grid line under its first row, across most of it.
+bool DrawsGridUnderFirstRow(QTreeWidget* list)
+{
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    const QImage view = list->viewport()->grab().toImage();
+    int grey = 0;
+    for (int x = row.left(); x <= row.right(); ++x)
+        grey += view.pixelColor(x, row.bottom()) == QColor(0xC0, 0xC0, 0xC0) ? 1 : 0;
+    return grey > row.width() / 2;
+}
 } // namespace
 
 class SendCommandsTest : public SendWindowFixture
@@ -282,6 +293,70 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     m_dlg.GetOpenMenu()->hide();
 }
 
+// The menu items show the skin's pictures: the private-message item its
+// unchecked or checked one; an item whose picture is missing shows without.
+TEST_F(SendCommandsTest, MenuItemsShowTheSkinsPictures)
+{
+    Open();
+    const QString folder = ToQString(m_dlg.GetSkin().GetSkinDirectory());
+    // The pictures side by side, four times their size, for a look.
+    const QStringList names = QDir(folder).entryList({"Menu*.bmp"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 20);
+    QImage sheet(names.size() * 72, 72, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage picture(folder + names[i], "BMP");
+        ASSERT_EQ(picture.size(), QSize(16, 16)) << names[i].toStdString();
+        painter.drawImage(QRect(i * 72 + 4, 4, 64, 64), picture);
+    }
+    painter.end();
+    SaveArtifact(sheet, "menu_pictures");
+
+    auto picture = [](QMenu* menu, UINT id) {
+        QAction* item = FindMenuItem(menu, id);
+        return item ? item->icon().pixmap(16, 16).toImage() : QImage();
+    };
+    QMenu* menu = RightClick(QPoint(250, 120));
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {32781u, 32783u, 32785u, 32791u, 32789u, 32796u, 32780u, 32773u, 32862u, 32863u, 32849u,
+                    32845u, 32784u, 32844u, 32852u, 32853u, 32859u})
+        EXPECT_FALSE(picture(menu, id).isNull()) << id;
+    EXPECT_TRUE(picture(menu, 32775).isNull()) << "About has no picture";
+    const QImage unchecked = picture(menu, 32796);
+    SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu_pictures");
+    menu->hide();
+
+    m_dlg.SetPrivateMessage(TRUE, "pw");
+    menu = RightClick(QPoint(250, 120));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(picture(menu, 32796).isNull());
+    EXPECT_NE(picture(menu, 32796), unchecked) << "the checked picture";
+    menu->hide();
+
+    // The small menus of the buttons.
+    QMenu* address = Click(CWspDlg::IDC_ADDRESS);
+    ASSERT_NE(address, nullptr);
+    EXPECT_FALSE(picture(address, 32803).isNull());
+    EXPECT_FALSE(picture(address, 32791).isNull());
+    address->hide();
+    QMenu* chat = Click(CWspDlg::IDC_CHAT);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(picture(chat, 32850).isNull());
+    EXPECT_FALSE(picture(chat, 32851).isNull());
+    SaveArtifact(WindowWithMenu(m_dlg, *chat), "send_window_chat_menu");
+    chat->hide();
+
+    // Without its file the item shows, without a picture.
+    ASSERT_TRUE(QFile::remove(folder + "MenuSend.bmp"));
+    menu = RightClick(QPoint(250, 120));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(FindMenuItem(menu, 32781), nullptr);
+    EXPECT_TRUE(picture(menu, 32781).isNull());
+    EXPECT_FALSE(picture(menu, 32783).isNull());
+    menu->hide();
+}
+
 TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
 {
     Open();
@@ -420,6 +495,7 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     EXPECT_EQ(m_dlg.GetAttachTotalSize(), 10 + 1010 + 2010);
     QTest::qWait(50);
     SaveArtifact(m_dlg, "send_window_attachments");
+    EXPECT_TRUE(DrawsGridUnderFirstRow(list));
 
     // The fifth file no longer grows the window; a name listed already is refused.
     m_prompt.AnswerFiles(Paths({dir + "d.zip", dir + "other/b.txt", dir + "e.doc"}));

@@ -1,3 +1,4 @@
+#include "Artifacts.h"
 #include "ModalDriver.h"
 #include "PdfText.h"
 #include "SendWindowFixture.h"
@@ -13,8 +14,11 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 // The send window's Mailbox button and its printing of the message being
 // composed.
@@ -41,6 +45,16 @@ TEST_F(SendWindowMailBoxTest, MailboxButtonOpensTheMessageBoxOnTheReceivedPage)
             EXPECT_EQ(sheet->parentWidget(), &dlg);
             EXPECT_EQ(sheet->GetActivePage(), sheet->GetReceivedPage());
             EXPECT_EQ(sheet->GetReceivedPage()->GetTextView()->toPlainText(), "kept body");
+            // Centred on the send window, moved down only as far as the
+            // screen's top edge needs, not at the top of the screen.
+            const QRect screen = sheet->screen()->availableGeometry();
+            const QRect place = sheet->frameGeometry();
+            const QPoint offset = place.center() - dlg.frameGeometry().center();
+            EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
+            EXPECT_TRUE(std::abs(offset.y()) <= 2 || place.top() == screen.top()) << offset.y();
+            EXPECT_TRUE(screen.contains(place));
+            if (run == 0)
+                SaveArtifact(*sheet, QStringLiteral("message_box_over_send_window"));
             QTest::mouseClick(GetDlgItem(sheet->GetActivePage(), IDOK), Qt::LeftButton);
         });
         QTest::mouseClick(GetDlgItem(&dlg, CWspDlg::IDC_MAILBOX), Qt::LeftButton);

@@ -112,6 +112,8 @@ void WriteStrips(const QString& dir, const QString& skinDir, const QImage& send,
                  const QImage& network);
 void WriteClips(const QString& dir, const QString& skinDir, const QImage& send, const QImage& receive);
 void WriteSounds(const QString& dir);
+// The 16 x 16 pictures of the menu items, with transparent backgrounds.
+void WriteMenuPictures(const QString& skinDir);
 
 [[noreturn]] void Fail(const QString& message);
 

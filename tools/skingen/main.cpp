@@ -5,7 +5,8 @@
 //   <out>/Send.wav Receive.wav Bell.wav Stamp.wav Ring.mms         sounds
 //   <out>/Skin/Default.skn                                        skin description
 //   <out>/Skin/Default/                                           backgrounds, toolbar
-//       strips, stamp, link, network buttons, clips, and copies of the dialog strips
+//       strips, stamp, link, network buttons, clips, menu item pictures, and
+//       copies of the dialog strips
 //
 // Given a name and a hue turn (degrees), it draws another skin instead: the
 // same pictures with every colour's hue turned, titled and laid out under
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     skin::WriteStrips(dir, skinDir, send, receive, network);
     skin::WriteClips(dir, skinDir, send, receive);
     skin::WriteSounds(dir);
+    skin::WriteMenuPictures(skinDir);
     if (hueTurn != 0)
         TurnHue(skinDir, hueTurn);
     WriteDescription(QDir(skinRoot).filePath(name + ".skn"), name);
