@@ -370,7 +370,10 @@ TEST_F(TcpClientServerTest, AFileShorterThanItsRangeEndsTheConnectionBeforeTheBy
     const WORD id = server.ConnectionId();
 
     ASSERT_EQ(SendFile(server.server, id, path, 0, 5000), 0);
-    ASSERT_EQ(Send(server.server, id, "after"), 0);
+    // The I/O thread may find the file short and end the connection before
+    // the next bytes are queued: then they are refused, which is as good.
+    const int sentAfter = Send(server.server, id, "after");
+    EXPECT_TRUE(sentAfter == 0 || sentAfter == kNetErrNotConnected) << sentAfter;
 
     ASSERT_TRUE(server.events.log.WaitForCount("disconnected", 1));
     ASSERT_EQ(server.events.log.Of("error").size(), 1u);
