@@ -952,7 +952,17 @@ void CWspDlg::UpdateRecipientColor()
 
 void CWspDlg::AddPersonToAddressBook(const CString& name, const CString& ip)
 {
-    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson(name, ip));
+    // A person the book holds with that name and address is not added again:
+    // a second one would only make every message to the name ask which of
+    // two identical rows is meant.
+    const ADDRPERSON person = CAddressBookFiles::MakeBuddyPerson(name, ip);
+    std::vector<ADDRPERSON> persons;
+    CAddressBookFiles::ReadPersons(persons);
+    const bool known = std::any_of(persons.begin(), persons.end(), [&person](const ADDRPERSON& held) {
+        return held.GetName() == person.GetName() && held.GetIP() == person.GetIP();
+    });
+    if (!known)
+        CAddressBookFiles::AppendPerson(person);
 }
 
 void CWspDlg::SendToBuddy(const CString& name, const CString& ip)

@@ -395,6 +395,25 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
+TEST_F(SendWindowTest, ANewMemberIsAddedToTheAddressBookOnlyWhenItsNameAndAddressAreNew)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    const std::pair<const char*, const char*> added[] = {
+        {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.4"},
+        {"Mino", "10.1.2.3"}, {"Mina", "10.1.2.3"},
+    };
+    for (const auto& [name, ip] : added)
+        dlg.AddPersonToAddressBook(name, ip);
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    std::vector<std::pair<CString, CString>> held;
+    for (const ADDRPERSON& person : persons)
+        held.emplace_back(person.GetName(), person.GetIP());
+    EXPECT_EQ(held, (std::vector<std::pair<CString, CString>>{
+                        {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.4"}, {"Mino", "10.1.2.3"}}));
+}
+
 TEST(OSNameTest, NamesTheSystemAndItsRelease)
 {
     const CString name = CWspDlg::GetOSName();
