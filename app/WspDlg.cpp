@@ -25,6 +25,7 @@
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
+#include "platform/base/Profile.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -276,13 +277,19 @@ int CWspDlg::OnCreate()
     m_pName->installEventFilter(this);
 
     m_strComputerName = ::GetComputerName();
-    // Quick start takes the address stored last, unless it is none or a
-    // loopback address (which peers cannot answer): then it is looked up as
-    // without quick start, from the interfaces.
-    if (m_settings.m_nQuickStart == 0 || !IsUsableStoredAddress(m_settings.m_strLocalIP))
-        GetLocalIP(m_strOwnIP);
-    else
+    // Quick start takes the address stored last while this computer still
+    // holds it. Otherwise it is looked up as without quick start, from the
+    // interfaces; with quick start the address found is stored for the next
+    // start, so that a stale one is not kept.
+    if (m_settings.m_nQuickStart != 0 && IsUsableStoredAddress(m_settings.m_strLocalIP)) {
         m_strOwnIP = m_settings.m_strLocalIP;
+    } else if (GetLocalIP(m_strOwnIP) && m_settings.m_nQuickStart != 0 &&
+               m_strOwnIP != m_settings.m_strLocalIP) {
+        m_settings.m_strLocalIP = m_strOwnIP;
+        if (!WritePrivateProfileString("Misc", "LocalIP", m_strOwnIP, CWspSettings::kFileName))
+            AfxMessageBox("The own address could not be stored in " + CWspSettings::GetSettingsPath() + ".",
+                          MB_OK | MB_ICONEXCLAMATION);
+    }
 
     m_messenger.Open(m_settings, m_strOwnIP, m_strComputerName);
 
@@ -470,7 +477,10 @@ void CWspDlg::FillRecipientHistory()
 
 bool CWspDlg::IsUsableStoredAddress(const CString& address)
 {
-    return !address.IsEmpty() && (address.Left(4) != "127." || HasFixedOwnAddress());
+    // A fixed address is the only one this copy holds.
+    if (address.IsEmpty() || !IsOwnIPAddress(address))
+        return false;
+    return address.Left(4) != "127." || HasFixedOwnAddress();
 }
 
 BOOL CWspDlg::GetLocalIP(CString& ip)
