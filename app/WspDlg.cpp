@@ -8,6 +8,7 @@
 #include "app/OpeningTransition.h"
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
+#include "app/TypingLimit.h"
 #include "appcore/MessageBoxFiles.h"
 #include "chat/DPChatDlg.h"
 #include "chatcore/DPChat.h"
@@ -260,7 +261,9 @@ int CWspDlg::OnCreate()
     m_pRecipient = new CNewComboBox(this);
     SetDlgCtrlID(m_pRecipient, IDC_RECIPIENT);
     m_pRecipient->setGeometry(295, 160, 100, 18);
-    m_pRecipient->lineEdit()->setMaxLength(15);
+    // 15 characters may be typed; a longer recipient the program puts in
+    // (a person picked, a reply) is kept whole.
+    m_pRecipient->setValidator(new CTypingLimit(m_pRecipient->lineEdit(), 15));
     m_pRecipient->setFrame(false);
     m_pRecipient->installEventFilter(this);
     m_pRecipient->lineEdit()->installEventFilter(this);
@@ -272,7 +275,7 @@ int CWspDlg::OnCreate()
     SetDlgCtrlID(m_pName, IDC_NAME);
     m_pName->setGeometry(295, 138, 100, 18);
     m_pName->setAlignment(Qt::AlignCenter);
-    m_pName->setMaxLength(15);
+    m_pName->setValidator(new CTypingLimit(m_pName, 15));
     m_pName->setFrame(false);
     m_pName->installEventFilter(this);
 
