@@ -8,6 +8,7 @@
 #include "app/OpeningTransition.h"
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
+#include "app/TypingLimit.h"
 #include "appcore/MessageBoxFiles.h"
 #include "chat/DPChatDlg.h"
 #include "chat/RoomDlg.h"
@@ -26,6 +27,7 @@
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Network.h"
+#include "platform/base/Profile.h"
 #include "platform/base/TextField.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
@@ -260,7 +262,9 @@ int CWspDlg::OnCreate()
     m_pRecipient = new CNewComboBox(this);
     SetDlgCtrlID(m_pRecipient, IDC_RECIPIENT);
     m_pRecipient->setGeometry(295, 160, 100, 18);
-    m_pRecipient->lineEdit()->setMaxLength(15);
+    // 15 characters may be typed; a longer recipient the program puts in
+    // (a person picked, a reply) is kept whole.
+    m_pRecipient->setValidator(new CTypingLimit(m_pRecipient->lineEdit(), 15));
     m_pRecipient->setFrame(false);
     m_pRecipient->installEventFilter(this);
     m_pRecipient->lineEdit()->installEventFilter(this);
@@ -272,18 +276,24 @@ int CWspDlg::OnCreate()
     SetDlgCtrlID(m_pName, IDC_NAME);
     m_pName->setGeometry(295, 138, 100, 18);
     m_pName->setAlignment(Qt::AlignCenter);
-    m_pName->setMaxLength(15);
+    m_pName->setValidator(new CTypingLimit(m_pName, 15));
     m_pName->setFrame(false);
     m_pName->installEventFilter(this);
 
     m_strComputerName = ::GetComputerName();
-    // Quick start takes the address stored last, unless it is none or a
-    // loopback address (which peers cannot answer): then it is looked up as
-    // without quick start, from the interfaces.
-    if (m_settings.m_nQuickStart == 0 || !IsUsableStoredAddress(m_settings.m_strLocalIP))
-        GetLocalIP(m_strOwnIP);
-    else
+    // Quick start takes the address stored last while this computer still
+    // holds it. Otherwise it is looked up as without quick start, from the
+    // interfaces; with quick start the address found is stored for the next
+    // start, so that a stale one is not kept.
+    if (m_settings.m_nQuickStart != 0 && IsUsableStoredAddress(m_settings.m_strLocalIP)) {
         m_strOwnIP = m_settings.m_strLocalIP;
+    } else if (GetLocalIP(m_strOwnIP) && m_settings.m_nQuickStart != 0 &&
+               m_strOwnIP != m_settings.m_strLocalIP) {
+        m_settings.m_strLocalIP = m_strOwnIP;
+        if (!WritePrivateProfileString("Misc", "LocalIP", m_strOwnIP, CWspSettings::kFileName))
+            AfxMessageBox("The own address could not be stored in " + CWspSettings::GetSettingsPath() + ".",
+                          MB_OK | MB_ICONEXCLAMATION);
+    }
 
     m_messenger.Open(m_settings, m_strOwnIP, m_strComputerName);
 
@@ -471,7 +481,10 @@ void CWspDlg::FillRecipientHistory()
 
 bool CWspDlg::IsUsableStoredAddress(const CString& address)
 {
-    return !address.IsEmpty() && (address.Left(4) != "127." || HasFixedOwnAddress());
+    // A fixed address is the only one this copy holds.
+    if (address.IsEmpty() || !IsOwnIPAddress(address))
+        return false;
+    return address.Left(4) != "127." || HasFixedOwnAddress();
 }
 
 BOOL CWspDlg::GetLocalIP(CString& ip)
@@ -953,7 +966,17 @@ void CWspDlg::UpdateRecipientColor()
 
 void CWspDlg::AddPersonToAddressBook(const CString& name, const CString& ip)
 {
-    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson(name, ip));
+    // A person the book holds with that name and address is not added again:
+    // a second one would only make every message to the name ask which of
+    // two identical rows is meant.
+    const ADDRPERSON person = CAddressBookFiles::MakeBuddyPerson(name, ip);
+    std::vector<ADDRPERSON> persons;
+    CAddressBookFiles::ReadPersons(persons);
+    const bool known = std::any_of(persons.begin(), persons.end(), [&person](const ADDRPERSON& held) {
+        return held.GetName() == person.GetName() && held.GetIP() == person.GetIP();
+    });
+    if (!known)
+        CAddressBookFiles::AppendPerson(person);
 }
 
 void CWspDlg::SendToBuddy(const CString& name, const CString& ip)

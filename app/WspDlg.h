@@ -211,8 +211,9 @@ public:
     // "Linux 6.1": the system's name and release, at most 24 characters.
     static CString GetOSName();
     CString GetOwnIP() const override { return m_strOwnIP; }
-    // Whether quick start may take this stored own address: not empty, and
-    // no loopback address unless the address is fixed for this copy.
+    // Whether quick start may take this stored own address: an address this
+    // computer holds (the fixed one when the address is fixed for this copy),
+    // and no loopback address unless it is the fixed one.
     static bool IsUsableStoredAddress(const CString& address);
     BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
     int GetReceiveMode() const override;

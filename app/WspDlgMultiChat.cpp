@@ -42,6 +42,17 @@ CPlaySettings ChatSessionSettings()
     return settings;
 }
 
+// Whether two addresses share their network: each up to its last "."; an
+// address without one counts as empty.
+bool IsSameSubnet(const CString& ip, const CString& ownIP)
+{
+    const auto network = [](const CString& address) {
+        const int dot = address.ReverseFind('.');
+        return dot < 0 ? CString() : address.Left(dot);
+    };
+    return network(ip) == network(ownIP);
+}
+
 } // namespace
 
 void CWspDlg::RegisterMultiChatHandlers()
@@ -89,7 +100,8 @@ void CWspDlg::OnMultiChat()
     bool external = false;
     if (m_pReceiveDlg) {
         if (const CWSPMessageData* shown = m_messenger.GetReceivedList().GetShown();
-            shown && IsInvitationTitle(shown->GetTitle()) && !m_settings.IsSameSubnet(shown->GetSenderIP())) {
+            shown && IsInvitationTitle(shown->GetTitle()) &&
+            !IsSameSubnet(shown->GetSenderIP(), m_strOwnIP)) {
             chooser.SetInitialIP(shown->GetSenderIP());
             external = true;
         }

@@ -64,7 +64,9 @@ void ApplyTag(Description& d, const CString& tag, const CString& value)
     } else if (tag == "[Title  ]") {
         d.info.title = value;
     } else if (tag == "[Directory]") {
+        // Skin files written elsewhere separate folders with "\".
         d.info.directory = value;
+        std::replace(d.info.directory.begin(), d.info.directory.end(), '\\', '/');
     } else if (tag == "[CheckColor]") {
         d.info.check = ColorFromText(value);
     } else if (tag == "[TimeColor]") {

@@ -14,7 +14,8 @@
 // "[CheckColor]", "[TimeColor]", "[FromColor]", "[ToColor]", "[LinkPos]",
 // "[LinkURL]") is followed by its value line; every other line is ignored and
 // a later tag overrides an earlier one. Colours are "%3d %3d %3d" (red, green,
-// blue), the link place "%3d %3d %3d %3d" (left, top, right, bottom).
+// blue), the link place "%3d %3d %3d %3d" (left, top, right, bottom). In the
+// folder, "\" separates folders as "/" does.
 class CSkinFile
 {
 public:

@@ -401,3 +401,14 @@ TEST_F(StartupTest, WithoutADisplayItSaysSoAndEnds)
 }
 
 } // namespace
+
+TEST_F(StartupTest, AStoredOwnAddressNoInterfaceHoldsIsReplacedByTheOwnOne)
+{
+    // 192.0.2.55 is held by no interface here; nothing is sent to it.
+    WriteSettings("[Misc]\nQuickStart=1\nLocalIP=192.0.2.55\n");
+    auto program = Start(Environment("127.0.0.39"));
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: ready")) << program->Transcript();
+    EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
+    Close(*program);
+    EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
+}

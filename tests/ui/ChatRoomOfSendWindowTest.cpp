@@ -251,27 +251,38 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
         {"[Invite message]", "127.0.0.99", false}, // the same subnet: the local network
         {"Lunch?", "10.1.2.3", false},             // not an invitation
     };
-    for (const Case& c : cases) {
-        auto record = std::make_unique<CWSPMessageData>();
-        record->SetTitle(c.title);
-        record->SetText("Bo invited you to the room 'Tea'");
-        record->SetUserName("Bo");
-        record->SetIp(c.sender);
-        m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
-        ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
-        bool external = false;
-        CString offered;
-        OnNextModal([&](QWidget* chooser) {
-            external = GetDlgItemAs<QAbstractButton>(chooser, CSelectNetworkDlg::IDC_EXTERNAL)->isChecked();
-            offered = chooser->findChild<CIPAddressCtrl*>()->GetAddress();
-            Click(chooser, IDCANCEL);
-        });
-        m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-        EXPECT_EQ(external, c.external) << c.title << " from " << c.sender;
-        if (c.external) {
-            EXPECT_EQ(offered, c.sender);
+    // Without quick start the stored address is not read: the sender is
+    // compared with the copy's own address all the same.
+    for (const char* quickStart : {"1", "0"}) {
+        m_owner.reset();
+        WriteSettings({{{"Misc", "QuickStart"}, quickStart}});
+        m_owner = std::make_unique<CTestWspDlg>();
+        ASSERT_TRUE(m_owner->CreateModeless());
+        m_owner->FinishTransition();
+        for (const Case& c : cases) {
+            auto record = std::make_unique<CWSPMessageData>();
+            record->SetTitle(c.title);
+            record->SetText("Bo invited you to the room 'Tea'");
+            record->SetUserName("Bo");
+            record->SetIp(c.sender);
+            m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
+            ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
+            bool external = false;
+            CString offered;
+            OnNextModal([&](QWidget* chooser) {
+                external =
+                    GetDlgItemAs<QAbstractButton>(chooser, CSelectNetworkDlg::IDC_EXTERNAL)->isChecked();
+                offered = chooser->findChild<CIPAddressCtrl*>()->GetAddress();
+                Click(chooser, IDCANCEL);
+            });
+            m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
+            EXPECT_EQ(external, c.external)
+                << c.title << " from " << c.sender << ", quick start " << quickStart;
+            if (c.external) {
+                EXPECT_EQ(offered, c.sender);
+            }
+            EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
         }
-        EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
     }
 }
 

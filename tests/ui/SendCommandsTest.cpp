@@ -16,6 +16,7 @@
 #include "controls/AnimateCtrl.h"
 #include "controls/HyperLink.h"
 #include "controls/NewRichEdit.h"
+#include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -707,22 +708,28 @@ TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipi
     EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
 }
 
-TEST(StoredOwnAddressTest, AStoredLoopbackAddressIsLookedUpAgain)
+TEST(StoredOwnAddressTest, OnlyAnAddressThisComputerHoldsIsUsed)
 {
+    // 192.0.2.55 is held by no interface here.
     const struct
     {
         const char* fixed; // TANDEMWISP_ADDRESS, or none
         const char* stored;
         bool usable;
     } cases[] = {
-        {nullptr, "10.1.2.3", true},      {nullptr, "127.0.1.1", false},
-        {nullptr, "127.0.0.1", false},    {nullptr, "", false},
-        {"127.0.0.2", "127.0.0.2", true}, {"127.0.0.2", "", false},
-        {"127.0.0.2", "10.1.2.3", true},
+        {nullptr, "192.0.2.55", false},     {nullptr, "127.0.1.1", false},
+        {nullptr, "127.0.0.1", false},      {nullptr, "", false},
+        {"127.0.0.2", "127.0.0.2", true},   {"127.0.0.2", "", false},
+        {"127.0.0.2", "192.0.2.55", false}, {"127.0.0.2", "127.0.0.3", false},
     };
     for (const auto& c : cases) {
         ScopedEnv address("TANDEMWISP_ADDRESS", c.fixed);
         EXPECT_EQ(CWspDlg::IsUsableStoredAddress(c.stored), c.usable)
             << c.stored << " " << (c.fixed ? c.fixed : "-");
+    }
+    // An address an interface holds is used.
+    ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
+    if (const CString held = GetOwnIPAddress(); !held.IsEmpty()) {
+        EXPECT_TRUE(CWspDlg::IsUsableStoredAddress(held)) << held;
     }
 }

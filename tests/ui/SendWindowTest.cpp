@@ -88,11 +88,12 @@ TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
     auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
     ASSERT_NE(recipient, nullptr);
     EXPECT_EQ(recipient->count(), 10) << "the ten recent recipients, empty ones included";
-    EXPECT_EQ(recipient->lineEdit()->maxLength(), 15);
+    // Both fields take 15 typed characters (see the test of typing in them).
+    EXPECT_NE(recipient->validator(), nullptr);
     auto* name = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, 109));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Noname");
-    EXPECT_EQ(name->maxLength(), 15);
+    EXPECT_NE(name->validator(), nullptr);
     EXPECT_EQ(dlg.GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
 
     // Each button shows its up cell of its strip.
@@ -257,20 +258,31 @@ TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
     EXPECT_TRUE(dlg.isVisible()) << "it stays up";
 }
 
-TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStart)
+TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStartWhileItIsHeld)
 {
+    // This test's copy holds the fixed address only; 192.0.2.55 is held by
+    // no interface here (nothing is sent to it).
+    const CString own = GetOwnIPAddress();
+    ASSERT_EQ(own, "127.0.0.61");
+    const struct
     {
-        WriteSettings({{{"Misc", "QuickStart"}, "1"}, {{"Misc", "LocalIP"}, "10.9.8.7"}});
-        CTestWspDlg dlg;
-        ASSERT_TRUE(dlg.CreateModeless());
-        EXPECT_EQ(dlg.GetOwnIP(), "10.9.8.7");
-    }
-    {
-        WriteSettings({{{"Misc", "QuickStart"}, "0"}, {{"Misc", "LocalIP"}, "10.9.8.7"}});
-        CTestWspDlg dlg;
-        ASSERT_TRUE(dlg.CreateModeless());
-        EXPECT_EQ(dlg.GetOwnIP(), GetOwnIPAddress()) << "looked up at the start";
-        EXPECT_NE(dlg.GetOwnIP(), "10.9.8.7");
+        const char* quickStart;
+        const char* stored;
+        const char* stays; // the stored address afterwards
+    } cases[] = {
+        {"1", "127.0.0.61", "127.0.0.61"},
+        {"1", "192.0.2.55", "127.0.0.61"}, // stale: looked up and stored
+        {"1", "", "127.0.0.61"},
+        {"0", "192.0.2.55", "192.0.2.55"}, // kept for when quick start is on again
+    };
+    for (const auto& c : cases) {
+        WriteSettings({{{"Misc", "QuickStart"}, c.quickStart}, {{"Misc", "LocalIP"}, c.stored}});
+        {
+            CTestWspDlg dlg;
+            ASSERT_TRUE(dlg.CreateModeless());
+            EXPECT_EQ(dlg.GetOwnIP(), own) << c.quickStart << " " << c.stored;
+        }
+        EXPECT_EQ(ReadSetting("Misc", "LocalIP"), c.stays) << c.quickStart << " " << c.stored;
     }
 }
 
@@ -393,6 +405,61 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     QTest::keyClick(recipient->lineEdit(), Qt::Key_Backspace);
     EXPECT_FALSE(dlg.IsBuddySelected());
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
+}
+
+TEST_F(SendWindowTest, ANewMemberIsAddedToTheAddressBookOnlyWhenItsNameAndAddressAreNew)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    const std::pair<const char*, const char*> added[] = {
+        {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.4"},
+        {"Mino", "10.1.2.3"}, {"Mina", "10.1.2.3"},
+    };
+    for (const auto& [name, ip] : added)
+        dlg.AddPersonToAddressBook(name, ip);
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    std::vector<std::pair<CString, CString>> held;
+    for (const ADDRPERSON& person : persons)
+        held.emplace_back(person.GetName(), person.GetIP());
+    EXPECT_EQ(held, (std::vector<std::pair<CString, CString>>{
+                        {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.4"}, {"Mino", "10.1.2.3"}}));
+}
+
+TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15TypedCharacters)
+{
+    WriteSettings({{{"PersonalInfo", "FullName"}, "Christopher Alexander"}});
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    auto* name = GetDlgItemAs<QLineEdit>(&dlg, CWspDlg::IDC_NAME);
+    auto* recipient = GetDlgItemAs<CNewComboBox>(&dlg, CWspDlg::IDC_RECIPIENT);
+    ASSERT_TRUE(name && recipient);
+    EXPECT_EQ(name->text(), "Christopher Alexander");
+    dlg.SendToBuddy("Maximilian Mustermann", "10.1.2.3");
+    EXPECT_EQ(recipient->currentText(), "Maximilian Mustermann");
+
+    for (QLineEdit* edit : {name, recipient->lineEdit()}) {
+        const QString whole = edit->text();
+        SCOPED_TRACE(FromQString(whole));
+        // A long text may be shortened but does not grow again.
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), whole.left(whole.size() - 1));
+        QTest::keyClicks(edit, "xy");
+        EXPECT_EQ(edit->text(), whole.left(whole.size() - 1));
+        // Typed text stops at 15 characters, in the middle as at the end.
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, "abcdefghijklmnopqrst");
+        EXPECT_EQ(edit->text(), "abcdefghijklmno");
+        edit->setCursorPosition(3);
+        QTest::keyClicks(edit, "XY");
+        EXPECT_EQ(edit->text(), "abcdefghijklmno");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, "XY");
+        EXPECT_EQ(edit->text(), "abXdefghijklmno");
+    }
 }
 
 TEST(OSNameTest, NamesTheSystemAndItsRelease)

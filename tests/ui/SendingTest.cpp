@@ -283,6 +283,24 @@ TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
     EXPECT_EQ(confirm->GetItemText(0).Left(23), " has got the message. (");
 }
 
+TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
+{
+    WriteSettings({{{"Misc", "LocalIP"}, kOwnIP},
+                   {{"Open", "Type"}, "4"},
+                   {{"PersonalInfo", "FullName"}, "Christopher Alexander"},
+                   {{"Sound", "StampCheck"}, "0"}});
+    Open();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    Send(kPeerIP);
+    const auto packet = peer.Receive();
+    ASSERT_TRUE(packet);
+    EXPECT_NE(packet->find("US:Christopher Alexander"), std::string::npos) << *packet;
+    Send("Maximilian Mustermann");
+    EXPECT_EQ(History().front(), "Maximilian Mustermann");
+    EXPECT_EQ(Recent().front(), "Maximilian Mustermann");
+}
+
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
 {
     Open();

@@ -192,3 +192,23 @@ TEST_F(SkinChangeOfSendWindowTest, ASkinFileWithoutAFolderOrWithOneOutsideIsRefu
     EXPECT_TRUE(m_owner->ChangeSkin(path, info));
     EXPECT_NE(Background(), before);
 }
+
+TEST_F(SkinChangeOfSendWindowTest, ABackslashInTheSkinsFolderSeparatesFolders)
+{
+    const QColor before = Background();
+    const CString skins = m_homeDir / "Skin/";
+    fs::create_directory(fs::path(skins.c_str()) / "Nested");
+    fs::copy(fs::path(TW_SECOND_SKIN_DIR) / "Skin" / "Rose", fs::path(skins.c_str()) / "Nested" / "Rose",
+             fs::copy_options::recursive);
+    const CString path = skins + "Backslash.skn";
+    ASSERT_TRUE(WriteFile(path, "[Title  ]\r\nBackslash\r\n[Directory]\r\nNested\\Rose\\\r\n"
+                                "[CheckColor]\r\n  1   2   3\r\n[TimeColor]\r\n  4   5   6\r\n"
+                                "[FromColor]\r\n  7   8   9\r\n[ToColor]\r\n 10  11  12\r\n"));
+    SKININFO info;
+    CSkinFile::ReadSkinFile(path, info);
+    EXPECT_EQ(info.directory, "Nested/Rose/");
+    EXPECT_TRUE(m_owner->ChangeSkin(path, info));
+    EXPECT_EQ(ReadSetting("Skin", "Directory"), m_homeDir.Path() + "/Skin/Nested/Rose/");
+    EXPECT_TRUE(m_owner->GetSkin().GetSendBackground()->IsLoaded());
+    EXPECT_NE(Background(), before);
+}
