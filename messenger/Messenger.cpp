@@ -205,13 +205,16 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
 void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
 {
     if (!m_received.Append(std::move(message))) {
-        // Full: the message is dropped (and counted); the user hears of it once.
+        // Full: the message is dropped (and counted); the user hears of it
+        // once each time the list fills.
         if (!m_bReceivedFullTold) {
             m_bReceivedFullTold = true;
             Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
         }
         return;
     }
+    // The list had room: when it fills again, the user is told again.
+    m_bReceivedFullTold = false;
     const bool fromNetwork = m_bFromNetwork;
     Fire([fromNetwork](CMessengerEvents& listener) { listener.OnMessageReceived(fromNetwork); });
 }

@@ -82,7 +82,8 @@ public:
     void SetAutoReplyMessage(const CString& title, const CString& text);
     const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // Pop-up texts taken since start (control tags not counted), and whether
-    // the user was told that the received list is full.
+    // the user was told that the received list is full (since it last took a
+    // message).
     std::uint64_t GetPopupsReceived() const { return m_nPopupsReceived; }
     bool WasReceivedFullTold() const { return m_bReceivedFullTold; }
     const CAnswerLimiter& GetAnswerLimiter() const { return m_answerLimiter; }

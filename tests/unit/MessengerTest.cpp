@@ -221,6 +221,15 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
     EXPECT_TRUE(m_messenger->WasReceivedFullTold());
     EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2);
+
+    // The user makes room and the list fills anew: the next drop is told again.
+    CReceivedList& list = m_messenger->GetReceivedList();
+    ASSERT_TRUE(list.Remove(list.GetAt(0)));
+    m_messenger->OnPopupMessage(Packet("", "kept again"), kPeer);
+    m_messenger->OnPopupMessage(Packet("", "dropped again"), kPeer);
+    m_messenger->OnPopupMessage(Packet("", "dropped once more"), kPeer);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
+    EXPECT_EQ(list.GetDroppedCount(), 4);
 }
 
 // Anyone can send a receipt: only the first from each recipient of the
