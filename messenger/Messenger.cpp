@@ -162,6 +162,7 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     // against a third machine. A peer that sends its own address in the
     // header (as every copy does) sees no difference. The header's address
     // stays with the record, for the received window and its Reply.
+    received.record->SetSourceIP(sourceAddress);
     const CString fullName = FullName();
     if (answers.receipt)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
@@ -410,11 +411,17 @@ CWSPMessageData* CMessenger::FindReceivedById(const CString& messageId) const
     return nullptr;
 }
 
+CString CMessenger::FileSenderOf(const CWSPMessageData& record)
+{
+    const CString source = record.GetSourceIP();
+    return source.IsEmpty() ? record.GetSenderIP() : source;
+}
+
 CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
 {
     for (int i = 0; i < m_received.GetCount(); ++i)
         if (CWSPMessageData* record = m_received.GetAt(i);
-            record->GetSenderIP() == address && m_receptions.Has(record->GetMessageId()))
+            FileSenderOf(*record) == address && m_receptions.Has(record->GetMessageId()))
             return record;
     return nullptr;
 }
@@ -438,18 +445,19 @@ void CMessenger::StopFileReception(const CString& messageId)
 
 void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
 {
-    SendText(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
+    SendText(FileSenderOf(record), PopupPacket::MakeTag("CT", m_strOwnIP));
 }
 
 void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
 {
     CWSPMessageData* record = FindReceivedById(messageId);
     // Only the sender of a message with files starts its reception, once:
-    // not again while it runs or after it ended.
-    if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetState() == 1 ||
+    // not again while it runs or after it ended. The sender is the address
+    // the message came from, which is also where its files wait.
+    if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
         m_receptions.Has(messageId) || !m_pSettings)
         return;
-    m_receptions.Start(messageId, record->GetSenderIP(), m_pSettings->m_strDownFolder, m_strOwnIP);
+    m_receptions.Start(messageId, source, m_pSettings->m_strDownFolder, m_strOwnIP);
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
 }

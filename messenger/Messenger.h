@@ -176,6 +176,9 @@ private:
     void OnTagStopFiles(const CString& source);
     void OnTagFilesFailed(const CString& source);
     CWSPMessageData* FindReceivedById(const CString& messageId) const;
+    // Where the files of a received message come from: the address the
+    // message came from, or its header's address when that is not known.
+    static CString FileSenderOf(const CWSPMessageData& record);
     CWSPMessageData* FindReceivingFrom(const CString& address) const;
     // The files of a received message stop arriving: the names and count are
     // kept with the message and its receiver is deleted.
