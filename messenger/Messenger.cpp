@@ -97,6 +97,7 @@ void CMessenger::Close()
     m_receptions.Clear();
     m_pFileServer.reset();
     m_pEmail.reset();
+    m_mailQueue.clear();
     m_received.Clear();
     m_pSettings = nullptr;
 }
@@ -380,6 +381,7 @@ void CMessenger::RegisterFileHandlers()
     });
     OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
         Fire([](CMessengerEvents& listener) { listener.OnEmailEnd(); });
+        SendNextMail();
         return LRESULT(0);
     });
 }
@@ -482,7 +484,7 @@ void CMessenger::OnTagFilesFailed(const CString& source)
 
 bool CMessenger::IsSendingMail() const
 {
-    return m_pEmail && m_pEmail->IsSending();
+    return m_pEmail && (m_pEmail->IsSending() || !m_mailQueue.empty());
 }
 
 bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
@@ -490,6 +492,23 @@ bool CMessenger::SendMail(const CString& title, const CString& body, const CStri
 {
     if (!m_pEmail || !m_pSettings)
         return false;
+    // One e-mail goes at a time: a later one waits until the earlier ends.
+    m_mailQueue.push_back(QueuedMail{title, body, recipients, attachments});
+    if (!m_pEmail->IsSending())
+        SendNextMail();
+    return true;
+}
+
+void CMessenger::SendNextMail()
+{
+    if (!m_pEmail || !m_pSettings || m_pEmail->IsSending() || m_mailQueue.empty())
+        return;
+    const QueuedMail mail = std::move(m_mailQueue.front());
+    m_mailQueue.pop_front();
+    const CString& title = mail.title;
+    const CString& body = mail.body;
+    const CStringList& recipients = mail.recipients;
+    const CStringList& attachments = mail.attachments;
     m_pEmail->SetServer(m_pSettings->m_strSmtpServer);
     m_pEmail->SetFrom(m_pSettings->m_strEMail);
     m_pEmail->SetSubject(title);
@@ -498,7 +517,7 @@ bool CMessenger::SendMail(const CString& title, const CString& body, const CStri
     m_pEmail->SetRecipients();
     for (const CString& path : attachments)
         m_pEmail->AddAttachment(path);
-    return m_pEmail->Send(body);
+    m_pEmail->Send(body);
 }
 
 // Private chat

@@ -13,6 +13,7 @@
 #include "platform/ui/UserMessageTarget.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -125,8 +126,10 @@ public:
     // Tells the sender of record that this copy does not take its files (CT).
     void RefuseFileOffer(const CWSPMessageData& record);
 
-    // E-mail. Whether an e-mail is still being sent, and sending one to
-    // recipients with the files attached; false when the sender is busy.
+    // E-mail. Whether an e-mail is still being sent or waits to be, and
+    // sending one to recipients with the files attached (false when the
+    // messenger is not open). One is sent at a time: an e-mail given while
+    // another is being sent waits, in order, until the earlier ends.
     bool IsSendingMail() const;
     bool SendMail(const CString& title, const CString& body, const CStringList& recipients,
                   const CStringList& attachments);
@@ -201,6 +204,17 @@ private:
     std::unique_ptr<CMailSlot> m_pMailSlot;
     std::unique_ptr<CFTPServer> m_pFileServer;
     std::unique_ptr<CEmailMessage> m_pEmail;
+    // E-mails waiting for the one being sent, oldest first.
+    struct QueuedMail
+    {
+        CString title;
+        CString body;
+        CStringList recipients;
+        CStringList attachments;
+    };
+    std::deque<QueuedMail> m_mailQueue;
+    // Starts the oldest waiting e-mail, unless one is being sent.
+    void SendNextMail();
     CFileReceptions m_receptions{GetPostTarget()};
     // The addresses of the latest file offer, by row.
     CStringList m_listFileRecipients;

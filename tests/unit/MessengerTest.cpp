@@ -6,6 +6,8 @@
 #include "appcore/WspSettings.h"
 #include "messenger/MessengerEvents.h"
 
+#include "SmtpServer.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +98,8 @@ public:
         Add("rejected " + name + " " + address);
     }
     void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
+    void OnEmailError(const CString&) override { Add("mail error"); }
+    void OnEmailEnd() override { Add("mail end"); }
     void OnChatEnded(const CString& name, const CString& address) override
     {
         Add("ended " + name + " " + address);
@@ -345,4 +350,45 @@ TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
         EXPECT_EQ(m_stranger.Drain(), step.toStranger) << "step " << number;
         EXPECT_EQ(m_messenger->IsPrivateChatBusy(), step.busy) << "step " << number;
     }
+}
+
+// One e-mail goes at a time: those given while one is being sent wait their
+// turn and then go, in order, each with its own recipients.
+TEST_F(MessengerTest, EmailsGivenWhileOneIsBeingSentWaitTheirTurn)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.Start());
+    TempDir runtime; // the prepared messages go here
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    m_settings.m_strSmtpServer = "127.0.0.170:2525";
+    m_settings.m_strEMail = "kim@example.org";
+    CStringList first;
+    first.AddTail("first@example.org");
+    CStringList second;
+    second.AddTail("second@example.org");
+    const CStringList none;
+    ASSERT_TRUE(m_messenger->SendMail("one", "first body", first, none));
+    ASSERT_TRUE(m_messenger->IsSendingMail());
+    ASSERT_TRUE(m_messenger->SendMail("two", "second body", second, none));
+    ASSERT_TRUE(m_messenger->SendMail("three", "third body", first, none));
+    std::vector<std::string> events;
+    const auto ended = [&] {
+        for (std::string& line : m_events.Take())
+            events.push_back(std::move(line));
+        return std::count(events.begin(), events.end(), "mail end") == 3;
+    };
+    ASSERT_TRUE(Eventually(ended, std::chrono::seconds(60)));
+    EXPECT_FALSE(m_messenger->IsSendingMail());
+
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"rcpt=first@example.org\n", "body=first body\n"},
+        {"rcpt=second@example.org\n", "body=second body\n"},
+        {"rcpt=first@example.org\n", "body=third body\n"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string summary = server.Summary(static_cast<int>(i) + 1);
+        EXPECT_NE(summary.find(expected[i].first), std::string::npos) << summary;
+        EXPECT_NE(summary.find(expected[i].second), std::string::npos) << summary;
+    }
+    EXPECT_EQ(server.Count(), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "mail error"), 0);
 }
