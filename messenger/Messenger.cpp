@@ -191,6 +191,10 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
         PopupPacket::SplitArguments(tag.arguments, name, rest);
         Fire([&](CMessengerEvents& listener) { listener.OnFileReceiverAnswered(name, sourceAddress); });
     } else if (code == "CT") {
+        // The recipient takes no files, or could not connect for them: the
+        // waiting offer stops waiting for it.
+        if (m_pFileServer && !sourceAddress.IsEmpty())
+            m_pFileServer->LeaveOut(sourceAddress);
         Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
     } else if (code == "SC") {
         OnTagStartFiles(tag.arguments, sourceAddress);
@@ -329,6 +333,10 @@ void CMessenger::RegisterFileHandlers()
             return LRESULT(0);
         const CString messageId = *id;
         m_receptions.Forget(messageId);
+        // The sender hears that this copy cannot come, so that it does not
+        // hold the files back from the other recipients waiting for it.
+        if (const CWSPMessageData* record = FindReceivedById(messageId))
+            SendText(FileSenderOf(*record), PopupPacket::MakeTag("CT", m_strOwnIP));
         Fire([&](CMessengerEvents& listener) {
             listener.OnFileReceptionFailed(messageId, "Connecting Error");
         });

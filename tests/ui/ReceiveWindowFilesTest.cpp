@@ -287,12 +287,16 @@ TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
 TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
 {
     // Nothing listens for files on 127.0.0.88.
+    TagCatcher peer("127.0.0.88");
+    ASSERT_TRUE(peer.Bound());
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
     ASSERT_TRUE(Receiving(record));
     ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
+    // The sender hears it, so that it does not wait for this copy.
+    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 }

@@ -5,6 +5,9 @@
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "messenger/MessengerEvents.h"
+#include "platform/base/MessageQueue.h"
+#include "transfercore/FTPClient.h"
+#include "transfercore/TransferMessages.h"
 
 #include "SmtpServer.h"
 
@@ -18,6 +21,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +105,8 @@ public:
     void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
     void OnEmailError(const CString&) override { Add("mail error"); }
     void OnEmailEnd() override { Add("mail end"); }
+    void OnFileSendClosed(int row, bool) override { Add(StringFormat("send closed %d", row)); }
+    void OnFileSendComplete(int row) override { Add(StringFormat("send complete %d", row)); }
     void OnChatEnded(const CString& name, const CString& address) override
     {
         Add("ended " + name + " " + address);
@@ -391,4 +398,47 @@ TEST_F(MessengerTest, EmailsGivenWhileOneIsBeingSentWaitTheirTurn)
     }
     EXPECT_EQ(server.Count(), 3);
     EXPECT_EQ(std::count(events.begin(), events.end(), "mail error"), 0);
+}
+
+// A recipient of a file offer that cannot come says so (CT): the offer stops
+// waiting for it, the files go to the recipient that connected, and the row
+// of the one that said so closes with nothing sent.
+TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    ASSERT_TRUE(m_messenger->CanOfferFiles());
+    TempDir dir;
+    std::ofstream((dir.Path() + "/note.txt").c_str()) << "hello";
+    std::filesystem::create_directory((dir.Path() + "/down").c_str());
+    CStringList addresses;
+    addresses.AddTail(kPeer);
+    addresses.AddTail(kStranger);
+    CStringList paths;
+    paths.AddTail(dir.Path() + "/note.txt");
+    CStringList names;
+    names.AddTail("note.txt");
+    ASSERT_TRUE(m_messenger->OfferFiles(addresses, paths, names, "ID-OFFER"));
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>SC:ID-OFFER");
+
+    CMessageQueue receiverEvents;
+    CFTPClient receiver(&receiverEvents, "ID-OFFER");
+    {
+        // The address variable names this process's own address: it names
+        // the recipient's while the receiver connects.
+        ScopedEnv address("TANDEMWISP_ADDRESS", kStranger);
+        receiver.Connect(kOwnIP, dir.Path() + "/down", kStranger);
+        const std::optional<CUserMessage> connected = receiverEvents.Wait(std::chrono::seconds(10));
+        ASSERT_TRUE(connected && connected->message == WM_FILE_RECEIVE_CONNECTED && connected->wParam == 0);
+    }
+    m_messenger->DispatchTag("<{[TAG]}>CT:127.0.0.171", kPeer);
+    std::vector<std::string> events;
+    const auto sent = [&] {
+        for (std::string& line : m_events.Take())
+            events.push_back(std::move(line));
+        return receiver.IsDone() && std::count(events.begin(), events.end(), "send complete 1") == 1;
+    };
+    ASSERT_TRUE(Eventually(sent, std::chrono::seconds(30)));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "send closed 0"), 1);
+    std::ifstream in((dir.Path() + "/down/note.txt").c_str());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }

@@ -3,7 +3,7 @@
 # events it tells, the private-chat handshake and the e-mail queue.
 tw_add_test(messenger_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MessengerTest.cpp
-    LIBS tw_unit_main tw_messenger tw_appcore
+    LIBS tw_unit_main tw_messenger tw_appcore tw_transfercore
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.170 TANDEMWISP_COMPUTERNAME=messengertest)
 # Its e-mails go to the SMTP test server (aiosmtpd) on 127.0.0.170 port 2525.
 target_compile_definitions(messenger_test PRIVATE
