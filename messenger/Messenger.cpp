@@ -511,7 +511,7 @@ void CMessenger::SendNextMail()
 {
     if (!m_pEmail || !m_pSettings || m_pEmail->IsSending() || m_mailQueue.empty())
         return;
-    const QueuedMail mail = std::move(m_mailQueue.front());
+    QueuedMail mail = std::move(m_mailQueue.front());
     m_mailQueue.pop_front();
     const CString& title = mail.title;
     const CString& body = mail.body;
