@@ -25,6 +25,11 @@ public:
     CString GetComputerName() const { return m_strComputerName; }
     void SetIp(const CString& ip) { m_strSenderIP = ip; }
     CString GetSenderIP() const { return m_strSenderIP; }
+    // The address a received message came from, which may differ from the
+    // address its header names (GetSenderIP, what the user sees); empty when
+    // not known.
+    void SetSourceIP(const CString& ip) { m_strSourceIP = ip; }
+    CString GetSourceIP() const { return m_strSourceIP; }
 
     void SetTB(const CString& color) { m_strTitleBackground = color; }
     CString GetTB() const { return m_strTitleBackground; }
@@ -81,6 +86,7 @@ private:
     CString m_strUserName;
     CString m_strComputerName;
     CString m_strSenderIP;
+    CString m_strSourceIP;
     CString m_strTitleBackground;
     CString m_strTitleText;
     CString m_strBodyBackground;

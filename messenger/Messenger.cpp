@@ -97,6 +97,7 @@ void CMessenger::Close()
     m_receptions.Clear();
     m_pFileServer.reset();
     m_pEmail.reset();
+    m_mailQueue.clear();
     m_received.Clear();
     m_pSettings = nullptr;
 }
@@ -162,6 +163,7 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     // against a third machine. A peer that sends its own address in the
     // header (as every copy does) sees no difference. The header's address
     // stays with the record, for the received window and its Reply.
+    received.record->SetSourceIP(sourceAddress);
     const CString fullName = FullName();
     if (answers.receipt)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
@@ -189,6 +191,10 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
         PopupPacket::SplitArguments(tag.arguments, name, rest);
         Fire([&](CMessengerEvents& listener) { listener.OnFileReceiverAnswered(name, sourceAddress); });
     } else if (code == "CT") {
+        // The recipient takes no files, or could not connect for them: the
+        // waiting offer stops waiting for it.
+        if (m_pFileServer && !sourceAddress.IsEmpty())
+            m_pFileServer->LeaveOut(sourceAddress);
         Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
     } else if (code == "SC") {
         OnTagStartFiles(tag.arguments, sourceAddress);
@@ -205,13 +211,16 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
 void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
 {
     if (!m_received.Append(std::move(message))) {
-        // Full: the message is dropped (and counted); the user hears of it once.
+        // Full: the message is dropped (and counted); the user hears of it
+        // once each time the list fills.
         if (!m_bReceivedFullTold) {
             m_bReceivedFullTold = true;
             Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
         }
         return;
     }
+    // The list had room: when it fills again, the user is told again.
+    m_bReceivedFullTold = false;
     const bool fromNetwork = m_bFromNetwork;
     Fire([fromNetwork](CMessengerEvents& listener) { listener.OnMessageReceived(fromNetwork); });
 }
@@ -324,6 +333,10 @@ void CMessenger::RegisterFileHandlers()
             return LRESULT(0);
         const CString messageId = *id;
         m_receptions.Forget(messageId);
+        // The sender hears that this copy cannot come, so that it does not
+        // hold the files back from the other recipients waiting for it.
+        if (const CWSPMessageData* record = FindReceivedById(messageId))
+            SendText(FileSenderOf(*record), PopupPacket::MakeTag("CT", m_strOwnIP));
         Fire([&](CMessengerEvents& listener) {
             listener.OnFileReceptionFailed(messageId, "Connecting Error");
         });
@@ -376,6 +389,7 @@ void CMessenger::RegisterFileHandlers()
     });
     OnMessage(WM_EMAIL_END, [this](const CUserMessage&) {
         Fire([](CMessengerEvents& listener) { listener.OnEmailEnd(); });
+        SendNextMail();
         return LRESULT(0);
     });
 }
@@ -407,11 +421,17 @@ CWSPMessageData* CMessenger::FindReceivedById(const CString& messageId) const
     return nullptr;
 }
 
+CString CMessenger::FileSenderOf(const CWSPMessageData& record)
+{
+    const CString source = record.GetSourceIP();
+    return source.IsEmpty() ? record.GetSenderIP() : source;
+}
+
 CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
 {
     for (int i = 0; i < m_received.GetCount(); ++i)
         if (CWSPMessageData* record = m_received.GetAt(i);
-            record->GetSenderIP() == address && m_receptions.Has(record->GetMessageId()))
+            FileSenderOf(*record) == address && m_receptions.Has(record->GetMessageId()))
             return record;
     return nullptr;
 }
@@ -435,18 +455,19 @@ void CMessenger::StopFileReception(const CString& messageId)
 
 void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
 {
-    SendText(record.GetSenderIP(), PopupPacket::MakeTag("CT", m_strOwnIP));
+    SendText(FileSenderOf(record), PopupPacket::MakeTag("CT", m_strOwnIP));
 }
 
 void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
 {
     CWSPMessageData* record = FindReceivedById(messageId);
     // Only the sender of a message with files starts its reception, once:
-    // not again while it runs or after it ended.
-    if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetState() == 1 ||
+    // not again while it runs or after it ended. The sender is the address
+    // the message came from, which is also where its files wait.
+    if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
         m_receptions.Has(messageId) || !m_pSettings)
         return;
-    m_receptions.Start(messageId, record->GetSenderIP(), m_pSettings->m_strDownFolder, m_strOwnIP);
+    m_receptions.Start(messageId, source, m_pSettings->m_strDownFolder, m_strOwnIP);
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
 }
@@ -471,7 +492,7 @@ void CMessenger::OnTagFilesFailed(const CString& source)
 
 bool CMessenger::IsSendingMail() const
 {
-    return m_pEmail && m_pEmail->IsSending();
+    return m_pEmail && (m_pEmail->IsSending() || !m_mailQueue.empty());
 }
 
 bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
@@ -479,6 +500,23 @@ bool CMessenger::SendMail(const CString& title, const CString& body, const CStri
 {
     if (!m_pEmail || !m_pSettings)
         return false;
+    // One e-mail goes at a time: a later one waits until the earlier ends.
+    m_mailQueue.push_back(QueuedMail{title, body, recipients, attachments});
+    if (!m_pEmail->IsSending())
+        SendNextMail();
+    return true;
+}
+
+void CMessenger::SendNextMail()
+{
+    if (!m_pEmail || !m_pSettings || m_pEmail->IsSending() || m_mailQueue.empty())
+        return;
+    QueuedMail mail = std::move(m_mailQueue.front());
+    m_mailQueue.pop_front();
+    const CString& title = mail.title;
+    const CString& body = mail.body;
+    const CStringList& recipients = mail.recipients;
+    const CStringList& attachments = mail.attachments;
     m_pEmail->SetServer(m_pSettings->m_strSmtpServer);
     m_pEmail->SetFrom(m_pSettings->m_strEMail);
     m_pEmail->SetSubject(title);
@@ -487,7 +525,7 @@ bool CMessenger::SendMail(const CString& title, const CString& body, const CStri
     m_pEmail->SetRecipients();
     for (const CString& path : attachments)
         m_pEmail->AddAttachment(path);
-    return m_pEmail->Send(body);
+    m_pEmail->Send(body);
 }
 
 // Private chat

@@ -13,6 +13,7 @@
 #include "platform/ui/UserMessageTarget.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,7 +83,8 @@ public:
     void SetAutoReplyMessage(const CString& title, const CString& text);
     const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // Pop-up texts taken since start (control tags not counted), and whether
-    // the user was told that the received list is full.
+    // the user was told that the received list is full (since it last took a
+    // message).
     std::uint64_t GetPopupsReceived() const { return m_nPopupsReceived; }
     bool WasReceivedFullTold() const { return m_bReceivedFullTold; }
     const CAnswerLimiter& GetAnswerLimiter() const { return m_answerLimiter; }
@@ -124,8 +126,10 @@ public:
     // Tells the sender of record that this copy does not take its files (CT).
     void RefuseFileOffer(const CWSPMessageData& record);
 
-    // E-mail. Whether an e-mail is still being sent, and sending one to
-    // recipients with the files attached; false when the sender is busy.
+    // E-mail. Whether an e-mail is still being sent or waits to be, and
+    // sending one to recipients with the files attached (false when the
+    // messenger is not open). One is sent at a time: an e-mail given while
+    // another is being sent waits, in order, until the earlier ends.
     bool IsSendingMail() const;
     bool SendMail(const CString& title, const CString& body, const CStringList& recipients,
                   const CStringList& attachments);
@@ -175,6 +179,9 @@ private:
     void OnTagStopFiles(const CString& source);
     void OnTagFilesFailed(const CString& source);
     CWSPMessageData* FindReceivedById(const CString& messageId) const;
+    // Where the files of a received message come from: the address the
+    // message came from, or its header's address when that is not known.
+    static CString FileSenderOf(const CWSPMessageData& record);
     CWSPMessageData* FindReceivingFrom(const CString& address) const;
     // The files of a received message stop arriving: the names and count are
     // kept with the message and its receiver is deleted.
@@ -197,6 +204,17 @@ private:
     std::unique_ptr<CMailSlot> m_pMailSlot;
     std::unique_ptr<CFTPServer> m_pFileServer;
     std::unique_ptr<CEmailMessage> m_pEmail;
+    // E-mails waiting for the one being sent, oldest first.
+    struct QueuedMail
+    {
+        CString title;
+        CString body;
+        CStringList recipients;
+        CStringList attachments;
+    };
+    std::deque<QueuedMail> m_mailQueue;
+    // Starts the oldest waiting e-mail, unless one is being sent.
+    void SendNextMail();
     CFileReceptions m_receptions{GetPostTarget()};
     // The addresses of the latest file offer, by row.
     CStringList m_listFileRecipients;

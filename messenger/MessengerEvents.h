@@ -18,7 +18,8 @@ public:
     // arrive in bursts, so the window may show the newest once the burst has
     // been worked through; otherwise it shows it at once.
     virtual void OnMessageReceived(bool fromNetwork) { (void)fromNetwork; }
-    // The received list is full and a message was dropped; said once a run.
+    // The received list is full and a message was dropped; said once each
+    // time the list fills (again after it took a message).
     virtual void OnReceivedListFull() {}
     // A recipient of the latest send confirmed it (its first receipt only);
     // name is what its receipt says.

@@ -73,6 +73,7 @@ struct CFTPServer::Session
     Pauses pauses;
     WORD id = 0;           // the connection, once connected
     bool gone = false;     // connected and closed again before the start
+    bool leftOut = false;  // never connected: not waited for any more
     bool stop = false;     // under m_lock: end the transfer
     bool reported = false; // under m_lock: its failure was posted
     bool finished = false; // under m_lock: its thread has returned
@@ -82,6 +83,7 @@ struct CFTPServer::Session
 struct CFTPServer::Batch
 {
     std::vector<std::shared_ptr<Session>> sessions;
+    std::chrono::steady_clock::time_point deadline; // the end of its grace period
 };
 
 CFTPServer::CFTPServer(CMessageTarget* owner, const CString& localHost) : m_owner(owner), m_net(this)
@@ -92,10 +94,17 @@ CFTPServer::CFTPServer(CMessageTarget* owner, const CString& localHost) : m_owne
     m_net.SetInBufferSize(2048);
     m_net.SetOutBufferSize(2048);
     m_listenResult = m_net.SetListening(true);
+    m_graceThread = std::thread([this] { WatchGracePeriods(); });
 }
 
 CFTPServer::~CFTPServer()
 {
+    {
+        std::lock_guard lock(m_lock);
+        m_closing = true;
+    }
+    m_graceChanged.notify_all();
+    m_graceThread.join();
     // No event runs once this returns; sends of the transfer threads then fail.
     m_net.SetActive(false);
     std::vector<std::shared_ptr<Session>> threads;
@@ -141,6 +150,7 @@ bool CFTPServer::Offer(const CStringList& addresses, const CStringList& paths, c
         std::lock_guard lock(m_lock);
         for (auto& session : batch->sessions)
             session->pauses = m_pauses;
+        batch->deadline = std::chrono::steady_clock::now() + m_gracePeriod;
         if (m_waiting) {
             for (const auto& session : m_waiting->sessions) {
                 if (session->id && !session->gone && m_sessions.erase(session->id))
@@ -149,6 +159,7 @@ bool CFTPServer::Offer(const CStringList& addresses, const CStringList& paths, c
         }
         m_waiting = std::move(batch);
     }
+    m_graceChanged.notify_all();
     for (std::size_t i = 0; i < dropped.size(); ++i) {
         m_net.Disconnect(dropped[i].first);
         PostClosed(dropped[i].second, false);
@@ -181,6 +192,70 @@ void CFTPServer::SetPauses(const Pauses& pauses)
     m_pauses = pauses;
 }
 
+void CFTPServer::SetGracePeriod(std::chrono::milliseconds period)
+{
+    std::lock_guard lock(m_lock);
+    m_gracePeriod = period;
+}
+
+void CFTPServer::LeaveOut(const CString& address)
+{
+    int row = -1;
+    bool last = false;
+    {
+        std::lock_guard lock(m_lock);
+        // Kept: leaving the last one out starts the offer, which then no longer waits.
+        const std::shared_ptr<Batch> batch = m_waiting;
+        if (!batch)
+            return;
+        for (const auto& session : batch->sessions) {
+            if (session->address == address && LeaveOutLocked(*session, last)) {
+                row = session->row;
+                break;
+            }
+        }
+    }
+    if (row >= 0)
+        PostClosed(row, last);
+}
+
+bool CFTPServer::LeaveOutLocked(Session& session, bool& last)
+{
+    if (session.id != 0 || session.leftOut)
+        return false;
+    session.leftOut = true;
+    StartWhenComplete();
+    last = m_sessions.empty() && !m_waiting;
+    return true;
+}
+
+void CFTPServer::WatchGracePeriods()
+{
+    std::unique_lock lock(m_lock);
+    while (!m_closing) {
+        if (!m_waiting) {
+            m_graceChanged.wait(lock);
+            continue;
+        }
+        const std::shared_ptr<Batch> batch = m_waiting;
+        if (std::chrono::steady_clock::now() < batch->deadline) {
+            m_graceChanged.wait_until(lock, batch->deadline);
+            continue;
+        }
+        // The grace period is over: the offer starts with those connected.
+        std::vector<std::pair<int, bool>> closed; // row, last
+        for (const auto& session : batch->sessions) {
+            bool last = false;
+            if (LeaveOutLocked(*session, last))
+                closed.emplace_back(session->row, last);
+        }
+        lock.unlock();
+        for (const auto& [row, last] : closed)
+            PostClosed(row, last);
+        lock.lock();
+    }
+}
+
 int CFTPServer::OnConnected(WORD connectionId, int, const char*)
 {
     const CString address = m_net.GetRemoteHost(connectionId);
@@ -208,11 +283,13 @@ int CFTPServer::OnConnected(WORD connectionId, int, const char*)
 
 void CFTPServer::StartWhenComplete()
 {
+    if (!m_waiting)
+        return;
     for (const auto& session : m_waiting->sessions)
-        if (session->id == 0)
+        if (session->id == 0 && !session->leftOut)
             return;
     for (const auto& session : m_waiting->sessions) {
-        if (session->gone)
+        if (session->gone || session->leftOut)
             continue;
         session->thread = std::thread([this, session] { Transfer(session); });
         m_threads.push_back(session);

@@ -12,14 +12,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The sending side of file transfers: listens on TCP 7751 from its creation
 // on. An offer names the recipients by address and the files; each offered
 // address may connect once, and when every recipient has connected (or gone
-// away again) the files stream to all of them in parallel, one thread per
-// connection. A connection from any other address, or a second one from the
-// same address, is closed at once.
+// away again, or said it cannot come) the files stream to all of them in
+// parallel, one thread per connection. A recipient that has not connected
+// when the grace period after the offer is over is left out, so that one
+// missing recipient never holds up the others; a recipient left out gets its
+// WM_FILE_SEND_CLOSED with nothing sent, which marks it failed. A
+// connection from any other address, or a second one from the same address,
+// is closed at once.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // and transfer threads: WM_FILE_SEND_PROGRESS, WM_FILE_SEND_COMPLETE,
@@ -63,8 +68,18 @@ public:
     // WM_FILE_SEND_CLOSED.
     void StopSending();
 
+    // The recipient at address will not connect (its connection failed, or
+    // it refused the files): the waiting offer no longer waits for it, and
+    // it is left out. Nothing changes for a recipient already connected, or
+    // an address the waiting offer does not name.
+    void LeaveOut(const CString& address);
+
     // For tests: shorter pauses for the transfers started from now on.
     void SetPauses(const Pauses& pauses);
+    // How long an offer waits for its recipients to connect before it starts
+    // with those that did; for the offers made from now on.
+    static constexpr std::chrono::seconds kGracePeriod{30};
+    void SetGracePeriod(std::chrono::milliseconds period);
 
     // Bytes of a file queued per send: the stream is the same whatever the size.
     static constexpr std::size_t kPieceSize = 1024 * 1024;
@@ -80,6 +95,13 @@ private:
 
     // Under m_lock: starts the waiting offer once no recipient is missing.
     void StartWhenComplete();
+    // Under m_lock: leaves the recipient out of the waiting offer, starts the
+    // offer when no other is missing; true when it was left out. last: no
+    // connection is open and no recipient is awaited any more.
+    bool LeaveOutLocked(Session& session, bool& last);
+    // The grace thread: leaves out the recipients still missing when the
+    // waiting offer's grace period is over.
+    void WatchGracePeriods();
     void Transfer(const std::shared_ptr<Session>& session);
     bool SendAll(Session& session, const char* data, std::size_t length);
     bool SendFileAll(Session& session, int fd, std::int64_t offset, std::size_t length);
@@ -97,6 +119,10 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_stopped; // a session's stop flag was set
     Pauses m_pauses;
+    std::chrono::milliseconds m_gracePeriod{kGracePeriod};
+    std::condition_variable m_graceChanged; // a new offer waits, or the server closes
+    bool m_closing = false;                 // under m_lock
+    std::thread m_graceThread;
     std::shared_ptr<Batch> m_waiting;                    // the offer still collecting its recipients
     std::map<WORD, std::shared_ptr<Session>> m_sessions; // by connection id, while connected
     std::vector<std::shared_ptr<Session>> m_threads;     // sessions whose thread was started

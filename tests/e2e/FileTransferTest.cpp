@@ -6,10 +6,14 @@
 // an e-mail address goes, with its files, to a real SMTP server on
 // 127.0.0.124 port 2525. Kim on 127.0.0.125 loses one of two recipients
 // (127.0.0.126, 127.0.0.127) in the middle of a large file: killed, closed,
-// stopped by its user, or with its window closed.
+// stopped by its user, or with its window closed. A sender whose header names
+// another address (127.0.0.130) than the one it sends from (127.0.0.129)
+// gives its files to a copy on 127.0.0.128.
 #include "ControlledCopy.h"
 
 #include "tests/support/TempDir.h"
+
+#include "transfercore/FTPServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -538,4 +542,46 @@ TEST(EmailSendTest, AMessageToAnAddressGoesAsMailWithItsFiles)
     EXPECT_TRUE(kim.Lines("offer ").empty());
     EXPECT_EQ(kim.Process().CountLines("tandemwisp: box"), 0) << kim.Process().Transcript();
     EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
+}
+
+// A sender whose header names another address than the one it sends from
+// (a copy with a configured address that is not its own): the files are
+// taken from the address its datagrams came from, and the received message
+// still shows the header's address.
+TEST(FileFromAnotherAddressTest, TheFilesComeFromTheAddressTheMessageCameFrom)
+{
+    TempDir dir;
+    Copy ann(dir.Path().c_str(), "127.0.0.128", "E2E-ANN", "Ann", "127.0.0.129");
+    ASSERT_TRUE(ann.Start(TW_PROGRAM)) << ann.Process().Transcript();
+    const fs::path file = fs::path(dir.Path().c_str()) / "note.txt";
+    e2e::WriteFile(file, "from the sending address");
+
+    // The file sender listens on the address the datagrams come from.
+    std::unique_ptr<CFTPServer> sender;
+    {
+        ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.129");
+        sender = std::make_unique<CFTPServer>(nullptr, "127.0.0.129");
+    }
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    sender->SetPauses({1ms, 1ms, 1ms, 1ms});
+    CStringList recipients;
+    recipients.AddTail("127.0.0.128");
+    CStringList paths;
+    paths.AddTail(file.c_str());
+    CStringList names;
+    names.AddTail("note.txt");
+    ASSERT_TRUE(sender->Offer(recipients, paths, names));
+
+    const std::string packet = "[{<TI:101010 PI:127.0.0.130@101010 FA: 0 IP:127.0.0.130 CN:ELSEWHERE US:Lee "
+                               "TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you";
+    ASSERT_TRUE(SendTag("127.0.0.129", "127.0.0.128", packet));
+    ASSERT_EQ(ann.WaitFor("files 0 state=0", 1, 30s).size(), 1u) << ann.Process().Transcript();
+    ASSERT_TRUE(SendTag("127.0.0.129", "127.0.0.128", "<{[TAG]}>SC:127.0.0.130@101010"));
+
+    const auto done = ann.WaitFor("files 0 state=1", 1, 60s);
+    ASSERT_EQ(done.size(), 1u) << ann.Process().Transcript();
+    EXPECT_EQ(done[0], "files 0 state=1|count=1|receiving=0|names=note.txt");
+    EXPECT_EQ(ReadAll(fs::path(ann.Home()) / "Down" / "note.txt"), "from the sending address");
+    EXPECT_EQ(ann.Process().CountLines("tandemwisp: box"), 0) << ann.Process().Transcript();
+    EXPECT_EQ(ann.Close(), 0) << ann.Process().Transcript();
 }

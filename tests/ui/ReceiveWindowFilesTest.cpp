@@ -154,6 +154,20 @@ protected:
         return shown;
     }
 
+    // A pop-up with files arrives from source, its header naming headerIP
+    // (a copy whose configured address is not the one it sends from).
+    CWSPMessageData* ArriveFrom(const CString& id, const CString& headerIP, const CString& source)
+    {
+        const CString packet =
+            "[{<TI:101010 PI:" + id + " FA: 0 IP:" + headerIP +
+            " CN:PEER US:alice TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you";
+        m_owner->GetMessenger().OnPopupMessage(packet, source);
+        m_dlg = m_owner->GetReceiveDlg();
+        m_owner->FinishTransition();
+        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
+        return list.IsEmpty() ? nullptr : list.GetAt(list.GetCount() - 1);
+    }
+
     fs::path Source(const std::string& name, const std::string& data)
     {
         const fs::path path = fs::path(m_sourceDir.Path().c_str()) / name;
@@ -185,14 +199,18 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), small.c_str()}),
                               List({"big.bin", "note.txt"})));
 
-    CWSPMessageData* record = Arrive("ID-FILES", kSenderAddress);
+    // The sender's header names another address than the one it sends from.
+    CWSPMessageData* record = ArriveFrom("ID-FILES", "127.0.0.87", kSenderAddress);
+    ASSERT_NE(record, nullptr);
     ASSERT_TRUE(m_dlg);
+    EXPECT_EQ(record->GetSenderIP(), "127.0.0.87") << "the header's address is what the window shows";
     // Before any data: the band below the message waits.
     EXPECT_TRUE(m_dlg->HasProgressArea());
     EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
     EXPECT_EQ(m_dlg->height(), 200 + CReceiveMessageDlg::kProgressHeight);
 
-    // Only the message's sender starts its reception.
+    // Only the address the message came from starts its reception, not the
+    // address its header names; the files come from there too.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
     EXPECT_FALSE(Receiving(record));
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
@@ -280,12 +298,16 @@ TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
 TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
 {
     // Nothing listens for files on 127.0.0.88.
+    TagCatcher peer("127.0.0.88");
+    ASSERT_TRUE(peer.Bound());
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
     ASSERT_TRUE(Receiving(record));
     ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
+    // The sender hears it, so that it does not wait for this copy.
+    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 }

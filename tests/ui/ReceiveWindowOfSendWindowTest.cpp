@@ -213,7 +213,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
     EXPECT_EQ(QColor(shot.pixel(371, 16)), QColor(20, 160, 40));
 }
 
-TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
+TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEachTimeItFills)
 {
     m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
@@ -228,14 +228,16 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnce)
     ASSERT_EQ(m_prompt.Questions().size(), 1u) << "told once";
     EXPECT_NE(m_prompt.Questions()[0].text.Find("dropped"), -1) << m_prompt.Questions()[0].text;
 
-    // Reading one makes room again; a later overflow is not told again.
+    // Reading one makes room again; when the list fills anew, the next
+    // overflow is told again, once.
     Click(CReceiveMessageDlg::IDC_DELETE);
     m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = "7"}));
-    m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = "8"}));
+    for (const char* title : {"8", "9"})
+        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
-    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 4);
-    EXPECT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 5);
+    EXPECT_EQ(m_prompt.Questions().size(), 2u);
 }
 
 // Pop-ups from the network arrive as posted messages, thousands at a time in

@@ -293,6 +293,42 @@ TEST_F(FTPTransferTest, AReceiverThatDropsOutLeavesTheOtherToFinish)
         EXPECT_EQ(m->wParam, 1u);
 }
 
+// One recipient never connects: the others get the files all the same, at once
+// when it says it cannot come, else when the grace period is over; its row
+// closes with nothing sent, and a late connection of it is turned away.
+TEST_F(FTPTransferTest, ARecipientThatNeverConnectsIsLeftOutAndTheOthersGetTheFiles)
+{
+    WriteFile(m_dir / "note.txt", "for the ones who came");
+    for (const bool saysSo : {true, false}) {
+        SCOPED_TRACE(saysSo ? "it says it cannot come" : "it stays silent");
+        const CString folder = m_dir / (saysSo ? "said" : "silent");
+        std::filesystem::create_directory(folder.c_str());
+        Inbox sender;
+        CFTPServer server(&sender.queue, "127.0.0.162");
+        server.SetPauses(ShortPauses());
+        server.SetGracePeriod(saysSo ? std::chrono::milliseconds(10min) : std::chrono::milliseconds(300ms));
+        ASSERT_TRUE(server.Offer(List({"127.0.0.163", "127.0.0.164"}), List({m_dir / "note.txt"}),
+                                 List({"note.txt"})));
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "b");
+        receiver.Connect("127.0.0.162", folder, "127.0.0.164");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_CONNECTED));
+        if (saysSo)
+            server.LeaveOut("127.0.0.163");
+
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE));
+        EXPECT_EQ(ReadAll(folder + "/note.txt"), "for the ones who came");
+        ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_COMPLETE, 1));
+        ASSERT_TRUE(sender.WaitFor(WM_FILE_SEND_CLOSED, 0));
+        RawReceiver late("127.0.0.163", "127.0.0.162");
+        EXPECT_TRUE(late.ClosedAtOnce());
+        sender.Drain();
+        EXPECT_EQ(sender.Of(WM_FILE_SEND_COMPLETE).size(), 1u);
+        for (const CUserMessage* m : sender.Of(WM_FILE_SEND_PROGRESS))
+            EXPECT_EQ(m->wParam, 1u) << "nothing goes to the recipient left out";
+    }
+}
+
 TEST_F(FTPTransferTest, StopBySenderEndsThePausesAndTheReceptionAtOnce)
 {
     WriteFile(m_dir / "big.bin", std::string(1024 * 1024, 's'));

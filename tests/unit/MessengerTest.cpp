@@ -5,6 +5,11 @@
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "messenger/MessengerEvents.h"
+#include "platform/base/MessageQueue.h"
+#include "transfercore/FTPClient.h"
+#include "transfercore/TransferMessages.h"
+
+#include "SmtpServer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -15,6 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +103,10 @@ public:
         Add("rejected " + name + " " + address);
     }
     void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
+    void OnEmailError(const CString&) override { Add("mail error"); }
+    void OnEmailEnd() override { Add("mail end"); }
+    void OnFileSendClosed(int row, bool) override { Add(StringFormat("send closed %d", row)); }
+    void OnFileSendComplete(int row) override { Add(StringFormat("send complete %d", row)); }
     void OnChatEnded(const CString& name, const CString& address) override
     {
         Add("ended " + name + " " + address);
@@ -221,6 +233,15 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
     EXPECT_TRUE(m_messenger->WasReceivedFullTold());
     EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2);
+
+    // The user makes room and the list fills anew: the next drop is told again.
+    CReceivedList& list = m_messenger->GetReceivedList();
+    ASSERT_TRUE(list.Remove(list.GetAt(0)));
+    m_messenger->OnPopupMessage(Packet("", "kept again"), kPeer);
+    m_messenger->OnPopupMessage(Packet("", "dropped again"), kPeer);
+    m_messenger->OnPopupMessage(Packet("", "dropped once more"), kPeer);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
+    EXPECT_EQ(list.GetDroppedCount(), 4);
 }
 
 // Anyone can send a receipt: only the first from each recipient of the
@@ -336,4 +357,88 @@ TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
         EXPECT_EQ(m_stranger.Drain(), step.toStranger) << "step " << number;
         EXPECT_EQ(m_messenger->IsPrivateChatBusy(), step.busy) << "step " << number;
     }
+}
+
+// One e-mail goes at a time: those given while one is being sent wait their
+// turn and then go, in order, each with its own recipients.
+TEST_F(MessengerTest, EmailsGivenWhileOneIsBeingSentWaitTheirTurn)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.Start());
+    TempDir runtime; // the prepared messages go here
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    m_settings.m_strSmtpServer = "127.0.0.170:2525";
+    m_settings.m_strEMail = "kim@example.org";
+    CStringList first;
+    first.AddTail("first@example.org");
+    CStringList second;
+    second.AddTail("second@example.org");
+    const CStringList none;
+    ASSERT_TRUE(m_messenger->SendMail("one", "first body", first, none));
+    ASSERT_TRUE(m_messenger->IsSendingMail());
+    ASSERT_TRUE(m_messenger->SendMail("two", "second body", second, none));
+    ASSERT_TRUE(m_messenger->SendMail("three", "third body", first, none));
+    std::vector<std::string> events;
+    const auto ended = [&] {
+        for (std::string& line : m_events.Take())
+            events.push_back(std::move(line));
+        return std::count(events.begin(), events.end(), "mail end") == 3;
+    };
+    ASSERT_TRUE(Eventually(ended, std::chrono::seconds(60)));
+    EXPECT_FALSE(m_messenger->IsSendingMail());
+
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"rcpt=first@example.org\n", "body=first body\n"},
+        {"rcpt=second@example.org\n", "body=second body\n"},
+        {"rcpt=first@example.org\n", "body=third body\n"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string summary = server.Summary(static_cast<int>(i) + 1);
+        EXPECT_NE(summary.find(expected[i].first), std::string::npos) << summary;
+        EXPECT_NE(summary.find(expected[i].second), std::string::npos) << summary;
+    }
+    EXPECT_EQ(server.Count(), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "mail error"), 0);
+}
+
+// A recipient of a file offer that cannot come says so (CT): the offer stops
+// waiting for it, the files go to the recipient that connected, and the row
+// of the one that said so closes with nothing sent.
+TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    ASSERT_TRUE(m_messenger->CanOfferFiles());
+    TempDir dir;
+    std::ofstream((dir.Path() + "/note.txt").c_str()) << "hello";
+    std::filesystem::create_directory((dir.Path() + "/down").c_str());
+    CStringList addresses;
+    addresses.AddTail(kPeer);
+    addresses.AddTail(kStranger);
+    CStringList paths;
+    paths.AddTail(dir.Path() + "/note.txt");
+    CStringList names;
+    names.AddTail("note.txt");
+    ASSERT_TRUE(m_messenger->OfferFiles(addresses, paths, names, "ID-OFFER"));
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>SC:ID-OFFER");
+
+    CMessageQueue receiverEvents;
+    CFTPClient receiver(&receiverEvents, "ID-OFFER");
+    {
+        // The address variable names this process's own address: it names
+        // the recipient's while the receiver connects.
+        ScopedEnv address("TANDEMWISP_ADDRESS", kStranger);
+        receiver.Connect(kOwnIP, dir.Path() + "/down", kStranger);
+        const std::optional<CUserMessage> connected = receiverEvents.Wait(std::chrono::seconds(10));
+        ASSERT_TRUE(connected && connected->message == WM_FILE_RECEIVE_CONNECTED && connected->wParam == 0);
+    }
+    m_messenger->DispatchTag("<{[TAG]}>CT:127.0.0.171", kPeer);
+    std::vector<std::string> events;
+    const auto sent = [&] {
+        for (std::string& line : m_events.Take())
+            events.push_back(std::move(line));
+        return receiver.IsDone() && std::count(events.begin(), events.end(), "send complete 1") == 1;
+    };
+    ASSERT_TRUE(Eventually(sent, std::chrono::seconds(30)));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "send closed 0"), 1);
+    std::ifstream in((dir.Path() + "/down/note.txt").c_str());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }
