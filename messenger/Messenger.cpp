@@ -446,6 +446,10 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
     if (!record || !record->HasFiles() || record->GetSenderIP() != source || record->GetState() == 1 ||
         m_receptions.Has(messageId) || !m_pSettings)
         return;
+    if (m_receptions.GetCount() >= kMaxReceptions) {
+        SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
+        return;
+    }
     m_receptions.Start(messageId, record->GetSenderIP(), m_pSettings->m_strDownFolder, m_strOwnIP);
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });

@@ -114,7 +114,11 @@ public:
 
     // Files offered with a received message. Its reception is started by its
     // sender (SC) and runs until every file arrived, the sender stops it, or
-    // the user does: then the record lists the files begun.
+    // the user does: then the record lists the files begun. At most
+    // kMaxReceptions run at once: a start beyond that is answered as a
+    // refused offer (CT), so that peers cannot make this copy open
+    // connections without end.
+    static constexpr int kMaxReceptions = 16;
     bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
     std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
     {
