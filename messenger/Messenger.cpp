@@ -569,7 +569,7 @@ void CMessenger::OnChatTag(const CString& code, const CString& arguments, const 
         // Busy with a request either way or with a chat: the first stays, the
         // caller hears that this side is busy.
         if (IsPrivateChatBusy()) {
-            SendText(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
+            SendAnswer(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
             return;
         }
         m_chatState = ChatState::kCalled;
@@ -650,7 +650,9 @@ void CMessenger::PollBuddy(const CString& ip)
 void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
 {
     if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
-        SendBuddyText(reply->text, reply->to);
+        // Any datagram can ask: the answers share the per-address limit.
+        if (m_answerLimiter.Allow(reply->to, CAnswerLimiter::kAnswer))
+            SendBuddyText(reply->text, reply->to);
         return;
     }
     if (const auto status = CBuddyPresence::StatusOf(text, source))

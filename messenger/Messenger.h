@@ -159,7 +159,8 @@ public:
     // an address that is not dotted); the answers come as OnBuddyPresence.
     void PollBuddy(const CString& ip);
     // A presence datagram from source: a query is answered with the receive
-    // mode, an answer is passed on.
+    // mode (within the per-address limit of the automatic answers), an answer
+    // is passed on.
     void OnBuddyDatagram(const CString& text, const CString& source);
 
 private:
@@ -184,8 +185,9 @@ private:
     // kept with the message and its receiver is deleted.
     void EndReception(CWSPMessageData& record, bool stop);
     void Fire(const std::function<void(CMessengerEvents&)>& event);
-    // An automatic answer (a receipt, a file-receiver answer) to the address a
-    // datagram came from, unless that address has had its share.
+    // An automatic answer (a receipt, a file-receiver answer, a busy answer to
+    // a chat request) to the address a datagram came from, unless that address
+    // has had its share.
     void SendAnswer(const CString& address, const CString& text);
     void SendAutoReply(const CString& ip);
     std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();

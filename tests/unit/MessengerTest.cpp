@@ -2,6 +2,7 @@
 // handed to it as its transports hand them over, the answers that reach real
 // sockets of its peers on 127.0.0.171 and 127.0.0.172, and the events it tells.
 #include "messenger/Messenger.h"
+#include "appcore/BuddyPresence.h"
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "messenger/MessengerEvents.h"
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,14 +33,14 @@ const char* const kStranger = "127.0.0.172";
 class Peer
 {
 public:
-    explicit Peer(const char* address)
+    explicit Peer(const char* address, unsigned short port = 7872)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_port = htons(7872);
+        at.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &at.sin_addr);
         m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
     }
@@ -336,4 +338,41 @@ TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
         EXPECT_EQ(m_stranger.Drain(), step.toStranger) << "step " << number;
         EXPECT_EQ(m_messenger->IsPrivateChatBusy(), step.busy) << "step " << number;
     }
+}
+
+// Every answer a datagram draws shares the per-address limit of the receipts:
+// a busy answer to a chat request and a presence answer to a buddy poll.
+TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
+{
+    constexpr int kBurst = 200;
+    Peer peerBuddy(kPeer, 7892);
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound() && peerBuddy.Bound());
+    m_messenger->DispatchTag("<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer);
+    ASSERT_TRUE(m_messenger->IsPrivateChatBusy());
+    m_events.Take();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> ask;
+        Peer* answers;
+    } kinds[] = {
+        {"busy", [&] { m_messenger->DispatchTag("<{[TAG]}>PR:Eve{@}127.0.0.172", kStranger); }, &m_stranger},
+        {"presence", [&] { m_messenger->OnBuddyDatagram(CBuddyPresence::MakeQuery(kPeer), kPeer); },
+         &peerBuddy},
+    };
+    std::uint64_t heldBefore = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int i = 0; i < kBurst; ++i)
+            kind.ask();
+        const std::size_t answered = kind.answers->Drain().size();
+        const std::uint64_t held =
+            m_messenger->GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer) - heldBefore;
+        heldBefore += held;
+        EXPECT_GT(held, 0u);
+        EXPECT_GE(answered, 1u);
+        EXPECT_EQ(answered + held, static_cast<std::size_t>(kBurst));
+    }
+    EXPECT_TRUE(m_events.Take().empty());
 }
