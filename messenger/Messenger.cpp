@@ -153,8 +153,8 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
     // A message the full received list must drop is not confirmed or
     // answered: the sender would be told it arrived.
-    if (answers.show && !m_received.HasRoomFor(*received.record)) {
-        ShowReceivedMessage(std::move(received.record));
+    if (answers.show && !m_received.HasRoomFor(*received.record, sourceAddress)) {
+        ShowReceivedMessage(std::move(received.record), sourceAddress);
         return;
     }
     // The answers go to the machine that sent the datagram, never to an
@@ -168,7 +168,7 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     if (answers.fileReceiver)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
     if (answers.show)
-        ShowReceivedMessage(std::move(received.record));
+        ShowReceivedMessage(std::move(received.record), sourceAddress);
     if (answers.autoReply && m_answerLimiter.Allow(sourceAddress, CAnswerLimiter::kAutoReply))
         SendAutoReply(sourceAddress);
 }
@@ -202,9 +202,17 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
     // Any other code changes nothing.
 }
 
-void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
+void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender)
 {
-    if (!m_received.Append(std::move(message))) {
+    const int displacedBefore = m_received.GetDisplacedCount();
+    const bool appended = m_received.Append(std::move(message), sender) != nullptr;
+    // A full list made room by dropping the oldest message of the sender
+    // holding the most: the user hears of it as of a full list.
+    if (appended && m_received.GetDisplacedCount() != displacedBefore && !m_bReceivedFullTold) {
+        m_bReceivedFullTold = true;
+        Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
+    }
+    if (!appended) {
         // Full: the message is dropped (and counted); the user hears of it once.
         if (!m_bReceivedFullTold) {
             m_bReceivedFullTold = true;

@@ -71,9 +71,10 @@ public:
     // address it came from (empty when not known). A receipt (CF) counts only
     // from a recipient of the latest send, once.
     void DispatchTag(const CString& text, const CString& sourceAddress);
-    // Appends a message to the received list and tells the windows; a message
-    // the full list cannot take is dropped (and counted).
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message);
+    // Appends a message from sender (the address it came from, when known) to
+    // the received list and tells the windows; a message the full list cannot
+    // take is dropped (and counted).
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() { return m_received; }
     // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.

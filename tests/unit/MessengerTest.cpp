@@ -225,6 +225,22 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2);
 }
 
+TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
+{
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
+    m_messenger->GetReceivedList().SetLimits(3, 1 << 20);
+    for (int i = 0; i < 10; ++i)
+        m_messenger->OnPopupMessage(Packet("", StringFormat("junk%d", i)), kStranger);
+    EXPECT_EQ(m_events.Take().back(), "full");
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "honest"), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
+    const CReceivedList& list = m_messenger->GetReceivedList();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAt(2)->GetTitle(), "honest");
+    EXPECT_EQ(list.GetCountFrom(kStranger), 2);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received"}));
+}
+
 // Anyone can send a receipt: only the first from each recipient of the
 // latest send counts; the rest are counted as dropped.
 TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
