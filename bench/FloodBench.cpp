@@ -349,6 +349,7 @@ int main(int argc, char** argv)
     {
         Socket offerer(0, "127.0.0.112");
         const int offers = std::min(burst, 3000);
+        const int boxesBefore = copy.Process().CountLines("tandemwisp: box ");
         const auto sendStart = Clock::now();
         for (int k = 0; k < offers; ++k)
             offerer.SendTo(kPopupPort, "[{<PI:b" + std::to_string(k) +
@@ -361,9 +362,12 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(Clock::now() - sendStart).count();
         const double after = ResidentMegabytes(pid);
         const int received = ReceivedCount(copy);
+        // The copy runs with scripted answers: a message box it would have
+        // shown (and waited in) is reported as a line instead.
+        const int boxes = copy.Process().CountLines("tandemwisp: box ") - boxesBefore;
         std::printf("%d failing file offers: receipt in %s (%.2f s from the first offer); %d received; "
-                    "resident %.1f MB (%+.1f)\n",
-                    offers, Seconds(receipt).c_str(), seconds, received, after, after - start);
+                    "%d message boxes; resident %.1f MB (%+.1f)\n",
+                    offers, Seconds(receipt).c_str(), seconds, received, boxes, after, after - start);
         DeleteAll(copy);
         std::fflush(stdout);
     }
