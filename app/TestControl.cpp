@@ -1,6 +1,7 @@
 #include "app/TestControl.h"
 
 #include "app/ConfirmDlg.h"
+#include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
 #include "app/WspDlg.h"
 #include "buddy/BuddyGroupPage.h"
@@ -836,6 +837,9 @@ void Dump(CWspDlg& w, const CString&)
     }
     if (const QComboBox* box = RecipientBox(w))
         Print("recipient " + OneLine(FromQString(box->currentText())));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (const auto* notice = qobject_cast<CNoticeWnd*>(window); notice && notice->isVisible())
+            Print("notice " + OneLine(notice->GetShownText()));
     if (QWidget* modal = QApplication::activeModalWidget()) {
         Print(CString("modal ") + modal->metaObject()->className());
         // A tree in it: each item with its depth and check (0 clear, 1 partly, 2 checked).

@@ -2,6 +2,7 @@
 
 #include "app/ConfirmDlg.h"
 #include "app/MainFrm.h"
+#include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/AnswerLimiter.h"
 #include "appcore/MessageBoxFiles.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -406,6 +408,9 @@ private:
     void OnEmailProgress(long long sent, long long total) override;
     void OnEmailError(const CString& text) override;
     void OnEmailEnd() override;
+    // A notice caused by the network, shown without a nested event loop: one
+    // window per text at a time, which counts the times it came again.
+    void ShowNetworkNotice(const CString& text);
     // The Chat button is grey only while both kinds of chat are busy.
     void UpdateChatButton();
     void RegisterPrivateChatHandlers();
@@ -592,6 +597,8 @@ private:
     void ShowNewestReceived();
     // A burst of messages from the network is shown once, from the event loop.
     bool m_bReceivedShowPending = false;
+    // The network notices standing now, by their text.
+    std::map<CString, QPointer<CNoticeWnd>> m_notices;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     QPointer<CBuddyListDlg> m_pBuddyDlg;
 

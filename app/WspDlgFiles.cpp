@@ -61,7 +61,7 @@ void CWspDlg::OnFileSendClosed(int row, bool last)
 
 void CWspDlg::OnFileReceptionFailed(const CString&, const CString& text)
 {
-    GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);
+    ShowNetworkNotice(text);
 }
 
 void CWspDlg::OnEmailProgress(long long sent, long long total)
@@ -73,7 +73,18 @@ void CWspDlg::OnEmailProgress(long long sent, long long total)
 void CWspDlg::OnEmailError(const CString& text)
 {
     CloseEmailProgress();
-    GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);
+    ShowNetworkNotice(text);
+}
+
+void CWspDlg::ShowNetworkNotice(const CString& text)
+{
+    if (CNoticeWnd* standing = m_notices[text]) {
+        standing->Repeat();
+        return;
+    }
+    auto* notice = new CNoticeWnd(this, text);
+    m_notices[text] = notice;
+    notice->show();
 }
 
 void CWspDlg::OnEmailEnd()

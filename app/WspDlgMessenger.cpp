@@ -68,15 +68,10 @@ void CWspDlg::OnMessageReceived(bool fromNetwork)
 
 void CWspDlg::OnReceivedListFull()
 {
-    // Told from the event loop rather than in the middle of a burst.
-    QTimer::singleShot(0, this, [this] {
-        GetPrompt().MessageBox(
-            this,
-            StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
-                         "messages are dropped until some are read or deleted.",
-                         CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20),
-            "", MB_OK | MB_ICONEXCLAMATION);
-    });
+    // Caused by the network, so told in a notice that waits for no click.
+    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
+                                   "messages are dropped until some are read or deleted.",
+                                   CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20));
 }
 
 void CWspDlg::ShowNewestReceived()

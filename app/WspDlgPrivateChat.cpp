@@ -180,7 +180,7 @@ void CWspDlg::OnChatRejected(const CString& name, const CString&)
 {
     CloseSendChatRequest();
     UpdateChatButton();
-    GetPrompt().MessageBox(this, name + LoadString(IDS_REJECT_PRIVATE_CHAT), "", MB_OK | MB_ICONINFORMATION);
+    ShowNetworkNotice(name + LoadString(IDS_REJECT_PRIVATE_CHAT));
 }
 
 void CWspDlg::OnChatCancelled(const CString&)
@@ -194,6 +194,5 @@ void CWspDlg::OnChatEnded(const CString& name, const CString&)
 {
     ClosePrivateChatWindow();
     UpdateChatButton();
-    GetPrompt().MessageBox(this, name + LoadString(IDS_FINISHED_PRIVATE_CHAT), "",
-                           MB_OK | MB_ICONINFORMATION);
+    ShowNetworkNotice(name + LoadString(IDS_FINISHED_PRIVATE_CHAT));
 }

@@ -27,22 +27,92 @@ std::size_t CReceivedList::SizeOf(const CWSPMessageData& message)
     return bytes;
 }
 
-CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message)
+CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message, const CString& sender)
 {
-    if (!HasRoomFor(*message)) {
+    const CString from = sender.IsEmpty() ? message->GetSenderIP() : sender;
+    const std::size_t bytes = SizeOf(*message);
+    if (!HasRoomFor(*message, from)) {
         ++m_nDropped;
         return nullptr;
     }
-    const std::size_t bytes = SizeOf(*message);
-    m_messages.push_back({std::move(message), bytes});
+    // Full: the sender holding the most gives up its oldest messages, as
+    // long as it still holds more than this sender.
+    const int held = GetCountFrom(from);
+    while (!Fits(bytes)) {
+        const CString* holder = HolderOfMoreThan(held);
+        if (!holder || !DisplaceOldestOf(*holder))
+            break;
+        ++m_nDisplaced;
+    }
+    if (!Fits(bytes)) {
+        ++m_nDropped;
+        return nullptr;
+    }
+    m_messages.push_back({std::move(message), bytes, from});
     m_nBytes += bytes;
+    ++m_perSender[from];
     m_nShown = GetCount() - 1;
     return m_messages.back().message.get();
 }
 
-bool CReceivedList::HasRoomFor(const CWSPMessageData& message) const
+bool CReceivedList::HasRoomFor(const CWSPMessageData& message, const CString& sender) const
 {
-    return GetCount() < m_nMaxMessages && m_nBytes + SizeOf(message) <= m_nMaxBytes;
+    const std::size_t bytes = SizeOf(message);
+    if (Fits(bytes))
+        return true;
+    if (bytes > m_nMaxBytes || m_nMaxMessages <= 0)
+        return false;
+    const CString& from = sender.IsEmpty() ? message.GetSenderIP() : sender;
+    return HolderOfMoreThan(GetCountFrom(from)) != nullptr;
+}
+
+bool CReceivedList::Fits(std::size_t bytes) const
+{
+    return GetCount() < m_nMaxMessages && m_nBytes + bytes <= m_nMaxBytes;
+}
+
+int CReceivedList::GetCountFrom(const CString& sender) const
+{
+    const auto found = m_perSender.find(sender);
+    return found == m_perSender.end() ? 0 : found->second;
+}
+
+const CString* CReceivedList::HolderOfMoreThan(int count) const
+{
+    const CString* most = nullptr;
+    int mostCount = count;
+    for (const auto& [sender, held] : m_perSender) {
+        // The shown message stays: a sender holding only it gives up nothing.
+        if (held > mostCount &&
+            (held > 1 || m_messages[static_cast<std::size_t>(m_nShown)].sender != sender)) {
+            most = &sender;
+            mostCount = held;
+        }
+    }
+    return most;
+}
+
+bool CReceivedList::DisplaceOldestOf(const CString& sender)
+{
+    for (int position = 0; position < GetCount(); ++position) {
+        if (position != m_nShown && m_messages[static_cast<std::size_t>(position)].sender == sender) {
+            const std::size_t bytes = m_messages[static_cast<std::size_t>(position)].bytes;
+            EraseAt(position);
+            if (position < m_nShown)
+                --m_nShown;
+            Freed(bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CReceivedList::EraseAt(int position)
+{
+    const auto at = m_messages.begin() + position;
+    if (const auto held = m_perSender.find(at->sender); held != m_perSender.end() && --held->second <= 0)
+        m_perSender.erase(held);
+    m_messages.erase(at);
 }
 
 CWSPMessageData* CReceivedList::GetAt(int position) const
@@ -75,7 +145,7 @@ bool CReceivedList::Remove(const CWSPMessageData* record)
     if (position < 0)
         return false;
     const std::size_t bytes = m_messages[static_cast<std::size_t>(position)].bytes;
-    m_messages.erase(m_messages.begin() + position);
+    EraseAt(position);
     m_nShown = std::max(0, std::min(position, GetCount() - 1));
     Freed(bytes);
     return true;
@@ -85,6 +155,7 @@ void CReceivedList::Clear()
 {
     const std::size_t bytes = m_nBytes;
     m_messages.clear();
+    m_perSender.clear();
     m_nShown = 0;
     Freed(bytes);
 }

@@ -4,6 +4,7 @@
 #include "platform/base/String.h"
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,12 @@
 // position shown and the number of messages; with no message it reads 1 of 0.
 //
 // What waits unread is bounded: at most kMaxMessages messages or kMaxBytes
-// bytes of message text and fields, whichever comes first. A message beyond
-// that is dropped and counted. The memory of removed messages goes back to the
+// bytes of message text and fields, whichever comes first. The bound is
+// shared among the senders, so that one host sending without end cannot
+// take the whole list: when it is full, a message from a sender that holds
+// fewer messages than the sender holding the most displaces that sender's
+// oldest message (never the one shown). Any other message beyond the bound
+// is dropped and counted. The memory of removed messages goes back to the
 // system once enough of it is free, or when the list is empty.
 class CReceivedList
 {
@@ -21,11 +26,13 @@ public:
     static constexpr int kMaxMessages = 10000;
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
-    // Appends a message, which is then the one shown, and returns it; null when
-    // the list is full (the message is dropped and counted).
-    CWSPMessageData* Append(std::unique_ptr<CWSPMessageData> message);
+    // Appends a message from sender (the address it came from; the address
+    // the message names when empty), which is then the one shown, and returns
+    // it; null when the list is full and the sender holds no fewer messages
+    // than any other (the message is dropped and counted).
+    CWSPMessageData* Append(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
     // Whether Append would keep the message.
-    bool HasRoomFor(const CWSPMessageData& message) const;
+    bool HasRoomFor(const CWSPMessageData& message, const CString& sender = {}) const;
     int GetCount() const { return static_cast<int>(m_messages.size()); }
     bool IsEmpty() const { return m_messages.empty(); }
     // The message at a 0-based position; null outside the list.
@@ -56,6 +63,10 @@ public:
     std::size_t GetBytes() const { return m_nBytes; }
     // Messages dropped because the list was full, since start.
     int GetDroppedCount() const { return m_nDropped; }
+    // Messages displaced by a message of a sender holding fewer, since start.
+    int GetDisplacedCount() const { return m_nDisplaced; }
+    // How many messages a sender holds now.
+    int GetCountFrom(const CString& sender) const;
     // What a message counts against the byte bound.
     static std::size_t SizeOf(const CWSPMessageData& message);
     // Hands free heap memory back to the system.
@@ -66,8 +77,15 @@ private:
     {
         std::unique_ptr<CWSPMessageData> message;
         std::size_t bytes = 0;
+        CString sender;
     };
     void Freed(std::size_t bytes);
+    bool Fits(std::size_t bytes) const;
+    // The sender holding the most messages, when it holds more than count.
+    const CString* HolderOfMoreThan(int count) const;
+    // Removes the oldest message of sender that is not shown; false when it has none.
+    bool DisplaceOldestOf(const CString& sender);
+    void EraseAt(int position);
 
     std::vector<Entry> m_messages;
     int m_nShown = 0;
@@ -76,4 +94,7 @@ private:
     std::size_t m_nBytes = 0;
     std::size_t m_nFreedSinceReturn = 0;
     int m_nDropped = 0;
+    int m_nDisplaced = 0;
+    // How many messages each sender holds.
+    std::map<CString, int> m_perSender;
 };

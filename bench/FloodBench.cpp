@@ -11,6 +11,12 @@
 // name-service queries. Pop-ups and mailslot texts stay as received messages;
 // they are deleted after their burst (the memory is printed before and after).
 //
+// Then two bursts of a hostile host: failing file offers (from 127.0.0.112,
+// pop-ups that offer files, then a start (SC) for each, while nothing listens
+// for files there, so that every reception fails), and junk pop-ups from
+// 127.0.0.113 until the received list is full, followed by an honest pop-up
+// from the peer; after each, the time until the probe's receipt.
+//
 // Then: one pop-up of 65 KB without a blank (time until the receipt of a
 // pop-up sent right after it), and the resident memory after 100,000 pop-ups
 // (sent in bursts the copy catches up with) and after they are deleted.
@@ -68,14 +74,14 @@ sockaddr_in At(const char* address, std::uint16_t port)
 class Socket
 {
 public:
-    explicit Socket(std::uint16_t port)
+    explicit Socket(std::uint16_t port, const char* address = kPeerAddress)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         const int buffer = 4 << 20;
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-        sockaddr_in at = At(kPeerAddress, port);
+        sockaddr_in at = At(address, port);
         m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
     }
     ~Socket() { ::close(m_fd); }
@@ -337,6 +343,56 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
         names.Drain();
+    }
+
+    // Failing file offers from a host with no file port, each started.
+    {
+        Socket offerer(0, "127.0.0.112");
+        const int offers = std::min(burst, 3000);
+        const int boxesBefore = copy.Process().CountLines("tandemwisp: box ");
+        const auto sendStart = Clock::now();
+        for (int k = 0; k < offers; ++k)
+            offerer.SendTo(kPopupPort, "[{<PI:b" + std::to_string(k) +
+                                           " FA: 0 IP:127.0.0.112 US:mallory MT:f" + std::to_string(k) +
+                                           ">}]x");
+        Probe(peer, copy.Process(), 30s);
+        for (int k = 0; k < offers; ++k)
+            offerer.SendTo(kPopupPort, "<{[TAG]}>SC:b" + std::to_string(k));
+        const auto receipt = Probe(peer, copy.Process());
+        const double seconds = std::chrono::duration<double>(Clock::now() - sendStart).count();
+        const double after = ResidentMegabytes(pid);
+        const int received = ReceivedCount(copy);
+        // The copy runs with scripted answers: a message box it would have
+        // shown (and waited in) is reported as a line instead.
+        const int boxes = copy.Process().CountLines("tandemwisp: box ") - boxesBefore;
+        std::printf("%d failing file offers: receipt in %s (%.2f s from the first offer); %d received; "
+                    "%d message boxes; resident %.1f MB (%+.1f)\n",
+                    offers, Seconds(receipt).c_str(), seconds, received, boxes, after, after - start);
+        DeleteAll(copy);
+        std::fflush(stdout);
+    }
+
+    // Junk from one host until the received list is full, then an honest
+    // pop-up from another.
+    {
+        Socket junk(0, "127.0.0.113");
+        const auto sendStart = Clock::now();
+        int sent = 0;
+        for (; ReceivedCount(copy) < kListBound && Clock::now() - sendStart < 300s; sent += 2000) {
+            for (int i = sent; i < sent + 2000; ++i)
+                junk.SendTo(kPopupPort, "[{<TI:101010 PI:127.0.0.113@j" + std::to_string(i) +
+                                            " IP:127.0.0.113 CN:JUNK US:Junk MT:junk>}]junk");
+            std::this_thread::sleep_for(200ms);
+            copy.Process().TakeOutput();
+        }
+        const int received = ReceivedCount(copy);
+        const auto receipt = Probe(peer, copy.Process());
+        const double after = ResidentMegabytes(pid);
+        std::printf("%d junk pop-ups from one host (%d received, the list full): honest pop-up's receipt in "
+                    "%s; resident %.1f MB (%+.1f)\n",
+                    sent, received, Seconds(receipt).c_str(), after, after - start);
+        DeleteAll(copy);
+        std::fflush(stdout);
     }
 
     // One pop-up of 65 KB without a blank, then a probe.

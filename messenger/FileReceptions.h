@@ -23,6 +23,8 @@ public:
     CFileReceptions& operator=(const CFileReceptions&) = delete;
 
     bool Has(const CString& messageId) const;
+    // How many receptions run now.
+    int GetCount() const { return static_cast<int>(m_receivers.size()); }
     // Connects a new receiver for messageId to the sender, receiving into folder.
     void Start(const CString& messageId, const CString& senderAddress, const CString& folder,
                const CString& ownIP);

@@ -154,8 +154,8 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
     // A message the full received list must drop is not confirmed or
     // answered: the sender would be told it arrived.
-    if (answers.show && !m_received.HasRoomFor(*received.record)) {
-        ShowReceivedMessage(std::move(received.record));
+    if (answers.show && !m_received.HasRoomFor(*received.record, sourceAddress)) {
+        ShowReceivedMessage(std::move(received.record), sourceAddress);
         return;
     }
     // The answers go to the machine that sent the datagram, never to an
@@ -170,7 +170,7 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     if (answers.fileReceiver)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
     if (answers.show)
-        ShowReceivedMessage(std::move(received.record));
+        ShowReceivedMessage(std::move(received.record), sourceAddress);
     if (answers.autoReply && m_answerLimiter.Allow(sourceAddress, CAnswerLimiter::kAutoReply))
         SendAutoReply(sourceAddress);
 }
@@ -208,19 +208,25 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
     // Any other code changes nothing.
 }
 
-void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message)
+void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender)
 {
-    if (!m_received.Append(std::move(message))) {
-        // Full: the message is dropped (and counted); the user hears of it
-        // once each time the list fills.
+    const int displacedBefore = m_received.GetDisplacedCount();
+    const bool appended = m_received.Append(std::move(message), sender) != nullptr;
+    const bool displaced = m_received.GetDisplacedCount() != displacedBefore;
+    if (!appended || displaced) {
+        // Full: the message is dropped (and counted), or it took the place of
+        // the oldest message of the sender holding the most. The user hears
+        // of it once each time the list fills.
         if (!m_bReceivedFullTold) {
             m_bReceivedFullTold = true;
             Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
         }
-        return;
+        if (!appended)
+            return;
+    } else {
+        // The list had room: when it fills again, the user is told again.
+        m_bReceivedFullTold = false;
     }
-    // The list had room: when it fills again, the user is told again.
-    m_bReceivedFullTold = false;
     const bool fromNetwork = m_bFromNetwork;
     Fire([fromNetwork](CMessengerEvents& listener) { listener.OnMessageReceived(fromNetwork); });
 }
@@ -467,6 +473,10 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
     if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
         m_receptions.Has(messageId) || !m_pSettings)
         return;
+    if (m_receptions.GetCount() >= kMaxReceptions) {
+        SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
+        return;
+    }
     m_receptions.Start(messageId, source, m_pSettings->m_strDownFolder, m_strOwnIP);
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
@@ -603,7 +613,7 @@ void CMessenger::OnChatTag(const CString& code, const CString& arguments, const 
         // Busy with a request either way or with a chat: the first stays, the
         // caller hears that this side is busy.
         if (IsPrivateChatBusy()) {
-            SendText(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
+            SendAnswer(source, PopupPacket::MakeTag("PB", FullName(), m_strOwnIP));
             return;
         }
         m_chatState = ChatState::kCalled;
@@ -684,7 +694,9 @@ void CMessenger::PollBuddy(const CString& ip)
 void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
 {
     if (const auto reply = CBuddyPresence::AnswerFor(text, source, m_nReceiveMode, m_strOwnIP)) {
-        SendBuddyText(reply->text, reply->to);
+        // Any datagram can ask: the answers share the per-address limit.
+        if (m_answerLimiter.Allow(reply->to, CAnswerLimiter::kAnswer))
+            SendBuddyText(reply->text, reply->to);
         return;
     }
     if (const auto status = CBuddyPresence::StatusOf(text, source))

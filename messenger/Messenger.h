@@ -72,9 +72,10 @@ public:
     // address it came from (empty when not known). A receipt (CF) counts only
     // from a recipient of the latest send, once.
     void DispatchTag(const CString& text, const CString& sourceAddress);
-    // Appends a message to the received list and tells the windows; a message
-    // the full list cannot take is dropped (and counted).
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message);
+    // Appends a message from sender (the address it came from, when known) to
+    // the received list and tells the windows; a message the full list cannot
+    // take is dropped (and counted).
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() { return m_received; }
     // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
@@ -116,7 +117,11 @@ public:
 
     // Files offered with a received message. Its reception is started by its
     // sender (SC) and runs until every file arrived, the sender stops it, or
-    // the user does: then the record lists the files begun.
+    // the user does: then the record lists the files begun. At most
+    // kMaxReceptions run at once: a start beyond that is answered as a
+    // refused offer (CT), so that peers cannot make this copy open
+    // connections without end.
+    static constexpr int kMaxReceptions = 16;
     bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
     std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
     {
@@ -159,7 +164,8 @@ public:
     // an address that is not dotted); the answers come as OnBuddyPresence.
     void PollBuddy(const CString& ip);
     // A presence datagram from source: a query is answered with the receive
-    // mode, an answer is passed on.
+    // mode (within the per-address limit of the automatic answers), an answer
+    // is passed on.
     void OnBuddyDatagram(const CString& text, const CString& source);
 
 private:
@@ -187,8 +193,9 @@ private:
     // kept with the message and its receiver is deleted.
     void EndReception(CWSPMessageData& record, bool stop);
     void Fire(const std::function<void(CMessengerEvents&)>& event);
-    // An automatic answer (a receipt, a file-receiver answer) to the address a
-    // datagram came from, unless that address has had its share.
+    // An automatic answer (a receipt, a file-receiver answer, a busy answer to
+    // a chat request) to the address a datagram came from, unless that address
+    // has had its share.
     void SendAnswer(const CString& address, const CString& text);
     void SendAutoReply(const CString& ip);
     std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();

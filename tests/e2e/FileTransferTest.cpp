@@ -263,6 +263,7 @@ TEST_F(FileTransferTest, FourFilesArriveWholeAtBothRecipients)
             EXPECT_EQ(Sha256(down / file.filename()), Sha256(file));
         }
         EXPECT_EQ(recipient->Process().CountLines("tandemwisp: box"), 0) << recipient->Process().Transcript();
+        EXPECT_TRUE(recipient->Lines("notice ").empty());
         // Then the list of the four files.
         EXPECT_EQ(recipient->Lines("filearea list=4").size(), 1u);
     }
@@ -323,8 +324,7 @@ TEST_F(FileTransferTest, AFileThatCannotBeReadFailsTheSendAtBothRecipients)
         // The good file came first and stays.
         EXPECT_EQ(Sha256(fs::path(recipient->Home()) / "Down" / "good.bin"), Sha256(good));
         // The recipient was told, by the sender's failure tag or by the broken stream.
-        EXPECT_TRUE(recipient->Process().WaitForLine("tandemwisp: box", 1, 10s).has_value())
-            << recipient->Process().Transcript();
+        EXPECT_FALSE(recipient->WaitFor("notice ", 1, 10s).empty()) << recipient->Process().Transcript();
     }
     // Kim's rows ended failed; the window stays until Ok.
     const auto rows = m_kim->WaitFor("sendrow ", 2);

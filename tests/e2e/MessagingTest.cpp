@@ -635,3 +635,44 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     EXPECT_EQ(kim.Close(), 0) << kim.Process().Transcript();
     EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
 }
+
+TEST_F(MessagingTest, FailingFileOffersOpenNoModalBoxAndLeaveTheCopyAnswering)
+{
+    // Each offer names files and is started (SC) by its sender, but nothing
+    // listens on that peer's file port: every reception fails at once.
+    constexpr int kOffers = 400;
+    Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.60");
+    ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
+    RawPeer mallory("127.0.0.63");
+    RawPeer probe("127.0.0.60");
+    ASSERT_TRUE(mallory.Bound());
+    ASSERT_TRUE(probe.Bound());
+    // The copy reads its port in order: once the probe has its receipt, what
+    // was sent before it has been handled (or was lost on the way). It is
+    // sent again until answered, as a burst may overflow the receive buffer.
+    const auto probeAnswered = [&](const std::string& title) {
+        std::optional<std::string> receipt;
+        for (int tries = 0; tries < 60 && !receipt; ++tries) {
+            probe.SendTo("127.0.0.3", PacketText("CF: 0 ", "127.0.0.60", title));
+            receipt = probe.Receive(1s);
+        }
+        return receipt == std::string(kTagMarker) + "CF:Lee";
+    };
+
+    for (int k = 0; k < kOffers; ++k)
+        mallory.SendTo("127.0.0.3", "[{<PI:b" + std::to_string(k) + " FA: 0 IP:127.0.0.63 US:mallory MT:f" +
+                                        std::to_string(k) + ">}]x");
+    ASSERT_TRUE(probeAnswered("offered")) << lee.Process().Transcript();
+    const std::size_t offers = lee.Lines("record title=|text=x|from=mallory").size();
+    ASSERT_GT(offers, 100u);
+    for (int k = 0; k < kOffers; ++k)
+        mallory.SendTo("127.0.0.3", std::string(kTagMarker) + "SC:b" + std::to_string(k));
+    ASSERT_TRUE(probeAnswered("started")) << lee.Process().Transcript();
+
+    // The failures are told in one notice that counts them, and no box waits
+    // for a click.
+    ASSERT_FALSE(lee.WaitFor("notice Connecting Error (", 1).empty()) << lee.Process().Transcript();
+    EXPECT_TRUE(lee.Lines("modal ").empty());
+    EXPECT_EQ(lee.Lines("notice ").size(), 1u);
+    EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
+}

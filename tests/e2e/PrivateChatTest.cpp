@@ -29,6 +29,23 @@ bool Shows(Copy& copy, const std::string& line)
     return !copy.WaitFor(line, 1).empty();
 }
 
+// The notice with this text as the copy shows it now ("text", then
+// "text (2)" and so on as it comes again), or empty when none stands.
+std::string NoticeOf(Copy& copy, const std::string& text)
+{
+    const auto lines = copy.Lines("notice " + text);
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// Whether the notice with this text came once more than it read before.
+bool NoticeCameAgain(Copy& copy, const std::string& text, const std::string& before)
+{
+    return copy.Until([&] {
+        const std::string now = NoticeOf(copy, text);
+        return !now.empty() && now != before;
+    });
+}
+
 TEST_F(PrivateChatE2ETest, HandshakeEndsEveryWayAndLinesGoBothWays)
 {
     Copy ann(m_dir.Path().c_str(), kAnn, "E2E-ANN", "Ann", std::string(kBob) + "," + kCid);
@@ -63,9 +80,9 @@ TEST_F(PrivateChatE2ETest, HandshakeEndsEveryWayAndLinesGoBothWays)
         ASSERT_TRUE(Shows(bob, "chat busy=1"));
 
         if (c.end == End::Reject) {
-            const int boxes = ann.Process().CountLines("tandemwisp: box Bob rejected private chat.");
+            const std::string before = NoticeOf(ann, "Bob rejected private chat.");
             bob.Command("chat-reject");
-            EXPECT_TRUE(ann.Process().WaitForLine("tandemwisp: box Bob rejected private chat.", boxes + 1))
+            EXPECT_TRUE(NoticeCameAgain(ann, "Bob rejected private chat.", before))
                 << ann.Process().Transcript();
         } else if (c.end == End::Cancel) {
             ann.Command("chat-stop");
@@ -97,12 +114,11 @@ TEST_F(PrivateChatE2ETest, HandshakeEndsEveryWayAndLinesGoBothWays)
 
             Copy& closer = c.end == End::CallerCloses ? ann : bob;
             Copy& other = c.end == End::CallerCloses ? bob : ann;
-            const std::string box = std::string("tandemwisp: box ") +
-                                    (c.end == End::CallerCloses ? "Ann" : "Bob") +
-                                    " has finished private chat.";
-            const int boxes = other.Process().CountLines(box);
+            const std::string notice =
+                std::string(c.end == End::CallerCloses ? "Ann" : "Bob") + " has finished private chat.";
+            const std::string before = NoticeOf(other, notice);
             closer.Command("chat-close");
-            EXPECT_TRUE(other.Process().WaitForLine(box, boxes + 1)) << other.Process().Transcript();
+            EXPECT_TRUE(NoticeCameAgain(other, notice, before)) << other.Process().Transcript();
             EXPECT_TRUE(Shows(other, "chat busy=0"));
             EXPECT_TRUE(other.Lines("chatwindow").empty());
             EXPECT_TRUE(closer.Lines("chatwindow").empty());

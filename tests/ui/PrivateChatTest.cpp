@@ -7,8 +7,8 @@
 #include "SendWindowFixture.h"
 
 #include "app/MiscPage.h"
+#include "app/NoticeWnd.h"
 #include "app/OptionSheet.h"
-
 #include "chat/PrivateChatDlg.h"
 #include "chat/ReceiveChatRequestDlg.h"
 #include "chat/RoomDlg.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/Menus.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -118,6 +119,14 @@ protected:
     }
 
     void Tag(const CString& text, const char* source) { m_owner->GetMessenger().DispatchTag(text, source); }
+    // Whether a notice with this text stands (and shows).
+    bool HasNotice(const CString& text) const
+    {
+        for (const CNoticeWnd* notice : m_owner->findChildren<CNoticeWnd*>())
+            if (notice->GetText() == text && notice->isVisible())
+                return true;
+        return false;
+    }
 
     // Calls the peer and has it accept: the chat window stands.
     CPrivateChatDlg* OpenChat()
@@ -266,11 +275,11 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
             // The peer ends it: only from its own address.
             Tag("<{[TAG]}>PE:Bob", kStranger);
             EXPECT_NE(m_owner->GetPrivateChatDlg(), nullptr);
-            m_prompt.AnswerBox(IDOK);
             Tag("<{[TAG]}>PE:Bob", kPeer);
             EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
-            ASSERT_FALSE(m_prompt.Questions().empty());
-            EXPECT_EQ(m_prompt.Questions().back().text, "Bob has finished private chat.");
+            // Told in a notice that waits for no click.
+            EXPECT_TRUE(HasNotice("Bob has finished private chat."));
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull());
@@ -285,11 +294,11 @@ TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
     m_owner->RequestPrivateChat("Carol", kStranger);
     Tag("<{[TAG]}>PJ:Mallory", kStranger);
     ASSERT_NE(m_owner->GetSendChatRequestDlg(), nullptr);
-    m_prompt.AnswerBox(IDOK);
+    EXPECT_FALSE(HasNotice("Mallory rejected private chat."));
     Tag("<{[TAG]}>PJ:Bob", kPeer);
     EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
-    ASSERT_EQ(m_prompt.Questions().size(), 1u);
-    EXPECT_EQ(m_prompt.Questions()[0].text, "Bob rejected private chat.");
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_TRUE(HasNotice("Bob rejected private chat."));
 
     // Again, then Esc on the calling window withdraws the request.
     m_owner->RequestPrivateChat("Bob", kPeer);

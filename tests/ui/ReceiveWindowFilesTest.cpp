@@ -5,11 +5,13 @@
 #include "Artifacts.h"
 #include "SendWindowFixture.h"
 
+#include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 #include "transfercore/FTPServer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTreeWidget>
@@ -304,12 +306,25 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
     ASSERT_TRUE(Receiving(record));
     ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
-    ASSERT_FALSE(m_prompt.Questions().empty());
-    EXPECT_EQ(m_prompt.Questions().back().text, "Connecting Error");
+    // Told in a notice that waits for no click, never in a box.
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto notices = [&] { return m_owner->findChildren<CNoticeWnd*>(); };
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error");
+    EXPECT_TRUE(notices().front()->isVisible());
     // The sender hears it, so that it does not wait for this copy.
     EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
+
+    // The same failure again is counted in the notice that stands.
+    CWSPMessageData* again = Arrive("ID-NOBODY-2", "127.0.0.88");
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY-2", "127.0.0.88");
+    ASSERT_TRUE(WaitFor([&] { return !Receiving(again); }, 20000));
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error (2)");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)
@@ -339,6 +354,7 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetState(), 1);
-    ASSERT_FALSE(m_prompt.Questions().empty());
-    EXPECT_EQ(m_prompt.Questions().back().text, "File receiving failed!");
+    const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.front()->GetShownText(), "File receiving failed!");
 }

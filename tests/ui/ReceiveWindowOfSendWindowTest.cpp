@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
+#include "app/NoticeWnd.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
 #include "app/ReceiveMessageDlg.h"
@@ -217,7 +218,6 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
 {
     m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
-    m_prompt.AnswerBox(IDOK);
     for (const char* title : {"4", "5", "6"})
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
@@ -225,8 +225,13 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
     EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
-    ASSERT_EQ(m_prompt.Questions().size(), 1u) << "told once";
-    EXPECT_NE(m_prompt.Questions()[0].text.Find("dropped"), -1) << m_prompt.Questions()[0].text;
+    // Told once, in a notice that waits for no click: a flood opens no box.
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto notices = [this] { return m_owner->findChildren<CNoticeWnd*>(); };
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices().front()->GetShownText().Find("dropped"), -1) << notices().front()->GetShownText();
+    EXPECT_EQ(notices().front()->GetShownText().Right(1), ".") << "told once";
 
     // Reading one makes room again; when the list fills anew, the next
     // overflow is told again, once.
@@ -237,7 +242,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
     EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 5);
-    EXPECT_EQ(m_prompt.Questions().size(), 2u);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices().front()->GetShownText().Right(3), "(2)") << "told a second time";
 }
 
 // Pop-ups from the network arrive as posted messages, thousands at a time in

@@ -2,6 +2,7 @@
 // handed to it as its transports hand them over, the answers that reach real
 // sockets of its peers on 127.0.0.171 and 127.0.0.172, and the events it tells.
 #include "messenger/Messenger.h"
+#include "appcore/BuddyPresence.h"
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "messenger/MessengerEvents.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,14 +41,14 @@ const char* const kStranger = "127.0.0.172";
 class Peer
 {
 public:
-    explicit Peer(const char* address)
+    explicit Peer(const char* address, unsigned short port = 7872)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_port = htons(7872);
+        at.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &at.sin_addr);
         m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
     }
@@ -242,6 +244,22 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     m_messenger->OnPopupMessage(Packet("", "dropped once more"), kPeer);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
     EXPECT_EQ(list.GetDroppedCount(), 4);
+}
+
+TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
+{
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
+    m_messenger->GetReceivedList().SetLimits(3, 1 << 20);
+    for (int i = 0; i < 10; ++i)
+        m_messenger->OnPopupMessage(Packet("", StringFormat("junk%d", i)), kStranger);
+    EXPECT_EQ(m_events.Take().back(), "full");
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "honest"), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
+    const CReceivedList& list = m_messenger->GetReceivedList();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetAt(2)->GetTitle(), "honest");
+    EXPECT_EQ(list.GetCountFrom(kStranger), 2);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received"}));
 }
 
 // Anyone can send a receipt: only the first from each recipient of the
@@ -441,4 +459,41 @@ TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
     EXPECT_EQ(std::count(events.begin(), events.end(), "send closed 0"), 1);
     std::ifstream in((dir.Path() + "/down/note.txt").c_str());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+}
+
+// Every answer a datagram draws shares the per-address limit of the receipts:
+// a busy answer to a chat request and a presence answer to a buddy poll.
+TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
+{
+    constexpr int kBurst = 200;
+    Peer peerBuddy(kPeer, 7892);
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound() && peerBuddy.Bound());
+    m_messenger->DispatchTag("<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer);
+    ASSERT_TRUE(m_messenger->IsPrivateChatBusy());
+    m_events.Take();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> ask;
+        Peer* answers;
+    } kinds[] = {
+        {"busy", [&] { m_messenger->DispatchTag("<{[TAG]}>PR:Eve{@}127.0.0.172", kStranger); }, &m_stranger},
+        {"presence", [&] { m_messenger->OnBuddyDatagram(CBuddyPresence::MakeQuery(kPeer), kPeer); },
+         &peerBuddy},
+    };
+    std::uint64_t heldBefore = 0;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        for (int i = 0; i < kBurst; ++i)
+            kind.ask();
+        const std::size_t answered = kind.answers->Drain().size();
+        const std::uint64_t held =
+            m_messenger->GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer) - heldBefore;
+        heldBefore += held;
+        EXPECT_GT(held, 0u);
+        EXPECT_GE(answered, 1u);
+        EXPECT_EQ(answered + held, static_cast<std::size_t>(kBurst));
+    }
+    EXPECT_TRUE(m_events.Take().empty());
 }

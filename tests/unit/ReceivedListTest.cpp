@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,5 +135,57 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
         while (!list.IsEmpty())
             list.Remove(list.GetAt(0));
         EXPECT_EQ(list.GetBytes(), 0u);
+    }
+}
+
+TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
+{
+    // Steps: a sender's letter appends its next message ("a1", "a2", ...);
+    // "@n" shows the message at position n. The list holds four messages.
+    const struct
+    {
+        const char* steps;
+        const char* kept;
+        int displaced;
+        int dropped;
+    } cases[] = {
+        {"a a a a b", "a2 a3 a4 b1", 1, 0},
+        {"a a a a a", "a1 a2 a3 a4", 0, 1},
+        // The sender holding the most gives way, down to what the newcomer holds.
+        {"a a a a b b b", "a3 a4 b1 b2", 2, 1},
+        {"a a b b c", "a2 b1 b2 c1", 1, 0},
+        {"a a b b b", "a1 a2 b1 b2", 0, 1},
+        {"a b c d e", "b1 c1 d1 e1", 1, 0},
+        // The message shown stays, even when it is the oldest of the one that gives way.
+        {"a a a a @0 b", "a1 a3 a4 b1", 1, 0},
+        {"a b b b @0 a", "a1 b2 b3 a2", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        CReceivedList list;
+        list.SetLimits(4, std::size_t{1} << 20);
+        std::map<char, int> sent;
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == ' ')
+                continue;
+            if (*step == '@') {
+                ASSERT_TRUE(list.MoveTo(*++step - '0'));
+                continue;
+            }
+            const CString sender(1, *step);
+            auto message = std::make_unique<CWSPMessageData>();
+            message->SetTitle(sender + StringFormat("%d", ++sent[*step]));
+            list.Append(std::move(message), sender);
+        }
+        std::string kept;
+        for (int i = 0; i < list.GetCount(); ++i)
+            kept += (kept.empty() ? "" : " ") + std::string(list.GetAt(i)->GetTitle());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(list.GetDisplacedCount(), c.displaced);
+        EXPECT_EQ(list.GetDroppedCount(), c.dropped);
+        int held = 0;
+        for (char sender = 'a'; sender <= 'e'; ++sender)
+            held += list.GetCountFrom(CString(1, sender));
+        EXPECT_EQ(held, list.GetCount());
     }
 }
