@@ -178,8 +178,11 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
             list.Append(std::move(message), sender);
         }
         std::string kept;
-        for (int i = 0; i < list.GetCount(); ++i)
-            kept += (kept.empty() ? "" : " ") + std::string(list.GetAt(i)->GetTitle());
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (!kept.empty())
+                kept += ' ';
+            kept += list.GetAt(i)->GetTitle().c_str();
+        }
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(list.GetDisplacedCount(), c.displaced);
         EXPECT_EQ(list.GetDroppedCount(), c.dropped);
