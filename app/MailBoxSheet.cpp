@@ -79,20 +79,9 @@ CMailBoxPage* CMailBoxSheet::GetActivePage() const
 
 bool CMailBoxSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    // A page keeps Enter and Escape to itself, so the keys pressed on it are
-    // taken here: Enter is Ok, Escape closes the window, as in any dialog.
-    if (event->type() == QEvent::KeyPress && dynamic_cast<CXPropertyPage*>(watched)) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnOK();
-            return true;
-        case Qt::Key_Escape:
-            OnCancel();
-            return true;
-        default:
-            break;
-        }
-    }
+    // Enter is Ok, Escape closes the window, on every page.
+    if (TakeDialogKeyOfPage(
+            watched, event, [this] { OnOK(); }, [this] { OnCancel(); }))
+        return true;
     return CSkinnedDialog::eventFilter(watched, event);
 }

@@ -112,21 +112,10 @@ void COptionSheet::OnOK()
 
 bool COptionSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    // A page keeps Enter and Escape to itself, so the keys pressed on it are
-    // taken here: Enter is OK, Escape Cancel, as in any dialog.
-    if (event->type() == QEvent::KeyPress && dynamic_cast<CXPropertyPage*>(watched)) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            OnOK();
-            return true;
-        case Qt::Key_Escape:
-            OnCancel();
-            return true;
-        default:
-            break;
-        }
-    }
+    // Enter is OK, Escape Cancel, on every page.
+    if (TakeDialogKeyOfPage(
+            watched, event, [this] { OnOK(); }, [this] { OnCancel(); }))
+        return true;
     return CSkinnedDialog::eventFilter(watched, event);
 }
 

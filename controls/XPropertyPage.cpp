@@ -64,3 +64,21 @@ void CXPropertyPage::resizeEvent(QResizeEvent* event)
             setGeometry(page);
     }
 }
+
+bool TakeDialogKeyOfPage(QObject* watched, QEvent* event, const std::function<void()>& ok,
+                         const std::function<void()>& cancel)
+{
+    if (event->type() != QEvent::KeyPress || !dynamic_cast<CXPropertyPage*>(watched))
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ok();
+        return true;
+    case Qt::Key_Escape:
+        cancel();
+        return true;
+    default:
+        return false;
+    }
+}

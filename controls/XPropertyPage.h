@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CXPageSheet;
+class QEvent;
 
 // A page of a CXPageSheet: a dialog that lives inside the sheet's page area.
 // Its title is the string whose id equals its template id. Enter and Escape
@@ -45,3 +48,9 @@ private:
     CXPageSheet* m_pSheet = nullptr;
     bool m_bCreated = false;
 };
+
+// A page keeps Enter and Escape to itself, so the window that holds a sheet
+// takes the keys pressed on its pages in its event filter through this: Enter
+// runs ok, Escape cancel, as in any dialog. True when the key was taken.
+bool TakeDialogKeyOfPage(QObject* watched, QEvent* event, const std::function<void()>& ok,
+                         const std::function<void()>& cancel);
