@@ -70,7 +70,7 @@ BOOL CDib::Draw(QPainter& painter, const CRect& dst, const CRect* src) const
         from.top >= whole.bottom)
         return FALSE;
     // A source that runs past the picture's right or bottom edge (a strip
-    // cell taller than the strip) draws the part that exists, at the same
+    // cell taller than the strip) draws what the picture holds, at the same
     // scale, and leaves the rest of the destination as it was.
     const QRect source = from.ToQRect().intersected(whole.ToQRect());
     const qreal scaleX = qreal(dst.Width()) / from.Width();

@@ -38,7 +38,7 @@ public:
     BOOL DrawFrame(const CRect& dst, int index, int w, QPainter& painter) const;
     // src (the whole picture when null) into dst: copied when the sizes match,
     // otherwise stretched pixel by pixel, without smoothing. A source that
-    // runs past the picture's right or bottom edge draws the part that exists
+    // runs past the picture's right or bottom edge draws what the picture holds
     // at the same scale; one that starts outside it draws nothing and returns
     // FALSE.
     BOOL Draw(QPainter& painter, const CRect& dst, const CRect* src) const;

@@ -94,9 +94,9 @@ TEST(DibTest, FrameIndexOutsideTheStripDrawsNothing)
     EXPECT_TRUE(AllPixels(last, Qt::blue));
 }
 
-// A cell taller or a source wider than the picture draws the part that
-// exists and leaves the rest of the destination alone.
-TEST(DibTest, ACellLargerThanThePictureDrawsThePartThatExists)
+// A cell taller or a source wider than the picture draws what the picture
+// holds and leaves the rest of the destination alone.
+TEST(DibTest, ACellLargerThanThePictureDrawsWhatThePictureHolds)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(SaveStrip(dir.filePath(QStringLiteral("Button1U.img")), {Qt::red, Qt::green}, 10, 8));
@@ -111,7 +111,7 @@ TEST(DibTest, ACellLargerThanThePictureDrawsThePartThatExists)
     EXPECT_TRUE(AllPixels(canvas.copy(11, 0, 1, 12), Qt::white));
     SaveArtifact(canvas, QStringLiteral("dib-cell-taller-than-strip"));
 
-    // Stretched: the part that exists keeps the scale of the whole source.
+    // Stretched: what the picture holds keeps the scale of the whole source.
     QImage stretched = Canvas(20, 20);
     {
         QPainter painter(&stretched);
