@@ -91,7 +91,14 @@ CFolderDialog::CFolderDialog(QWidget* parent, const CFolderRequest& request)
             &CFolderDialog::OnSelectionChanged);
     const QModelIndex start = m_pFilter->mapFromSource(m_pModel->index(shown));
     m_pTree->setCurrentIndex(start);
-    m_pTree->scrollTo(start);
+    m_pTree->scrollTo(start, QAbstractItemView::PositionAtCenter);
+    // The folders above the start are listed in the background, and each
+    // listing pushes it down: keep it in view until the user moves on.
+    m_startPath = FromQString(shown);
+    connect(m_pModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+        if (GetPath() == m_startPath && CFolderTreeFilter::IsSameOrBelow(ToQString(m_startPath), folder))
+            m_pTree->scrollTo(m_pTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     OnSelectionChanged();
     m_pTree->setFocus();
 }

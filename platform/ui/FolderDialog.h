@@ -40,4 +40,5 @@ private:
     QLabel* m_pStatus = nullptr;
     QPushButton* m_pOk = nullptr;
     QString m_statusText;
+    CString m_startPath;
 };

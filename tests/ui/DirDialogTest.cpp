@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -201,25 +202,34 @@ TEST(DirDialogTest, StatusFollowsTheSelectionAndOkOnlyWhileTheFolderMayBeChosen)
     EXPECT_EQ(picker.GetPath(), dir / "root/beta-ok");
 }
 
-TEST(DirDialogTest, PreselectedFolderUnderAHiddenOneIsShownAndOkTakesIt)
+TEST(DirDialogTest, PreselectedFolderUnderAHiddenOneIsShownInViewAndOkTakesIt)
 {
     TempDir dir;
-    MakeFolders(dir, {".local/Down", "visible"});
+    MakeFolders(dir, {"z/.local/Down", "visible"});
+    // Enough folders above the start that it must be scrolled to.
+    for (int i = 0; i < 40; ++i)
+        MakeFolders(dir, {("a" + std::to_string(100 + i)).c_str()});
     CDirDialog picker;
-    picker.SetSelDir(dir.Path() + "/.local/Down/ ");
+    picker.SetSelDir(dir.Path() + "/z/.local/Down/ ");
     const BOOL chosen = BrowseWith(picker, [&](CFolderDialog& dialog) {
-        EXPECT_EQ(dialog.GetPath(), dir / ".local/Down");
+        QTreeView& tree = Tree(dialog);
+        EXPECT_EQ(dialog.GetPath(), dir / "z/.local/Down");
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("status")), nullptr)
             << "no status line unless asked";
         EXPECT_TRUE(OkButton(dialog).isEnabled());
-        QTest::keyClick(&Tree(dialog), Qt::Key_Return);
+        const QPersistentModelIndex folder = tree.currentIndex().parent().parent().parent();
+        EXPECT_TRUE(Eventually([&] {
+            return tree.model()->rowCount(folder) == 42 &&
+                   tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()));
+        })) << "the start stays in view once the folders above it are listed";
+        QTest::keyClick(&tree, Qt::Key_Return);
     });
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(picker.GetPath(), dir / ".local/Down");
+    EXPECT_EQ(picker.GetPath(), dir / "z/.local/Down");
 
     picker.SetSelDir(dir / "visible");
     const BOOL cancelled =
         BrowseWith(picker, [](CFolderDialog& dialog) { QTest::keyClick(&Tree(dialog), Qt::Key_Escape); });
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(picker.GetPath(), dir / ".local/Down");
+    EXPECT_EQ(picker.GetPath(), dir / "z/.local/Down");
 }
