@@ -65,7 +65,6 @@ CFolderDialog::CFolderDialog(QWidget* parent, const CFolderRequest& request)
     const QString rootParent = root == QDir::rootPath() ? QString() : QFileInfo(root).path();
     m_pTree->setRootIndex(rootParent.isEmpty() ? QModelIndex()
                                                : m_pFilter->mapFromSource(m_pModel->index(rootParent)));
-    prompt->setBuddy(m_pTree);
 
     if (request.statusText) {
         m_pStatus = new QLabel(this);
