@@ -296,7 +296,7 @@ public:
         return CautiousAnswer(type);
     }
     bool ChooseFiles(QWidget*, const CFileDialogRequest&, CStringList&) override { return false; }
-    bool ChooseFolder(QWidget*, const CString&, const CString&, CString&) override { return false; }
+    bool ChooseFolder(QWidget*, const CFolderRequest&, CString&) override { return false; }
     bool ChooseColor(QWidget*, COLORREF, COLORREF&) override { return false; }
     bool ChoosePrinter(QWidget*, QPrinter&) override { return false; }
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogPrompt.h"
 
+#include "platform/ui/FolderDialog.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
@@ -144,14 +145,15 @@ bool CDialogPrompt::ChooseFiles(QWidget* parent, const CFileDialogRequest& reque
     return !paths.IsEmpty();
 }
 
-bool CDialogPrompt::ChooseFolder(QWidget* parent, const CString& title, const CString& initialFolder,
-                                 CString& folder)
+bool CDialogPrompt::ChooseFolder(QWidget* parent, const CFolderRequest& request, CString& folder)
 {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(parent, ToQString(title), ToQString(initialFolder));
-    if (chosen.isEmpty())
+    CFolderDialog dialog(parent, request);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    folder = FromQString(chosen);
+    const CString chosen = dialog.GetPath();
+    if (chosen.IsEmpty())
+        return false;
+    folder = chosen;
     return true;
 }
 

@@ -10,8 +10,7 @@ class CDialogPrompt : public CPrompt
 public:
     int MessageBox(QWidget* parent, const CString& text, const CString& caption, UINT type) override;
     bool ChooseFiles(QWidget* parent, const CFileDialogRequest& request, CStringList& paths) override;
-    bool ChooseFolder(QWidget* parent, const CString& title, const CString& initialFolder,
-                      CString& folder) override;
+    bool ChooseFolder(QWidget* parent, const CFolderRequest& request, CString& folder) override;
     bool ChooseColor(QWidget* parent, COLORREF initial, COLORREF& color) override;
     bool ChoosePrinter(QWidget* parent, QPrinter& printer) override;
 

@@ -6,6 +6,8 @@
 #include "platform/base/StringList.h"
 #include "platform/base/Types.h"
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -20,6 +22,23 @@ struct CFileDialogRequest
     CString initialFolder;
     CString filter;
     bool multiple = false;
+};
+
+// What the folder picker is asked for.
+struct CFolderRequest
+{
+    CString title;
+    // The browse shows this folder at the top and never goes above it; empty
+    // for the whole file system.
+    CString root;
+    CString initialFolder;
+    // Whether a status line under the tree says what selChanged says, or
+    // names the folder selected when it says nothing.
+    bool statusText = false;
+    // Asked whenever the selection changes, with the folder selected (empty
+    // when none is): whether OK may be pressed, and the status text. Without
+    // it any folder may be chosen.
+    std::function<bool(const CString& path, CString& status)> selChanged;
 };
 
 // The answer that changes nothing, for a box nobody answers: Cancel where the
@@ -40,8 +59,8 @@ public:
     virtual int MessageBox(QWidget* parent, const CString& text, const CString& caption, UINT type) = 0;
     // TRUE with at least one path when the user chose; FALSE on cancel.
     virtual bool ChooseFiles(QWidget* parent, const CFileDialogRequest& request, CStringList& paths) = 0;
-    virtual bool ChooseFolder(QWidget* parent, const CString& title, const CString& initialFolder,
-                              CString& folder) = 0;
+    // TRUE with the folder when the user chose one; FALSE on cancel.
+    virtual bool ChooseFolder(QWidget* parent, const CFolderRequest& request, CString& folder) = 0;
     virtual bool ChooseColor(QWidget* parent, COLORREF initial, COLORREF& color) = 0;
     // Sets up printer for the user's choice; FALSE when the user cancelled.
     virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;

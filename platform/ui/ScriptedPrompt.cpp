@@ -19,7 +19,7 @@ template <typename T> bool Take(std::deque<T>& queue, T& value)
 
 int CScriptedPrompt::MessageBox(QWidget*, const CString& text, const CString& caption, UINT type)
 {
-    m_questions.push_back(Question{Kind::Box, text, caption, type, {}});
+    m_questions.push_back(Question{Kind::Box, text, caption, type, {}, {}});
     int answer = 0;
     if (Take(m_boxes, answer))
         return answer;
@@ -29,7 +29,7 @@ int CScriptedPrompt::MessageBox(QWidget*, const CString& text, const CString& ca
 
 bool CScriptedPrompt::ChooseFiles(QWidget*, const CFileDialogRequest& request, CStringList& paths)
 {
-    m_questions.push_back(Question{Kind::Files, request.title, {}, 0, request});
+    m_questions.push_back(Question{Kind::Files, request.title, {}, 0, request, {}});
     CStringList answer;
     if (!Take(m_files, answer)) {
         ++m_unanswered;
@@ -39,9 +39,9 @@ bool CScriptedPrompt::ChooseFiles(QWidget*, const CFileDialogRequest& request, C
     return !paths.IsEmpty();
 }
 
-bool CScriptedPrompt::ChooseFolder(QWidget*, const CString& title, const CString&, CString& folder)
+bool CScriptedPrompt::ChooseFolder(QWidget*, const CFolderRequest& request, CString& folder)
 {
-    m_questions.push_back(Question{Kind::Folder, title, {}, 0, {}});
+    m_questions.push_back(Question{Kind::Folder, request.title, {}, 0, {}, request});
     CString answer;
     if (!Take(m_folders, answer)) {
         ++m_unanswered;
@@ -55,7 +55,7 @@ bool CScriptedPrompt::ChooseFolder(QWidget*, const CString& title, const CString
 
 bool CScriptedPrompt::ChooseColor(QWidget*, COLORREF, COLORREF& color)
 {
-    m_questions.push_back(Question{Kind::Color, {}, {}, 0, {}});
+    m_questions.push_back(Question{Kind::Color, {}, {}, 0, {}, {}});
     if (!Take(m_colors, color)) {
         ++m_unanswered;
         return false;
@@ -65,7 +65,7 @@ bool CScriptedPrompt::ChooseColor(QWidget*, COLORREF, COLORREF& color)
 
 bool CScriptedPrompt::ChoosePrinter(QWidget*, QPrinter& printer)
 {
-    m_questions.push_back(Question{Kind::Printer, {}, {}, 0, {}});
+    m_questions.push_back(Question{Kind::Printer, {}, {}, 0, {}, {}});
     CString path;
     if (!Take(m_printers, path)) {
         ++m_unanswered;

@@ -38,6 +38,13 @@ private:
     MessageBoxHandler m_previous;
 };
 
+CFolderRequest DownFolderRequest()
+{
+    CFolderRequest request;
+    request.title = "Select down folder";
+    return request;
+}
+
 } // namespace
 
 TEST(PromptTest, AfxMessageBoxIsAnsweredByTheInstalledPrompt)
@@ -67,7 +74,7 @@ TEST(PromptTest, UnscriptedQuestionsGetTheCautiousAnswer)
     CString folder = "kept";
     COLORREF color = RGB(1, 2, 3);
     EXPECT_FALSE(prompt.ChooseFiles(nullptr, CFileDialogRequest{}, files));
-    EXPECT_FALSE(prompt.ChooseFolder(nullptr, "Select down folder", "", folder));
+    EXPECT_FALSE(prompt.ChooseFolder(nullptr, DownFolderRequest(), folder));
     EXPECT_FALSE(prompt.ChooseColor(nullptr, 0, color));
     EXPECT_EQ(folder, "kept");
     EXPECT_EQ(color, RGB(1, 2, 3));
@@ -93,7 +100,7 @@ TEST(PromptTest, ScriptedDialogsReturnTheirAnswers)
     EXPECT_EQ(files.GetCount(), 2);
     EXPECT_EQ(files.GetTail(), "/tmp/b.wav");
     CString folder;
-    ASSERT_TRUE(GetPrompt().ChooseFolder(nullptr, "Select down folder", "", folder));
+    ASSERT_TRUE(GetPrompt().ChooseFolder(nullptr, DownFolderRequest(), folder));
     EXPECT_EQ(folder, "/tmp/down");
     COLORREF color = 0;
     ASSERT_TRUE(GetPrompt().ChooseColor(nullptr, 0, color));
@@ -220,7 +227,7 @@ TEST(PromptTest, AQuestionNoTestScriptedFailsTheTestAtOnce)
     EXPECT_NONFATAL_FAILURE(
         {
             CString folder;
-            GetPrompt().ChooseFolder(nullptr, "Select down folder", "", folder);
+            GetPrompt().ChooseFolder(nullptr, DownFolderRequest(), folder);
         },
         "unscripted folder dialog");
     EXPECT_NONFATAL_FAILURE(

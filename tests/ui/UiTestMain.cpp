@@ -23,9 +23,9 @@ public:
         ADD_FAILURE() << "unscripted file dialog: " << request.title << " " << request.filter;
         return false;
     }
-    bool ChooseFolder(QWidget*, const CString& title, const CString&, CString&) override
+    bool ChooseFolder(QWidget*, const CFolderRequest& request, CString&) override
     {
-        ADD_FAILURE() << "unscripted folder dialog: " << title;
+        ADD_FAILURE() << "unscripted folder dialog: " << request.title;
         return false;
     }
     bool ChooseColor(QWidget*, COLORREF, COLORREF&) override
