@@ -1,9 +1,8 @@
 #pragma once
 
-#include "controls/XPropertyPage.h"
+#include "buddy/BuddyPage.h"
 #include "platform/base/String.h"
 
-class CBuddySheet;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -11,7 +10,7 @@ class QTreeWidgetItem;
 // "Member", the first tab of the buddy sheet: one row per buddy, sorted by
 // name, with its IP address and the status picture of its last answer. A
 // row's data is the buddy's index in the buddy list.
-class CBuddyPersonPage : public CXPropertyPage
+class CBuddyPersonPage : public CBuddyPage
 {
     Q_OBJECT
 
@@ -61,8 +60,7 @@ protected:
 
 private:
     QTreeWidgetItem* SelectedRow() const;
-    void ShowContextMenu(const QPoint& at);
+    void ShowContextMenu(const QPoint& at) override;
 
-    CBuddySheet* m_pSheet;
     QTreeWidget* m_pList = nullptr;
 };
