@@ -206,8 +206,7 @@ void CBuddyGroupPage::ShowContextMenu(const QPoint& at)
     if (!hit)
         return;
     SetCurrent(hit);
-    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
-        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
+    PopUpContextMenu(at);
 }
 
 void CBuddyGroupPage::OnCommand(UINT command)
@@ -311,10 +310,6 @@ bool CBuddyGroupPage::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-        if (key == Qt::Key_Menu) {
-            ShowContextMenu(mapToGlobal(QPoint(5, 5)));
-            return true;
-        }
     }
-    return CXPropertyPage::eventFilter(watched, event);
+    return CBuddyPage::eventFilter(watched, event);
 }

@@ -51,8 +51,8 @@ public:
     static bool IsGroupItem(const QTreeWidgetItem* item);
     static int GetItemData(const QTreeWidgetItem* item);
 
-    std::unique_ptr<QMenu> MakeContextMenu() const;
-    void OnCommand(UINT command);
+    std::unique_ptr<QMenu> MakeContextMenu() const override;
+    void OnCommand(UINT command) override;
     void OnDeleteGroup();
     void OnDeleteMember();
     void OnAddMembers();

@@ -3,7 +3,10 @@
 #include "buddy/BuddySheet.h"
 #include "buddy/BuddyStatusIcons.h"
 #include "controls/WhitePalette.h"
+#include "platform/ui/Menus.h"
 
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTreeWidget>
 
 namespace {
@@ -60,7 +63,24 @@ void CBuddyPage::SetUpTree(QTreeWidget* tree)
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     PaintListWhite(tree);
+    m_pMenuTree = tree;
     tree->installEventFilter(this);
     connect(tree, &QWidget::customContextMenuRequested, this,
             [this, tree](const QPoint& at) { ShowContextMenu(tree->viewport()->mapToGlobal(at)); });
+}
+
+void CBuddyPage::PopUpContextMenu(const QPoint& at)
+{
+    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
+        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
+}
+
+bool CBuddyPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pMenuTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Menu) {
+        ShowContextMenu(mapToGlobal(QPoint(5, 5)));
+        return true;
+    }
+    return CXPropertyPage::eventFilter(watched, event);
 }

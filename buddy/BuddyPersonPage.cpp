@@ -161,8 +161,7 @@ void CBuddyPersonPage::ShowContextMenu(const QPoint& at)
 {
     if (!m_pList || !m_pList->rect().contains(m_pList->mapFromGlobal(at)))
         return;
-    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
-        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
+    PopUpContextMenu(at);
 }
 
 void CBuddyPersonPage::OnCommand(UINT command)
@@ -219,10 +218,6 @@ bool CBuddyPersonPage::eventFilter(QObject* watched, QEvent* event)
             OnDelete();
             return true;
         }
-        if (key == Qt::Key_Menu) {
-            ShowContextMenu(mapToGlobal(QPoint(5, 5)));
-            return true;
-        }
     }
-    return CXPropertyPage::eventFilter(watched, event);
+    return CBuddyPage::eventFilter(watched, event);
 }

@@ -47,9 +47,9 @@ public:
 
     // The context menu for the selected row (null when nothing is selected),
     // its private-chat and send items greyed for the own address.
-    std::unique_ptr<QMenu> MakeContextMenu() const;
+    std::unique_ptr<QMenu> MakeContextMenu() const override;
     // The menu's commands, on the selected row.
-    void OnCommand(UINT command);
+    void OnCommand(UINT command) override;
     void OnDelete();
     void OnPrivateChat();
     void OnSendTo();
