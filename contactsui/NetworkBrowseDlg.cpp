@@ -40,19 +40,10 @@ int CNetworkBrowseDlg::OnCreate()
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(m_pTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); });
     // A double click chooses a computer, and opens or closes a workgroup
     // (asking for its computers the first time).
-    m_pTree->setExpandsOnDoubleClick(false);
-    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->parent())
-            OnOK();
-        else if (m_browser.WasAsked(item))
-            item->setExpanded(!item->isExpanded());
-        else
-            ExpandWorkgroup(item);
-    });
+    m_browser.Attach(
+        this, m_pTree, [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); }, [this] { OnOK(); });
     return 0;
 }
 

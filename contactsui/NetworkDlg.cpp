@@ -94,17 +94,8 @@ int CNetworkDlg::OnCreate()
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // A workgroup is asked for its computers when it is first opened (a
     // double click or its arrow).
-    connect(m_pTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); });
-    m_pTree->setExpandsOnDoubleClick(false);
-    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->parent())
-            return;
-        if (m_browser.WasAsked(item))
-            item->setExpanded(!item->isExpanded());
-        else
-            ExpandWorkgroup(item);
-    });
+    m_browser.Attach(
+        this, m_pTree, [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); }, nullptr);
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (current)
             m_services.ShowRecipientText(FromQString(current->text(0)));

@@ -43,3 +43,22 @@ bool CWorkgroupBrowser::WasAsked(const QTreeWidgetItem* workgroup) const
 {
     return workgroup->data(0, m_nAskedRole).toBool();
 }
+
+void CWorkgroupBrowser::Attach(QObject* context, QTreeWidget* tree,
+                               const std::function<void(QTreeWidgetItem*)>& open,
+                               const std::function<void()>& computerChosen)
+{
+    QObject::connect(tree, &QTreeWidget::itemExpanded, context, open);
+    tree->setExpandsOnDoubleClick(false);
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, context,
+                     [this, open, computerChosen](QTreeWidgetItem* item) {
+                         if (item->parent()) {
+                             if (computerChosen)
+                                 computerChosen();
+                         } else if (WasAsked(item)) {
+                             item->setExpanded(!item->isExpanded());
+                         } else {
+                             open(item);
+                         }
+                     });
+}

@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // How the network trees are filled from the LAN: the workgroups first, then
 // a workgroup's computers when it is first opened, each asked under a wait
 // cursor. A workgroup is asked once per window, even when nobody answers.
+// A workgroup is opened by its arrow or a double click; once asked, a double
+// click opens or closes it.
 class CWorkgroupBrowser
 {
 public:
@@ -28,10 +31,16 @@ public:
     // Puts the computers of a workgroup under it and opens it, the first time
     // only; nothing for a computer's item or null.
     void OpenWorkgroup(QTreeWidgetItem* workgroup, const InsertItem& insert);
+    // Has tree call open for a workgroup expanded or double-clicked (open
+    // calls OpenWorkgroup), and computerChosen (when given) for a computer
+    // double-clicked. context: the window the tree belongs to.
+    void Attach(QObject* context, QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& open,
+                const std::function<void()>& computerChosen);
+
+private:
     // Whether the workgroup's computers were asked for already.
     bool WasAsked(const QTreeWidgetItem* workgroup) const;
 
-private:
     std::unique_ptr<CLanInfo> m_pLanInfo;
     int m_nAskedRole;
 };
