@@ -1,8 +1,8 @@
 #include "app/CannedTextDlg.h"
 
 #include "app/EditCannedTextDlg.h"
+#include "app/PickingList.h"
 #include "controls/NewButton.h"
-#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -37,13 +37,7 @@ int CCannedTextDlg::OnCreate()
     move(owner.left, owner.top);
     setFixedSize(kWidth, kHeight);
 
-    m_pList = new QListWidget(this);
-    SetDlgCtrlID(m_pList, IDC_LIST);
-    m_pList->setGeometry(kListRect.ToQRect());
-    m_pList->setFrameShape(QFrame::Box);
-    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    PaintListWhite(m_pList);
+    m_pList = CreatePickingList(this, IDC_LIST, kListRect.ToQRect());
 
     // The last number is the caption's cell in the button strips.
     m_pAdd = CNewButton::CreateDialogButton(this, IDC_ADD, "Add", 4, 50, 270);

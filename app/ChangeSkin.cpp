@@ -1,9 +1,9 @@
 #include "app/ChangeSkin.h"
 
+#include "app/PickingList.h"
 #include "appcore/WspSettings.h"
 #include "controls/HyperLink.h"
 #include "controls/NewButton.h"
-#include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -37,14 +37,8 @@ int CChangeSkin::OnCreate()
     move(owner.left + 300, owner.top + 120);
     setFixedSize(kWidth, kHeight);
 
-    m_pList = new QListWidget(this);
-    SetDlgCtrlID(m_pList, IDC_LIST);
-    m_pList->setGeometry(kListRect.ToQRect());
-    m_pList->setFrameShape(QFrame::Box);
-    m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList = CreatePickingList(this, IDC_LIST, kListRect.ToQRect());
     m_pList->setSortingEnabled(true);
-    PaintListWhite(m_pList);
 
     // The caption's cell in the button strips comes before the place.
     m_pOk = CNewButton::CreateDialogButton(this, IDOK, "Ok", 0, 35, 267);

@@ -21,6 +21,7 @@
 //
 //     file_transfer [MiB=1024] [rounds=3]
 
+#include "MinMedianMax.h"
 #include "ProcessStats.h"
 #include "platform/base/MessageQueue.h"
 #include "transfercore/FTPClient.h"
@@ -236,22 +237,9 @@ Transfer SendFile(const std::string& folder, const std::string& source, const CF
     return transfer;
 }
 
-struct Figures
-{
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures Summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 void PrintFigures(const char* what, const std::vector<double>& values, const char* unit)
 {
-    const Figures f = Summarise(values);
+    const MinMedianMax f = Summarise(values);
     std::printf("    %-38s min %8.2f  median %8.2f  max %8.2f %s\n", what, f.min, f.median, f.max, unit);
 }
 

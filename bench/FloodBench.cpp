@@ -26,6 +26,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
 // nothing.
+#include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
 
@@ -60,15 +61,6 @@ constexpr std::uint16_t kMailslotPort = 7885;
 constexpr std::uint16_t kNamePort = 7886;
 constexpr auto kReceiptWait = 120s;
 constexpr auto kProbeRepeat = 250ms;
-
-sockaddr_in At(const char* address, std::uint16_t port)
-{
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &at.sin_addr);
-    return at;
-}
 
 // A plain UDP socket on the peer's address.
 class Socket

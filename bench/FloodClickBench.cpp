@@ -13,6 +13,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
 // nothing.
+#include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
 
@@ -51,15 +52,6 @@ constexpr std::uint16_t kPopupPort = 7872;
 constexpr auto kClickEvery = 100ms;
 // Datagrams sent in one system call.
 constexpr int kBatch = 50;
-
-sockaddr_in At(const char* address, std::uint16_t port)
-{
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &at.sin_addr);
-    return at;
-}
 
 long long MonotonicNanoseconds()
 {

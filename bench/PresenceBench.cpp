@@ -17,6 +17,8 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
+#include "BackgroundLoop.h"
+#include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
@@ -63,15 +65,6 @@ std::string PeerAddress(int i)
     return "127.0.1." + std::to_string(i + 1);
 }
 
-sockaddr_in At(const std::string& address, std::uint16_t port)
-{
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
-    return at;
-}
-
 int BoundSocket(const std::string& address, std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -95,7 +88,7 @@ struct PeerCounts
 };
 
 // The simulated peers: one thread answers all of them.
-class Peers
+class Peers : public BackgroundLoop
 {
 public:
     bool Open()
@@ -123,17 +116,6 @@ public:
             ::close(fd);
     }
 
-    void Start()
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
     int Rounds() const { return m_rounds.load(); }
     std::vector<PeerCounts> Counts()
     {
@@ -147,7 +129,7 @@ public:
     }
 
 private:
-    void Run()
+    void Run() override
     {
         std::vector<pollfd> fds;
         for (int fd : m_in)
@@ -197,8 +179,6 @@ private:
 
     std::vector<int> m_in;
     std::vector<int> m_out;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_rounds{0};
     std::mutex m_mutex;
     std::vector<PeerCounts> m_counts;

@@ -17,6 +17,7 @@
 //
 //     settings_load [megabytes] [runs]
 
+#include "MinMedianMax.h"
 #include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 
@@ -60,22 +61,9 @@ std::vector<QString> KeysOf(const std::string& path)
     return keys;
 }
 
-struct Figures
-{
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures Summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 void PrintSummary(const char* what, const std::vector<double>& values, const char* unit)
 {
-    const Figures f = Summarise(values);
+    const MinMedianMax f = Summarise(values);
     std::printf("%-30s min %7.2f%s  median %7.2f%s  max %7.2f%s\n", what, f.min, unit, f.median, unit, f.max,
                 unit);
 }

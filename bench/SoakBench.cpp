@@ -43,6 +43,8 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
+#include "BackgroundLoop.h"
+#include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
@@ -143,19 +145,10 @@ QByteArray Sha256(const fs::path& path)
     return hash.result();
 }
 
-sockaddr_in At(const std::string& address, std::uint16_t port)
-{
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
-    return at;
-}
-
 // The malformed traffic from 127.0.0.240: random bytes, cut and wrong tags,
 // spoofed receipts and presence answers, an oversized datagram now and then,
 // and TCP connections to the file port that write garbage and hang up.
-class Flood
+class Flood : public BackgroundLoop
 {
 public:
     bool Open()
@@ -169,16 +162,6 @@ public:
         Stop();
         if (m_udp >= 0)
             ::close(m_udp);
-    }
-    void Start()
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
     }
     long Datagrams() const { return m_datagrams.load(); }
     long Connections() const { return m_connections.load(); }
@@ -219,7 +202,7 @@ private:
         ::close(fd);
     }
 
-    void Run()
+    void Run() override
     {
         const auto datagramGap = std::chrono::microseconds(1000000 / kFloodDatagramsPerSecond);
         const int datagramsPerConnection = kFloodDatagramsPerSecond / kFloodConnectionsPerSecond;
@@ -241,8 +224,6 @@ private:
 
     int m_udp = -1;
     std::mt19937 m_random{20261212};
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<long> m_datagrams{0};
     std::atomic<long> m_connections{0};
 };

@@ -1,9 +1,7 @@
 #include "buddy/BuddyAddMemberDlg.h"
 
 #include "buddy/BuddyPickList.h"
-#include "contacts/EditorLook.h"
 #include "contactscore/BuddyPickRows.h"
-#include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -18,7 +16,7 @@ constexpr UINT IDS_SELECT_MEMBERS = 1245;
 
 } // namespace
 
-CBuddyAddMemberDlg::CBuddyAddMemberDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
+CBuddyAddMemberDlg::CBuddyAddMemberDlg(QWidget* parent) : CBuddyPickDlg(parent) {}
 
 CBuddyAddMemberDlg::~CBuddyAddMemberDlg() = default;
 
@@ -32,12 +30,7 @@ int CBuddyAddMemberDlg::OnCreate()
     m_pList = new CBuddyPickList(this, IDC_LIST, 135, 110);
     m_pList->setGeometry(10, 32, kWidth - 20, kHeight - 72);
 
-    const int okLeft = kWidth / 2 - 69;
-    const int top = kHeight - 25;
-    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, okLeft, top);
-    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, okLeft + 69, top);
-    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    CreateOkCancel(kWidth, kHeight);
     return 0;
 }
 
@@ -51,6 +44,5 @@ BOOL CBuddyAddMemberDlg::OnInitDialog()
 
 void CBuddyAddMemberDlg::OnOK()
 {
-    m_picks = m_pList->GetPicks();
-    EndDialog(IDOK);
+    EndWithPicks();
 }

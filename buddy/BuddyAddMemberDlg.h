@@ -1,20 +1,14 @@
 #pragma once
 
-#include "contactscore/BuddyRecord.h"
+#include "buddy/BuddyPickDlg.h"
 #include "platform/base/String.h"
-#include "platform/ui/SkinnedDialog.h"
-
-#include <vector>
-
-class CBuddyPickList;
-class CNewButton;
 
 // Offers people with check boxes: in group mode (SetGroup) the address
 // book's persons reached by IP address and the buddies that the group does
 // not hold yet, as its new members; in import mode (SetImportMode) only the
 // address book's persons that are not buddies yet, as new buddies. Ok with
 // nothing checked gives no picks. It writes no file.
-class CBuddyAddMemberDlg : public CSkinnedDialog
+class CBuddyAddMemberDlg : public CBuddyPickDlg
 {
     Q_OBJECT
 
@@ -32,22 +26,12 @@ public:
     void SetImportMode() { m_bImportMode = TRUE; }
     void SetGroup(const CString& group) { m_strGroup = group; }
 
-    // After IDOK: the checked rows, in row order.
-    int GetPickCount() const { return static_cast<int>(m_picks.size()); }
-    CString GetPickName(int i) const { return m_picks[i].name; }
-    CString GetPickIP(int i) const { return m_picks[i].ip; }
-    const std::vector<BUDDYPICK>& GetPicks() const { return m_picks; }
-
 protected:
     int OnCreate() override;
     BOOL OnInitDialog() override;
     void OnOK() override;
 
 private:
-    CBuddyPickList* m_pList = nullptr;
-    CNewButton* m_pOk = nullptr;
-    CNewButton* m_pCancel = nullptr;
     BOOL m_bImportMode = FALSE;
     CString m_strGroup;
-    std::vector<BUDDYPICK> m_picks;
 };

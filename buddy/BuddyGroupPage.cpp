@@ -1,9 +1,7 @@
 #include "buddy/BuddyGroupPage.h"
 
 #include "buddy/BuddySheet.h"
-#include "buddy/BuddyStatusIcons.h"
 #include "contactscore/BuddyFiles.h"
-#include "controls/WhitePalette.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
@@ -22,28 +20,8 @@ namespace {
 constexpr UINT IDS_DELETE_GROUP_CAPTION = 1160;
 constexpr UINT IDS_DELETE_GROUP = 1161;
 constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
+// Qt::UserRole + 1 holds the status picture (CBuddyPage).
 constexpr int kIPRole = Qt::UserRole + 2;
-
-// Inserts item among parent's children (or the top level) in name order.
-void InsertSorted(QTreeWidget* tree, QTreeWidgetItem* parent, QTreeWidgetItem* item)
-{
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    const auto at = [&](int i) { return parent ? parent->child(i) : tree->topLevelItem(i); };
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (QString::localeAwareCompare(item->text(0), at(middle)->text(0)) < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    if (parent)
-        parent->insertChild(low, item);
-    else
-        tree->insertTopLevelItem(low, item);
-}
 
 // Every member item of the tree.
 void ForEachMember(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)>& visit)
@@ -57,13 +35,7 @@ void ForEachMember(QTreeWidget* tree, const std::function<void(QTreeWidgetItem*)
 
 } // namespace
 
-CBuddyGroupPage::CBuddyGroupPage(CBuddySheet* sheet) : CXPropertyPage(IDD, sheet), m_pSheet(sheet)
-{
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(156, 191, 209));
-    setPalette(palette);
-}
+CBuddyGroupPage::CBuddyGroupPage(CBuddySheet* sheet) : CBuddyPage(IDD, sheet) {}
 
 BOOL CBuddyGroupPage::OnInitDialog()
 {
@@ -71,19 +43,13 @@ BOOL CBuddyGroupPage::OnInitDialog()
     SetDlgCtrlID(m_pTree, IDC_TREE);
     m_pTree->setColumnCount(1);
     m_pTree->setHeaderHidden(true);
-    m_pTree->setIconSize(QSize(16, 16));
-    m_pTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    PaintListWhite(m_pTree);
+    SetUpTree(m_pTree);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
     MoveTree(5, 5, sheet.width() - 15, sheet.height() - 45);
-    m_pTree->installEventFilter(this);
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             m_pCurrent = item;
     });
-    connect(m_pTree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { ShowContextMenu(m_pTree->viewport()->mapToGlobal(at)); });
     LoadGroups();
     return TRUE;
 }
@@ -102,8 +68,7 @@ QTreeWidgetItem* CBuddyGroupPage::InsertGroup(const CString& name)
     auto* item = new QTreeWidgetItem;
     item->setText(0, ToQString(name));
     item->setData(0, kDataRole, kGroupMark);
-    item->setData(0, kImageRole, 0);
-    item->setIcon(0, CBuddyStatusIcons::Get(0));
+    SetItemImage(item, 0);
     InsertSorted(m_pTree, nullptr, item);
     return item;
 }
@@ -115,8 +80,7 @@ QTreeWidgetItem* CBuddyGroupPage::InsertMember(QTreeWidgetItem* group, const CSt
     item->setText(0, ToQString(name));
     item->setData(0, kDataRole, index);
     item->setData(0, kIPRole, ToQString(ip));
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, CBuddyStatusIcons::Get(image));
+    SetItemImage(item, image);
     InsertSorted(m_pTree, group, item);
     return item;
 }
@@ -129,19 +93,6 @@ bool CBuddyGroupPage::IsGroupItem(const QTreeWidgetItem* item)
 int CBuddyGroupPage::GetItemData(const QTreeWidgetItem* item)
 {
     return item->data(0, kDataRole).toInt();
-}
-
-int CBuddyGroupPage::GetItemImage(const QTreeWidgetItem* item)
-{
-    return item->data(0, kImageRole).toInt();
-}
-
-void CBuddyGroupPage::SetItemImage(QTreeWidgetItem* item, int image)
-{
-    if (GetItemImage(item) == image)
-        return;
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, CBuddyStatusIcons::Get(image));
 }
 
 QTreeWidgetItem* CBuddyGroupPage::FindGroup(const CString& name) const
@@ -255,8 +206,7 @@ void CBuddyGroupPage::ShowContextMenu(const QPoint& at)
     if (!hit)
         return;
     SetCurrent(hit);
-    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
-        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
+    PopUpContextMenu(at);
 }
 
 void CBuddyGroupPage::OnCommand(UINT command)
@@ -360,10 +310,6 @@ bool CBuddyGroupPage::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-        if (key == Qt::Key_Menu) {
-            ShowContextMenu(mapToGlobal(QPoint(5, 5)));
-            return true;
-        }
     }
-    return CXPropertyPage::eventFilter(watched, event);
+    return CBuddyPage::eventFilter(watched, event);
 }

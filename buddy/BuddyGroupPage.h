@@ -1,11 +1,10 @@
 #pragma once
 
-#include "controls/XPropertyPage.h"
+#include "buddy/BuddyPage.h"
 #include "platform/base/String.h"
 
 #include <memory>
 
-class CBuddySheet;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -14,7 +13,7 @@ class QTreeWidgetItem;
 // sorted, each with its members. A group item's data is kGroupMark; a
 // member's is its buddy's index in the buddy list, -1 when no buddy record
 // matches the member (it still shows, and can be removed from its group).
-class CBuddyGroupPage : public CXPropertyPage
+class CBuddyGroupPage : public CBuddyPage
 {
     Q_OBJECT
 
@@ -51,10 +50,9 @@ public:
     QTreeWidgetItem* GetCurrent() const { return m_pCurrent; }
     static bool IsGroupItem(const QTreeWidgetItem* item);
     static int GetItemData(const QTreeWidgetItem* item);
-    static int GetItemImage(const QTreeWidgetItem* item);
 
-    std::unique_ptr<QMenu> MakeContextMenu() const;
-    void OnCommand(UINT command);
+    std::unique_ptr<QMenu> MakeContextMenu() const override;
+    void OnCommand(UINT command) override;
     void OnDeleteGroup();
     void OnDeleteMember();
     void OnAddMembers();
@@ -67,10 +65,8 @@ protected:
 
 private:
     void LoadGroups();
-    void SetItemImage(QTreeWidgetItem* item, int image);
-    void ShowContextMenu(const QPoint& at);
+    void ShowContextMenu(const QPoint& at) override;
 
-    CBuddySheet* m_pSheet;
     QTreeWidget* m_pTree = nullptr;
     QTreeWidgetItem* m_pCurrent = nullptr;
 };

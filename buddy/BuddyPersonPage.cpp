@@ -1,8 +1,6 @@
 #include "buddy/BuddyPersonPage.h"
 
 #include "buddy/BuddySheet.h"
-#include "buddy/BuddyStatusIcons.h"
-#include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -17,17 +15,10 @@ namespace {
 
 constexpr UINT IDS_NAME = 1048;
 constexpr int kIndexRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
 
 } // namespace
 
-CBuddyPersonPage::CBuddyPersonPage(CBuddySheet* sheet) : CXPropertyPage(IDD, sheet), m_pSheet(sheet)
-{
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(156, 191, 209));
-    setPalette(palette);
-}
+CBuddyPersonPage::CBuddyPersonPage(CBuddySheet* sheet) : CBuddyPage(IDD, sheet) {}
 
 BOOL CBuddyPersonPage::OnInitDialog()
 {
@@ -37,20 +28,14 @@ BOOL CBuddyPersonPage::OnInitDialog()
     m_pList->setHeaderLabels({ToQString(LoadString(IDS_NAME)), QStringLiteral("IP")});
     m_pList->setRootIsDecorated(false);
     m_pList->setUniformRowHeights(true);
-    m_pList->setIconSize(QSize(16, 16));
-    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpTree(m_pList);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->header()->setSectionsClickable(false);
     // The two columns share the list's width: no sideways scrolling.
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pList->setSortingEnabled(false);
-    m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
-    PaintListWhite(m_pList);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
     MoveList(5, 5, sheet.width() - 15, sheet.height() - 45);
-    m_pList->installEventFilter(this);
-    connect(m_pList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { ShowContextMenu(m_pList->viewport()->mapToGlobal(at)); });
 
     m_pSheet->LoadPersons();
     for (int i = 0; i < m_pSheet->GetPersonCount(); ++i)
@@ -66,20 +51,9 @@ void CBuddyPersonPage::AddItem(const CString& name, const CString& ip, int index
     row->setText(0, ToQString(name));
     row->setText(1, ToQString(ip));
     row->setData(0, kIndexRole, index);
-    row->setData(0, kImageRole, 0);
-    row->setIcon(0, CBuddyStatusIcons::Get(0));
-    // Rows stay sorted by name; a new one goes after those of the same name.
-    const QString key = row->text(0);
-    int low = 0;
-    int high = m_pList->topLevelItemCount();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (QString::localeAwareCompare(key, m_pList->topLevelItem(middle)->text(0)) < 0)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    m_pList->insertTopLevelItem(low, row);
+    CBuddyPage::SetItemImage(row, 0);
+    // Rows stay sorted by name.
+    InsertSorted(m_pList, nullptr, row);
 }
 
 BOOL CBuddyPersonPage::FindItem(const CString& name, const CString& ip) const
@@ -122,16 +96,12 @@ int CBuddyPersonPage::GetItemData(int row) const
 
 int CBuddyPersonPage::GetItemImage(int row) const
 {
-    return m_pList->topLevelItem(row)->data(0, kImageRole).toInt();
+    return CBuddyPage::GetItemImage(m_pList->topLevelItem(row));
 }
 
 void CBuddyPersonPage::SetItemImage(int row, int image)
 {
-    QTreeWidgetItem* item = m_pList->topLevelItem(row);
-    if (item->data(0, kImageRole).toInt() == image)
-        return;
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, CBuddyStatusIcons::Get(image));
+    CBuddyPage::SetItemImage(m_pList->topLevelItem(row), image);
 }
 
 void CBuddyPersonPage::ClearStatusImages()
@@ -191,8 +161,7 @@ void CBuddyPersonPage::ShowContextMenu(const QPoint& at)
 {
     if (!m_pList || !m_pList->rect().contains(m_pList->mapFromGlobal(at)))
         return;
-    if (std::unique_ptr<QMenu> menu = MakeContextMenu())
-        PopupCommandMenu(std::move(menu), at, this, [this](UINT command) { OnCommand(command); });
+    PopUpContextMenu(at);
 }
 
 void CBuddyPersonPage::OnCommand(UINT command)
@@ -249,10 +218,6 @@ bool CBuddyPersonPage::eventFilter(QObject* watched, QEvent* event)
             OnDelete();
             return true;
         }
-        if (key == Qt::Key_Menu) {
-            ShowContextMenu(mapToGlobal(QPoint(5, 5)));
-            return true;
-        }
     }
-    return CXPropertyPage::eventFilter(watched, event);
+    return CBuddyPage::eventFilter(watched, event);
 }

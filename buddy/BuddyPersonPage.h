@@ -1,9 +1,8 @@
 #pragma once
 
-#include "controls/XPropertyPage.h"
+#include "buddy/BuddyPage.h"
 #include "platform/base/String.h"
 
-class CBuddySheet;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -11,7 +10,7 @@ class QTreeWidgetItem;
 // "Member", the first tab of the buddy sheet: one row per buddy, sorted by
 // name, with its IP address and the status picture of its last answer. A
 // row's data is the buddy's index in the buddy list.
-class CBuddyPersonPage : public CXPropertyPage
+class CBuddyPersonPage : public CBuddyPage
 {
     Q_OBJECT
 
@@ -48,9 +47,9 @@ public:
 
     // The context menu for the selected row (null when nothing is selected),
     // its private-chat and send items greyed for the own address.
-    std::unique_ptr<QMenu> MakeContextMenu() const;
+    std::unique_ptr<QMenu> MakeContextMenu() const override;
     // The menu's commands, on the selected row.
-    void OnCommand(UINT command);
+    void OnCommand(UINT command) override;
     void OnDelete();
     void OnPrivateChat();
     void OnSendTo();
@@ -61,8 +60,7 @@ protected:
 
 private:
     QTreeWidgetItem* SelectedRow() const;
-    void ShowContextMenu(const QPoint& at);
+    void ShowContextMenu(const QPoint& at) override;
 
-    CBuddySheet* m_pSheet;
     QTreeWidget* m_pList = nullptr;
 };

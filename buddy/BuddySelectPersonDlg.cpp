@@ -1,7 +1,6 @@
 #include "buddy/BuddySelectPersonDlg.h"
 
 #include "buddy/BuddyPickList.h"
-#include "contacts/EditorLook.h"
 #include "contactscore/BuddyFiles.h"
 #include "contactscore/BuddyPickRows.h"
 #include "controls/NewButton.h"
@@ -23,7 +22,7 @@ constexpr UINT IDS_SAME_GROUP = 1241;
 
 } // namespace
 
-CBuddySelectPersonDlg::CBuddySelectPersonDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
+CBuddySelectPersonDlg::CBuddySelectPersonDlg(QWidget* parent) : CBuddyPickDlg(parent) {}
 
 CBuddySelectPersonDlg::~CBuddySelectPersonDlg() = default;
 
@@ -44,12 +43,7 @@ int CBuddySelectPersonDlg::OnCreate()
     m_pList = new CBuddyPickList(this, IDC_LIST, 160, 120);
     m_pList->setGeometry(10, 62, kWidth - 20, kHeight - 102);
 
-    const int okLeft = kWidth / 2 - 69;
-    const int top = kHeight - 25;
-    m_pOk = MakeSkinnedButton(this, IDOK, "Ok", 0, okLeft, top);
-    m_pCancel = MakeSkinnedButton(this, IDCANCEL, "Cancel", 1, okLeft + 69, top);
-    connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    CreateOkCancel(kWidth, kHeight);
     connect(m_pName, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_pOk->setEnabled(!text.isEmpty()); });
     return 0;
@@ -81,6 +75,5 @@ void CBuddySelectPersonDlg::OnOK()
         return;
     }
     m_strGroupName = name;
-    m_picks = m_pList->GetPicks();
-    EndDialog(IDOK);
+    EndWithPicks();
 }

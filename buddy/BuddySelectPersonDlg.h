@@ -1,20 +1,15 @@
 #pragma once
 
-#include "contactscore/BuddyRecord.h"
+#include "buddy/BuddyPickDlg.h"
 #include "platform/base/String.h"
-#include "platform/ui/SkinnedDialog.h"
 
-#include <vector>
-
-class CBuddyPickList;
-class CNewButton;
 class QLineEdit;
 
 // Creates a buddy group: asks for its name and offers, with check boxes, the
 // address book's persons reached by IP address and the buddies. Ok refuses a
 // name that a group has already or that cannot be a group file's name; it
 // writes no file.
-class CBuddySelectPersonDlg : public CSkinnedDialog
+class CBuddySelectPersonDlg : public CBuddyPickDlg
 {
     Q_OBJECT
 
@@ -31,12 +26,8 @@ public:
     explicit CBuddySelectPersonDlg(QWidget* parent = nullptr);
     ~CBuddySelectPersonDlg() override;
 
-    // After IDOK: the new group's name and the checked rows, in row order.
+    // After IDOK: the new group's name (and GetPicks the checked rows).
     CString m_strGroupName;
-    int GetPickCount() const { return static_cast<int>(m_picks.size()); }
-    CString GetPickName(int i) const { return m_picks[i].name; }
-    CString GetPickIP(int i) const { return m_picks[i].ip; }
-    const std::vector<BUDDYPICK>& GetPicks() const { return m_picks; }
 
 protected:
     int OnCreate() override;
@@ -45,8 +36,4 @@ protected:
 
 private:
     QLineEdit* m_pName = nullptr;
-    CBuddyPickList* m_pList = nullptr;
-    CNewButton* m_pOk = nullptr;
-    CNewButton* m_pCancel = nullptr;
-    std::vector<BUDDYPICK> m_picks;
 };

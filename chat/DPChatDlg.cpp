@@ -54,7 +54,7 @@ QIcon MemberIcon(bool privateTarget)
 } // namespace
 
 CDPChatDlg::CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDraft* draft, CDPChat* engine)
-    : m_pOwner(owner), m_pDraft(draft), m_pEngine(engine)
+    : CChatWindow(kInputBand), m_pOwner(owner), m_pDraft(draft), m_pEngine(engine)
 {
     SetFrameImage(0);
     SetFrameRect(CRect(100, 100, 470, 450), FALSE);
@@ -105,19 +105,11 @@ void CDPChatDlg::OnDestroy()
         m_pEngine->SetChatDlg(nullptr);
 }
 
-BOOL CDPChatDlg::Create()
-{
-    return CreateModeless();
-}
-
 int CDPChatDlg::OnCreate()
 {
     if (CResizingDlg::OnCreate() != 0)
         return -1;
-    m_pTranscript = new CRichEditEx(this);
-    SetDlgCtrlID(m_pTranscript, IDC_TRANSCRIPT);
-    m_pTranscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pTranscript->setFrameShape(QFrame::NoFrame);
+    CreateTranscript(IDC_TRANSCRIPT);
 
     m_pMembers = new QListWidget(this);
     SetDlgCtrlID(m_pMembers, IDC_MEMBERS);
@@ -132,16 +124,8 @@ int CDPChatDlg::OnCreate()
     connect(m_pMembers, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ShowMemberMenu(m_pMembers->viewport()->mapToGlobal(at)); });
 
-    m_pBanner = new CColorStatic(this);
-    SetDlgCtrlID(m_pBanner, IDC_BANNER);
-    m_pBanner->setText(QStringLiteral("- THE BEST COMMUNICATION SYSTEM -"));
-    m_pBanner->setAlignment(Qt::AlignCenter);
-    m_pBanner->SetAttributes("Arial", 10, RGB(0, 0, 0), RGB(255, 255, 255));
-
-    m_pInput = new CColorEdit(this);
-    SetDlgCtrlID(m_pInput, IDC_INPUT);
-    m_pInput->setFrame(false);
-    m_pInput->SetAttributes("굴림", 12, RGB(0, 0, 0), kInputBand);
+    CreateBanner(IDC_BANNER);
+    CreateInput(IDC_INPUT);
     connect(m_pInput, &QLineEdit::returnPressed, this, [this] {
         const CString text = FromQString(m_pInput->text());
         // A line entered just after private mode ended was meant for the
@@ -182,9 +166,7 @@ BOOL CDPChatDlg::OnInitDialog()
 {
     CResizingDlg::OnInitDialog();
     SetWindowText(this, "Multi Chat");
-    QPalette transcript = m_pTranscript->palette();
-    transcript.setColor(QPalette::Base, ToQColor(m_pOwner ? m_pOwner->GetChatBackgroundColor() : 0));
-    m_pTranscript->setPalette(transcript);
+    SetTranscriptBackground(m_pOwner ? m_pOwner->GetChatBackgroundColor() : 0);
     m_pColour->SetDefaultText("");
     m_pColour->SetColour(RGB(255, 255, 255));
     m_pInput->setFocus();
@@ -216,11 +198,6 @@ void CDPChatDlg::LayoutControls()
     SetPanel(10, 10, w - 10, h - 10, 0, FALSE);
 }
 
-void CDPChatDlg::Reposition()
-{
-    SetFrameRect(GetWindowRect(), FALSE);
-}
-
 void CDPChatDlg::paintEvent(QPaintEvent* event)
 {
     CResizingDlg::paintEvent(event);
@@ -232,10 +209,7 @@ void CDPChatDlg::paintEvent(QPaintEvent* event)
     band.setTop(band.top() - 15);
     band.translate(0, -4);
     painter.fillRect(band, ToQColor(kInputBand));
-    const QRect around = m_pTranscript->geometry().adjusted(-11, -11, 11, 11);
-    painter.setPen(QPen(ToQColor(kInputBand), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(around.adjusted(1, 1, -1, -1));
+    DrawTranscriptRing(painter);
 }
 
 COLORREF CDPChatDlg::GetFontColour() const

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "controls/ResizingDlg.h"
+#include "chat/ChatWindow.h"
 #include "core/WSPChatTag.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/play/PlayTypes.h"
 
-class CColorEdit;
-class CColorStatic;
 class CColourPicker;
 class CDPChat;
 class CNewButton;
-class CRichEditEx;
 class CChatServices;
 class CMessageDraft;
 class CSkinSettings;
@@ -28,7 +25,7 @@ class QMenu;
 // Everything the engine reports arrives as a posted message that carries its
 // own data: a line with its sender's name, a member joining or leaving with
 // the line to show. The window never asks the engine who sent what.
-class CDPChatDlg : public CResizingDlg
+class CDPChatDlg : public CChatWindow
 {
     Q_OBJECT
 
@@ -59,8 +56,6 @@ public:
     CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDraft* draft, CDPChat* engine);
     ~CDPChatDlg() override;
 
-    BOOL Create();
-
     // One line of the user: sent to everybody, or to the private target, and shown.
     void SendText(const CString& text);
     // A tagged line from sender; kinds other than 100 and 101 show nothing.
@@ -88,9 +83,7 @@ public:
     void SetFontColour(COLORREF colour);
     CString GetRoomName() const { return m_strRoomName; }
     CString GetNickName() const { return m_strNickName; }
-    CRichEditEx* GetTranscript() const { return m_pTranscript; }
     QListWidget* GetMembers() const { return m_pMembers; }
-    CColorEdit* GetInput() const { return m_pInput; }
     // The members' menu as it would pop up for the selected member; null when
     // it would not (the user's own row, or no row selected).
     std::unique_ptr<QMenu> BuildMemberMenu();
@@ -98,7 +91,6 @@ public:
 protected:
     int OnCreate() override;
     BOOL OnInitDialog() override;
-    void Reposition() override;
     void LayoutControls() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -125,10 +117,7 @@ private:
     int m_nFontSize = 20;
     // Read from the picker at each line.
     COLORREF m_clrFont = 0;
-    CRichEditEx* m_pTranscript = nullptr;
     QListWidget* m_pMembers = nullptr;
-    CColorStatic* m_pBanner = nullptr;
-    CColorEdit* m_pInput = nullptr;
     CNewButton* m_pBigger = nullptr;
     CNewButton* m_pSmaller = nullptr;
     CNewButton* m_pInvite = nullptr;

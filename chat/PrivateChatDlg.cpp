@@ -36,8 +36,8 @@ constexpr LONG kNameHeight = 200;
 
 CPrivateChatDlg::CPrivateChatDlg(const CString& peerName, const CString& peerAddress, CChatServices* owner,
                                  CSkinSettings* settings, CMessenger& messenger)
-    : m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner), m_pSettings(settings),
-      m_messenger(messenger)
+    : CChatWindow(kBandColor), m_strPeerName(peerName), m_strPeerAddress(peerAddress), m_pOwner(owner),
+      m_pSettings(settings), m_messenger(messenger)
 {
     SetFrameImage(1);
     SetFrameRect(CRect(100, 100, 100 + 470, 100 + 450), FALSE);
@@ -69,31 +69,14 @@ int CPrivateChatDlg::GetDroppedCount() const
     return m_messenger.GetChatLinesDropped();
 }
 
-BOOL CPrivateChatDlg::Create()
-{
-    return CreateModeless();
-}
-
 int CPrivateChatDlg::OnCreate()
 {
     if (CResizingDlg::OnCreate() != 0)
         return -1;
 
-    m_pTranscript = new CRichEditEx(this);
-    SetDlgCtrlID(m_pTranscript, IDC_TRANSCRIPT);
-    m_pTranscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pTranscript->setFrameShape(QFrame::NoFrame);
-
-    m_pBanner = new CColorStatic(this);
-    SetDlgCtrlID(m_pBanner, IDC_BANNER);
-    m_pBanner->setText(QStringLiteral("- THE BEST COMMUNICATION SYSTEM -"));
-    m_pBanner->setAlignment(Qt::AlignCenter);
-    m_pBanner->SetAttributes("Arial", 10, RGB(0, 0, 0), RGB(255, 255, 255));
-
-    m_pInput = new CColorEdit(this);
-    SetDlgCtrlID(m_pInput, IDC_INPUT);
-    m_pInput->setFrame(false);
-    m_pInput->SetAttributes("굴림", 12, RGB(0, 0, 0), kBandColor);
+    CreateTranscript(IDC_TRANSCRIPT);
+    CreateBanner(IDC_BANNER);
+    CreateInput(IDC_INPUT);
     m_pInput->installEventFilter(this);
 
     auto makeButton = [this](int id, const char* caption, int cell) {
@@ -122,11 +105,8 @@ BOOL CPrivateChatDlg::OnInitDialog()
 {
     CResizingDlg::OnInitDialog();
     SetWindowText(this, "Private Chat");
-    if (m_pOwner) {
-        QPalette colours = m_pTranscript->palette();
-        colours.setColor(QPalette::Base, ToQColor(m_pOwner->GetChatBackgroundColor()));
-        m_pTranscript->setPalette(colours);
-    }
+    if (m_pOwner)
+        SetTranscriptBackground(m_pOwner->GetChatBackgroundColor());
     m_pFontMaximize->setToolTip(ToQString(LoadString(IDS_INCREASE_FONT)));
     m_pFontMinimize->setToolTip(ToQString(LoadString(IDS_DECREASE_FONT)));
     m_pColourPicker->setToolTip(ToQString(LoadString(IDS_FONT_COLOR)));
@@ -154,11 +134,6 @@ void CPrivateChatDlg::LayoutControls()
     SetPanel(10, 10, w - 10, h - 10, 0, FALSE);
 }
 
-void CPrivateChatDlg::Reposition()
-{
-    SetFrameRect(GetWindowRect(), FALSE);
-}
-
 void CPrivateChatDlg::paintEvent(QPaintEvent* event)
 {
     CResizingDlg::paintEvent(event);
@@ -169,10 +144,7 @@ void CPrivateChatDlg::paintEvent(QPaintEvent* event)
     const QRect input = m_pInput->geometry();
     painter.fillRect(QRect(QPoint(input.left(), input.top() - 4), QPoint(input.right(), input.bottom() + 2)),
                      ToQColor(kBandColor));
-    const QRect ring = m_pTranscript->geometry().adjusted(-11, -11, 11, 11);
-    painter.setPen(QPen(ToQColor(kBandColor), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(ring.adjusted(1, 1, -1, -1));
+    DrawTranscriptRing(painter);
 }
 
 bool CPrivateChatDlg::eventFilter(QObject* watched, QEvent* event)

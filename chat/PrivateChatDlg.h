@@ -1,19 +1,15 @@
 #pragma once
 
-#include "controls/ResizingDlg.h"
+#include "chat/ChatWindow.h"
 #include "messenger/MessengerEvents.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 
 #include <memory>
 
-class CColorEdit;
-class CColorStatic;
 class CColourPicker;
 class CDib;
 class CNewButton;
-class CMessenger;
-class CRichEditEx;
 class CChatServices;
 class CMessenger;
 class CSkinSettings;
@@ -23,7 +19,7 @@ class CSkinSettings;
 // messenger holds the chat's ports and takes lines only from the peer's own
 // address; the window shows the lines it passes on and sends the user's
 // through it. Closing the window tells the send window, which ends the chat.
-class CPrivateChatDlg : public CResizingDlg, private CMessengerEvents
+class CPrivateChatDlg : public CChatWindow, private CMessengerEvents
 {
     Q_OBJECT
 
@@ -46,9 +42,6 @@ public:
                     CSkinSettings* settings, CMessenger& messenger);
     ~CPrivateChatDlg() override;
 
-    // Builds and shows the window modeless; it deletes itself once destroyed.
-    BOOL Create();
-
     // Sends one line to the peer and shows it; the text is cut on a character
     // boundary to what a chat line carries.
     void SendText(const CString& text);
@@ -56,13 +49,9 @@ public:
     CString GetPeerName() const { return m_strPeerName; }
     CString GetPeerAddress() const { return m_strPeerAddress; }
     int GetFontSize() const { return m_nFontSize; }
-    CRichEditEx* GetTranscript() const { return m_pTranscript; }
-    CColorEdit* GetInput() const { return m_pInput; }
     CColourPicker* GetColourPicker() const { return m_pColourPicker; }
     // Lines dropped because they came from another address or were not chat lines.
     int GetDroppedCount() const;
-
-    void Reposition() override;
 
 protected:
     int OnCreate() override;
@@ -99,7 +88,4 @@ private:
     CNewButton* m_pFontMaximize = nullptr;
     CNewButton* m_pFontMinimize = nullptr;
     CColourPicker* m_pColourPicker = nullptr;
-    CColorStatic* m_pBanner = nullptr;
-    CColorEdit* m_pInput = nullptr;
-    CRichEditEx* m_pTranscript = nullptr;
 };

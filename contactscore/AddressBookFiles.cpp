@@ -1,5 +1,6 @@
 #include "contactscore/AddressBookFiles.h"
 
+#include "contactscore/GroupFiles.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr const char* kGroupExtension = ".grp";
-
 // A record of any length read into a fixed record: a short one keeps the
 // record's defaults for the rest, a long one is cut.
 template <typename Record> Record FromBytes(const std::string& data)
@@ -31,20 +30,8 @@ template <typename Record> Record FromBytes(const std::string& data)
 template <typename Record> BOOL ReadRecords(const CString& path, std::vector<Record>& records)
 {
     records.clear();
-    CWspDB file;
-    if (!file.Open(path, CWspDB::modeOpenOrCreate, -1))
-        return FALSE;
-    BOOL ok = TRUE;
-    std::string data;
-    for (int i = 0; i < file.GetCount(); ++i) {
-        if (!file.GetRecord(i, data)) {
-            ok = FALSE;
-            break;
-        }
-        records.push_back(FromBytes<Record>(data));
-    }
-    file.Close();
-    return ok;
+    return ReadRecordFile(
+        path, [&records](const std::string& data) { records.push_back(FromBytes<Record>(data)); });
 }
 
 constexpr const char* kNewSuffix = ".new";
@@ -209,21 +196,6 @@ void FinishInterruptedSave()
     }
 }
 
-// Deletes a removed group's file; one that is gone already is no error.
-BOOL DeleteGroupFile(const CString& path)
-{
-    CFileStatus status;
-    if (!CFile::GetStatus(path, status))
-        return TRUE;
-    try {
-        CFile::Remove(path);
-    } catch (const CFileException& e) {
-        ReportFileException(e);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 } // namespace
 
 CString CAddressBookFiles::GetFolder()
@@ -253,18 +225,7 @@ CString CAddressBookFiles::GetGroupPath(const CString& name)
 std::vector<CString> CAddressBookFiles::ListGroups()
 {
     FinishInterruptedSave();
-    std::vector<CString> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(GetFolder().c_str(), error)) {
-        const CString fileName = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || !fileName.ends_with(kGroupExtension))
-            continue;
-        const CString name = fileName.Left(fileName.GetLength() - 4);
-        if (IsValidGroupName(name))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return ListGroupFiles(GetFolder(), &IsValidGroupName);
 }
 
 BOOL CAddressBookFiles::ReadGroup(const CString& name, std::vector<ADDRMEMBER>& members)
@@ -372,7 +333,7 @@ BOOL CAddressBookFiles::Save()
         }
     }
     for (const CString& path : removed) {
-        if (!DeleteGroupFile(path))
+        if (!DeleteFileIfPresent(path))
             ok = FALSE;
     }
     // A step that failed is tried again, from the journal, by the next reader.

@@ -1,9 +1,8 @@
 #include "contactscore/BuddyFiles.h"
 
-#include "core/FileExceptionText.h"
+#include "contactscore/GroupFiles.h"
 #include "core/ProgramDirectory.h"
 #include "core/WspDB.h"
-#include "platform/base/File.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +11,6 @@
 #include <system_error>
 
 namespace {
-
-constexpr const char* kGroupExtension = ".grp";
 
 BUDDYREC FromBytes(const std::string& data)
 {
@@ -60,20 +57,7 @@ bool CBuddyFiles::GroupExists(const CString& group)
 BOOL CBuddyFiles::ReadFile(const CString& path, std::vector<BUDDYREC>& records)
 {
     records.clear();
-    CWspDB file;
-    if (path.IsEmpty() || !file.Open(path, CWspDB::modeOpenOrCreate, -1))
-        return FALSE;
-    BOOL ok = TRUE;
-    std::string data;
-    for (int i = 0; i < file.GetCount(); ++i) {
-        if (!file.GetRecord(i, data)) {
-            ok = FALSE;
-            break;
-        }
-        records.push_back(FromBytes(data));
-    }
-    file.Close();
-    return ok;
+    return ReadRecordFile(path, [&records](const std::string& data) { records.push_back(FromBytes(data)); });
 }
 
 BOOL CBuddyFiles::ReadPersons(std::vector<BUDDYREC>& records)
@@ -99,18 +83,7 @@ int CBuddyFiles::FindInFile(const CString& path, const CString& name, const CStr
 
 std::vector<CString> CBuddyFiles::ListGroups()
 {
-    std::vector<CString> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(GetFolder().c_str(), error)) {
-        const CString fileName = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || !fileName.ends_with(kGroupExtension))
-            continue;
-        const CString name = fileName.Left(fileName.GetLength() - 4);
-        if (IsValidGroupName(name))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return ListGroupFiles(GetFolder(), &IsValidGroupName);
 }
 
 bool CBuddyFiles::GroupHolds(const CString& group, const CString& name, const CString& ip)
@@ -201,14 +174,5 @@ BOOL CBuddyFiles::DeleteGroup(const CString& group)
     const CString path = GetGroupPath(group);
     if (path.IsEmpty())
         return FALSE;
-    CFileStatus status;
-    if (!CFile::GetStatus(path, status))
-        return TRUE;
-    try {
-        CFile::Remove(path);
-    } catch (const CFileException& e) {
-        ReportFileException(e);
-        return FALSE;
-    }
-    return TRUE;
+    return DeleteFileIfPresent(path);
 }

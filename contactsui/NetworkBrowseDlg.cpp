@@ -6,19 +6,18 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 
 namespace {
 
 constexpr UINT IDS_NETWORK_BROWSE = 1248;
 constexpr UINT IDS_SELECT_COMPUTER = 1249;
-constexpr int kExpandedRole = Qt::UserRole + 1;
+constexpr int kAskedRole = Qt::UserRole + 1;
 
 } // namespace
 
 CNetworkBrowseDlg::CNetworkBrowseDlg(QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
-    : CSkinnedDialog(parent, false), m_pLanInfo(lanInfo ? std::move(lanInfo) : std::make_unique<CLanInfo>())
+    : CSkinnedDialog(parent, false), m_browser(std::move(lanInfo), kAskedRole)
 {
 }
 
@@ -41,57 +40,34 @@ int CNetworkBrowseDlg::OnCreate()
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
-    connect(m_pTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); });
     // A double click chooses a computer, and opens or closes a workgroup
     // (asking for its computers the first time).
-    m_pTree->setExpandsOnDoubleClick(false);
-    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->parent())
-            OnOK();
-        else if (item->data(0, kExpandedRole).toBool())
-            item->setExpanded(!item->isExpanded());
-        else
-            ExpandWorkgroup(item);
-    });
+    m_browser.Attach(
+        this, m_pTree, [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); }, [this] { OnOK(); });
     return 0;
 }
 
 BOOL CNetworkBrowseDlg::OnInitDialog()
 {
     SetWindowText(this, LoadString(IDS_NETWORK_BROWSE));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    CStringList workgroups;
-    m_pLanInfo->GetDomainList(workgroups);
-    QGuiApplication::restoreOverrideCursor();
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
-    for (const CString& name : workgroups) {
+    m_browser.ListWorkgroups(m_pTree, [this, &icon](const CString& name, QTreeWidgetItem*) {
         auto* item = new QTreeWidgetItem({ToQString(name)});
         item->setIcon(0, icon);
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         m_pTree->addTopLevelItem(item);
-    }
-    m_pTree->sortItems(0, Qt::AscendingOrder);
+        return item;
+    });
     return TRUE;
 }
 
 void CNetworkBrowseDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
 {
-    if (!workgroup || workgroup->parent() || workgroup->data(0, kExpandedRole).toBool())
-        return;
-    // Asked once per opening, even when nobody answers.
-    workgroup->setData(0, kExpandedRole, true);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    CStringList computers;
-    m_pLanInfo->GetComputerList(FromQString(workgroup->text(0)), computers);
-    QGuiApplication::restoreOverrideCursor();
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-    for (const CString& name : computers) {
-        auto* item = new QTreeWidgetItem(workgroup, {ToQString(name)});
+    m_browser.OpenWorkgroup(workgroup, [&icon](const CString& name, QTreeWidgetItem* parent) {
+        auto* item = new QTreeWidgetItem(parent, {ToQString(name)});
         item->setIcon(0, icon);
-    }
-    workgroup->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    workgroup->setExpanded(true);
+        return item;
+    });
 }
 
 void CNetworkBrowseDlg::OnOK()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contactsui/WorkgroupBrowser.h"
 #include "platform/base/String.h"
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/SkinnedDialog.h"
@@ -38,7 +39,7 @@ protected:
     void OnOK() override;
 
 private:
-    std::unique_ptr<CLanInfo> m_pLanInfo;
+    CWorkgroupBrowser m_browser;
     QTreeWidget* m_pTree = nullptr;
     CNewButton* m_pOk = nullptr;
     CNewButton* m_pCancel = nullptr;

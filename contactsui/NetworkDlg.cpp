@@ -12,14 +12,13 @@
 #include "services/WindowPlacement.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
 
 namespace {
 
 // Beside the tree's own roles.
-constexpr int kExpandedRole = Qt::UserRole + 10;
+constexpr int kAskedRole = Qt::UserRole + 10;
 // The item pictures: a workgroup, then a computer.
 constexpr int kWorkgroupImage = 0;
 constexpr int kComputerImage = 1;
@@ -44,7 +43,7 @@ QPixmap ItemImages()
 CNetworkDlg::CNetworkDlg(CMessageDraft& services, CSkinSettings& settings, CWindowPlacement& placement,
                          QWidget* parent, std::unique_ptr<CLanInfo> lanInfo)
     : CSkinnedDialog(parent), m_services(services), m_settings(settings), m_placement(placement),
-      m_pLanInfo(lanInfo ? std::move(lanInfo) : std::make_unique<CLanInfo>())
+      m_browser(std::move(lanInfo), kAskedRole)
 {
 }
 
@@ -95,17 +94,8 @@ int CNetworkDlg::OnCreate()
     connect(m_pCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // A workgroup is asked for its computers when it is first opened (a
     // double click or its arrow).
-    connect(m_pTree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); });
-    m_pTree->setExpandsOnDoubleClick(false);
-    connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->parent())
-            return;
-        if (item->data(0, kExpandedRole).toBool())
-            item->setExpanded(!item->isExpanded());
-        else
-            ExpandWorkgroup(item);
-    });
+    m_browser.Attach(
+        this, m_pTree, [this](QTreeWidgetItem* item) { ExpandWorkgroup(item); }, nullptr);
     connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (current)
             m_services.ShowRecipientText(FromQString(current->text(0)));
@@ -115,35 +105,24 @@ int CNetworkDlg::OnCreate()
 
 BOOL CNetworkDlg::OnInitDialog()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    CStringList workgroups;
-    m_pLanInfo->GetDomainList(workgroups);
-    QGuiApplication::restoreOverrideCursor();
-    for (const CString& name : workgroups) {
-        QTreeWidgetItem* item = m_pTree->InsertItem(name, nullptr, kWorkgroupImage);
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
-    m_pTree->sortItems(0, Qt::AscendingOrder);
+    m_browser.ListWorkgroups(m_pTree, [this](const CString& name, QTreeWidgetItem*) {
+        return m_pTree->InsertItem(name, nullptr, kWorkgroupImage);
+    });
     return TRUE;
 }
 
 void CNetworkDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
 {
-    if (!workgroup || workgroup->parent() || workgroup->data(0, kExpandedRole).toBool())
+    if (!workgroup)
         return;
-    // Asked once per opening, even when nobody answers.
-    workgroup->setData(0, kExpandedRole, true);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    CStringList computers;
-    m_pLanInfo->GetComputerList(FromQString(workgroup->text(0)), computers);
-    QGuiApplication::restoreOverrideCursor();
     // A workgroup checked before it was opened keeps its check: its computers
     // come checked too, and it still names the whole workgroup.
     const bool checked = m_pTree->IsChecked(workgroup);
-    for (const CString& name : computers)
-        m_pTree->SetCheckState(m_pTree->InsertItem(name, workgroup, kComputerImage), checked ? 2 : 1);
-    workgroup->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    workgroup->setExpanded(true);
+    m_browser.OpenWorkgroup(workgroup, [this, checked](const CString& name, QTreeWidgetItem* parent) {
+        QTreeWidgetItem* item = m_pTree->InsertItem(name, parent, kComputerImage);
+        m_pTree->SetCheckState(item, checked ? 2 : 1);
+        return item;
+    });
 }
 
 void CNetworkDlg::GetCheckedItems(const QTreeWidget& tree, CStringList& list)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contactsui/WorkgroupBrowser.h"
 #include "controls/Dib.h"
 #include "controls/TreeCtrlEx.h"
 #include "platform/base/StringList.h"
@@ -60,7 +61,7 @@ private:
     CMessageDraft& m_services;
     CSkinSettings& m_settings;
     CWindowPlacement& m_placement;
-    std::unique_ptr<CLanInfo> m_pLanInfo;
+    CWorkgroupBrowser m_browser;
     CDib m_background;
     CDib m_buttons;
     CTreeCtrlEx* m_pTree = nullptr;

@@ -152,30 +152,26 @@ void CNewButton::hideEvent(QHideEvent* event)
     SetHovering(false);
 }
 
+CNewButton* CNewButton::CreateStripButton(QWidget* parent, int id, const CString& caption, int frame,
+                                          const QRect& place, const CString& strips)
+{
+    auto* button = new CNewButton(caption, parent);
+    SetDlgCtrlID(button, id);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->SetSkin(GetProgramDirectory() + "/", strips + "U.img", strips + "D.img", strips + "X.img",
+                    strips + "H.img", place.width(), place.height(), frame, frame, frame, frame);
+    return button;
+}
+
 CNewButton* CNewButton::CreateDialogButton(QWidget* parent, int id, const CString& caption, int frame,
                                            int left, int top)
 {
-    constexpr int kWidth = 59;
-    constexpr int kHeight = 15;
-    auto* button = new CNewButton(caption, parent);
-    SetDlgCtrlID(button, id);
-    button->setGeometry(left, top, kWidth, kHeight);
-    button->setAutoDefault(false);
-    button->SetSkin(GetProgramDirectory() + "/", "Button1U.img", "Button1D.img", "Button1X.img",
-                    "Button1H.img", kWidth, kHeight, frame, frame, frame, frame);
-    return button;
+    return CreateStripButton(parent, id, caption, frame, QRect(left, top, 59, 15), "Button1");
 }
 
 CNewButton* CNewButton::CreateLargeDialogButton(QWidget* parent, int id, const CString& caption, int frame,
                                                 int left, int top)
 {
-    constexpr int kWidth = 60;
-    constexpr int kHeight = 25;
-    auto* button = new CNewButton(caption, parent);
-    SetDlgCtrlID(button, id);
-    button->setGeometry(left, top, kWidth, kHeight);
-    button->setAutoDefault(false);
-    button->SetSkin(GetProgramDirectory() + "/", "Button2U.img", "Button2D.img", "Button2X.img",
-                    "Button2H.img", kWidth, kHeight, frame, frame, frame, frame);
-    return button;
+    return CreateStripButton(parent, id, caption, frame, QRect(left, top, 60, 25), "Button2");
 }

@@ -63,6 +63,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A dialog's push button at place, drawn from the program directory's
+    // "<strips>U.img", "D", "X" and "H" strips; frame is its caption's cell.
+    static CNewButton* CreateStripButton(QWidget* parent, int id, const CString& caption, int frame,
+                                         const QRect& place, const CString& strips);
+
     enum State
     {
         Up,

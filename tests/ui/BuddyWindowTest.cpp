@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -318,6 +319,40 @@ TEST_F(BuddyWindowTest, MemberWithoutBuddyRecordIsRemovedAndNeverLightsUp)
     EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0"}));
     EXPECT_EQ(GroupFile("team"), (Lines{"ann 10.0.0.1"}));
     EXPECT_EQ(PersonFile(), (Lines{"ann 10.0.0.1 1"}));
+}
+
+// The menu key on the member page and a right click on the group page pop up
+// the page's menu, for the row selected or the item clicked; its commands act
+// on that row.
+TEST_F(BuddyWindowTest, PageMenusPopUpForTheRowOrItemAndTheirCommandsActOnIt)
+{
+    AddMember("ann", "10.0.0.1");
+    AddMember("bob", "10.0.0.2");
+    const auto popUp = []() -> QMenu* { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+
+    Window()->show();
+    SelectTab(0);
+    Persons()->SelectRow(0);
+    QTest::keyClick(Persons()->GetList(), Qt::Key_Menu);
+    QMenu* persons = popUp();
+    ASSERT_NE(persons, nullptr);
+    ASSERT_NE(FindMenuItem(persons, CBuddyPersonPage::ID_DELETE), nullptr);
+    FindMenuItem(persons, CBuddyPersonPage::ID_DELETE)->trigger();
+    persons->close();
+    EXPECT_EQ(PersonRows(), (Lines{"bob 10.0.0.2 0 0"}));
+
+    m_answers.push_back({"team", "", {{"bob", "10.0.0.2"}}});
+    Window()->OnCommand(CBuddyListDlg::ID_NEW_GROUP);
+    SelectTab(1);
+    QTreeWidget* tree = Groups()->GetTree();
+    const QPoint at = tree->visualItemRect(Groups()->FindGroup("team")).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &click);
+    QMenu* groups = popUp();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_NE(FindMenuItem(groups, CBuddyGroupPage::ID_ADD_MEMBERS), nullptr);
+    EXPECT_EQ(FindMenuItem(groups, CBuddyGroupPage::ID_DELETE_MEMBER), nullptr);
+    groups->close();
 }
 
 // Answers set the pictures of the tab shown; a poll starts every picture afresh.

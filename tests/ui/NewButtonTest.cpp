@@ -2,6 +2,9 @@
 #include "SkinFixture.h"
 
 #include "controls/NewButton.h"
+#include "core/ProgramDirectory.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,6 +107,34 @@ TEST_F(NewButtonTest, ShowsUpDownHoverAndDisabledFrames)
     EXPECT_EQ(Shown(*button, "new-button-disabled"), kDisabled[1]);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// The dialog buttons take their size and their strips ("Button1" small,
+// "Button2" large) from the program directory, showing the caption's cell.
+TEST_F(NewButtonTest, DialogButtonsAreSizedAndDrawnFromTheirStrips)
+{
+    struct Case
+    {
+        const char* strips;
+        int w, h, frame;
+        const QColor (&colours)[3];
+        CNewButton* (*create)(QWidget*, int, const CString&, int, int, int);
+    };
+    const Case cases[] = {{"Button1", 59, 15, 1, kUp, &CNewButton::CreateDialogButton},
+                          {"Button2", 60, 25, 2, kHover, &CNewButton::CreateLargeDialogButton}};
+    const CString before = GetProgramDirectory();
+    SetProgramDirectory(FromQString(m_dir.path()));
+    for (const Case& c : cases) {
+        for (const char* state : {"U", "D", "X", "H"})
+            ASSERT_TRUE(SaveStrip(m_dir.filePath(QString("%1%2.img").arg(c.strips, state)),
+                                  {c.colours[0], c.colours[1], c.colours[2]}, c.w, c.h));
+        CNewButton* button = c.create(&m_window, 1000, "Ok", c.frame, 10, 5);
+        EXPECT_EQ(button->geometry(), QRect(10, 5, c.w, c.h)) << c.strips;
+        EXPECT_EQ(GetDlgCtrlID(button), 1000) << c.strips;
+        EXPECT_EQ(button->grab().toImage().pixelColor(2, 2), c.colours[c.frame]) << c.strips;
+        delete button;
+    }
+    SetProgramDirectory(before);
 }
 
 TEST_F(NewButtonTest, IndexesBelowOneFallBackToTheUpFrame)
