@@ -315,7 +315,10 @@ void CPlaySession::Impl::Run()
         {
             std::lock_guard guard(lock);
             ENetEvent event;
-            while (enet_host_service(host, &event, 0) > 0) {
+            // One service reads what arrived and answers it; the events it
+            // queued are then taken without going back to the socket.
+            for (int got = enet_host_service(host, &event, 0); got > 0;
+                 got = enet_host_check_events(host, &event)) {
                 switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     OnConnect(event.peer);
