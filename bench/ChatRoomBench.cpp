@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -274,8 +275,13 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < kMembers; ++i) {
         Member& member = *members[i];
-        member.engine.StartSessionEnum(20);
-        const auto list = member.roomWindow.Wait(5s);
+        // A search gives up after three short ticks: on a busy machine the
+        // host may answer later, so the member asks again.
+        std::optional<CUserMessage> list;
+        for (int search = 0; search < 10 && !(list && list->Payload<std::vector<CSessionInfo>>()); ++search) {
+            member.engine.StartSessionEnum(20);
+            list = member.roomWindow.Wait(5s);
+        }
         const auto* rooms = list ? list->Payload<std::vector<CSessionInfo>>() : nullptr;
         if (!rooms || !member.engine.JoinRoom(rooms->front().m_guidInstance, StringFormat("m%d", i))) {
             std::fprintf(stderr, "member %d could not join\n", i);
