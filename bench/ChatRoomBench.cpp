@@ -1,18 +1,20 @@
 // A chat room of 16 members on loopback (127.0.0.170-185), each an engine
-// whose window is a message queue. Measures how long a line takes from
-// SendToAll to the other members' windows (median and worst, lines sent one
-// at a time), then how many lines per second the room carries when every
-// member sends at once, checking that every member got every line of every
-// other member exactly once and in the order it was sent.
+// whose window is a message queue, beside raw ENet as a yardstick: two bare
+// ENet hosts on 127.0.0.186 and 127.0.0.187, each serviced by a thread of its
+// own, carrying lines of the same text one way as reliable packets on one
+// channel.
 //
-// Then, in the same run, the same measures on raw ENet as a yardstick: two
-// bare ENet hosts on 127.0.0.186 and 127.0.0.187, each serviced by a thread
-// of its own, carry lines of the same text one way as reliable packets on one
-// channel, first one at a time, then a burst of as many deliveries as the
-// room made; the ratios room/raw of the latencies and of the deliveries per
-// second are printed.
+// Each round measures, room then raw ENet back to back so that both see the
+// same load on the machine: how long a line takes from SendToAll to the other
+// members' windows (median and worst, lines sent one at a time), against the
+// same lines one way on raw ENet; then how many deliveries per second the room
+// carries when every member sends at once, against a burst of as many
+// deliveries on the raw pair. Every member checks that it got every line of
+// every other member exactly once and in the order it was sent, and the raw
+// receiver the same. The ratios room/raw are printed per round, then their
+// min, median and max over the rounds.
 //
-// chat_room [lines per member in the burst] [paced lines]
+// chat_room [lines per member in the burst] [paced lines] [rounds]
 #include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "core/WSPChatTag.h"
@@ -23,7 +25,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -65,13 +69,11 @@ struct Received
     double latencyMs = 0;
 };
 
-bool Parse(const CUserMessage& message, Received& received)
+// A line's tagged text, its latency taken now.
+bool Parse(const CString& text, Received& received)
 {
-    const CChatLine* line = message.Payload<CChatLine>();
-    if (message.message != WM_CHAT_RECEIVE_TEXT || !line)
-        return false;
     CWSPChatTag tag;
-    tag.ParseTaggedText(line->text);
+    tag.ParseTaggedText(text);
     long long sent = 0;
     if (std::sscanf(tag.GetText().c_str(), "%d %d %lld", &received.sender, &received.sequence, &sent) != 3)
         return false;
@@ -81,13 +83,11 @@ bool Parse(const CUserMessage& message, Received& received)
     return true;
 }
 
-struct RawFigures
+bool Parse(const CUserMessage& message, Received& received)
 {
-    double medianMs = 0;
-    double worstMs = 0;
-    double deliveriesPerSecond = 0;
-    bool ok = false;
-};
+    const CChatLine* line = message.Payload<CChatLine>();
+    return message.message == WM_CHAT_RECEIVE_TEXT && line && Parse(line->text, received);
+}
 
 ENetAddress EnetAddress(const char* ip, enet_uint16 port)
 {
@@ -97,106 +97,154 @@ ENetAddress EnetAddress(const char* ip, enet_uint16 port)
     return address;
 }
 
-// Sends the lines one way from one bare ENet host to another: paced lines one
-// at a time (2 ms apart, as the room's), then a burst of burst lines queued at
-// once; the latency of the paced lines and the deliveries per second of the
-// burst, every line checked to arrive once and in order.
-RawFigures RawEnet(int paced, int burst)
+// Two bare ENet hosts carrying lines one way as reliable packets on one
+// channel. The receiver's host is serviced by a thread of its own, which
+// checks that every line arrives once and in order and notes its latency;
+// the sender's host is serviced by the thread that sends.
+class RawPair
 {
-    RawFigures figures;
-    if (enet_initialize() != 0)
-        return figures;
-    ENetAddress at = EnetAddress("127.0.0.187", 0);
-    ENetHost* receiver = enet_host_create(&at, 1, 1, 0, 0);
-    ENetAddress from = EnetAddress("127.0.0.186", 0);
-    ENetHost* sender = enet_host_create(&from, 1, 1, 0, 0);
-    if (!receiver || !sender || enet_socket_get_address(receiver->socket, &at) != 0)
-        return figures;
-    ENetPeer* peer = enet_host_connect(sender, &at, 1, 0);
+public:
+    explicit RawPair(int lines) : m_latencies(static_cast<std::size_t>(lines)) {}
+    ~RawPair()
+    {
+        m_stop = true;
+        if (m_receiving.joinable())
+            m_receiving.join();
+        if (m_peer)
+            enet_peer_disconnect_now(m_peer, 0);
+        if (m_sender)
+            enet_host_destroy(m_sender);
+        if (m_receiver)
+            enet_host_destroy(m_receiver);
+    }
+    RawPair(const RawPair&) = delete;
+    RawPair& operator=(const RawPair&) = delete;
 
-    // The receiver's thread services its host until every line came, or a
-    // line came out of order, or a minute passed.
-    const int total = paced + burst;
-    std::atomic<int> received{0};
-    std::atomic<bool> connected{false};
-    std::atomic<bool> failed{false};
-    std::vector<double> latencies;
-    std::thread receiving([&] {
-        const auto until = Clock::now() + 60s;
-        ENetEvent event;
-        while (received < total && !failed && Clock::now() < until) {
-            if (enet_host_service(receiver, &event, 1) <= 0)
-                continue;
-            if (event.type == ENET_EVENT_TYPE_CONNECT)
-                connected = true;
-            if (event.type != ENET_EVENT_TYPE_RECEIVE)
-                continue;
-            CWSPChatTag tag;
-            tag.ParseTaggedText(
-                CString(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength));
-            enet_packet_destroy(event.packet);
-            int member = 0, sequence = 0;
-            long long sent = 0;
-            if (std::sscanf(tag.GetText().c_str(), "%d %d %lld", &member, &sequence, &sent) != 3 ||
-                sequence != received) {
-                failed = true;
-                break;
-            }
-            if (sequence < paced) {
-                const long long now =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-                        .count();
-                latencies.push_back(static_cast<double>(now - sent) / 1e6);
-            }
-            ++received;
+    bool Connect()
+    {
+        if (enet_initialize() != 0)
+            return false;
+        ENetAddress at = EnetAddress("127.0.0.187", 0);
+        m_receiver = enet_host_create(&at, 1, 1, 0, 0);
+        ENetAddress from = EnetAddress("127.0.0.186", 0);
+        m_sender = enet_host_create(&from, 1, 1, 0, 0);
+        if (!m_receiver || !m_sender || enet_socket_get_address(m_receiver->socket, &at) != 0)
+            return false;
+        m_peer = enet_host_connect(m_sender, &at, 1, 0);
+        if (!m_peer)
+            return false;
+        m_receiving = std::thread([this] { Receive(); });
+        for (const auto until = Clock::now() + 5s; !m_connected && Clock::now() < until;)
+            ServiceFor(1ms);
+        return m_connected;
+    }
+
+    // Lines one at a time, 2 ms apart as the room's; their latencies in ms,
+    // or none when a line was lost or came out of order.
+    std::vector<double> Paced(int lines)
+    {
+        const int first = m_sent;
+        for (int k = 0; k < lines; ++k) {
+            Send();
+            enet_host_flush(m_sender);
+            ServiceFor(2ms);
         }
-        // Acknowledgements of the last lines still go out.
-        for (const auto end = Clock::now() + 100ms; Clock::now() < end;)
-            enet_host_service(receiver, &event, 1);
-    });
+        if (!WaitFor(m_sent, 10s))
+            return {};
+        return std::vector<double>(m_latencies.begin() + first, m_latencies.begin() + m_sent);
+    }
 
-    // The sender's host is serviced by this thread.
-    const auto serviceFor = [&](std::chrono::milliseconds span) {
+    // Lines queued at once; the deliveries per second, or 0 when a line was
+    // lost or came out of order.
+    double Burst(int lines)
+    {
+        const auto start = Clock::now();
+        for (int k = 0; k < lines; ++k)
+            Send();
+        if (!WaitFor(m_sent, 60s))
+            return 0;
+        return lines / std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+private:
+    void Send()
+    {
+        const CString text = Line(m_tag, 0, m_sent++);
+        ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(m_peer, 0, packet) != 0)
+            enet_packet_destroy(packet);
+    }
+
+    void ServiceFor(std::chrono::milliseconds span)
+    {
         ENetEvent event;
         for (const auto end = Clock::now() + span; Clock::now() < end;)
-            if (enet_host_service(sender, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+            if (enet_host_service(m_sender, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
-    };
-    const auto send = [&](CWSPChatTag& tag, int sequence) {
-        const CString text = Line(tag, 0, sequence);
-        ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(peer, 0, packet) != 0)
-            enet_packet_destroy(packet);
-    };
-    for (const auto until = Clock::now() + 5s; !connected && Clock::now() < until;)
-        serviceFor(1ms);
-    CWSPChatTag tag;
-    for (int k = 0; connected && k < paced; ++k) {
-        send(tag, k);
-        enet_host_flush(sender);
-        serviceFor(2ms);
     }
-    for (const auto until = Clock::now() + 10s; received < paced && !failed && Clock::now() < until;)
-        serviceFor(1ms);
-    const auto start = Clock::now();
-    for (int k = 0; connected && k < burst; ++k)
-        send(tag, paced + k);
-    for (const auto until = Clock::now() + 60s; received < total && !failed && Clock::now() < until;)
-        serviceFor(1ms);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    receiving.join();
-    enet_peer_disconnect_now(peer, 0);
-    enet_host_destroy(sender);
-    enet_host_destroy(receiver);
 
-    figures.ok = !failed && received == total && !latencies.empty();
-    if (figures.ok) {
-        std::sort(latencies.begin(), latencies.end());
-        figures.medianMs = latencies[latencies.size() / 2];
-        figures.worstMs = latencies.back();
-        figures.deliveriesPerSecond = burst / seconds;
+    bool WaitFor(int lines, std::chrono::seconds limit)
+    {
+        for (const auto until = Clock::now() + limit;
+             m_received < lines && !m_failed && Clock::now() < until;)
+            ServiceFor(1ms);
+        return m_received == lines && !m_failed;
     }
-    return figures;
+
+    void Receive()
+    {
+        ENetEvent event;
+        while (!m_stop && !m_failed) {
+            if (enet_host_service(m_receiver, &event, 1) <= 0)
+                continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                m_connected = true;
+            if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            Received received;
+            const bool parsed =
+                Parse(CString(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
+                      received);
+            enet_packet_destroy(event.packet);
+            const int index = m_received;
+            if (!parsed || received.sequence != index || index >= static_cast<int>(m_latencies.size())) {
+                m_failed = true;
+                return;
+            }
+            m_latencies[static_cast<std::size_t>(index)] = received.latencyMs;
+            ++m_received;
+        }
+    }
+
+    ENetHost* m_receiver = nullptr;
+    ENetHost* m_sender = nullptr;
+    ENetPeer* m_peer = nullptr;
+    CWSPChatTag m_tag;
+    int m_sent = 0;
+    std::vector<double> m_latencies; // by line, written by the receiving thread
+    std::atomic<int> m_received{0};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_receiving;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Worst(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+void PrintSpread(const char* what, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %s: min %.2fx, median %.2fx, max %.2fx\n", what, values.front(), values[values.size() / 2],
+                values.back());
 }
 
 } // namespace
@@ -206,6 +254,8 @@ int main(int argc, char** argv)
     const int burst = argc > 1 ? std::atoi(argv[1]) : 500;
     // The paced lines go round the members a whole number of times.
     const int paced = std::max(argc > 2 ? std::atoi(argv[2]) : 320, kMembers) / kMembers * kMembers;
+    const int rounds = std::max(argc > 3 ? std::atoi(argv[3]) : 3, 1);
+    const int rawBurst = burst * kMembers * (kMembers - 1); // as many deliveries as the room's
 
     std::vector<std::unique_ptr<Member>> members;
     for (int i = 0; i < kMembers; ++i) {
@@ -225,8 +275,13 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < kMembers; ++i) {
         Member& member = *members[i];
-        member.engine.StartSessionEnum(20);
-        const auto list = member.roomWindow.Wait(5s);
+        // A search gives up after three short ticks: on a busy machine the
+        // host may answer later, so the member asks again.
+        std::optional<CUserMessage> list;
+        for (int search = 0; search < 10 && !(list && list->Payload<std::vector<CSessionInfo>>()); ++search) {
+            member.engine.StartSessionEnum(20);
+            list = member.roomWindow.Wait(5s);
+        }
         const auto* rooms = list ? list->Payload<std::vector<CSessionInfo>>() : nullptr;
         if (!rooms || !member.engine.JoinRoom(rooms->front().m_guidInstance, StringFormat("m%d", i))) {
             std::fprintf(stderr, "member %d could not join\n", i);
@@ -240,6 +295,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "member %d missed a join\n", i);
                 return 1;
             }
+    RawPair raw(rounds * (paced + rawBurst));
+    if (!raw.Connect()) {
+        std::fprintf(stderr, "raw ENet: the hosts did not connect\n");
+        return 1;
+    }
 
     // Receivers: one thread per member, checking order and counting.
     std::atomic<bool> failed{false};
@@ -258,89 +318,99 @@ int main(int argc, char** argv)
             latencies[index].push_back(received.latencyMs);
         }
     };
-
-    // 1. Latency: one line at a time, from each member in turn.
-    double roomMedianMs = 0;
-    double roomWorstMs = 0;
-    {
+    // Every member's windows take what the others send, checked as they go.
+    auto receiveAll = [&](const std::function<int(int)>& expected, const std::function<void()>& send) {
+        for (auto& list : latencies)
+            list.clear();
         std::vector<std::thread> receivers;
-        for (int i = 0; i < kMembers; ++i) {
-            int expected = 0;
-            for (int k = 0; k < paced; ++k)
-                expected += k % kMembers != i;
-            receivers.emplace_back(receive, i, expected);
-        }
-        std::vector<CWSPChatTag> tags(kMembers);
-        std::vector<int> sequence(kMembers, 0);
-        for (int k = 0; k < paced; ++k) {
-            const int sender = k % kMembers;
-            members[sender]->engine.SendToAll(Line(tags[sender], sender, sequence[sender]++));
-            std::this_thread::sleep_for(2ms);
-        }
+        for (int i = 0; i < kMembers; ++i)
+            receivers.emplace_back(receive, i, expected(i));
+        send();
         for (auto& receiver : receivers)
             receiver.join();
+        std::vector<double> all;
+        for (const auto& list : latencies)
+            all.insert(all.end(), list.begin(), list.end());
+        return all;
+    };
+
+    std::vector<CWSPChatTag> tags(kMembers);
+    std::vector<int> sent(kMembers, 0); // lines each member sent so far
+    std::vector<double> medianRatios, worstRatios, burstRatios;
+    for (int round = 1; round <= rounds; ++round) {
+        // 1. Latency: one line at a time, from each member in turn; then the
+        // same lines on raw ENet.
+        const std::vector<double> room = receiveAll(
+            [&](int i) {
+                int expected = 0;
+                for (int k = 0; k < paced; ++k)
+                    expected += k % kMembers != i;
+                return expected;
+            },
+            [&] {
+                for (int k = 0; k < paced; ++k) {
+                    const int sender = k % kMembers;
+                    members[sender]->engine.SendToAll(Line(tags[sender], sender, sent[sender]++));
+                    std::this_thread::sleep_for(2ms);
+                }
+            });
         if (failed)
             return 1;
-        std::vector<double> all;
-        for (auto& list : latencies) {
-            all.insert(all.end(), list.begin(), list.end());
-            list.clear();
+        const std::vector<double> rawLatencies = raw.Paced(paced);
+        if (rawLatencies.empty()) {
+            std::fprintf(stderr, "raw ENet: a line was lost or out of order\n");
+            return 1;
         }
-        std::sort(all.begin(), all.end());
-        std::printf("latency, one line at a time (%zu deliveries): median %.3f ms, worst %.3f ms\n",
-                    all.size(), all[all.size() / 2], all.back());
-        roomMedianMs = all[all.size() / 2];
-        roomWorstMs = all.back();
-    }
 
-    // 2. Throughput: every member sends its burst at once.
-    double roomDeliveriesPerSecond = 0;
-    {
-        const int already = paced / kMembers; // lines each sender sent in part 1
-        std::vector<std::thread> receivers;
-        for (int i = 0; i < kMembers; ++i)
-            receivers.emplace_back(receive, i, burst * (kMembers - 1));
+        // 2. Throughput: every member sends its burst at once; then raw ENet
+        // carries as many deliveries.
         const auto start = Clock::now();
-        std::vector<std::thread> senders;
-        for (int i = 0; i < kMembers; ++i)
-            senders.emplace_back([&, i] {
-                CWSPChatTag tag;
-                for (int k = 0; k < burst; ++k)
-                    members[i]->engine.SendToAll(Line(tag, i, already + k));
-            });
-        for (auto& sender : senders)
-            sender.join();
-        for (auto& receiver : receivers)
-            receiver.join();
+        const std::vector<double> loaded =
+            receiveAll([&](int) { return burst * (kMembers - 1); },
+                       [&] {
+                           std::vector<std::thread> senders;
+                           for (int i = 0; i < kMembers; ++i)
+                               senders.emplace_back([&, i] {
+                                   for (int k = 0; k < burst; ++k)
+                                       members[i]->engine.SendToAll(Line(tags[i], i, sent[i]++));
+                               });
+                           for (auto& sender : senders)
+                               sender.join();
+                       });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (failed)
             return 1;
-        std::vector<double> all;
-        for (auto& list : latencies)
-            all.insert(all.end(), list.begin(), list.end());
-        std::sort(all.begin(), all.end());
+        const double rawPerSecond = raw.Burst(rawBurst);
+        if (rawPerSecond <= 0) {
+            std::fprintf(stderr, "raw ENet: a line was lost or out of order\n");
+            return 1;
+        }
+
         const int lines = burst * kMembers;
+        const double roomPerSecond = lines * (kMembers - 1) / seconds;
+        std::printf("round %d\n", round);
+        std::printf("  room, one line at a time (%zu deliveries): median %.3f ms, worst %.3f ms\n",
+                    room.size(), Median(room), Worst(room));
         std::printf(
-            "burst: %d lines (%d deliveries) in %.3f s: %.0f lines/s into the room, %.0f deliveries/s, "
-            "none lost or reordered; latency under load median %.1f ms, worst %.1f ms\n",
-            lines, lines * (kMembers - 1), seconds, lines / seconds, lines * (kMembers - 1) / seconds,
-            all[all.size() / 2], all.back());
-        roomDeliveriesPerSecond = lines * (kMembers - 1) / seconds;
+            "  room burst: %d lines (%d deliveries) in %.3f s: %.0f lines/s into the room, %.0f "
+            "deliveries/s, none lost or reordered; latency under load median %.1f ms, worst %.1f ms\n",
+            lines, lines * (kMembers - 1), seconds, lines / seconds, roomPerSecond, Median(loaded),
+            Worst(loaded));
+        std::printf(
+            "  raw ENet, one way: latency median %.3f ms, worst %.3f ms; burst of %d: %.0f deliveries/s, "
+            "none lost or reordered\n",
+            Median(rawLatencies), Worst(rawLatencies), rawBurst, rawPerSecond);
+        medianRatios.push_back(Median(room) / Median(rawLatencies));
+        worstRatios.push_back(Worst(room) / Worst(rawLatencies));
+        burstRatios.push_back(roomPerSecond / rawPerSecond);
+        std::printf("  room/raw ENet: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
+                    medianRatios.back(), worstRatios.back(), burstRatios.back());
     }
+    std::printf("room/raw ENet over %d rounds, no line lost or reordered:\n", rounds);
+    PrintSpread("latency median", medianRatios);
+    PrintSpread("latency worst", worstRatios);
+    PrintSpread("burst deliveries per second", burstRatios);
     for (auto& member : members)
         member->engine.Shutdown();
-    members.clear();
-
-    // 3. The yardstick: raw ENet, one way, as many deliveries.
-    const RawFigures raw = RawEnet(paced, burst * kMembers * (kMembers - 1));
-    if (!raw.ok) {
-        std::fprintf(stderr, "raw ENet: a line was lost or out of order, or the hosts did not connect\n");
-        return 1;
-    }
-    std::printf("raw ENet, one way: latency median %.3f ms, worst %.3f ms; burst of %d: %.0f deliveries/s\n",
-                raw.medianMs, raw.worstMs, burst * kMembers * (kMembers - 1), raw.deliveriesPerSecond);
-    std::printf("room/raw ENet: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
-                roomMedianMs / raw.medianMs, roomWorstMs / raw.worstMs,
-                roomDeliveriesPerSecond / raw.deliveriesPerSecond);
     return 0;
 }

@@ -44,6 +44,9 @@ constexpr std::size_t kLinksPerAddress = 4;
 // cannot keep a joiner out.
 constexpr std::size_t kMaxStrangers = 6;
 static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
+// How often the network thread looks for stale members and strangers: not on
+// every wake, which in a busy room comes with each line.
+constexpr std::chrono::milliseconds kCheckInterval{5};
 // The most rooms one search lists.
 constexpr std::size_t kMaxRooms = 256;
 
@@ -169,6 +172,7 @@ struct CPlaySession::Impl
     std::map<DPID, Member> members; // the others
     std::promise<PlayResult> joinDone;
     Clock::time_point joinDeadline;
+    Clock::time_point nextChecks;
 
     // ---- running on the network thread ----
 
@@ -190,7 +194,7 @@ struct CPlaySession::Impl
 
     ENetPeer* Connect(std::uint32_t ip, std::uint16_t port);
     void ConfigurePeer(ENetPeer* peer) const;
-    void SendOn(ENetPeer* peer, std::string message);
+    void SendOn(ENetPeer* peer, std::string_view message);
     void SendToMember(DPID id, const std::string& message);
 
     void OnConnect(ENetPeer* peer);
@@ -233,13 +237,13 @@ ENetPeer* CPlaySession::Impl::Connect(std::uint32_t ip, std::uint16_t port)
     return peer;
 }
 
-void CPlaySession::Impl::SendOn(ENetPeer* peer, std::string message)
+void CPlaySession::Impl::SendOn(ENetPeer* peer, std::string_view message)
 {
     auto link = links.find(peer);
     if (link == links.end())
         return;
     if (!link->second.connected) {
-        link->second.pending.push_back(std::move(message));
+        link->second.pending.emplace_back(message);
         return;
     }
     ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -311,7 +315,10 @@ void CPlaySession::Impl::Run()
         {
             std::lock_guard guard(lock);
             ENetEvent event;
-            while (enet_host_service(host, &event, 0) > 0) {
+            // One service reads what arrived and answers it; the events it
+            // queued are then taken without going back to the socket.
+            for (int got = enet_host_service(host, &event, 0); got > 0;
+                 got = enet_host_check_events(host, &event)) {
                 switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     OnConnect(event.peer);
@@ -338,8 +345,11 @@ void CPlaySession::Impl::Run()
             if (count > 3 && (fds[3].revents & POLLIN))
                 ReadDiscovery();
             CheckJoin();
-            CheckStaleMembers();
-            CheckStrangers();
+            if (Clock::now() >= nextChecks) {
+                CheckStaleMembers();
+                CheckStrangers();
+                nextChecks = Clock::now() + kCheckInterval;
+            }
             enet_host_flush(host);
         }
         DeliverEvents();
@@ -366,8 +376,8 @@ void CPlaySession::Impl::OnConnect(ENetPeer* peer)
         SendOn(peer, CPlayPacket::MakeHello({instance, ownId, ownName}));
     std::vector<std::string> pending;
     pending.swap(link.pending);
-    for (std::string& message : pending)
-        SendOn(peer, std::move(message));
+    for (const std::string& message : pending)
+        SendOn(peer, message);
 }
 
 void CPlaySession::Impl::OnReceive(ENetPeer* peer, std::string_view message)
@@ -529,8 +539,8 @@ void CPlaySession::Impl::OnHello(ENetPeer* peer, Link& link, std::string_view me
     known->second.peer = peer;
     std::vector<std::string> pending;
     pending.swap(known->second.pending);
-    for (std::string& waiting : pending)
-        SendOn(peer, std::move(waiting));
+    for (const std::string& waiting : pending)
+        SendOn(peer, waiting);
 }
 
 void CPlaySession::Impl::OnAnnounce(const Link& link, std::string_view message)
@@ -1035,15 +1045,22 @@ PlayResult CPlaySession::Send(DPID to, std::string_view data)
         return PlayResult::NotOpen;
     if (to != kPlayAllPlayers && !impl.members.count(to))
         return PlayResult::NoSuchPlayer;
-    impl.Post([&impl, to, message = CPlayPacket::MakeData(data)] {
-        std::lock_guard inner(impl.lock);
-        if (to != kPlayAllPlayers) {
-            impl.SendToMember(to, message);
-            return;
-        }
+    const std::string message = CPlayPacket::MakeData(data);
+    if (to != kPlayAllPlayers) {
+        impl.SendToMember(to, message);
+    } else {
         for (const auto& [id, member] : impl.members)
             impl.SendToMember(id, message);
+    }
+    // A line to idle links goes out at once from this thread. Behind lines
+    // not yet acknowledged it waits: the network thread sends what queued up
+    // together when the acknowledgements come in, so a burst goes out in
+    // full datagrams rather than one per line.
+    const bool idle = std::all_of(impl.members.begin(), impl.members.end(), [](const auto& member) {
+        return !member.second.peer || member.second.peer->reliableDataInTransit == 0;
     });
+    if (idle)
+        enet_host_flush(impl.host);
     return PlayResult::Ok;
 }
 

@@ -19,9 +19,11 @@
 // becomes host without any vote. A member that stops answering for the
 // settings' peer time-out is given up as if it had left.
 //
-// One network thread of its own does all socket work; every public function
-// may be called from any thread except from inside the events' callbacks
-// (which run on that thread). Messages from the network are checked before
+// One network thread of its own does the socket work, except that Send puts
+// a line on the links from the calling thread (under the session's lock) and
+// sends it at once when the links are idle. Every public function may be
+// called from any thread except from inside the events' callbacks (which run
+// on the network thread). Messages from the network are checked before
 // use; a malformed one is dropped and counted.
 class CPlaySession
 {

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -165,6 +166,73 @@ TEST(PlaySessionTest, LowestIdTakesOverWhenTheHostLeaves)
     EXPECT_EQ(bob.log.Next(), "from 4: hi");
     EXPECT_EQ(carol.log.Next(), "from 4: hi");
     EXPECT_EQ(carol.log.Pending(), 0u);
+}
+
+// Lines sent faster than they are acknowledged wait behind the ones in flight
+// and go out together; from several members at once, each still arrives once
+// and in the order its sender sent it.
+TEST(PlaySessionTest, BurstsFromSeveralMembersAtOnceArriveWholeAndInOrder)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.150", "bob"), PlayResult::Ok);
+    ASSERT_EQ(carol.JoinRoomAt("127.0.0.150", "carol"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+    EXPECT_EQ(alice.log.Next(), "joined 3 carol");
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+
+    constexpr int kLines = 2000;
+    std::vector<Member*> members{&alice, &bob, &carol};
+    std::vector<std::thread> senders;
+    for (Member* member : members)
+        senders.emplace_back([member] {
+            for (int k = 0; k < kLines; ++k)
+                ASSERT_EQ(member->session.Send(kPlayAllPlayers, std::to_string(k)), PlayResult::Ok);
+        });
+    for (auto& sender : senders)
+        sender.join();
+
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        std::vector<int> next(members.size() + 1, 0); // by sender id
+        for (int got = 0; got < 2 * kLines; ++got) {
+            const std::string event = members[i]->log.Next();
+            unsigned from = 0;
+            int line = -1;
+            ASSERT_EQ(std::sscanf(event.c_str(), "from %u: %d", &from, &line), 2) << event;
+            ASSERT_TRUE(from >= 1 && from <= members.size() && from != i + 1) << event;
+            ASSERT_EQ(line, next[from]++) << "member " << i + 1 << " from " << from;
+        }
+        EXPECT_EQ(members[i]->log.Pending(), 0u);
+    }
+}
+
+// A member that leaves while another thread sends: every send is either
+// taken or refused as not open, and the others hear the leave after the
+// lines it took.
+TEST(PlaySessionTest, LinesSentWhileLeavingAreTakenOrRefused)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_EQ(bob.JoinRoomAt("127.0.0.150", "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    std::atomic<int> taken{0};
+    std::thread sender([&] {
+        for (int k = 0;; ++k) {
+            const PlayResult result = bob.session.Send(kPlayAllPlayers, std::to_string(k));
+            if (result != PlayResult::Ok) {
+                EXPECT_EQ(result, PlayResult::NotOpen);
+                return;
+            }
+            taken = k + 1;
+        }
+    });
+    ASSERT_TRUE(Eventually([&] { return taken > 100; }, 10s));
+    bob.session.Leave();
+    sender.join();
+    for (int k = 0; k < taken; ++k)
+        ASSERT_EQ(alice.log.Next(), "from 2: " + std::to_string(k));
+    EXPECT_EQ(alice.log.Next(), "left 2 bob");
 }
 
 // A host in a process of its own, killed without a goodbye.
