@@ -202,10 +202,14 @@ void CBuddyGroupPage::ShowContextMenu(const QPoint& at)
     const QPoint local = m_pTree->mapFromGlobal(at);
     if (!m_pTree->rect().contains(local))
         return;
-    QTreeWidgetItem* hit = m_pTree->itemAt(m_pTree->viewport()->mapFromGlobal(at));
-    if (!hit)
+    // A press on an item makes it current; the menu key's point (near the
+    // page's corner) may hit no item, and then the menu is the selected one's.
+    if (QTreeWidgetItem* hit = m_pTree->itemAt(m_pTree->viewport()->mapFromGlobal(at)))
+        SetCurrent(hit);
+    else if (m_pTree->currentItem() && m_pTree->currentItem()->isSelected())
+        SetCurrent(m_pTree->currentItem());
+    else
         return;
-    SetCurrent(hit);
     PopUpContextMenu(at);
 }
 

@@ -353,6 +353,17 @@ TEST_F(BuddyWindowTest, PageMenusPopUpForTheRowOrItemAndTheirCommandsActOnIt)
     EXPECT_NE(FindMenuItem(groups, CBuddyGroupPage::ID_ADD_MEMBERS), nullptr);
     EXPECT_EQ(FindMenuItem(groups, CBuddyGroupPage::ID_DELETE_MEMBER), nullptr);
     groups->close();
+
+    // The menu key opens the menu of the item selected, wherever the page's
+    // corner point falls in the tree.
+    QTreeWidgetItem* bob = Groups()->FindGroup("team")->child(0);
+    tree->setCurrentItem(bob);
+    QTest::keyClick(tree, Qt::Key_Menu);
+    QMenu* member = popUp();
+    ASSERT_NE(member, nullptr);
+    EXPECT_NE(FindMenuItem(member, CBuddyGroupPage::ID_DELETE_MEMBER), nullptr);
+    EXPECT_EQ(FindMenuItem(member, CBuddyGroupPage::ID_ADD_MEMBERS), nullptr);
+    member->close();
 }
 
 // Answers set the pictures of the tab shown; a poll starts every picture afresh.
