@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
+#include "app/WindowArrangement.h"
 #include "appcore/AnswerLimiter.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/NetRecipient.h"
@@ -179,33 +180,10 @@ public:
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
 
-    // The hidden frame that carries the tray icon (set by the frame itself).
-    void SetMainFrame(CMainFrm* frame);
-
-    // Window flags: which windows stay on top and which are shown.
-    BOOL IsSendOnTop() const { return m_bSendOnTop; }
-    BOOL IsBuddyOnTop() const { return m_bBuddyOnTop; }
-    BOOL IsConfirmOnTop() const { return m_bConfirmOnTop; }
-    BOOL IsChatOnTop() const { return m_bChatOnTop; }
-    BOOL IsSendVisible() const { return m_bSendVisible; }
-    BOOL IsBuddyVisible() const { return m_bBuddyVisible; }
-    BOOL IsConfirmVisible() const { return m_bConfirmVisible; }
-    void SetSendOnTop(BOOL onTop);
-    void SetBuddyOnTop(BOOL onTop);
-    void SetConfirmOnTop(BOOL onTop);
-    void SetChatOnTop(BOOL onTop);
-    void ShowSendWindow(BOOL show);
-    void ShowBuddyWindow(BOOL show) override;
-    void ShowConfirmWindow(BOOL show) override;
-    // Shows the send window in front of the others (a second start asks for it).
-    void BringToFront();
-
-    // Where the send window stands: left and top follow its moves; its height
-    // is always the 200 pixels of the window without the attachment list.
-    CRect GetSendRect() const;
-    // The buddy and confirm windows' places as recorded last.
-    CRect GetBuddyRect() const;
-    CRect GetConfirmRect() const;
+    // Which windows stay on top and which show, and where they stand.
+    CWindowArrangement& GetArrangement() { return m_arrangement; }
+    void ShowBuddyWindow(BOOL show) override { m_arrangement.ShowBuddyWindow(show); }
+    void ShowConfirmWindow(BOOL show) override { m_arrangement.ShowConfirmWindow(show); }
 
     // Services for the other windows.
     void AddPersonToAddressBook(const CString& name, const CString& ip) override;
@@ -376,9 +354,6 @@ protected:
 private:
     // Commands, sending and the control tags' handlers: the window's own work,
     // reached from its buttons, menus and receivers.
-    CMainFrm* GetMainFrame() const { return m_pMainFrame; }
-    // Gives every window the z-order its flag asks for.
-    void ApplyTopMost();
     // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
     void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
@@ -477,8 +452,7 @@ private:
     void ClearRecipientFlags();
     void UpdateRecipientColor();
     BOOL GetLocalIP(CString& ip);
-    void CheckTrayMenuItem(UINT id, BOOL check);
-    bool HasTray() const;
+    bool HasTray() const { return m_arrangement.HasTray(); }
     void CloseFrame();
     // The send background, or a plain picture when the skin has none.
     QImage SendBackground() const;
@@ -486,18 +460,10 @@ private:
     CMessenger& m_messenger;
     CWspSettings m_settings;
 
-    // Window flags.
-    BOOL m_bSendOnTop = FALSE;
-    BOOL m_bBuddyOnTop = FALSE;
-    BOOL m_bConfirmOnTop = FALSE;
-    BOOL m_bChatOnTop = FALSE;
-    BOOL m_bSendVisible = TRUE;
-    BOOL m_bBuddyVisible = TRUE;
-    BOOL m_bConfirmVisible = TRUE;
+    CWindowArrangement m_arrangement{m_settings};
 
     // State flags.
     BOOL m_bFirstPaintDone = FALSE;
-    BOOL m_bStartHidden = FALSE;
     BOOL m_bReady = FALSE;
 
     // Where the recipient text came from and where a send goes; it also
@@ -533,8 +499,6 @@ private:
 
     // The message being written.
     CWSPMessageData m_message;
-
-    QPointer<CMainFrm> m_pMainFrame;
 
     // Sending.
     PopupPacket::Sender MakeSender() const;

@@ -143,13 +143,13 @@ void CWspDlg::OpenMultiChat()
     // Linked before it lists the members, so no arrival falls between.
     m_pDPChat->SetChatDlg(chat);
     chat->Create();
-    ApplyTopMost();
+    m_arrangement.AddChatWindow(chat);
 }
 
 void CWspDlg::ComposeInvitation(const CString& name, const CString& room)
 {
     if (!isVisible())
-        ShowSendWindow(TRUE);
+        m_arrangement.ShowSendWindow(TRUE);
     SetDlgItemText(this, IDC_TITLE, LoadString(IDS_INVITE_TITLE));
     SetDlgItemText(this, IDC_BODY, name + LoadString(IDS_INVITED_YOU) + "'" + room + "'");
     ApplyColors();

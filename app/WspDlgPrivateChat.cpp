@@ -97,9 +97,7 @@ void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
     ClosePrivateChatWindow();
     m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this, m_messenger);
     m_pPrivateChatDlg->Create();
-    // The chat windows' always-on-top flag.
-    if (m_bChatOnTop)
-        m_pPrivateChatDlg->SetTopMost(true);
+    m_arrangement.AddChatWindow(m_pPrivateChatDlg);
 }
 
 void CWspDlg::SendChatNotification(UINT message)

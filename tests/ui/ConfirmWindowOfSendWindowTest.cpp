@@ -101,18 +101,18 @@ TEST_F(ConfirmWindowOfSendWindowTest, AlwaysOnTopAndASecondStartActOnTheConfirmW
     CConfirmDlg* own = m_owner->GetConfirmDlg();
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_owner->SetConfirmOnTop(TRUE);
+    m_owner->GetArrangement().SetConfirmOnTop(TRUE);
     EXPECT_TRUE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(own->isVisible()) << "changing the stacking does not hide it";
-    m_owner->SetConfirmOnTop(FALSE);
+    m_owner->GetArrangement().SetConfirmOnTop(FALSE);
     EXPECT_FALSE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // Hidden, it comes back with the send window when a second copy starts.
-    m_owner->ShowConfirmWindow(FALSE);
+    m_owner->GetArrangement().ShowConfirmWindow(FALSE);
     EXPECT_FALSE(own->isVisible());
     m_owner->SendUserMessage(WM_WSP_BRING_TO_FRONT);
     EXPECT_TRUE(own->isVisible());
-    EXPECT_TRUE(m_owner->IsConfirmVisible());
+    EXPECT_TRUE(m_owner->GetArrangement().IsConfirmVisible());
 
     // Stored as on top, it starts on top.
     m_owner.reset();

@@ -258,7 +258,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_FALSE(FindMenuItem(menu, 32845)->isChecked());
     EXPECT_FALSE(FindMenuItem(menu, 32796)->isChecked());
     EXPECT_FALSE(FindMenuItem(menu, 32842)->isEnabled()) << "the confirm window shows already";
-    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.IsBuddyVisible());
+    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.GetArrangement().IsBuddyVisible());
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
 
     m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
@@ -635,11 +635,11 @@ TEST_F(SendCommandsTest, ChatButtonIsGreyOnlyWhileBothChatsAreBusy)
 TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachTheirHandlers)
 {
     Open();
-    m_dlg.ShowConfirmWindow(FALSE);
+    m_dlg.GetArrangement().ShowConfirmWindow(FALSE);
     QMenu* menu = RightClick(QPoint(250, 120));
     ASSERT_TRUE(FindMenuItem(menu, 32842)->isEnabled());
     Pick(menu, 32842);
-    EXPECT_TRUE(m_dlg.IsConfirmVisible());
+    EXPECT_TRUE(m_dlg.GetArrangement().IsConfirmVisible());
     EXPECT_TRUE(m_dlg.GetConfirmDlg()->isVisible());
     Pick(RightClick(QPoint(250, 120)), 32781);
     EXPECT_EQ(m_dlg.m_sends, 1);

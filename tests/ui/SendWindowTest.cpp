@@ -216,10 +216,10 @@ TEST_F(SendWindowTest, AnswersARunningCopysQuestionAndComesToTheFront)
 
     QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible()) << "the Hide button hides the window";
-    EXPECT_FALSE(dlg.IsSendVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsSendVisible());
     dlg.PostUserMessage(WM_USER + 112);
     EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
-    EXPECT_TRUE(dlg.IsSendVisible());
+    EXPECT_TRUE(dlg.GetArrangement().IsSendVisible());
 }
 
 TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
@@ -228,20 +228,20 @@ TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
     CTestWspDlg dlg;
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_FALSE(dlg.IsSendVisible());
-    EXPECT_FALSE(dlg.IsBuddyVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsSendVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsBuddyVisible());
     EXPECT_FALSE(dlg.IsTransitionRunning());
     ASSERT_EQ(m_sounds.size(), 1u);
     EXPECT_EQ(m_sounds[0], m_homeDir.Path() + "/Send.wav");
 
     // Shown later (the tray icon), it comes up at once, without the
     // transition and without the sound again.
-    dlg.ShowSendWindow(TRUE);
+    dlg.GetArrangement().ShowSendWindow(TRUE);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.IsTransitionRunning());
     EXPECT_EQ(m_sounds.size(), 1u);
-    dlg.ShowSendWindow(FALSE);
-    dlg.ShowSendWindow(TRUE);
+    dlg.GetArrangement().ShowSendWindow(FALSE);
+    dlg.GetArrangement().ShowSendWindow(TRUE);
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -253,7 +253,7 @@ TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
     ASSERT_FALSE(dlg.isVisible());
     dlg.PostUserMessage(WM_USER + 112);
     EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
-    EXPECT_TRUE(dlg.IsSendVisible()) << "the tray's toggle hides it next";
+    EXPECT_TRUE(dlg.GetArrangement().IsSendVisible()) << "the tray's toggle hides it next";
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.isVisible()) << "it stays up";
 }
@@ -369,7 +369,7 @@ TEST_F(SendWindowTest, DraggingTheBodyMovesTheWindowAndItsStoredPlace)
     ASSERT_TRUE(WaitFor([&] { return dlg.pos() == start + QPoint(40, 30); }))
         << dlg.pos().x() << "," << dlg.pos().y();
     const QPoint at = dlg.pos();
-    EXPECT_EQ(dlg.GetSendRect(), CRect(at.x(), at.y(), at.x() + 410, at.y() + 200));
+    EXPECT_EQ(dlg.GetArrangement().GetSendRect(), CRect(at.x(), at.y(), at.x() + 410, at.y() + 200));
     EXPECT_EQ(dlg.GetStampScreenRect(), CRect(at.x() + 335, at.y() + 35, at.x() + 399, at.y() + 100));
 
     // Pressing in a text field selects text, it does not move the window.
