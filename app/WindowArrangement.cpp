@@ -3,8 +3,6 @@
 #include "app/MainFrm.h"
 #include "app/WspDlg.h"
 #include "appcore/WspSettings.h"
-#include "controls/ResizingDlg.h"
-#include "platform/ui/SkinnedDialog.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,16 +33,6 @@ void CWindowArrangement::ReadFlags()
     m_bStartHidden = m_settings.m_nMinimizeCheck != 0;
 }
 
-void CWindowArrangement::SetBuddyWindow(CResizingDlg* window)
-{
-    m_pBuddy = window;
-}
-
-void CWindowArrangement::SetConfirmWindow(CResizingDlg* window)
-{
-    m_pConfirm = window;
-}
-
 void CWindowArrangement::AddChatWindow(CSkinnedDialog* window)
 {
     std::erase_if(m_chatWindows, [](const QPointer<CSkinnedDialog>& chat) { return !chat; });
@@ -63,32 +51,31 @@ void CWindowArrangement::CheckTrayMenuItem(UINT id, BOOL check)
         m_pMainFrame->CheckTrayMenuItem(id, check);
 }
 
+void CWindowArrangement::SetOnTop(BOOL& flag, UINT trayCommand, BOOL onTop)
+{
+    flag = onTop;
+    CheckTrayMenuItem(trayCommand, onTop);
+    ApplyTopMost();
+}
+
 void CWindowArrangement::SetSendOnTop(BOOL onTop)
 {
-    m_bSendOnTop = onTop;
-    CheckTrayMenuItem(CWspDlg::ID_SEND_ONTOP, onTop);
-    ApplyTopMost();
+    SetOnTop(m_bSendOnTop, CWspDlg::ID_SEND_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetBuddyOnTop(BOOL onTop)
 {
-    m_bBuddyOnTop = onTop;
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_ONTOP, onTop);
-    ApplyTopMost();
+    SetOnTop(m_bBuddyOnTop, CWspDlg::ID_BUDDY_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetConfirmOnTop(BOOL onTop)
 {
-    m_bConfirmOnTop = onTop;
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_ONTOP, onTop);
-    ApplyTopMost();
+    SetOnTop(m_bConfirmOnTop, CWspDlg::ID_CONFIRM_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetChatOnTop(BOOL onTop)
 {
-    m_bChatOnTop = onTop;
-    CheckTrayMenuItem(CWspDlg::ID_CHAT_ONTOP, onTop);
-    ApplyTopMost();
+    SetOnTop(m_bChatOnTop, CWspDlg::ID_CHAT_ONTOP, onTop);
 }
 
 void CWindowArrangement::ApplyFlags()

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "controls/ResizingDlg.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/SkinnedDialog.h"
 
 #include <QPointer>
 
 #include <vector>
 
 class CMainFrm;
-class CResizingDlg;
-class CSkinnedDialog;
 class CWspSettings;
 
 // Which of the program's windows stay on top and which are shown, and where
@@ -29,8 +29,8 @@ public:
     // they are destroyed; a chat window (private or room) takes the chat
     // windows' flag as it opens.
     void SetSendWindow(CSkinnedDialog* window) { m_pSend = window; }
-    void SetBuddyWindow(CResizingDlg* window);
-    void SetConfirmWindow(CResizingDlg* window);
+    void SetBuddyWindow(CResizingDlg* window) { m_pBuddy = window; }
+    void SetConfirmWindow(CResizingDlg* window) { m_pConfirm = window; }
     void AddChatWindow(CSkinnedDialog* window);
 
     // The hidden frame that carries the tray icon (set by the frame itself).
@@ -71,7 +71,9 @@ public:
     CRect GetConfirmRect() const;
 
 private:
-    // Gives every window the z-order its flag asks for.
+    // Stores one "always on top" flag, moves its tray check mark and gives
+    // every window the z-order its flag asks for.
+    void SetOnTop(BOOL& flag, UINT trayCommand, BOOL onTop);
     void ApplyTopMost();
     void CheckTrayMenuItem(UINT id, BOOL check);
 

@@ -9,6 +9,7 @@
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
 #include "app/TypingLimit.h"
+#include "appcore/LocalIdentity.h"
 #include "appcore/MessageBoxFiles.h"
 #include "chat/DPChatDlg.h"
 #include "chat/RoomDlg.h"
@@ -53,8 +54,6 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
-#include <sys/utsname.h>
-
 #if TW_TEST_HOOKS
 #include "app/TestControl.h"
 #endif
@@ -64,8 +63,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr std::size_t kOSNameLength = 24;
 
 // Texts of the string table.
 constexpr UINT IDS_NO_IP_ADDRESS = 1077;
@@ -455,14 +452,6 @@ void CWspDlg::FillRecipientHistory()
     m_pRecipient->setEditText(QString());
 }
 
-bool CWspDlg::IsUsableStoredAddress(const CString& address)
-{
-    // A fixed address is the only one this copy holds.
-    if (address.IsEmpty() || !IsOwnIPAddress(address))
-        return false;
-    return address.Left(4) != "127." || HasFixedOwnAddress();
-}
-
 BOOL CWspDlg::GetLocalIP(CString& ip)
 {
     const CString address = GetOwnIPAddress();
@@ -824,23 +813,6 @@ void CWspDlg::SendToBuddy(const CString& name, const CString& ip)
         m_pRecipient->setEditText(ToQString(name));
     UpdateRecipientColor();
     m_arrangement.BringToFront();
-}
-
-CString CWspDlg::GetOSName()
-{
-    utsname names{};
-    if (uname(&names) != 0)
-        return CString();
-    // The release up to its second dot: "6.1.0-18-amd64" gives "6.1".
-    CString release(names.release);
-    const int firstDot = release.Find('.');
-    if (firstDot >= 0) {
-        int end = firstDot + 1;
-        while (end < release.GetLength() && release[end] >= '0' && release[end] <= '9')
-            ++end;
-        release = release.Left(end);
-    }
-    return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
 }
 
 void CWspDlg::OnOption()

@@ -71,16 +71,6 @@ void CWspDlg::RegisterMultiChatHandlers()
     });
 }
 
-CRoomDlg* CWspDlg::GetRoomDlg() const
-{
-    return m_pRoomDlg;
-}
-
-CDPChatDlg* CWspDlg::GetDPChatDlg() const
-{
-    return m_pDPChatDlg;
-}
-
 void CWspDlg::OnMultiChat()
 {
     // One multi chat at a time: its room list or room stays as it is.

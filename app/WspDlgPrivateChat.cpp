@@ -47,21 +47,6 @@ void CWspDlg::RegisterPrivateChatHandlers()
     });
 }
 
-CPrivateChatDlg* CWspDlg::GetPrivateChatDlg() const
-{
-    return m_pPrivateChatDlg;
-}
-
-CSendChatRequestDlg* CWspDlg::GetSendChatRequestDlg() const
-{
-    return m_pSendChatRequestDlg;
-}
-
-CReceiveChatRequestDlg* CWspDlg::GetReceiveChatRequestDlg() const
-{
-    return m_pReceiveChatRequestDlg;
-}
-
 bool CWspDlg::HasPrivateChatWindow() const
 {
     return m_pPrivateChatDlg || m_pSendChatRequestDlg || m_pReceiveChatRequestDlg;

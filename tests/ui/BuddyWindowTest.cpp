@@ -94,7 +94,7 @@ protected:
         m_owner = std::make_unique<CTestWspDlg>();
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
-        ASSERT_NE(m_owner->GetBuddyDlg(), nullptr);
+        ASSERT_NE(FindTopLevel<CBuddyListDlg>(), nullptr);
         Sheet()->SetPickers(std::make_unique<CScriptedPickers>(&m_answers));
     }
     void Stop()
@@ -110,7 +110,7 @@ protected:
         Start();
     }
 
-    CBuddyListDlg* Window() const { return m_owner->GetBuddyDlg(); }
+    CBuddyListDlg* Window() const { return FindTopLevel<CBuddyListDlg>(); }
     CBuddySheet* Sheet() const { return Window()->GetSheet(); }
     CBuddyPersonPage* Persons() const { return Sheet()->GetPersonPage(); }
     CBuddyGroupPage* Groups() const { return Sheet()->GetGroupPage(); }

@@ -3,6 +3,7 @@
 // has it, the room-information checks, and the chat-room window showing each
 // line in its sender's colours with joins and leaves.
 #include "Artifacts.h"
+#include "ChatRoomTestSupport.h"
 #include "ModalDriver.h"
 
 #include "chat/DPChatDlg.h"
@@ -80,48 +81,6 @@ CString Tagged(int kind, COLORREF colour, int size, const CString& text)
     tag.SetFontColor(colour);
     tag.SetFontSize(size);
     return tag.MakeTaggedText(text);
-}
-
-std::vector<CString> Texts(const QListWidget* list)
-{
-    std::vector<CString> texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.push_back(FromQString(list->item(row)->text()));
-    return texts;
-}
-
-std::vector<CString> BoxTexts(const CScriptedPrompt& prompt)
-{
-    std::vector<CString> texts;
-    for (const auto& question : prompt.Questions())
-        if (question.kind == CScriptedPrompt::Kind::Box)
-            texts.push_back(question.text);
-    return texts;
-}
-
-CSessionInfo Session(const CString& name, DWORD current, DWORD maximum, std::uint8_t id)
-{
-    CSessionInfo session;
-    session.m_strName = name;
-    session.m_dwCurrentPlayers = current;
-    session.m_dwMaxPlayers = maximum;
-    session.m_guidInstance.bytes[0] = id;
-    return session;
-}
-
-void Type(QWidget* dialog, int id, const QString& text)
-{
-    auto* field = GetDlgItemAs<QLineEdit>(dialog, id);
-    ASSERT_NE(field, nullptr) << id;
-    field->clear();
-    QTest::keyClicks(field, text);
-}
-
-void Click(QWidget* window, int id)
-{
-    auto* button = GetDlgItemAs<QAbstractButton>(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ConfirmWindowOfSendWindowTest, TheSendWindowsConfirmWindowStartsDockedUnderItsTitleRow)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsDocked());
     EXPECT_EQ(own->GetFrameRect(), CRect(240, 50, 650, 100));
@@ -63,7 +63,7 @@ TEST_F(ConfirmWindowOfSendWindowTest, TheSendWindowsConfirmWindowStartsDockedUnd
 
 TEST_F(ConfirmWindowOfSendWindowTest, ADockedConfirmWindowFollowsTheDraggedSendWindowAndAnUndockedOneStays)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     const auto dragSendWindow = [&](QPoint by) {
         const QPoint start = m_owner->pos();
@@ -98,7 +98,7 @@ TEST_F(ConfirmWindowOfSendWindowTest, ADockedConfirmWindowFollowsTheDraggedSendW
 
 TEST_F(ConfirmWindowOfSendWindowTest, AlwaysOnTopAndASecondStartActOnTheConfirmWindowItself)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m_owner->GetArrangement().SetConfirmOnTop(TRUE);
@@ -120,6 +120,6 @@ TEST_F(ConfirmWindowOfSendWindowTest, AlwaysOnTopAndASecondStartActOnTheConfirmW
     m_owner = std::make_unique<CTestWspDlg>();
     ASSERT_TRUE(m_owner->CreateModeless());
     m_owner->FinishTransition();
-    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
-    EXPECT_TRUE(m_owner->GetConfirmDlg()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(FindTopLevel<CConfirmDlg>(), nullptr);
+    EXPECT_TRUE(FindTopLevel<CConfirmDlg>()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }

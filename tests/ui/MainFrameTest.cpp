@@ -42,7 +42,7 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
                    dlg.GetArrangement().GetSendRect().top == 220;
         }));
         // Taller than 200 (as with the attachment list): the height stored is still 200.
-        dlg.GetSettings().m_rcSend.bottom = 220 + 260;
+        As<CSkinSettings>(dlg).GetSettings().m_rcSend.bottom = 220 + 260;
         frame.OnCommand(32835); // send window on top
         frame.OnCommand(32836); // buddy window: on by default, now off
         frame.OnCommand(32838); // chat windows on top

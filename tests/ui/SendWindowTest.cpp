@@ -1,5 +1,6 @@
 #include "Artifacts.h"
 #include "SendWindowFixture.h"
+#include "appcore/LocalIdentity.h"
 
 #include "app/OpeningTransition.h"
 #include "contactscore/AddressBookFiles.h"
@@ -94,7 +95,7 @@ TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Noname");
     EXPECT_NE(name->validator(), nullptr);
-    EXPECT_EQ(dlg.GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
+    EXPECT_EQ(As<CSkinSettings>(dlg).GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
 
     // Each button shows its up cell of its strip.
     const CDib up(FromQString(kSkin + "ButtonU.bmp"));
@@ -280,7 +281,7 @@ TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStartWhileItIs
         {
             CTestWspDlg dlg;
             ASSERT_TRUE(dlg.CreateModeless());
-            EXPECT_EQ(dlg.GetOwnIP(), own) << c.quickStart << " " << c.stored;
+            EXPECT_EQ(As<CSkinSettings>(dlg).GetOwnIP(), own) << c.quickStart << " " << c.stored;
         }
         EXPECT_EQ(ReadSetting("Misc", "LocalIP"), c.stays) << c.quickStart << " " << c.stored;
     }
@@ -386,8 +387,8 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     CTestWspDlg dlg;
     ASSERT_TRUE(dlg.CreateModeless());
     dlg.FinishTransition();
-    dlg.SendToBuddy("Mina", "10.1.2.3");
-    dlg.SendToBuddy("Mina", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Mina", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Mina", "10.1.2.3");
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     ASSERT_EQ(persons.size(), 1u);
@@ -395,15 +396,15 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     EXPECT_EQ(persons[0].GetIP(), "10.1.2.3");
     EXPECT_EQ(persons[0].sendKind, kSendByIP);
     EXPECT_EQ(persons[0].checkIP, 1);
-    ASSERT_EQ(dlg.GetBuddySelection().size(), 1u);
-    EXPECT_EQ(dlg.GetBuddySelection()[0].GetIP(), "10.1.2.3");
-    EXPECT_TRUE(dlg.IsBuddySelected());
+    ASSERT_EQ(dlg.GetRecipients().GetBuddySelection().size(), 1u);
+    EXPECT_EQ(dlg.GetRecipients().GetBuddySelection()[0].GetIP(), "10.1.2.3");
+    EXPECT_TRUE(dlg.GetRecipients().IsBuddySelected());
     auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
     EXPECT_EQ(recipient->currentText(), "Mina");
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 255));
     // Typing a recipient forgets where the old one came from.
     QTest::keyClick(recipient->lineEdit(), Qt::Key_Backspace);
-    EXPECT_FALSE(dlg.IsBuddySelected());
+    EXPECT_FALSE(dlg.GetRecipients().IsBuddySelected());
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
@@ -416,7 +417,7 @@ TEST_F(SendWindowTest, ANewMemberIsAddedToTheAddressBookOnlyWhenItsNameAndAddres
         {"Mino", "10.1.2.3"}, {"Mina", "10.1.2.3"},
     };
     for (const auto& [name, ip] : added)
-        dlg.AddPersonToAddressBook(name, ip);
+        As<CMessageDraft>(dlg).AddPersonToAddressBook(name, ip);
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     std::vector<std::pair<CString, CString>> held;
@@ -436,7 +437,7 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
     auto* recipient = GetDlgItemAs<CNewComboBox>(&dlg, CWspDlg::IDC_RECIPIENT);
     ASSERT_TRUE(name && recipient);
     EXPECT_EQ(name->text(), "Christopher Alexander");
-    dlg.SendToBuddy("Maximilian Mustermann", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Maximilian Mustermann", "10.1.2.3");
     EXPECT_EQ(recipient->currentText(), "Maximilian Mustermann");
 
     for (QLineEdit* edit : {name, recipient->lineEdit()}) {
@@ -464,7 +465,7 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
 
 TEST(OSNameTest, NamesTheSystemAndItsRelease)
 {
-    const CString name = CWspDlg::GetOSName();
+    const CString name = GetOSName();
     EXPECT_EQ(name.Left(6), "Linux ");
     EXPECT_LE(name.GetLength(), 24);
     EXPECT_GT(name.GetLength(), 6);
@@ -495,10 +496,10 @@ TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
         info.title = "Red";
         info.directory = "Red/";
         info.check = RGB(1, 2, 3);
-        dlg.ChangeSkin(skinFile, info);
+        As<CSkinSettings>(dlg).ChangeSkin(skinFile, info);
 
         EXPECT_EQ(GetDlgItem(&dlg, 199)->geometry(), QRect(230, 80, 100, 30));
-        EXPECT_EQ(dlg.GetSkin().GetCheckColor(), RGB(1, 2, 3));
+        EXPECT_EQ(As<CSkinSettings>(dlg).GetSkin().GetCheckColor(), RGB(1, 2, 3));
         EXPECT_EQ(QColor(Grab(&dlg).pixel(260, 150)), QColor(200, 30, 30));
         EXPECT_TRUE(static_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 123))->IsPlaying());
         EXPECT_EQ(ReadSetting("Skin", "Version"), "3.0");
