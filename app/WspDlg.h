@@ -75,7 +75,9 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // protocol endpoint: it sends through the messenger's commands and shows its
 // events (the received window, receipt lines, file progress, the private-chat
 // windows). Start-up runs it with DoModal; the hidden frame owns the tray icon
-// and reads and changes the window flags kept here.
+// and reads and changes the window flags in the window's arrangement
+// (GetArrangement). The other windows reach it through its role interfaces
+// (services/), which it implements privately.
 class CWspDlg : public CSkinnedDialog,
                 public CSkinSettings,
                 public CMessageDraft,

@@ -101,17 +101,7 @@ protected:
     {
         m_room = new CRoomDlg(&m_owner, &m_settings, &m_idle);
         ASSERT_TRUE(m_room->IsWindow());
-        m_room->PostUserMessage(
-            MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
-                                                                            Session("Night owls", 1, 4, 2)}));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 2; }));
-        // The players of the first room, selected; one of the second comes late.
-        for (const char* name : {"Bo", "Ann"})
-            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name), 0));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Owl"), 1));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Ann"), 0));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetPlayerList()->count() == 2; }));
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(FillRoomList(m_room));
     }
 
     // A chat-room window of Ann in "Lunch" over engine.

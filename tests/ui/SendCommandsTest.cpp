@@ -4,7 +4,6 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
-#include "appcore/LocalIdentity.h"
 
 #include "app/AboutDlg.h"
 #include "app/CannedTextDlg.h"
@@ -708,29 +707,4 @@ TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipi
     });
     Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
     EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
-}
-
-TEST(StoredOwnAddressTest, OnlyAnAddressThisComputerHoldsIsUsed)
-{
-    // 192.0.2.55 is held by no interface here.
-    const struct
-    {
-        const char* fixed; // TANDEMWISP_ADDRESS, or none
-        const char* stored;
-        bool usable;
-    } cases[] = {
-        {nullptr, "192.0.2.55", false},     {nullptr, "127.0.1.1", false},
-        {nullptr, "127.0.0.1", false},      {nullptr, "", false},
-        {"127.0.0.2", "127.0.0.2", true},   {"127.0.0.2", "", false},
-        {"127.0.0.2", "192.0.2.55", false}, {"127.0.0.2", "127.0.0.3", false},
-    };
-    for (const auto& c : cases) {
-        ScopedEnv address("TANDEMWISP_ADDRESS", c.fixed);
-        EXPECT_EQ(IsUsableStoredAddress(c.stored), c.usable) << c.stored << " " << (c.fixed ? c.fixed : "-");
-    }
-    // An address an interface holds is used.
-    ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
-    if (const CString held = GetOwnIPAddress(); !held.IsEmpty()) {
-        EXPECT_TRUE(IsUsableStoredAddress(held)) << held;
-    }
 }

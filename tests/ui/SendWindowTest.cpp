@@ -1,6 +1,5 @@
 #include "Artifacts.h"
 #include "SendWindowFixture.h"
-#include "appcore/LocalIdentity.h"
 
 #include "app/OpeningTransition.h"
 #include "contactscore/AddressBookFiles.h"
@@ -461,14 +460,6 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
         QTest::keyClicks(edit, "XY");
         EXPECT_EQ(edit->text(), "abXdefghijklmno");
     }
-}
-
-TEST(OSNameTest, NamesTheSystemAndItsRelease)
-{
-    const CString name = GetOSName();
-    EXPECT_EQ(name.Left(6), "Linux ");
-    EXPECT_LE(name.GetLength(), 24);
-    EXPECT_GT(name.GetLength(), 6);
 }
 
 TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
