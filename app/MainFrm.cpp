@@ -47,11 +47,12 @@ void CMainFrm::AppendTrayCommands(QMenu* menu) const
 {
     menu->addSeparator();
     QMenu* onTop = AppendOnTopMenu(menu);
+    const CWindowArrangement& windows = m_pSendWindow->GetArrangement();
     const std::pair<UINT, BOOL> checks[] = {
-        {CWspDlg::ID_SEND_ONTOP, m_pSendWindow->IsSendOnTop()},
-        {CWspDlg::ID_BUDDY_ONTOP, m_pSendWindow->IsBuddyOnTop()},
-        {CWspDlg::ID_CONFIRM_ONTOP, m_pSendWindow->IsConfirmOnTop()},
-        {CWspDlg::ID_CHAT_ONTOP, m_pSendWindow->IsChatOnTop()},
+        {CWspDlg::ID_SEND_ONTOP, windows.IsSendOnTop()},
+        {CWspDlg::ID_BUDDY_ONTOP, windows.IsBuddyOnTop()},
+        {CWspDlg::ID_CONFIRM_ONTOP, windows.IsConfirmOnTop()},
+        {CWspDlg::ID_CHAT_ONTOP, windows.IsChatOnTop()},
     };
     for (const auto& [commandId, checked] : checks) {
         if (QAction* item = FindMenuItem(onTop, commandId)) {
@@ -80,23 +81,24 @@ BOOL CMainFrm::LoadFrame()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The tray icon receives its own clicks; this answer is all the frame does.
     OnMessage(WM_TRAY_NOTIFY, [](const CUserMessage&) { return LRESULT(1); });
-    m_pSendWindow->SetMainFrame(this);
+    m_pSendWindow->GetArrangement().SetMainFrame(this);
     m_tray.SetCommandHandler([this](UINT commandId) { OnCommand(commandId); });
     if (!m_tray.Create(nullptr, WM_TRAY_NOTIFY, LoadString(IDS_TRAY_TIP), LoadProgramIcon(), IDR_TRAYMENU)) {
         // No tray on this desktop: the program runs without the icon, and
         // its send window shows, since nothing else could bring it up.
-        m_pSendWindow->ShowSendWindow(TRUE);
+        m_pSendWindow->GetArrangement().ShowSendWindow(TRUE);
         return TRUE;
     }
     m_tray.SetMainWindow(m_pSendWindow);
     m_tray.SetMenuDefaultItem(CWspDlg::ID_SEND_VISIBLE, FALSE);
-    CheckTrayMenuItem(CWspDlg::ID_SEND_ONTOP, m_pSendWindow->IsSendOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_ONTOP, m_pSendWindow->IsBuddyOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_ONTOP, m_pSendWindow->IsConfirmOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_CHAT_ONTOP, m_pSendWindow->IsChatOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, m_pSendWindow->IsSendVisible());
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, m_pSendWindow->IsBuddyVisible());
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, m_pSendWindow->IsConfirmVisible());
+    const CWindowArrangement& windows = m_pSendWindow->GetArrangement();
+    CheckTrayMenuItem(CWspDlg::ID_SEND_ONTOP, windows.IsSendOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_BUDDY_ONTOP, windows.IsBuddyOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_ONTOP, windows.IsConfirmOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_CHAT_ONTOP, windows.IsChatOnTop());
+    CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, windows.IsSendVisible());
+    CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, windows.IsBuddyVisible());
+    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, windows.IsConfirmVisible());
     return TRUE;
 }
 
@@ -107,7 +109,7 @@ void CMainFrm::CheckTrayMenuItem(UINT commandId, BOOL check)
 
 void CMainFrm::OnCommand(UINT commandId)
 {
-    CWspDlg& send = *m_pSendWindow;
+    CWindowArrangement& windows = m_pSendWindow->GetArrangement();
     switch (commandId) {
     case ID_APP_EXIT:
         OnAppExit();
@@ -116,34 +118,34 @@ void CMainFrm::OnCommand(UINT commandId)
         if (m_onAbout)
             m_onAbout();
         else
-            send.OnAbout();
+            m_pSendWindow->OnCommand(CWspDlg::ID_ABOUT);
         break;
     case ID_SHOW:
-        send.ShowSendWindow(TRUE);
+        windows.ShowSendWindow(TRUE);
         break;
     case ID_OPTION:
-        send.OnOption();
+        m_pSendWindow->OnCommand(CWspDlg::ID_OPTIONS);
         break;
     case CWspDlg::ID_SEND_VISIBLE:
-        send.ShowSendWindow(!send.IsSendVisible());
+        windows.ShowSendWindow(!windows.IsSendVisible());
         break;
     case CWspDlg::ID_BUDDY_VISIBLE:
-        send.ShowBuddyWindow(!send.IsBuddyVisible());
+        windows.ShowBuddyWindow(!windows.IsBuddyVisible());
         break;
     case CWspDlg::ID_CONFIRM_VISIBLE:
-        send.ShowConfirmWindow(!send.IsConfirmVisible());
+        windows.ShowConfirmWindow(!windows.IsConfirmVisible());
         break;
     case CWspDlg::ID_SEND_ONTOP:
-        send.SetSendOnTop(!send.IsSendOnTop());
+        windows.SetSendOnTop(!windows.IsSendOnTop());
         break;
     case CWspDlg::ID_BUDDY_ONTOP:
-        send.SetBuddyOnTop(!send.IsBuddyOnTop());
+        windows.SetBuddyOnTop(!windows.IsBuddyOnTop());
         break;
     case CWspDlg::ID_CONFIRM_ONTOP:
-        send.SetConfirmOnTop(!send.IsConfirmOnTop());
+        windows.SetConfirmOnTop(!windows.IsConfirmOnTop());
         break;
     case CWspDlg::ID_CHAT_ONTOP:
-        send.SetChatOnTop(!send.IsChatOnTop());
+        windows.SetChatOnTop(!windows.IsChatOnTop());
         break;
     default:
         break;
@@ -152,23 +154,24 @@ void CMainFrm::OnCommand(UINT commandId)
 
 void CMainFrm::OnAppExit()
 {
-    const CRect send = m_pSendWindow->GetSendRect();
-    const CRect buddy = m_pSendWindow->GetBuddyRect();
-    const CRect confirm = m_pSendWindow->GetConfirmRect();
+    const CWindowArrangement& windows = m_pSendWindow->GetArrangement();
+    const CRect send = windows.GetSendRect();
+    const CRect buddy = windows.GetBuddyRect();
+    const CRect confirm = windows.GetConfirmRect();
     CWspSettings::WindowState state;
     // The send window's height is always stored as 200, its size without
     // the attachment list.
     state.send = {send.left, send.top, send.right, send.top + CWspDlg::kHeight};
     state.buddy = {buddy.left, buddy.top, buddy.right, buddy.bottom};
     state.confirm = {confirm.left, confirm.top, confirm.right, confirm.bottom};
-    state.sendOnTop = m_pSendWindow->IsSendOnTop();
-    state.buddyOnTop = m_pSendWindow->IsBuddyOnTop();
-    state.confirmOnTop = m_pSendWindow->IsConfirmOnTop();
-    state.chatOnTop = m_pSendWindow->IsChatOnTop();
-    state.sendVisible = m_pSendWindow->IsSendVisible();
-    state.buddyVisible = m_pSendWindow->IsBuddyVisible();
-    state.confirmVisible = m_pSendWindow->IsConfirmVisible();
-    const bool written = m_pSendWindow->GetSettings().SaveWindowState(state);
+    state.sendOnTop = windows.IsSendOnTop();
+    state.buddyOnTop = windows.IsBuddyOnTop();
+    state.confirmOnTop = windows.IsConfirmOnTop();
+    state.chatOnTop = windows.IsChatOnTop();
+    state.sendVisible = windows.IsSendVisible();
+    state.buddyVisible = windows.IsBuddyVisible();
+    state.confirmVisible = windows.IsConfirmVisible();
+    const bool written = static_cast<CSkinSettings&>(*m_pSendWindow).GetSettings().SaveWindowState(state);
     if (!written)
         AfxMessageBox("The window positions could not be saved in " + CWspSettings::GetSettingsPath() + ".",
                       MB_OK | MB_ICONEXCLAMATION);

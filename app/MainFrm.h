@@ -12,8 +12,8 @@ class CWspDlg;
 class QMenu;
 
 // The program's hidden main window: never shown, it carries the tray icon and
-// its menu. Tray commands go to the send window, which keeps which windows are
-// shown and which stay on top; "&Close" writes the window positions and those
+// its menu. Tray commands go to the send window's arrangement, which keeps
+// which windows are shown and which stay on top; "&Close" writes the window positions and those
 // flags to the settings file and ends the program.
 //
 // Where the desktop has no tray, the frame still loads: the program runs

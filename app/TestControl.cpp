@@ -160,7 +160,16 @@ private:
 };
 
 // The widgets of the send window and the windows it opened, as the user
-// finds them: by control id, or as the windows it owns.
+// finds them: by control id, or among the windows on the screen.
+
+// The open window of type T, shown or hidden; none once it is closed.
+template <typename T> T* OpenWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(widget); window && window->IsWindow())
+            return window;
+    return nullptr;
+}
 
 QTextEdit* TitleField(const CWspDlg& w)
 {
@@ -182,9 +191,9 @@ CFileProgressDlg* FileProgressWindow(const CWspDlg& w)
     return w.findChild<CFileProgressDlg*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-CBuddySheet* BuddySheet(const CWspDlg& w)
+CBuddySheet* BuddySheet()
 {
-    CBuddyListDlg* window = w.GetBuddyDlg();
+    CBuddyListDlg* window = OpenWindow<CBuddyListDlg>();
     return window ? window->GetSheet() : nullptr;
 }
 
@@ -249,7 +258,7 @@ void PickNetworkComputers(CWspDlg& w, const CString& names)
         computers.AddTail(names.Mid(start, comma - start));
         start = comma + 1;
     }
-    w.SetNetworkRecipients(computers);
+    static_cast<CMessageDraft&>(w).SetNetworkRecipients(computers);
 }
 
 // A password locks the next message; none takes the lock off.
@@ -323,7 +332,7 @@ void ProbeClick(CWspDlg& w, const CString& id)
 // e-mail address, changed together.
 void SaveOptions(CWspDlg& w, const CString& company)
 {
-    CWspSettings& settings = w.GetSettings();
+    CWspSettings& settings = static_cast<CSkinSettings&>(w).GetSettings();
     settings.m_strCompany = company;
     settings.m_strEMail = company + "@example.org";
     Print((settings.SaveSettings() ? "options saved " : "options failed ") + OneLine(company));
@@ -447,18 +456,18 @@ void FillModalAddress(CWspDlg&, const CString& address)
 
 // The received window.
 
-void RevealPrivate(CWspDlg& w, const CString&)
+void RevealPrivate(CWspDlg&, const CString&)
 {
-    if (CReceiveMessageDlg* received = w.GetReceiveDlg())
+    if (CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>())
         received->OnShowPrivate();
 }
 
 // The message shown, as its Delete button does; "delete all" deletes until
 // the window closes.
-void DeleteShown(CWspDlg& w, const CString& argument)
+void DeleteShown(CWspDlg&, const CString& argument)
 {
     do {
-        CReceiveMessageDlg* received = w.GetReceiveDlg();
+        CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>();
         if (!received)
             break;
         received->OnDelete();
@@ -470,7 +479,7 @@ void DeleteShown(CWspDlg& w, const CString& argument)
 // the box files and gone from the list.
 void StoreShown(CWspDlg& w, const CString&)
 {
-    CReceiveMessageDlg* received = w.GetReceiveDlg();
+    CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>();
     if (!received)
         return;
     CReceivedList& list = w.GetMessenger().GetReceivedList();
@@ -487,9 +496,9 @@ void DeleteAll(CWspDlg& w, const CString&)
     CReceivedList& list = w.GetMessenger().GetReceivedList();
     int deleted = 0;
     // The newest is shown, so each Delete takes the last of the list.
-    while (w.GetReceiveDlg() && !list.IsEmpty()) {
+    while (OpenWindow<CReceiveMessageDlg>() && !list.IsEmpty()) {
         const int before = list.GetCount();
-        w.GetReceiveDlg()->OnDelete();
+        OpenWindow<CReceiveMessageDlg>()->OnDelete();
         if (list.GetCount() >= before)
             break;
         ++deleted;
@@ -498,9 +507,9 @@ void DeleteAll(CWspDlg& w, const CString&)
 }
 
 // Its close box: the window hides, its messages stay.
-void CloseReceived(CWspDlg& w, const CString&)
+void CloseReceived(CWspDlg&, const CString&)
 {
-    if (CReceiveMessageDlg* received = w.GetReceiveDlg())
+    if (CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>())
         received->close();
 }
 
@@ -508,7 +517,7 @@ void CloseReceived(CWspDlg& w, const CString&)
 // confirmed: the message stays with what arrived.
 void StopReception(CWspDlg& w, const CString&)
 {
-    CReceiveMessageDlg* received = w.GetReceiveDlg();
+    CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>();
     if (const CWSPMessageData* record = received ? received->GetMessage() : nullptr)
         w.GetMessenger().StopFileReception(record->GetMessageId());
 }
@@ -526,33 +535,33 @@ void StopFileSend(CWspDlg& w, const CString&)
 void RequestChat(CWspDlg& w, const CString& argument)
 {
     const auto [name, ip] = SplitAtBar(argument);
-    w.RequestPrivateChat(name, ip);
+    static_cast<CChatServices&>(w).RequestPrivateChat(name, ip);
 }
 
-void StopChatRequest(CWspDlg& w, const CString&)
+void StopChatRequest(CWspDlg&, const CString&)
 {
-    ClickButton(w.GetSendChatRequestDlg(), CSendChatRequestDlg::IDC_STOP);
+    ClickButton(OpenWindow<CSendChatRequestDlg>(), CSendChatRequestDlg::IDC_STOP);
 }
 
-void AcceptChat(CWspDlg& w, const CString&)
+void AcceptChat(CWspDlg&, const CString&)
 {
-    ClickButton(w.GetReceiveChatRequestDlg(), CReceiveChatRequestDlg::IDC_ACCEPT);
+    ClickButton(OpenWindow<CReceiveChatRequestDlg>(), CReceiveChatRequestDlg::IDC_ACCEPT);
 }
 
-void RejectChat(CWspDlg& w, const CString&)
+void RejectChat(CWspDlg&, const CString&)
 {
-    ClickButton(w.GetReceiveChatRequestDlg(), CReceiveChatRequestDlg::IDC_REJECT);
+    ClickButton(OpenWindow<CReceiveChatRequestDlg>(), CReceiveChatRequestDlg::IDC_REJECT);
 }
 
-void CloseChat(CWspDlg& w, const CString&)
+void CloseChat(CWspDlg&, const CString&)
 {
-    ClickButton(w.GetPrivateChatDlg(), CResizingDlg::kCloseButtonId);
+    ClickButton(OpenWindow<CPrivateChatDlg>(), CResizingDlg::kCloseButtonId);
 }
 
 // Types the line into the chat's input line and presses Return.
-void SayInChat(CWspDlg& w, const CString& text)
+void SayInChat(CWspDlg&, const CString& text)
 {
-    if (CPrivateChatDlg* chat = w.GetPrivateChatDlg()) {
+    if (CPrivateChatDlg* chat = OpenWindow<CPrivateChatDlg>()) {
         chat->GetInput()->setText(ToQString(text));
         PressKey(chat->GetInput(), Qt::Key_Return);
     }
@@ -562,73 +571,73 @@ void SayInChat(CWspDlg& w, const CString& text)
 
 void StartMultiChat(CWspDlg& w, const CString&)
 {
-    w.OnMultiChat();
+    w.OnCommand(CWspDlg::ID_MULTI_CHAT);
 }
 
-void SelectRoom(CWspDlg& w, const CString& row)
+void SelectRoom(CWspDlg&, const CString& row)
 {
-    if (CRoomDlg* room = w.GetRoomDlg())
+    if (CRoomDlg* room = OpenWindow<CRoomDlg>())
         room->GetRoomList()->setCurrentItem(room->GetRoomList()->topLevelItem(std::atoi(row.c_str())));
 }
 
-void JoinRoom(CWspDlg& w, const CString&)
+void JoinRoom(CWspDlg&, const CString&)
 {
-    if (CRoomDlg* room = w.GetRoomDlg())
+    if (CRoomDlg* room = OpenWindow<CRoomDlg>())
         room->OnJoin();
 }
 
-void MakeRoom(CWspDlg& w, const CString&)
+void MakeRoom(CWspDlg&, const CString&)
 {
-    if (CRoomDlg* room = w.GetRoomDlg())
+    if (CRoomDlg* room = OpenWindow<CRoomDlg>())
         room->OnMake();
 }
 
 // "R G B": the colour of the user's next lines.
-void ChooseRoomColour(CWspDlg& w, const CString& colour)
+void ChooseRoomColour(CWspDlg&, const CString& colour)
 {
     int red = 0;
     int green = 0;
     int blue = 0;
-    if (CDPChatDlg* chat = w.GetDPChatDlg();
+    if (CDPChatDlg* chat = OpenWindow<CDPChatDlg>();
         chat && std::sscanf(colour.c_str(), "%d %d %d", &red, &green, &blue) == 3)
         chat->SetFontColour(RGB(red, green, blue));
 }
 
 // Typed into the input line and sent with Enter.
-void SayInRoom(CWspDlg& w, const CString& text)
+void SayInRoom(CWspDlg&, const CString& text)
 {
-    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+    if (CDPChatDlg* chat = OpenWindow<CDPChatDlg>()) {
         chat->GetInput()->setText(ToQString(text));
         PressKey(chat->GetInput(), Qt::Key_Return);
     }
 }
 
-void CloseRoom(CWspDlg& w, const CString&)
+void CloseRoom(CWspDlg&, const CString&)
 {
-    if (CDPChatDlg* chat = w.GetDPChatDlg())
+    if (CDPChatDlg* chat = OpenWindow<CDPChatDlg>())
         chat->OnCloseButton();
 }
 
 // The buddy window; each command says "control no buddy window" without it.
 
 // "NAME|IP"; "buddy added NAME" once the buddy is in the person file.
-void AddBuddy(CWspDlg& w, const CString& argument)
+void AddBuddy(CWspDlg&, const CString& argument)
 {
-    CBuddySheet* sheet = BuddySheet(w);
+    CBuddySheet* sheet = BuddySheet();
     if (!sheet) {
         Print("control no buddy window");
         return;
     }
     const auto [name, ip] = SplitAtBar(argument);
-    w.GetBuddyDlg()->AddMember(name, ip);
+    OpenWindow<CBuddyListDlg>()->AddMember(name, ip);
     if (sheet->GetBuddyList().Contains(name, ip))
         Print("buddy added " + name);
 }
 
 // "GROUP|MEMBER,IP;MEMBER,IP...".
-void AddBuddyGroup(CWspDlg& w, const CString& argument)
+void AddBuddyGroup(CWspDlg&, const CString& argument)
 {
-    if (!BuddySheet(w)) {
+    if (!BuddySheet()) {
         Print("control no buddy window");
         return;
     }
@@ -643,21 +652,21 @@ void AddBuddyGroup(CWspDlg& w, const CString& argument)
         picks.push_back({pick.Left(comma), pick.Mid(comma + 1)});
         start = end + 1;
     }
-    w.GetBuddyDlg()->AddGroup(group, picks);
+    OpenWindow<CBuddyListDlg>()->AddGroup(group, picks);
 }
 
-void SelectBuddyTab(CWspDlg& w, const CString& tab)
+void SelectBuddyTab(CWspDlg&, const CString& tab)
 {
-    if (CBuddySheet* sheet = BuddySheet(w))
+    if (CBuddySheet* sheet = BuddySheet())
         sheet->SelectTab(std::atoi(tab.c_str()));
     else
         Print("control no buddy window");
 }
 
 // Send 'To' on the row of the person NAME.
-void SendToBuddyPerson(CWspDlg& w, const CString& name)
+void SendToBuddyPerson(CWspDlg&, const CString& name)
 {
-    CBuddySheet* sheet = BuddySheet(w);
+    CBuddySheet* sheet = BuddySheet();
     if (!sheet) {
         Print("control no buddy window");
         return;
@@ -672,9 +681,9 @@ void SendToBuddyPerson(CWspDlg& w, const CString& name)
 }
 
 // "GROUP|NAME": Send 'To' on that member of the group.
-void SendToBuddyMember(CWspDlg& w, const CString& argument)
+void SendToBuddyMember(CWspDlg&, const CString& argument)
 {
-    CBuddySheet* sheet = BuddySheet(w);
+    CBuddySheet* sheet = BuddySheet();
     if (!sheet) {
         Print("control no buddy window");
         return;
@@ -706,9 +715,9 @@ void PrintCount(CWspDlg& w, const CString&)
     Print(StringFormat("count %d", w.GetMessenger().GetReceivedList().GetCount()));
 }
 
-void DumpBuddies(const CWspDlg& w)
+void DumpBuddies()
 {
-    CBuddyListDlg* window = w.GetBuddyDlg();
+    CBuddyListDlg* window = OpenWindow<CBuddyListDlg>();
     CBuddySheet* sheet = window ? window->GetSheet() : nullptr;
     if (!sheet)
         return;
@@ -778,7 +787,7 @@ void Dump(CWspDlg& w, const CString&)
                                progress->GetPos(row)) +
                   progress->GetAddress(row));
     }
-    if (CReceiveMessageDlg* dialog = w.GetReceiveDlg()) {
+    if (CReceiveMessageDlg* dialog = OpenWindow<CReceiveMessageDlg>()) {
         Print(StringFormat("window visible=%d", dialog->isVisible() ? 1 : 0));
         Print("shown title=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_TITLE));
         Print("shown body=" + DescribeEdit(dialog, CReceiveMessageDlg::IDC_BODY));
@@ -788,19 +797,19 @@ void Dump(CWspDlg& w, const CString&)
         if (QTreeWidget* files = dialog->GetFileList())
             Print(StringFormat("filearea list=%d", files->topLevelItemCount()));
     }
-    if (CConfirmDlg* confirm = w.GetConfirmDlg()) {
+    if (CConfirmDlg* confirm = OpenWindow<CConfirmDlg>()) {
         for (int row = 0; row < confirm->GetItemCount(); ++row)
             Print("confirm " + confirm->GetItemText(row));
     }
     Print(StringFormat("chat busy=%d", m.IsPrivateChatBusy() ? 1 : 0));
-    if (CSendChatRequestDlg* calling = w.GetSendChatRequestDlg())
+    if (CSendChatRequestDlg* calling = OpenWindow<CSendChatRequestDlg>())
         Print("chatrequest out " + calling->GetName() + "|" + calling->GetAddress() + "|" +
               GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT));
-    if (CReceiveChatRequestDlg* called = w.GetReceiveChatRequestDlg())
+    if (CReceiveChatRequestDlg* called = OpenWindow<CReceiveChatRequestDlg>())
         Print("chatrequest in " + called->GetName() + "|" + called->GetAddress() + "|" +
               GetDlgItemText(called, CChatRequestDlg::IDC_TEXT) +
               StringFormat("|ringing=%d", called->IsRinging() ? 1 : 0));
-    if (CPrivateChatDlg* chat = w.GetPrivateChatDlg()) {
+    if (CPrivateChatDlg* chat = OpenWindow<CPrivateChatDlg>()) {
         Print("chatwindow " + chat->GetPeerName() + "|" + chat->GetPeerAddress() +
               StringFormat("|dropped=%d", chat->GetDroppedCount()));
         for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
@@ -808,8 +817,8 @@ void Dump(CWspDlg& w, const CString&)
             if (!block.text().isEmpty())
                 Print("chatline " + OneLine(FromQString(block.text())));
     }
-    DumpBuddies(w);
-    if (CRoomDlg* room = w.GetRoomDlg()) {
+    DumpBuddies();
+    if (CRoomDlg* room = OpenWindow<CRoomDlg>()) {
         Print("roomlist open");
         const QTreeWidget* rooms = room->GetRoomList();
         for (int row = 0; row < rooms->topLevelItemCount(); ++row) {
@@ -820,7 +829,7 @@ void Dump(CWspDlg& w, const CString&)
         for (int row = 0; row < room->GetPlayerList()->count(); ++row)
             Print("player " + FromQString(room->GetPlayerList()->item(row)->text().trimmed()));
     }
-    if (CDPChatDlg* chat = w.GetDPChatDlg()) {
+    if (CDPChatDlg* chat = OpenWindow<CDPChatDlg>()) {
         Print("chatroom room=" + chat->GetRoomName() + "|nick=" + chat->GetNickName() +
               StringFormat("|host=%d", w.GetDPChat() && w.GetDPChat()->IsHost() ? 1 : 0));
         for (int row = 0; row < chat->GetMembers()->count(); ++row)
@@ -959,7 +968,7 @@ CTestControl::CTestControl(CWspDlg* window, int fd) : QObject(window), m_pWindow
     m_pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
     // Each receipt line as it lands, with the time, for the round-trip benchmark.
-    if (CConfirmDlg* confirm = window->GetConfirmDlg(); confirm && confirm->GetList())
+    if (CConfirmDlg* confirm = OpenWindow<CConfirmDlg>(); confirm && confirm->GetList())
         connect(confirm->GetList()->model(), &QAbstractItemModel::rowsInserted, this,
                 [] { Print(StringFormat("event confirm %lld", MonotonicNanoseconds())); });
 }

@@ -9,6 +9,7 @@
 #include "app/OptionSheet.h"
 #include "app/ProgramIcon.h"
 #include "app/TypingLimit.h"
+#include "appcore/LocalIdentity.h"
 #include "appcore/MessageBoxFiles.h"
 #include "chat/DPChatDlg.h"
 #include "chat/RoomDlg.h"
@@ -53,8 +54,6 @@
 #include <QTextCursor>
 #include <QTreeWidget>
 
-#include <sys/utsname.h>
-
 #if TW_TEST_HOOKS
 #include "app/TestControl.h"
 #endif
@@ -64,8 +63,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr std::size_t kOSNameLength = 24;
 
 // Texts of the string table.
 constexpr UINT IDS_NO_IP_ADDRESS = 1077;
@@ -109,21 +106,16 @@ CWspDlg::CWspDlg(CMessenger& messenger, QWidget* parent) : CSkinnedDialog(parent
     setFixedSize(kWidth, kHeight);
     InitProgramDirectory();
     m_settings.LoadSettings();
-    m_bSendOnTop = m_settings.m_nSendAlwaysOnTop != 0;
-    m_bBuddyOnTop = m_settings.m_nBuddyAlwaysOnTop != 0;
-    m_bConfirmOnTop = m_settings.m_nConfirmAlwaysOnTop != 0;
-    m_bChatOnTop = m_settings.m_nChatAlwaysOnTop != 0;
-    m_bBuddyVisible = m_settings.m_nBuddyVisible != 0;
-    m_bConfirmVisible = m_settings.m_nConfirmVisible != 0;
+    m_arrangement.ReadFlags();
+    m_arrangement.SetSendWindow(this);
     // The system name is kept for the peers that ask; no system here needs
     // the 3-D border switched off.
     m_strOSName = GetOSName();
-    m_bStartHidden = m_settings.m_nMinimizeCheck != 0;
     m_skin.Load(m_settings.m_strSkinFileName, m_settings.m_strSkinDirectory);
 
     OnMessage(WM_WSP_ARE_YOU_RUNNING, [](const CUserMessage&) { return kRunningAnswer; });
     OnMessage(WM_WSP_BRING_TO_FRONT, [this](const CUserMessage&) {
-        BringToFront();
+        m_arrangement.BringToFront();
         return LRESULT(0);
     });
     OnMessage(WM_RECEIVE_WINDOW_CLOSED, [this](const CUserMessage&) {
@@ -213,26 +205,10 @@ bool CWspDlg::SetPersonalInfo(const CString& name, const CString& company, const
     return written;
 }
 
-void CWspDlg::SetMainFrame(CMainFrm* frame)
-{
-    m_pMainFrame = frame;
-}
-
-bool CWspDlg::HasTray() const
-{
-    return m_pMainFrame && m_pMainFrame->HasTray();
-}
-
-void CWspDlg::CheckTrayMenuItem(UINT id, BOOL check)
-{
-    if (m_pMainFrame)
-        m_pMainFrame->CheckTrayMenuItem(id, check);
-}
-
 void CWspDlg::CloseFrame()
 {
-    if (m_pMainFrame)
-        m_pMainFrame->OnClose();
+    if (CMainFrm* frame = m_arrangement.GetMainFrame())
+        frame->OnClose();
 }
 
 // Creation
@@ -329,21 +305,18 @@ BOOL CWspDlg::OnInitDialog()
     // copies from now on, shown or hidden. The confirm window lists the
     // receipts of the message sent last; it starts docked at its stored
     // place, under its title row.
-    const CRect buddyRect = GetBuddyRect();
+    const CRect buddyRect = m_arrangement.GetBuddyRect();
     m_pBuddyDlg = new CBuddyListDlg(this, this, this, this, m_messenger);
     m_pBuddyDlg->SetFrameRect(buddyRect, TRUE);
     m_pBuddyDlg->Create();
-    const CRect confirmRect = GetConfirmRect();
+    const CRect confirmRect = m_arrangement.GetConfirmRect();
     m_pConfirmDlg = new CConfirmDlg(this, this);
     m_pConfirmDlg->SetFrameRect(confirmRect, TRUE);
     m_pConfirmDlg->Create();
     m_pConfirmDlg->AddItem(LoadString(IDS_CONFIRM_TITLE_ROW), CConfirmDlg::kTitleImage);
-    SetSendOnTop(m_bSendOnTop);
-    SetBuddyOnTop(m_bBuddyOnTop);
-    SetConfirmOnTop(m_bConfirmOnTop);
-    SetChatOnTop(m_bChatOnTop);
-    ShowBuddyWindow(m_bBuddyVisible);
-    ShowConfirmWindow(m_bConfirmVisible);
+    m_arrangement.SetBuddyWindow(m_pBuddyDlg);
+    m_arrangement.SetConfirmWindow(m_pConfirmDlg);
+    m_arrangement.ApplyFlags();
 
     m_pTitle->setFocus();
     m_bReady = TRUE;
@@ -477,14 +450,6 @@ void CWspDlg::FillRecipientHistory()
         m_pRecipient->addItem(ToQString(entry));
     m_pRecipient->setCurrentIndex(-1);
     m_pRecipient->setEditText(QString());
-}
-
-bool CWspDlg::IsUsableStoredAddress(const CString& address)
-{
-    // A fixed address is the only one this copy holds.
-    if (address.IsEmpty() || !IsOwnIPAddress(address))
-        return false;
-    return address.Left(4) != "127." || HasFixedOwnAddress();
 }
 
 BOOL CWspDlg::GetLocalIP(CString& ip)
@@ -638,10 +603,10 @@ bool CWspDlg::OnFirstShow()
     m_bFirstPaintDone = TRUE;
     if (m_settings.m_nSendCheck != 0)
         PlayWaveAsync(m_settings.m_strSendPath);
-    if (m_bStartHidden) {
+    if (m_arrangement.IsStartHidden()) {
         // Started minimised: only the tray icon shows.
-        ShowSendWindow(FALSE);
-        ShowBuddyWindow(FALSE);
+        m_arrangement.ShowSendWindow(FALSE);
+        m_arrangement.ShowBuddyWindow(FALSE);
         return false;
     }
     return true;
@@ -693,150 +658,6 @@ void CWspDlg::showEvent(QShowEvent* event)
     // Each time the window shows, the user writes the title first.
     if (m_pTitle && !event->spontaneous())
         m_pTitle->setFocus();
-}
-
-// Window flags
-
-void CWspDlg::SetSendOnTop(BOOL onTop)
-{
-    m_bSendOnTop = onTop;
-    CheckTrayMenuItem(ID_SEND_ONTOP, onTop);
-    ApplyTopMost();
-}
-
-void CWspDlg::SetBuddyOnTop(BOOL onTop)
-{
-    m_bBuddyOnTop = onTop;
-    CheckTrayMenuItem(ID_BUDDY_ONTOP, onTop);
-    ApplyTopMost();
-}
-
-void CWspDlg::SetConfirmOnTop(BOOL onTop)
-{
-    m_bConfirmOnTop = onTop;
-    CheckTrayMenuItem(ID_CONFIRM_ONTOP, onTop);
-    ApplyTopMost();
-}
-
-void CWspDlg::SetChatOnTop(BOOL onTop)
-{
-    m_bChatOnTop = onTop;
-    CheckTrayMenuItem(ID_CHAT_ONTOP, onTop);
-    ApplyTopMost();
-}
-
-void CWspDlg::ApplyTopMost()
-{
-    // Every window whose flag is off leaves the top first, then those whose
-    // flag is on go there, each in the order send, buddy, confirm, chat.
-    const std::pair<CSkinnedDialog*, BOOL> windows[] = {
-        {IsWindow() ? this : nullptr, m_bSendOnTop},
-        {m_pBuddyDlg && m_pBuddyDlg->IsWindow() ? m_pBuddyDlg.data() : nullptr, m_bBuddyOnTop},
-        {m_pConfirmDlg && m_pConfirmDlg->IsWindow() ? m_pConfirmDlg.data() : nullptr, m_bConfirmOnTop},
-        {m_pPrivateChatDlg && m_pPrivateChatDlg->IsWindow() ? m_pPrivateChatDlg.data() : nullptr,
-         m_bChatOnTop},
-        {m_pDPChatDlg && m_pDPChatDlg->IsWindow() ? m_pDPChatDlg.data() : nullptr, m_bChatOnTop},
-    };
-    for (const bool onTop : {false, true}) {
-        for (const auto& [window, flag] : windows) {
-            if (window && (flag != FALSE) == onTop)
-                window->SetTopMost(onTop);
-        }
-    }
-}
-
-void CWspDlg::ShowSendWindow(BOOL show)
-{
-    m_bSendVisible = show;
-    CheckTrayMenuItem(ID_SEND_VISIBLE, show);
-    if (show) {
-        m_bStartHidden = FALSE;
-        if (IsWindow()) {
-            showNormal();
-            raise();
-            activateWindow();
-        }
-        if (m_settings.m_nConfirmCheck != 0)
-            ShowConfirmWindow(TRUE);
-    } else {
-        if (IsWindow()) {
-            // Without a tray icon a hidden window could not be brought back:
-            // it goes to the task bar instead.
-            if (m_pMainFrame && !m_pMainFrame->HasTray())
-                showMinimized();
-            else
-                hide();
-        }
-        ShowConfirmWindow(FALSE);
-    }
-}
-
-void CWspDlg::ShowBuddyWindow(BOOL show)
-{
-    m_bBuddyVisible = show;
-    CheckTrayMenuItem(ID_BUDDY_VISIBLE, show);
-    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow())
-        m_pBuddyDlg->setVisible(show != FALSE);
-}
-
-void CWspDlg::ShowConfirmWindow(BOOL show)
-{
-    m_bConfirmVisible = show;
-    CheckTrayMenuItem(ID_CONFIRM_VISIBLE, show);
-    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow())
-        m_pConfirmDlg->setVisible(show != FALSE);
-}
-
-void CWspDlg::BringToFront()
-{
-    if (!IsWindow())
-        return;
-    if (!isVisible() || isMinimized()) {
-        showNormal();
-        // The window shows now, so the tray's toggle must hide it next.
-        m_bSendVisible = TRUE;
-        CheckTrayMenuItem(ID_SEND_VISIBLE, TRUE);
-    }
-    // Hidden buddy and confirm windows come back the same way.
-    if (m_pBuddyDlg && m_pBuddyDlg->IsWindow() && !m_pBuddyDlg->isVisible()) {
-        m_pBuddyDlg->showNormal();
-        m_pBuddyDlg->raise();
-        m_bBuddyVisible = TRUE;
-        CheckTrayMenuItem(ID_BUDDY_VISIBLE, TRUE);
-    }
-    if (m_pConfirmDlg && m_pConfirmDlg->IsWindow() && !m_pConfirmDlg->isVisible()) {
-        m_pConfirmDlg->showNormal();
-        m_pConfirmDlg->raise();
-        m_bConfirmVisible = TRUE;
-        CheckTrayMenuItem(ID_CONFIRM_VISIBLE, TRUE);
-    }
-    raise();
-    activateWindow();
-}
-
-CRect CWspDlg::GetSendRect() const
-{
-    const CWspSettings::WindowRect& r = m_settings.m_rcSend;
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-
-CRect CWspDlg::GetBuddyRect() const
-{
-    // Where the window was last recorded; before it exists, the settings' place.
-    if (m_pBuddyDlg)
-        return m_pBuddyDlg->GetFrameRect();
-    const CWspSettings::WindowRect& r = m_settings.m_rcBuddy;
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-
-CRect CWspDlg::GetConfirmRect() const
-{
-    // Where the window was last recorded (moved, resized, docked); before it
-    // exists, the place the settings give.
-    if (m_pConfirmDlg)
-        return m_pConfirmDlg->GetFrameRect();
-    const CWspSettings::WindowRect& r = m_settings.m_rcConfirm;
-    return CRect(r.left, r.top, r.right, r.bottom);
 }
 
 // Moving, mouse and keys
@@ -991,24 +812,7 @@ void CWspDlg::SendToBuddy(const CString& name, const CString& ip)
     if (m_pRecipient)
         m_pRecipient->setEditText(ToQString(name));
     UpdateRecipientColor();
-    BringToFront();
-}
-
-CString CWspDlg::GetOSName()
-{
-    utsname names{};
-    if (uname(&names) != 0)
-        return CString();
-    // The release up to its second dot: "6.1.0-18-amd64" gives "6.1".
-    CString release(names.release);
-    const int firstDot = release.Find('.');
-    if (firstDot >= 0) {
-        int end = firstDot + 1;
-        while (end < release.GetLength() && release[end] >= '0' && release[end] <= '9')
-            ++end;
-        release = release.Left(end);
-    }
-    return CutUtf8(CString(names.sysname) + " " + release, kOSNameLength);
+    m_arrangement.BringToFront();
 }
 
 void CWspDlg::OnOption()

@@ -4,6 +4,7 @@
 #include "app/MainFrm.h"
 #include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
+#include "app/WindowArrangement.h"
 #include "appcore/AnswerLimiter.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/NetRecipient.h"
@@ -74,7 +75,9 @@ inline constexpr UINT WM_WSP_BRING_TO_FRONT = WM_USER + 112;
 // protocol endpoint: it sends through the messenger's commands and shows its
 // events (the received window, receipt lines, file progress, the private-chat
 // windows). Start-up runs it with DoModal; the hidden frame owns the tray icon
-// and reads and changes the window flags kept here.
+// and reads and changes the window flags in the window's arrangement
+// (GetArrangement). The other windows reach it through its role interfaces
+// (services/), which it implements privately.
 class CWspDlg : public CSkinnedDialog,
                 public CSkinSettings,
                 public CMessageDraft,
@@ -162,6 +165,11 @@ public:
     static constexpr UINT ID_ABOUT = 32775;
     static constexpr UINT ID_OPTIONS = 32773;
 
+    // The Chat button's menu: private chat or a chat room.
+    static constexpr UINT IDR_CHATMENU = 490;
+    static constexpr UINT ID_CHAT_PRIVATE = 32850;
+    static constexpr UINT ID_CHAT_MULTI = 32851;
+
     // Takes the program directory from the current directory, loads the
     // settings and the skin pictures. The window itself is built by DoModal
     // or CreateModeless, which opens the messenger with this copy's identity;
@@ -174,180 +182,52 @@ public:
     // hiding the window (its Hide button, the tray) does not end it.
     int DoModal();
 
-    CWspSettings& GetSettings() override { return m_settings; }
     // Stores the personal information and writes it to the settings file.
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
 
-    // The hidden frame that carries the tray icon (set by the frame itself).
-    void SetMainFrame(CMainFrm* frame);
-
-    // Window flags: which windows stay on top and which are shown.
-    BOOL IsSendOnTop() const { return m_bSendOnTop; }
-    BOOL IsBuddyOnTop() const { return m_bBuddyOnTop; }
-    BOOL IsConfirmOnTop() const { return m_bConfirmOnTop; }
-    BOOL IsChatOnTop() const { return m_bChatOnTop; }
-    BOOL IsSendVisible() const { return m_bSendVisible; }
-    BOOL IsBuddyVisible() const { return m_bBuddyVisible; }
-    BOOL IsConfirmVisible() const { return m_bConfirmVisible; }
-    void SetSendOnTop(BOOL onTop);
-    void SetBuddyOnTop(BOOL onTop);
-    void SetConfirmOnTop(BOOL onTop);
-    void SetChatOnTop(BOOL onTop);
-    void ShowSendWindow(BOOL show);
-    void ShowBuddyWindow(BOOL show) override;
-    void ShowConfirmWindow(BOOL show) override;
-    // Shows the send window in front of the others (a second start asks for it).
-    void BringToFront();
-
-    // Where the send window stands: left and top follow its moves; its height
-    // is always the 200 pixels of the window without the attachment list.
-    CRect GetSendRect() const;
-    // The buddy and confirm windows' places as recorded last.
-    CRect GetBuddyRect() const;
-    CRect GetConfirmRect() const;
-
-    // Services for the other windows.
-    void AddPersonToAddressBook(const CString& name, const CString& ip) override;
-    void SendToBuddy(const CString& name, const CString& ip) override;
-    // "Linux 6.1": the system's name and release, at most 24 characters.
-    static CString GetOSName();
-    CString GetOwnIP() const override { return m_strOwnIP; }
-    // Whether quick start may take this stored own address: an address this
-    // computer holds (the fixed one when the address is fixed for this copy),
-    // and no loopback address unless it is the fixed one.
-    static bool IsUsableStoredAddress(const CString& address);
-    BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
-    int GetReceiveMode() const override;
-    CString GetFullName() const override { return m_settings.m_strFullName; }
-    CString GetComputerName() const override { return m_strComputerName; }
-    COLORREF GetChatTextColor() const override;
-    COLORREF GetChatBackgroundColor() const override;
-    CRect GetSendWindowRect() const override { return GetWindowRect(); }
-    bool HasDraft() const override;
-    void GetDraft(CString& title, CString& body) const override;
-    void SetDraft(const CString& title, const CString& body) override;
-    void StartReply(const CString& ip, const CString& recipientName, const CString& title) override;
-    void OnReceiveWindowClosed() override;
-    const std::vector<NETRECIPIENT>& GetBuddySelection() const { return m_router.GetBuddySelection(); }
-    // The received messages, oldest first, and which one the received window shows.
-    CReceivedList& GetReceivedList() override;
-    BOOL IsBuddySelected() const { return m_router.IsBuddySelected() ? TRUE : FALSE; }
-    const CStringList* GetNetworkSelection() const { return m_router.GetNetworkSelection(); }
-    bool IsNetworkPick() const { return m_router.GetTextKind() == CRecipientRouter::kNetwork; }
-
-    // Skin.
-    // The current skin: its pictures, colours and link button, read at
-    // construction and at each skin change, shared with the other windows.
-    const CSkinFile& GetSkin() const override { return m_skin; }
-    // Applies a skin chosen in the skin chooser: its pictures, clips, link
-    // button and colours, and stores the choice in the settings file. A skin
-    // whose file names no folder, or a folder outside the skin folder, is
-    // refused with a message box and the current skin stays (false).
-    bool ChangeSkin(const CString& skinFile, const SKININFO& info) override;
-    // The text colours and backgrounds of the title and the body.
-    void ApplyColors();
-    // Plays the opening transition over window (the send window, or the
-    // received-message window with sendImage FALSE), then calls done. The
-    // speed comes from the settings, taken as 1 to 10.
-    void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
-                        std::function<void()> done = {}) override;
-    bool IsTransitionRunning() const;
-    // Ends a running transition at once (tests and the window's end).
-    void FinishTransition();
-
-    // Sending a pop-up message.
-    // The send command (the stamp, Return in the recipient field).
-    virtual void OnSend();
-    // The packet (header and body) of msg, with the id of this send.
-    CString BuildPacket(CWSPMessageData& msg);
-    // The received window's Reply: the next send goes to this address.
-    void SetReplyTarget(const CString& ip);
-    // The private-message lock and its password.
-    void SetPrivateMessage(BOOL on, const CString& password = CString());
-    BOOL IsPrivateMessage() const { return m_bPrivate; }
-    // Recipients picked in the address book ("-(GROUP)-" for more than one)
-    // and in the network browser ("-<GROUP>-" for more than one).
-    void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) override;
-    void SetNetworkRecipients(const CStringList& computers) override;
-    void ShowRecipientText(const CString& text) override;
-    // The id of the message sent last: its file offer names it.
-    CString GetMessageId() const { return m_strMessageId; }
-    // The e-mail recipients of the last send, kept for the e-mail sender.
-    const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
-
-    // Receiving: the messenger receives; the window shows what it tells.
+    // Which windows stay on top and which show, and where they stand.
+    CWindowArrangement& GetArrangement() { return m_arrangement; }
+    // The messenger this window is a client of.
     CMessenger& GetMessenger() const { return m_messenger; }
-    // The messenger's receive mode (1 normal, 2 auto reply, 3 deny receiving,
-    // 4 hide me), shown by the user-state clip.
-    void SetReceiveMode(int mode);
-    // The auto-reply command: the user picks the text to answer with in the
-    // auto-reply chooser; Ok sets it and the auto-reply mode.
-    void OnAutoReply();
-    CReceiveMessageDlg* GetReceiveDlg() const { return m_pReceiveDlg; }
-    CConfirmDlg* GetConfirmDlg() const { return m_pConfirmDlg; }
-    CBuddyListDlg* GetBuddyDlg() const { return m_pBuddyDlg; }
-
-    // The options command; it does nothing until the options sheet is built.
-    void OnOption();
-    // Prints the message being composed: sender name, recipient, title and
-    // body. The menu's "&Print message..." and the body editor's Print.
-    void OnPrintMessage();
 
     // Commands and menus.
     // Runs one command of the send window's buttons and menus.
     void OnCommand(UINT commandId);
     // The pop-up of the menu shown now, while it is open.
     QMenu* GetOpenMenu() const;
+    // The send command (the stamp, Return in the recipient field).
+    virtual void OnSend();
+
+    // What the user sets up before sending.
+    // The text colours and backgrounds of the title and the body.
+    void ApplyColors();
+    // The private-message lock and its password.
+    void SetPrivateMessage(BOOL on, const CString& password = CString());
+    BOOL IsPrivateMessage() const { return m_bPrivate; }
+    // The messenger's receive mode (1 normal, 2 auto reply, 3 deny receiving,
+    // 4 hide me), shown by the user-state clip.
+    void SetReceiveMode(int mode);
     // Adds one file to the attachment list; FALSE for a name listed already.
     BOOL AddAttachment(const CString& path);
     const CStringList& GetAttachPaths() const { return m_listAttach; }
-    const CStringList& GetAttachNames() const { return m_listAttachName; }
-    BOOL IsAttachListShown() const { return m_bAttachShown; }
     // The sum of the attached files' sizes in bytes.
     long long GetAttachTotalSize() const;
-    // The About box.
-    void OnAbout();
-    // The link button: the skin's address.
-    void OnLink();
-    // Chat engines report whether they are free; the Chat button is grey
-    // only while both are busy.
-    void SetMultiChatFree(BOOL free) override;
 
-    // Chat rooms (app/WspDlgMultiChat.cpp). The multi-chat command: a new
-    // engine, the network it looks for rooms on (the sender of an invitation
-    // from another subnet is offered), then the room list.
-    void OnMultiChat();
-    void SetChatRoom(const CString& room, const CString& nickName) override;
-    CString GetChatRoom() const override { return m_strChatRoom; }
-    CString GetChatNickName() const override { return m_strChatNickName; }
-    void OpenMultiChat() override;
-    void ComposeInvitation(const CString& name, const CString& room) override;
-    void OnChatRoomClosed() override;
-    void OnRoomListClosed() override;
-    CRoomDlg* GetRoomDlg() const;
-    CDPChatDlg* GetDPChatDlg() const;
+    // What the last send left: where the recipient text came from and where a
+    // send goes, the id of the message sent last (its file offer names it)
+    // and its e-mail recipients, kept for the e-mail sender.
+    const CRecipientRouter& GetRecipients() const { return m_router; }
+    CString GetMessageId() const { return m_strMessageId; }
+    const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
+
+    // The engine of the latest chat room, while there is one.
     CDPChat* GetDPChat() const { return m_pDPChat.get(); }
 
-    // Private chat: the Chat button's menu, the chooser of whom to call, and
-    // the handshake (a request answered by accept, reject or busy, withdrawn
-    // by cancel, ended by either side) with its three windows. The answers
-    // act only on the window they belong to, and only when they come from
-    // its peer's address.
-    static constexpr UINT IDR_CHATMENU = 490;
-    static constexpr UINT ID_CHAT_PRIVATE = 32850;
-    static constexpr UINT ID_CHAT_MULTI = 32851;
-    void OnButtonChat();
-    void OnPrivateChat();
-    void RequestPrivateChat(const CString& name, const CString& ip) override;
-    void CancelChatRequest(const CString& ip) override;
-    void AcceptChatRequest(const CString& name, const CString& ip) override;
-    void RejectChatRequest(const CString& ip) override;
-    void SendChatNotification(UINT message) override;
-    CPrivateChatDlg* GetPrivateChatDlg() const;
-    CSendChatRequestDlg* GetSendChatRequestDlg() const;
-    CReceiveChatRequestDlg* GetReceiveChatRequestDlg() const;
-
+    // The opening transition, and ending a running one at once (tests and the
+    // window's end).
+    bool IsTransitionRunning() const;
+    void FinishTransition();
     // The screen rectangle of the stamp.
     CRect GetStampScreenRect() const { return m_rcStampScreen; }
 
@@ -374,11 +254,103 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The roles the other windows take this window as (services/). They are
+    // reached through the role interfaces, never on the window itself.
+
+    // CSkinSettings: the settings, the skin and who this copy is.
+    CWspSettings& GetSettings() override { return m_settings; }
+    // The current skin: its pictures, colours and link button, read at
+    // construction and at each skin change, shared with the other windows.
+    const CSkinFile& GetSkin() const override { return m_skin; }
+    // Applies a skin chosen in the skin chooser: its pictures, clips, link
+    // button and colours, and stores the choice in the settings file. A skin
+    // whose file names no folder, or a folder outside the skin folder, is
+    // refused with a message box and the current skin stays (false).
+    bool ChangeSkin(const CString& skinFile, const SKININFO& info) override;
+    BOOL Get3DBorder() const override { return m_settings.m_n3DBorderCheck != 0 ? TRUE : FALSE; }
+    CString GetOwnIP() const override { return m_strOwnIP; }
+    CString GetComputerName() const override { return m_strComputerName; }
+    CString GetFullName() const override { return m_settings.m_strFullName; }
+    int GetReceiveMode() const override;
+
+    // CMessageDraft: the message being written and its recipients.
+    bool HasDraft() const override;
+    void GetDraft(CString& title, CString& body) const override;
+    void SetDraft(const CString& title, const CString& body) override;
+    void StartReply(const CString& ip, const CString& recipientName, const CString& title) override;
+    void ComposeInvitation(const CString& name, const CString& room) override;
+    // Recipients picked in the address book ("-(GROUP)-" for more than one)
+    // and in the network browser ("-<GROUP>-" for more than one).
+    void SetAddressBookRecipients(const std::vector<ADDRPERSON>& persons) override;
+    void SetNetworkRecipients(const CStringList& computers) override;
+    void ShowRecipientText(const CString& text) override;
+    void SendToBuddy(const CString& name, const CString& ip) override;
+    void AddPersonToAddressBook(const CString& name, const CString& ip) override;
+
+    // CChatServices: the private-chat handshake (a request answered by
+    // accept, reject or busy, withdrawn by cancel, ended by either side; the
+    // answers act only on the window they belong to, and only when they come
+    // from its peer's address) and the chat rooms (app/WspDlgMultiChat.cpp).
+    void RequestPrivateChat(const CString& name, const CString& ip) override;
+    void CancelChatRequest(const CString& ip) override;
+    void AcceptChatRequest(const CString& name, const CString& ip) override;
+    void RejectChatRequest(const CString& ip) override;
+    void SendChatNotification(UINT message) override;
+    void SetChatRoom(const CString& room, const CString& nickName) override;
+    CString GetChatRoom() const override { return m_strChatRoom; }
+    CString GetChatNickName() const override { return m_strChatNickName; }
+    // Chat engines report whether they are free; the Chat button is grey
+    // only while both are busy.
+    void SetMultiChatFree(BOOL free) override;
+    void OpenMultiChat() override;
+    void OnChatRoomClosed() override;
+    void OnRoomListClosed() override;
+    COLORREF GetChatTextColor() const override;
+    COLORREF GetChatBackgroundColor() const override;
+
+    // CReceivedMessages: the messenger's received messages, oldest first, and
+    // which one the received window shows.
+    CReceivedList& GetReceivedList() override;
+    void OnReceiveWindowClosed() override;
+
+    // CWindowPlacement: where the send window stands, the companion windows
+    // shown through the arrangement, and the opening transition.
+    CRect GetSendWindowRect() const override { return GetWindowRect(); }
+    void ShowBuddyWindow(BOOL show) override { m_arrangement.ShowBuddyWindow(show); }
+    void ShowConfirmWindow(BOOL show) override { m_arrangement.ShowConfirmWindow(show); }
+    // Plays the opening transition over window (the send window, or the
+    // received-message window with sendImage FALSE), then calls done. The
+    // speed comes from the settings, taken as 1 to 10.
+    void PlayTransition(QWidget* window, int pauseMs, int effect, BOOL sendImage,
+                        std::function<void()> done = {}) override;
+
+    // The window's own commands, reached through OnCommand, its buttons and
+    // its menus.
+    // The auto-reply command: the user picks the text to answer with in the
+    // auto-reply chooser; Ok sets it and the auto-reply mode.
+    void OnAutoReply();
+    // The options command; it does nothing until the options sheet is built.
+    void OnOption();
+    // Prints the message being composed: sender name, recipient, title and
+    // body. The menu's "&Print message..." and the body editor's Print.
+    void OnPrintMessage();
+    // The About box.
+    void OnAbout();
+    // The link button: the skin's address.
+    void OnLink();
+    // The multi-chat command: a new engine, the network it looks for rooms
+    // on (the sender of an invitation from another subnet is offered), then
+    // the room list.
+    void OnMultiChat();
+    // The Chat button's menu and the chooser of whom to call.
+    void OnButtonChat();
+    void OnPrivateChat();
+    // The packet (header and body) of msg, with the id of this send.
+    CString BuildPacket(CWSPMessageData& msg);
+    // The received window's Reply: the next send goes to this address.
+    void SetReplyTarget(const CString& ip);
     // Commands, sending and the control tags' handlers: the window's own work,
     // reached from its buttons, menus and receivers.
-    CMainFrm* GetMainFrame() const { return m_pMainFrame; }
-    // Gives every window the z-order its flag asks for.
-    void ApplyTopMost();
     // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
     void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
@@ -477,8 +449,7 @@ private:
     void ClearRecipientFlags();
     void UpdateRecipientColor();
     BOOL GetLocalIP(CString& ip);
-    void CheckTrayMenuItem(UINT id, BOOL check);
-    bool HasTray() const;
+    bool HasTray() const { return m_arrangement.HasTray(); }
     void CloseFrame();
     // The send background, or a plain picture when the skin has none.
     QImage SendBackground() const;
@@ -486,18 +457,10 @@ private:
     CMessenger& m_messenger;
     CWspSettings m_settings;
 
-    // Window flags.
-    BOOL m_bSendOnTop = FALSE;
-    BOOL m_bBuddyOnTop = FALSE;
-    BOOL m_bConfirmOnTop = FALSE;
-    BOOL m_bChatOnTop = FALSE;
-    BOOL m_bSendVisible = TRUE;
-    BOOL m_bBuddyVisible = TRUE;
-    BOOL m_bConfirmVisible = TRUE;
+    CWindowArrangement m_arrangement{m_settings};
 
     // State flags.
     BOOL m_bFirstPaintDone = FALSE;
-    BOOL m_bStartHidden = FALSE;
     BOOL m_bReady = FALSE;
 
     // Where the recipient text came from and where a send goes; it also
@@ -533,8 +496,6 @@ private:
 
     // The message being written.
     CWSPMessageData m_message;
-
-    QPointer<CMainFrm> m_pMainFrame;
 
     // Sending.
     PopupPacket::Sender MakeSender() const;

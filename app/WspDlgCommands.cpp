@@ -220,7 +220,7 @@ void CWspDlg::ConnectButtons()
         if (auto* button = GetDlgItemAs<QAbstractButton>(this, id))
             connect(button, &QAbstractButton::clicked, this, [command = std::move(command)] { command(); });
     };
-    onClick(IDC_HIDE, [this] { ShowSendWindow(FALSE); });
+    onClick(IDC_HIDE, [this] { m_arrangement.ShowSendWindow(FALSE); });
     onClick(IDC_SENDSTAMP, [this] { OnSend(); });
     onClick(IDC_ADDRESS, [this] { TrackMenu(IDR_ADDRESSMENU, QPoint(272, 184)); });
     onClick(IDC_LINK, [this] { OnLink(); });
@@ -244,8 +244,8 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
         SetChecked(menu, ID_PRIVATE_MESSAGE, m_bPrivate != FALSE);
         SetEnabled(menu, ID_MULTI_CHAT, m_bMultiChatBusy == FALSE);
         SetEnabled(menu, ID_PRIVATE_CHAT, !m_messenger.IsPrivateChatBusy());
-        SetEnabled(menu, ID_SHOW_BUDDY, m_bBuddyVisible == FALSE);
-        SetEnabled(menu, ID_SHOW_CONFIRM, m_bConfirmVisible == FALSE);
+        SetEnabled(menu, ID_SHOW_BUDDY, m_arrangement.IsBuddyVisible() == FALSE);
+        SetEnabled(menu, ID_SHOW_CONFIRM, m_arrangement.IsConfirmVisible() == FALSE);
         SetChecked(menu, ID_MODE_NORMAL, mode == PopupPacket::kNormal);
         SetChecked(menu, ID_AUTO_REPLY, mode == PopupPacket::kAutoReply);
         SetChecked(menu, ID_MODE_DENY, mode == PopupPacket::kDeny);
@@ -268,8 +268,9 @@ std::unique_ptr<QMenu> CWspDlg::PrepareMenu(UINT menuId)
         break;
     }
     SetMenuPictures(menu, kMenuPictures, GetSkin().GetSkinDirectory());
-    if (menuId == IDR_MAINMENU && m_pMainFrame && !m_pMainFrame->HasTray())
-        m_pMainFrame->AppendTrayCommands(menu);
+    CMainFrm* frame = m_arrangement.GetMainFrame();
+    if (menuId == IDR_MAINMENU && frame && !frame->HasTray())
+        frame->AppendTrayCommands(menu);
     ConnectCommands(menu, [this](UINT id) { OnCommand(id); });
     return root;
 }
@@ -400,8 +401,8 @@ void CWspDlg::OnCommand(UINT commandId)
         break;
     default:
         // The tray menu's commands, offered by the main menu without a tray.
-        if (m_pMainFrame)
-            m_pMainFrame->OnCommand(commandId);
+        if (CMainFrm* frame = m_arrangement.GetMainFrame())
+            frame->OnCommand(commandId);
         break;
     }
 }

@@ -71,16 +71,6 @@ void CWspDlg::RegisterMultiChatHandlers()
     });
 }
 
-CRoomDlg* CWspDlg::GetRoomDlg() const
-{
-    return m_pRoomDlg;
-}
-
-CDPChatDlg* CWspDlg::GetDPChatDlg() const
-{
-    return m_pDPChatDlg;
-}
-
 void CWspDlg::OnMultiChat()
 {
     // One multi chat at a time: its room list or room stays as it is.
@@ -143,13 +133,13 @@ void CWspDlg::OpenMultiChat()
     // Linked before it lists the members, so no arrival falls between.
     m_pDPChat->SetChatDlg(chat);
     chat->Create();
-    ApplyTopMost();
+    m_arrangement.AddChatWindow(chat);
 }
 
 void CWspDlg::ComposeInvitation(const CString& name, const CString& room)
 {
     if (!isVisible())
-        ShowSendWindow(TRUE);
+        m_arrangement.ShowSendWindow(TRUE);
     SetDlgItemText(this, IDC_TITLE, LoadString(IDS_INVITE_TITLE));
     SetDlgItemText(this, IDC_BODY, name + LoadString(IDS_INVITED_YOU) + "'" + room + "'");
     ApplyColors();

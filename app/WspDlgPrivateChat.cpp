@@ -47,21 +47,6 @@ void CWspDlg::RegisterPrivateChatHandlers()
     });
 }
 
-CPrivateChatDlg* CWspDlg::GetPrivateChatDlg() const
-{
-    return m_pPrivateChatDlg;
-}
-
-CSendChatRequestDlg* CWspDlg::GetSendChatRequestDlg() const
-{
-    return m_pSendChatRequestDlg;
-}
-
-CReceiveChatRequestDlg* CWspDlg::GetReceiveChatRequestDlg() const
-{
-    return m_pReceiveChatRequestDlg;
-}
-
 bool CWspDlg::HasPrivateChatWindow() const
 {
     return m_pPrivateChatDlg || m_pSendChatRequestDlg || m_pReceiveChatRequestDlg;
@@ -97,9 +82,7 @@ void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
     ClosePrivateChatWindow();
     m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this, m_messenger);
     m_pPrivateChatDlg->Create();
-    // The chat windows' always-on-top flag.
-    if (m_bChatOnTop)
-        m_pPrivateChatDlg->SetTopMost(true);
+    m_arrangement.AddChatWindow(m_pPrivateChatDlg);
 }
 
 void CWspDlg::SendChatNotification(UINT message)

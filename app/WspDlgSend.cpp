@@ -120,7 +120,7 @@ void CWspDlg::OnSend()
     if (RefuseNewFileSend())
         return;
 
-    if (m_settings.m_nConfirmCheck != 0 && !m_bConfirmVisible)
+    if (m_settings.m_nConfirmCheck != 0 && !m_arrangement.IsConfirmVisible())
         ShowConfirmWindow(TRUE);
 
     const CString title = FromQString(m_pTitle->toPlainText());
@@ -275,8 +275,8 @@ bool CWspDlg::HasDraft() const
 void CWspDlg::StartReply(const CString& ip, const CString& recipientName, const CString& title)
 {
     SetReplyTarget(ip);
-    ShowSendWindow(TRUE);
-    if (!IsSendOnTop()) {
+    m_arrangement.ShowSendWindow(TRUE);
+    if (!m_arrangement.IsSendOnTop()) {
         raise();
         activateWindow();
     }

@@ -95,7 +95,7 @@ protected:
         m_owner = std::make_unique<CTestWspDlg>();
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
-        ASSERT_NE(m_owner->GetBuddyDlg(), nullptr);
+        ASSERT_NE(FindTopLevel<CBuddyListDlg>(), nullptr);
         Sheet()->SetPickers(std::make_unique<CScriptedPickers>(&m_answers));
     }
     void Stop()
@@ -111,7 +111,7 @@ protected:
         Start();
     }
 
-    CBuddyListDlg* Window() const { return m_owner->GetBuddyDlg(); }
+    CBuddyListDlg* Window() const { return FindTopLevel<CBuddyListDlg>(); }
     CBuddySheet* Sheet() const { return Window()->GetSheet(); }
     CBuddyPersonPage* Persons() const { return Sheet()->GetPersonPage(); }
     CBuddyGroupPage* Groups() const { return Sheet()->GetGroupPage(); }
@@ -505,7 +505,7 @@ TEST_F(BuddyWindowTest, QueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
         {1, "<{[BM]}>127.0.0.59; rm", {}},
     };
     // The window answers while hidden too.
-    m_owner->ShowBuddyWindow(FALSE);
+    m_owner->GetArrangement().ShowBuddyWindow(FALSE);
     const char* const tags[] = {"", "<{[BO]}>", "<{[BA]}>", "<{[BB]}>", "<{[BF]}>"};
     for (const Case& c : cases) {
         m_owner->SetReceiveMode(c.mode);
@@ -606,19 +606,19 @@ TEST_F(BuddyWindowTest, CloseHidesTheWindowAndTheSendWindowShowsItAgain)
     ASSERT_TRUE(Window()->isVisible());
     Window()->GetCloseButton()->click();
     EXPECT_FALSE(Window()->isVisible());
-    EXPECT_FALSE(m_owner->IsBuddyVisible());
+    EXPECT_FALSE(m_owner->GetArrangement().IsBuddyVisible());
     EXPECT_TRUE(Window()->IsTimerRunning(CBuddyListDlg::kPollTimer));
     // A second start brings it back, as "Show -> Buddy Window" does.
-    m_owner->BringToFront();
+    m_owner->GetArrangement().BringToFront();
     EXPECT_TRUE(Window()->isVisible());
-    EXPECT_TRUE(m_owner->IsBuddyVisible());
+    EXPECT_TRUE(m_owner->GetArrangement().IsBuddyVisible());
     Window()->GetCloseButton()->click();
     m_owner->OnCommand(CWspDlg::ID_SHOW_BUDDY);
     EXPECT_TRUE(Window()->isVisible());
     // "Always on top -> Buddy Window" changes its stacking.
-    m_owner->SetBuddyOnTop(TRUE);
+    m_owner->GetArrangement().SetBuddyOnTop(TRUE);
     EXPECT_TRUE(Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_owner->SetBuddyOnTop(FALSE);
+    m_owner->GetArrangement().SetBuddyOnTop(FALSE);
     EXPECT_FALSE(Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Escape, Enter and Space do nothing.
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {

@@ -110,8 +110,8 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
         ClickLine(chooser, 0);
         Click(chooser, IDCANCEL);
     });
-    m_dlg.OnAutoReply();
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
+    m_dlg.OnCommand(CWspDlg::ID_AUTO_REPLY);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 1);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "test title");
 
     CString caption;
@@ -130,11 +130,11 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
         SaveArtifact(*chooser, "canned_autoreply_chooser");
         Click(chooser, IDOK);
     });
-    m_dlg.OnAutoReply();
+    m_dlg.OnCommand(CWspDlg::ID_AUTO_REPLY);
     EXPECT_EQ(caption, "Auto reply");
     EXPECT_EQ(editorCaption, "Auto reply");
     EXPECT_EQ(labels, "Title|Auto write");
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 2);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away");
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
     EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";

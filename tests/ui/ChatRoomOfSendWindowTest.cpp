@@ -3,6 +3,7 @@
 // subnet, and a long line between engines that really talk, on 127.0.0.32 and
 // 127.0.0.33.
 #include "Artifacts.h"
+#include "ChatRoomTestSupport.h"
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
@@ -39,48 +40,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<CString> Texts(const QListWidget* list)
-{
-    std::vector<CString> texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.push_back(FromQString(list->item(row)->text()));
-    return texts;
-}
-
-std::vector<CString> BoxTexts(const CScriptedPrompt& prompt)
-{
-    std::vector<CString> texts;
-    for (const auto& question : prompt.Questions())
-        if (question.kind == CScriptedPrompt::Kind::Box)
-            texts.push_back(question.text);
-    return texts;
-}
-
-CSessionInfo Session(const CString& name, DWORD current, DWORD maximum, std::uint8_t id)
-{
-    CSessionInfo session;
-    session.m_strName = name;
-    session.m_dwCurrentPlayers = current;
-    session.m_dwMaxPlayers = maximum;
-    session.m_guidInstance.bytes[0] = id;
-    return session;
-}
-
-void Type(QWidget* dialog, int id, const QString& text)
-{
-    auto* field = GetDlgItemAs<QLineEdit>(dialog, id);
-    ASSERT_NE(field, nullptr) << id;
-    field->clear();
-    QTest::keyClicks(field, text);
-}
-
-void Click(QWidget* window, int id)
-{
-    auto* button = GetDlgItemAs<QAbstractButton>(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
 CPlaySettings EngineAt(const char* address)
 {
     CPlaySettings settings;
@@ -114,23 +73,13 @@ protected:
     {
         m_room = new CRoomDlg(m_owner.get(), m_owner.get(), &m_idle);
         ASSERT_TRUE(m_room->IsWindow());
-        m_room->PostUserMessage(
-            MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
-                                                                            Session("Night owls", 1, 4, 2)}));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 2; }));
-        // The players of the first room, selected; one of the second comes late.
-        for (const char* name : {"Bo", "Ann"})
-            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name), 0));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Owl"), 1));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Ann"), 0));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetPlayerList()->count() == 2; }));
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(FillRoomList(m_room));
     }
 
     // A chat-room window of Ann in "Lunch" over engine.
     void OpenChat(CDPChat* engine)
     {
-        m_owner->SetChatRoom("Lunch", "Ann");
+        As<CChatServices>(*m_owner).SetChatRoom("Lunch", "Ann");
         m_chat = new CDPChatDlg(m_owner.get(), m_owner.get(), m_owner.get(), engine);
         if (engine)
             engine->SetChatDlg(m_chat);
@@ -194,7 +143,7 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     // The network chooser: this network.
     OnNextModal([](QWidget* chooser) { Click(chooser, IDOK); });
     m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-    CRoomDlg* room = m_owner->GetRoomDlg();
+    CRoomDlg* room = FindTopLevel<CRoomDlg>();
     ASSERT_NE(room, nullptr);
     // Again while the room list is open: nothing is asked and the list stays.
     bool asked = false;
@@ -207,7 +156,7 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
     ASSERT_TRUE(WaitFor([&] { return *done; }));
     EXPECT_FALSE(asked);
-    EXPECT_EQ(m_owner->GetRoomDlg(), room);
+    EXPECT_EQ(FindTopLevel<CRoomDlg>(), room);
 
     OnNextModal([](QWidget* info) {
         Type(info, CRoomInfoDlg::IDC_TITLE, "Tea");
@@ -216,9 +165,9 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
         Click(info, IDOK);
     });
     room->OnMake();
-    CDPChatDlg* chat = m_owner->GetDPChatDlg();
+    CDPChatDlg* chat = FindTopLevel<CDPChatDlg>();
     ASSERT_NE(chat, nullptr) << (BoxTexts(m_prompt).empty() ? CString() : BoxTexts(m_prompt).front());
-    EXPECT_EQ(m_owner->GetRoomDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CRoomDlg>(), nullptr);
     EXPECT_EQ(chat->GetRoomName(), "Tea");
     EXPECT_EQ(chat->GetNickName(), "Ann");
     EXPECT_TRUE(m_owner->GetDPChat()->IsHost());
@@ -230,7 +179,7 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY), "Ann invited you to the room 'Tea'");
 
     chat->OnCloseButton();
-    EXPECT_EQ(m_owner->GetDPChatDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CDPChatDlg>(), nullptr);
     EXPECT_FALSE(m_owner->GetDPChat()->IsHost()) << "the room was left";
     EXPECT_TRUE(BoxTexts(m_prompt).empty());
 }
@@ -266,7 +215,7 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
             record->SetUserName("Bo");
             record->SetIp(c.sender);
             m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
-            ASSERT_NE(m_owner->GetReceiveDlg(), nullptr);
+            ASSERT_NE(FindTopLevel<CReceiveMessageDlg>(), nullptr);
             bool external = false;
             CString offered;
             OnNextModal([&](QWidget* chooser) {
@@ -281,7 +230,7 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
             if (c.external) {
                 EXPECT_EQ(offered, c.sender);
             }
-            EXPECT_EQ(m_owner->GetRoomDlg(), nullptr) << "cancelled: no room list";
+            EXPECT_EQ(FindTopLevel<CRoomDlg>(), nullptr) << "cancelled: no room list";
         }
     }
 }

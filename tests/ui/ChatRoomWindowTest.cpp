@@ -3,6 +3,7 @@
 // has it, the room-information checks, and the chat-room window showing each
 // line in its sender's colours with joins and leaves.
 #include "Artifacts.h"
+#include "ChatRoomTestSupport.h"
 #include "ModalDriver.h"
 
 #include "chat/DPChatDlg.h"
@@ -82,48 +83,6 @@ CString Tagged(int kind, COLORREF colour, int size, const CString& text)
     return tag.MakeTaggedText(text);
 }
 
-std::vector<CString> Texts(const QListWidget* list)
-{
-    std::vector<CString> texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.push_back(FromQString(list->item(row)->text()));
-    return texts;
-}
-
-std::vector<CString> BoxTexts(const CScriptedPrompt& prompt)
-{
-    std::vector<CString> texts;
-    for (const auto& question : prompt.Questions())
-        if (question.kind == CScriptedPrompt::Kind::Box)
-            texts.push_back(question.text);
-    return texts;
-}
-
-CSessionInfo Session(const CString& name, DWORD current, DWORD maximum, std::uint8_t id)
-{
-    CSessionInfo session;
-    session.m_strName = name;
-    session.m_dwCurrentPlayers = current;
-    session.m_dwMaxPlayers = maximum;
-    session.m_guidInstance.bytes[0] = id;
-    return session;
-}
-
-void Type(QWidget* dialog, int id, const QString& text)
-{
-    auto* field = GetDlgItemAs<QLineEdit>(dialog, id);
-    ASSERT_NE(field, nullptr) << id;
-    field->clear();
-    QTest::keyClicks(field, text);
-}
-
-void Click(QWidget* window, int id)
-{
-    auto* button = GetDlgItemAs<QAbstractButton>(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
 } // namespace
 
 // The room list and the chat-room window over engines without a network,
@@ -142,17 +101,7 @@ protected:
     {
         m_room = new CRoomDlg(&m_owner, &m_settings, &m_idle);
         ASSERT_TRUE(m_room->IsWindow());
-        m_room->PostUserMessage(
-            MakeUserMessage(WM_ROOM_SESSION_LIST, std::vector<CSessionInfo>{Session("Lunch", 2, 10, 1),
-                                                                            Session("Night owls", 1, 4, 2)}));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 2; }));
-        // The players of the first room, selected; one of the second comes late.
-        for (const char* name : {"Bo", "Ann"})
-            m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString(name), 0));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Owl"), 1));
-        m_room->PostUserMessage(MakeUserMessage(WM_ROOM_PLAYER_NAME, CString("Ann"), 0));
-        ASSERT_TRUE(WaitFor([&] { return m_room->GetPlayerList()->count() == 2; }));
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(FillRoomList(m_room));
     }
 
     // A chat-room window of Ann in "Lunch" over engine.

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ConfirmWindowOfSendWindowTest, TheSendWindowsConfirmWindowStartsDockedUnderItsTitleRow)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsDocked());
     EXPECT_EQ(own->GetFrameRect(), CRect(240, 50, 650, 100));
@@ -63,7 +63,7 @@ TEST_F(ConfirmWindowOfSendWindowTest, TheSendWindowsConfirmWindowStartsDockedUnd
 
 TEST_F(ConfirmWindowOfSendWindowTest, ADockedConfirmWindowFollowsTheDraggedSendWindowAndAnUndockedOneStays)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     const auto dragSendWindow = [&](QPoint by) {
         const QPoint start = m_owner->pos();
@@ -98,21 +98,21 @@ TEST_F(ConfirmWindowOfSendWindowTest, ADockedConfirmWindowFollowsTheDraggedSendW
 
 TEST_F(ConfirmWindowOfSendWindowTest, AlwaysOnTopAndASecondStartActOnTheConfirmWindowItself)
 {
-    CConfirmDlg* own = m_owner->GetConfirmDlg();
+    CConfirmDlg* own = FindTopLevel<CConfirmDlg>();
     ASSERT_NE(own, nullptr);
     EXPECT_FALSE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    m_owner->SetConfirmOnTop(TRUE);
+    m_owner->GetArrangement().SetConfirmOnTop(TRUE);
     EXPECT_TRUE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(own->isVisible()) << "changing the stacking does not hide it";
-    m_owner->SetConfirmOnTop(FALSE);
+    m_owner->GetArrangement().SetConfirmOnTop(FALSE);
     EXPECT_FALSE(own->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // Hidden, it comes back with the send window when a second copy starts.
-    m_owner->ShowConfirmWindow(FALSE);
+    m_owner->GetArrangement().ShowConfirmWindow(FALSE);
     EXPECT_FALSE(own->isVisible());
     m_owner->SendUserMessage(WM_WSP_BRING_TO_FRONT);
     EXPECT_TRUE(own->isVisible());
-    EXPECT_TRUE(m_owner->IsConfirmVisible());
+    EXPECT_TRUE(m_owner->GetArrangement().IsConfirmVisible());
 
     // Stored as on top, it starts on top.
     m_owner.reset();
@@ -120,6 +120,6 @@ TEST_F(ConfirmWindowOfSendWindowTest, AlwaysOnTopAndASecondStartActOnTheConfirmW
     m_owner = std::make_unique<CTestWspDlg>();
     ASSERT_TRUE(m_owner->CreateModeless());
     m_owner->FinishTransition();
-    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
-    EXPECT_TRUE(m_owner->GetConfirmDlg()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(FindTopLevel<CConfirmDlg>(), nullptr);
+    EXPECT_TRUE(FindTopLevel<CConfirmDlg>()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }

@@ -37,9 +37,12 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
         ASSERT_TRUE(dlg.CreateModeless());
         dlg.FinishTransition();
         dlg.move(300, 220);
-        ASSERT_TRUE(WaitFor([&] { return dlg.GetSendRect().left == 300 && dlg.GetSendRect().top == 220; }));
+        ASSERT_TRUE(WaitFor([&] {
+            return dlg.GetArrangement().GetSendRect().left == 300 &&
+                   dlg.GetArrangement().GetSendRect().top == 220;
+        }));
         // Taller than 200 (as with the attachment list): the height stored is still 200.
-        dlg.GetSettings().m_rcSend.bottom = 220 + 260;
+        As<CSkinSettings>(dlg).GetSettings().m_rcSend.bottom = 220 + 260;
         frame.OnCommand(32835); // send window on top
         frame.OnCommand(32836); // buddy window: on by default, now off
         frame.OnCommand(32838); // chat windows on top
@@ -87,12 +90,12 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
     ASSERT_TRUE(again.CreateModeless());
     again.FinishTransition();
     EXPECT_EQ(again.pos(), QPoint(300, 220));
-    EXPECT_EQ(again.GetConfirmRect(), CRect(300, 170, 710, 220));
-    EXPECT_EQ(again.GetBuddyRect(), CRect(160, 220, 300, 420));
-    EXPECT_TRUE(again.IsSendOnTop());
-    EXPECT_FALSE(again.IsBuddyOnTop());
-    EXPECT_TRUE(again.IsChatOnTop());
-    EXPECT_FALSE(again.IsConfirmVisible());
+    EXPECT_EQ(again.GetArrangement().GetConfirmRect(), CRect(300, 170, 710, 220));
+    EXPECT_EQ(again.GetArrangement().GetBuddyRect(), CRect(160, 220, 300, 420));
+    EXPECT_TRUE(again.GetArrangement().IsSendOnTop());
+    EXPECT_FALSE(again.GetArrangement().IsBuddyOnTop());
+    EXPECT_TRUE(again.GetArrangement().IsChatOnTop());
+    EXPECT_FALSE(again.GetArrangement().IsConfirmVisible());
     EXPECT_TRUE(again.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(frame.GetTray().GetMenuCheck(32835));
     EXPECT_FALSE(frame.GetTray().GetMenuCheck(32836));
@@ -109,20 +112,20 @@ TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
     struct Toggle
     {
         UINT command;
-        BOOL (CWspDlg::*flag)() const;
+        BOOL (CWindowArrangement::*flag)() const;
     };
     const Toggle toggles[] = {
-        {32835, &CWspDlg::IsSendOnTop},
-        {32836, &CWspDlg::IsBuddyOnTop},
-        {32837, &CWspDlg::IsConfirmOnTop},
-        {32838, &CWspDlg::IsChatOnTop},
+        {32835, &CWindowArrangement::IsSendOnTop},
+        {32836, &CWindowArrangement::IsBuddyOnTop},
+        {32837, &CWindowArrangement::IsConfirmOnTop},
+        {32838, &CWindowArrangement::IsChatOnTop},
     };
     for (const Toggle& t : toggles) {
-        const BOOL first = (dlg.*t.flag)();
+        const BOOL first = (dlg.GetArrangement().*t.flag)();
         EXPECT_EQ(frame.GetTray().GetMenuCheck(t.command), first) << t.command;
         for (int i = 1; i <= 2; ++i) {
             frame.OnCommand(t.command);
-            const BOOL now = (dlg.*t.flag)();
+            const BOOL now = (dlg.GetArrangement().*t.flag)();
             EXPECT_EQ(now, i == 1 ? !first : first) << t.command;
             EXPECT_EQ(frame.GetTray().GetMenuCheck(t.command), now) << t.command;
         }
@@ -144,7 +147,7 @@ TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
         texts.push_back(FromQString(action->text()));
     EXPECT_EQ(texts,
               (std::vector<CString>{"A&bout...", "", "&Show", "&Always on top", "&Option...", "", "&Close"}));
-    EXPECT_EQ(FindMenuItem(popup, 32836)->isChecked(), dlg.IsBuddyOnTop() != FALSE);
+    EXPECT_EQ(FindMenuItem(popup, 32836)->isChecked(), dlg.GetArrangement().IsBuddyOnTop() != FALSE);
     EXPECT_EQ(FindMenuItem(popup, 32835)->isChecked(), false);
     popup->hide();
 }
@@ -164,7 +167,7 @@ TEST_F(MainFrameTest, LeftClickOnTheIconTogglesTheSendWindow)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(frame.GetTray().GetMenuCheck(32864));
     // "&Show" shows it too.
-    dlg.ShowSendWindow(FALSE);
+    dlg.GetArrangement().ShowSendWindow(FALSE);
     frame.OnCommand(32772);
     EXPECT_TRUE(dlg.isVisible());
 }
@@ -217,11 +220,11 @@ TEST_F(MainFrameTest, WithoutATrayTheSendWindowShowsEvenWhenStartedMinimised)
     EXPECT_FALSE(frame.HasTray());
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(dlg.IsSendVisible());
+    EXPECT_TRUE(dlg.GetArrangement().IsSendVisible());
     // Hidden without a tray, the window goes to the task bar, where the user finds it again.
     QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton);
     EXPECT_TRUE(dlg.isMinimized());
-    dlg.BringToFront();
+    dlg.GetArrangement().BringToFront();
     EXPECT_FALSE(dlg.isMinimized());
     EXPECT_TRUE(dlg.isVisible());
     frame.OnCommand(kClose);
@@ -262,7 +265,7 @@ TEST_F(MainFrameTest, WithoutATrayTheMainMenuHoldsAlwaysOnTopAndClose)
     ASSERT_NE(onTop, nullptr);
     EXPECT_FALSE(onTop->isChecked());
     onTop->trigger();
-    EXPECT_TRUE(dlg.IsSendOnTop());
+    EXPECT_TRUE(dlg.GetArrangement().IsSendOnTop());
     menu->hide();
 
     menu = openMainMenu(dlg);

@@ -1,5 +1,6 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
+#include "NetworkTree.h"
 #include "SendWindowFixture.h"
 
 #include "contactsui/NetworkDlg.h"
@@ -21,35 +22,7 @@ namespace {
 // and asks them through TANDEMWISP_PEERS).
 CNameServiceConfig Peer(const char* address, const char* name, const char* workgroup)
 {
-    CNameServiceConfig config;
-    config.bindAddress = address;
-    config.computerName = name;
-    config.workgroup = workgroup;
-    config.broadcast = false;
-    config.peers = {"127.0.0.205", "127.0.0.206", "127.0.0.207"};
-    return config;
-}
-
-QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)
-{
-    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
-}
-
-std::vector<CString> Roots(const QTreeWidget& tree)
-{
-    std::vector<CString> names;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        names.push_back(FromQString(tree.topLevelItem(i)->text(0)));
-    return names;
-}
-
-// Toggles an item as the Space key on the selected item does.
-void Toggle(QTreeWidget& tree, QTreeWidgetItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    tree.setCurrentItem(item);
-    QTest::keyClick(&tree, Qt::Key_Space);
+    return BrowsedPeer(address, name, workgroup, {"127.0.0.205", "127.0.0.206", "127.0.0.207"});
 }
 
 } // namespace
@@ -109,7 +82,7 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
     });
     EXPECT_TRUE(seen);
     EXPECT_EQ(RecipientText(), "typed");
-    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+    EXPECT_EQ(m_dlg.GetRecipients().GetNetworkSelection(), nullptr);
 
     browse([&](QWidget* window) {
         auto* network = qobject_cast<CNetworkDlg*>(window);
@@ -124,9 +97,10 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
     // The box shows the pick from its first letter.
     EXPECT_EQ(GetDlgItemAs<QComboBox>(&m_dlg, CWspDlg::IDC_RECIPIENT)->lineEdit()->cursorPosition(), 0);
     SaveArtifact(m_dlg, QStringLiteral("send_window_network_pick"));
-    EXPECT_TRUE(m_dlg.IsNetworkPick());
-    ASSERT_NE(m_dlg.GetNetworkSelection(), nullptr);
-    EXPECT_EQ(std::vector<CString>(m_dlg.GetNetworkSelection()->begin(), m_dlg.GetNetworkSelection()->end()),
+    EXPECT_TRUE(m_dlg.GetRecipients().GetTextKind() == CRecipientRouter::kNetwork);
+    ASSERT_NE(m_dlg.GetRecipients().GetNetworkSelection(), nullptr);
+    EXPECT_EQ(std::vector<CString>(m_dlg.GetRecipients().GetNetworkSelection()->begin(),
+                                   m_dlg.GetRecipients().GetNetworkSelection()->end()),
               (std::vector<CString>{"OFFICE", "ALPHA"}));
 
     // Ok with nothing checked picks nobody and leaves no preview behind.
@@ -137,5 +111,5 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
         QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(RecipientText(), "");
-    EXPECT_EQ(m_dlg.GetNetworkSelection(), nullptr);
+    EXPECT_EQ(m_dlg.GetRecipients().GetNetworkSelection(), nullptr);
 }

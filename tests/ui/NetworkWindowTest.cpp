@@ -1,5 +1,6 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
+#include "NetworkTree.h"
 
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/IPAddressCtrl.h"
@@ -34,19 +35,7 @@ using namespace std::chrono_literals;
 // OFFICE, on addresses of this test's own.
 CNameServiceConfig Peer(const char* address, const char* name, const char* workgroup)
 {
-    CNameServiceConfig config;
-    config.bindAddress = address;
-    config.computerName = name;
-    config.workgroup = workgroup;
-    config.broadcast = false;
-    config.peers = {"127.0.0.230", "127.0.0.231", "127.0.0.232"};
-    return config;
-}
-
-QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)
-{
-    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
+    return BrowsedPeer(address, name, workgroup, {"127.0.0.230", "127.0.0.231", "127.0.0.232"});
 }
 
 std::vector<CString> Children(const QTreeWidgetItem* item)
@@ -55,22 +44,6 @@ std::vector<CString> Children(const QTreeWidgetItem* item)
     for (int i = 0; item && i < item->childCount(); ++i)
         names.push_back(FromQString(item->child(i)->text(0)));
     return names;
-}
-
-std::vector<CString> Roots(const QTreeWidget& tree)
-{
-    std::vector<CString> names;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        names.push_back(FromQString(tree.topLevelItem(i)->text(0)));
-    return names;
-}
-
-// Toggles an item as the Space key on the selected item does.
-void Toggle(QTreeWidget& tree, QTreeWidgetItem* item)
-{
-    ASSERT_NE(item, nullptr);
-    tree.setCurrentItem(item);
-    QTest::keyClick(&tree, Qt::Key_Space);
 }
 
 // A double click as the mouse makes it: a click, then the second press.

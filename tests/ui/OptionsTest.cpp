@@ -130,8 +130,8 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
     CMessageBoxFiles sent(CMessageBoxFiles::sentBox);
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(sent.Store("bob", "title " + std::to_string(i), "date", "body", 50));
-    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
-    EXPECT_TRUE(m_owner->GetConfirmDlg()->IsSkinned());
+    ASSERT_NE(FindTopLevel<CConfirmDlg>(), nullptr);
+    EXPECT_TRUE(FindTopLevel<CConfirmDlg>()->IsSkinned());
     const CString wave = m_homeDir / "Ring.wav";
     const CString downloads = m_homeDir / "Downloads";
     ASSERT_TRUE(std::filesystem::create_directory(downloads.c_str()));
@@ -188,7 +188,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
             SaveArtifact(sheet, QString("options_page_") + names[page]);
         }
         // Nothing is applied before Ok.
-        EXPECT_EQ(m_owner->GetSettings().m_strFullName, "Noname");
+        EXPECT_EQ(As<CSkinSettings>(*m_owner).GetSettings().m_strFullName, "Noname");
         QTest::mouseClick(GetDlgItem(&sheet, IDOK), Qt::LeftButton);
     }));
 
@@ -198,8 +198,8 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
     EXPECT_GE(shown.GetLength(), 10);
     EXPECT_EQ(CString("Carol Example with a name longer than thirty").Find(shown), 0) << shown;
     // The open confirm window lost its 3D border at once.
-    ASSERT_NE(m_owner->GetConfirmDlg(), nullptr);
-    EXPECT_FALSE(m_owner->GetConfirmDlg()->IsSkinned());
+    ASSERT_NE(FindTopLevel<CConfirmDlg>(), nullptr);
+    EXPECT_FALSE(FindTopLevel<CConfirmDlg>()->IsSkinned());
     std::vector<BOXRECORD> records;
     ASSERT_TRUE(sent.ReadIndex(records));
     ASSERT_EQ(records.size(), 10u);
@@ -242,7 +242,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
         EXPECT_EQ(ReadSetting(k.section, k.key), k.value) << k.section << " " << k.key;
 
     StartOwner();
-    const CWspSettings& s = m_owner->GetSettings();
+    const CWspSettings& s = As<CSkinSettings>(*m_owner).GetSettings();
     EXPECT_EQ(s.m_strFullName, "Carol Example with a name longer than thirty");
     EXPECT_EQ(s.m_strSmtpServer, "smtp.example.org");
     EXPECT_EQ(s.m_strSendPath, wave);
@@ -279,7 +279,7 @@ TEST_F(OptionsTest, CancelChangesNothing)
         QTest::mouseClick(GetDlgItem(&sheet, IDCANCEL), Qt::LeftButton);
     }));
     EXPECT_EQ(ReadAll(CWspSettings::GetSettingsPath()), before);
-    const CWspSettings& s = m_owner->GetSettings();
+    const CWspSettings& s = As<CSkinSettings>(*m_owner).GetSettings();
     EXPECT_EQ(s.m_strFullName, "Noname");
     EXPECT_EQ(s.m_strSendTitleFont, "0 0 0");
     EXPECT_EQ(s.m_nSentMessageNumber, 50);
@@ -293,11 +293,11 @@ TEST_F(OptionsTest, OpeningTheOptionsKeepsTheWindowStateAndRecipientsOfThisRun)
     ASSERT_TRUE(WritePrivateProfileString("AlwaysOnTop", "Send", "1", CWspSettings::kFileName));
     ASSERT_TRUE(WritePrivateProfileString("Address", "1", "stale", CWspSettings::kFileName));
     ASSERT_TRUE(WritePrivateProfileString("SendPos", "Left", "777", CWspSettings::kFileName));
-    const CWspSettings::WindowRect send = m_owner->GetSettings().m_rcSend;
-    const CString recent = m_owner->GetSettings().m_listRecent.GetAt(0);
+    const CWspSettings::WindowRect send = As<CSkinSettings>(*m_owner).GetSettings().m_rcSend;
+    const CString recent = As<CSkinSettings>(*m_owner).GetSettings().m_listRecent.GetAt(0);
     ASSERT_TRUE(
         RunOptions([](COptionSheet& sheet) { QTest::mouseClick(GetDlgItem(&sheet, IDOK), Qt::LeftButton); }));
-    const CWspSettings& s = m_owner->GetSettings();
+    const CWspSettings& s = As<CSkinSettings>(*m_owner).GetSettings();
     EXPECT_EQ(s.m_nSendAlwaysOnTop, 0);
     EXPECT_EQ(s.m_listRecent.GetAt(0), recent);
     EXPECT_EQ(s.m_rcSend, send);

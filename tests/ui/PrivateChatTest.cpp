@@ -108,7 +108,7 @@ protected:
         m_owner = std::make_unique<CTestWspDlg>();
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
-        ASSERT_EQ(m_owner->GetOwnIP(), kOwn);
+        ASSERT_EQ(As<CSkinSettings>(*m_owner).GetOwnIP(), kOwn);
         ASSERT_TRUE(m_peerTags.Bound() && m_peerChat.Bound() && m_peerSender.Bound() &&
                     m_strangerTags.Bound() && m_strangerSender.Bound());
     }
@@ -131,10 +131,10 @@ protected:
     // Calls the peer and has it accept: the chat window stands.
     CPrivateChatDlg* OpenChat()
     {
-        m_owner->RequestPrivateChat("Bob", kPeer);
+        As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
         EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
         Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
-        return m_owner->GetPrivateChatDlg();
+        return FindTopLevel<CPrivateChatDlg>();
     }
 
     static std::vector<QString> Lines(CPrivateChatDlg* chat)
@@ -156,9 +156,9 @@ protected:
 
 TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
 {
-    m_owner->RequestPrivateChat("Bob", kPeer);
+    As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
     EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
-    CSendChatRequestDlg* calling = m_owner->GetSendChatRequestDlg();
+    CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     EXPECT_EQ(GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT), "Calling Bob");
     EXPECT_EQ(calling->geometry(), QRect(120, 120, 330, 70));
@@ -166,13 +166,13 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
 
     // An answer from anyone but the called peer changes nothing.
     Tag("<{[TAG]}>PA:Mallory{@}127.0.0.21", kStranger);
-    EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
-    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), calling);
+    EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
+    EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), calling);
 
     Tag("<{[TAG]}>PA:Bob{@}10.9.9.9", kPeer);
-    CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
+    CPrivateChatDlg* chat = FindTopLevel<CPrivateChatDlg>();
     ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), nullptr);
     EXPECT_EQ(chat->GetPeerName(), "Bob");
     EXPECT_EQ(chat->GetPeerAddress(), kPeer) << "the address the answer came from, not the one it names";
     EXPECT_EQ(GetWindowText(chat), "Private Chat");
@@ -201,7 +201,7 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     QPointer<CPrivateChatDlg> alive(chat);
     GetDlgItemAs<QAbstractButton>(chat, CResizingDlg::kCloseButtonId)->click();
     EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PE:Ann"));
-    EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(GetDlgItem(m_owner.get(), CWspDlg::IDC_CHAT)->isEnabled());
@@ -229,7 +229,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
     for (const Case& c : cases) {
         m_sounds.clear();
         Tag("<{[TAG]}>PR:Bob{@}10.9.9.9", kPeer);
-        CReceiveChatRequestDlg* called = m_owner->GetReceiveChatRequestDlg();
+        CReceiveChatRequestDlg* called = FindTopLevel<CReceiveChatRequestDlg>();
         ASSERT_NE(called, nullptr);
         EXPECT_EQ(called->GetAddress(), kPeer);
         EXPECT_EQ(GetDlgItemText(called, CChatRequestDlg::IDC_TEXT), "Bob Calling you.");
@@ -247,7 +247,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         EXPECT_EQ(m_strangerTags.Receive(), std::string("<{[TAG]}>PB:Ann{@}127.0.0.20"));
         // Only the caller may cancel.
         Tag("<{[TAG]}>PC:Bob", kStranger);
-        ASSERT_EQ(m_owner->GetReceiveChatRequestDlg(), called);
+        ASSERT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), called);
 
         QPointer<CReceiveChatRequestDlg> alive(called);
         switch (c.end) {
@@ -264,19 +264,19 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
         if (c.answer) {
             EXPECT_EQ(m_peerTags.Receive(), std::string(c.answer));
         }
-        EXPECT_EQ(m_owner->GetReceiveChatRequestDlg(), nullptr);
+        EXPECT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), nullptr);
         EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
         EXPECT_FALSE(IsWavePlaying(CReceiveChatRequestDlg::GetRingPath()))
             << "and the ring that played is cut";
-        CPrivateChatDlg* chat = m_owner->GetPrivateChatDlg();
+        CPrivateChatDlg* chat = FindTopLevel<CPrivateChatDlg>();
         EXPECT_EQ(chat != nullptr, c.chatOpens);
         if (chat) {
             EXPECT_EQ(chat->GetPeerAddress(), kPeer);
             // The peer ends it: only from its own address.
             Tag("<{[TAG]}>PE:Bob", kStranger);
-            EXPECT_NE(m_owner->GetPrivateChatDlg(), nullptr);
+            EXPECT_NE(FindTopLevel<CPrivateChatDlg>(), nullptr);
             Tag("<{[TAG]}>PE:Bob", kPeer);
-            EXPECT_EQ(m_owner->GetPrivateChatDlg(), nullptr);
+            EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
             // Told in a notice that waits for no click.
             EXPECT_TRUE(HasNotice("Bob has finished private chat."));
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -288,33 +288,33 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
 
 TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
 {
-    m_owner->RequestPrivateChat("Bob", kPeer);
+    As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
     ASSERT_TRUE(m_peerTags.Receive());
     // A request while one is pending is not sent.
-    m_owner->RequestPrivateChat("Carol", kStranger);
+    As<CChatServices>(*m_owner).RequestPrivateChat("Carol", kStranger);
     Tag("<{[TAG]}>PJ:Mallory", kStranger);
-    ASSERT_NE(m_owner->GetSendChatRequestDlg(), nullptr);
+    ASSERT_NE(FindTopLevel<CSendChatRequestDlg>(), nullptr);
     EXPECT_FALSE(HasNotice("Mallory rejected private chat."));
     Tag("<{[TAG]}>PJ:Bob", kPeer);
-    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), nullptr);
     EXPECT_TRUE(m_prompt.Questions().empty());
     EXPECT_TRUE(HasNotice("Bob rejected private chat."));
 
     // Again, then Esc on the calling window withdraws the request.
-    m_owner->RequestPrivateChat("Bob", kPeer);
+    As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
     ASSERT_TRUE(m_peerTags.Receive());
-    CSendChatRequestDlg* calling = m_owner->GetSendChatRequestDlg();
+    CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     QTest::keyClick(calling, Qt::Key_Escape);
     EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PC:Ann"));
-    EXPECT_EQ(m_owner->GetSendChatRequestDlg(), nullptr);
+    EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), nullptr);
 
     // Busy: the calling window says so and stays.
-    m_owner->RequestPrivateChat("Bob", kPeer);
+    As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
     ASSERT_TRUE(m_peerTags.Receive());
     Tag("<{[TAG]}>PB:Bob{@}127.0.0.21", kPeer);
-    ASSERT_NE(m_owner->GetSendChatRequestDlg(), nullptr);
-    EXPECT_EQ(GetDlgItemText(m_owner->GetSendChatRequestDlg(), CChatRequestDlg::IDC_TEXT), "Bob is busy.");
+    ASSERT_NE(FindTopLevel<CSendChatRequestDlg>(), nullptr);
+    EXPECT_EQ(GetDlgItemText(FindTopLevel<CSendChatRequestDlg>(), CChatRequestDlg::IDC_TEXT), "Bob is busy.");
     // Nothing reaches the stranger's tag port from all this.
     m_strangerTags.SendTo(kStranger, 7872, "end");
     EXPECT_EQ(m_strangerTags.Receive(), std::string("end"));
@@ -354,7 +354,7 @@ TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
     ASSERT_NE(button, nullptr);
     for (const bool busy : {false, true}) {
         if (busy) {
-            m_owner->RequestPrivateChat("Bob", kPeer);
+            As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
             ASSERT_TRUE(m_peerTags.Receive());
         }
         QTest::mouseClick(button, Qt::LeftButton);
@@ -383,7 +383,7 @@ TEST_F(PrivateChatTest, TheBorderOptionReachesTheOpenChatWindowsAtOnce)
     // The room list of the multi chat, on this network.
     OnNextModal([](QWidget* chooser) { GetDlgItemAs<QAbstractButton>(chooser, IDOK)->click(); });
     m_owner->OnCommand(CWspDlg::ID_MULTI_CHAT);
-    CRoomDlg* room = m_owner->GetRoomDlg();
+    CRoomDlg* room = FindTopLevel<CRoomDlg>();
     ASSERT_NE(room, nullptr);
     ASSERT_TRUE(chat->IsSkinned());
     ASSERT_TRUE(room->IsSkinned());

@@ -129,7 +129,7 @@ protected:
         m_owner = std::make_unique<CTestWspDlg>();
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
-        m_down = m_owner->GetSettings().m_strDownFolder.c_str();
+        m_down = As<CSkinSettings>(*m_owner).GetSettings().m_strDownFolder.c_str();
         fs::create_directories(m_down);
     }
 
@@ -151,7 +151,7 @@ protected:
         record->SetHasFiles(TRUE);
         CWSPMessageData* shown = record.get();
         m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
-        m_dlg = m_owner->GetReceiveDlg();
+        m_dlg = FindTopLevel<CReceiveMessageDlg>();
         m_owner->FinishTransition();
         return shown;
     }
@@ -164,7 +164,7 @@ protected:
             "[{<TI:101010 PI:" + id + " FA: 0 IP:" + headerIP +
             " CN:PEER US:alice TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you";
         m_owner->GetMessenger().OnPopupMessage(packet, source);
-        m_dlg = m_owner->GetReceiveDlg();
+        m_dlg = FindTopLevel<CReceiveMessageDlg>();
         m_owner->FinishTransition();
         CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
         return list.IsEmpty() ? nullptr : list.GetAt(list.GetCount() - 1);
@@ -254,7 +254,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(m_prompt.Questions().back().text, "Attached files exist.\n\n Remove all files?");
     EXPECT_FALSE(fs::exists(m_down / "big.bin"));
     EXPECT_FALSE(fs::exists(m_down / "note.txt"));
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 0);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 0);
 }
 
 TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
@@ -278,7 +278,7 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
 
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
-    ASSERT_EQ(m_owner->GetReceivedList().GetCount(), 1);
+    ASSERT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 1);
     EXPECT_EQ(record->GetState(), 1);
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
@@ -293,8 +293,8 @@ TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
-    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 0);
+    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 0);
 }
 
 TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
@@ -314,7 +314,7 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error");
     EXPECT_TRUE(notices().front()->isVisible());
     // The sender hears it, so that it does not wait for this copy.
-    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(m_owner->GetOwnIP()));
+    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 

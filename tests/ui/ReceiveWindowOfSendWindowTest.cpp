@@ -1,6 +1,7 @@
 #include "Artifacts.h"
 #include "MessageRecords.h"
 #include "ModalDriver.h"
+#include "ReceiveWindowDriver.h"
 #include "SendWindowFixture.h"
 
 #include "app/NoticeWnd.h"
@@ -35,7 +36,7 @@
 
 // A send window as owner and the received window it hands messages to, as
 // the send window's receiving does: append, count, create or show the newest.
-class ReceiveWindowOfSendWindowTest : public SendWindowFixture
+class ReceiveWindowOfSendWindowTest : public SendWindowFixture, protected ReceiveWindowDriver
 {
 protected:
     void SetUp() override
@@ -61,52 +62,15 @@ protected:
     }
 
     // A message reaches the send window's receiving, which shows it.
-    void Arrive(const Message& m)
+    void Arrive(const Message& m) override
     {
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord(m));
-        m_dlg = m_owner->GetReceiveDlg();
+        m_dlg = FindTopLevel<CReceiveMessageDlg>();
         ASSERT_FALSE(m_dlg.isNull());
         m_owner->FinishTransition();
     }
 
-    void ArriveTitles(std::initializer_list<const char*> titles)
-    {
-        for (const char* title : titles)
-            Arrive({.title = title, .text = CString("Body of ") + title});
-    }
-
-    void Click(int id)
-    {
-        QWidget* button = GetDlgItem(m_dlg, id);
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    void ClickTab(int index)
-    {
-        CSwitcherButton* tab = m_dlg->GetSwitcher()->GetButton(index);
-        ASSERT_NE(tab, nullptr) << index;
-        QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(10, 10));
-    }
-
-    std::vector<CString> TabLabels() const
-    {
-        std::vector<CString> labels;
-        for (int i = 0; i < m_dlg->GetSwitcher()->GetButtonCount(); ++i)
-            labels.push_back(m_dlg->GetSwitcher()->GetButton(i)->GetText());
-        return labels;
-    }
-
-    bool WaitClosed()
-    {
-        return WaitFor([this] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return m_dlg.isNull();
-        });
-    }
-
     std::unique_ptr<CTestWspDlg> m_owner;
-    QPointer<CReceiveMessageDlg> m_dlg;
 };
 
 // Messages that arrive while the window is still being built (each time one
@@ -138,7 +102,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitU
     qApp->removeEventFilter(&arrivals);
 
     ASSERT_EQ(arrivals.m_arrived, 2);
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 3);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "during 2");
     EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
     EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
@@ -159,8 +123,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, ReplyAndPasswordActOnTheMessageShownAfterB
     });
     m_dlg->OnShowPrivate();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "from alice");
-    EXPECT_FALSE(m_owner->GetReceivedList().GetAt(0)->IsLocked());
-    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
+    EXPECT_FALSE(As<CReceivedMessages>(*m_owner).GetReceivedList().GetAt(0)->IsLocked());
+    EXPECT_TRUE(As<CReceivedMessages>(*m_owner).GetReceivedList().GetAt(1)->IsLocked());
 
     // A wrong password leaves the message locked.
     Click(CReceiveMessageDlg::IDC_NEXT);
@@ -169,7 +133,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, ReplyAndPasswordActOnTheMessageShownAfterB
         QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
     });
     m_dlg->OnShowPrivate();
-    EXPECT_TRUE(m_owner->GetReceivedList().GetAt(1)->IsLocked());
+    EXPECT_TRUE(As<CReceivedMessages>(*m_owner).GetReceivedList().GetAt(1)->IsLocked());
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
     ASSERT_FALSE(m_prompt.Questions().empty());
     EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong!!");
@@ -207,7 +171,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
     SKININFO info;
     info.title = "Green";
     info.directory = "Green/";
-    m_owner->ChangeSkin(m_homeDir / "Skin/Default.skn", info);
+    As<CSkinSettings>(*m_owner).ChangeSkin(m_homeDir / "Skin/Default.skn", info);
     // The store button draws from the new pictures (and never from the old,
     // which the send window has let go).
     const QImage shot = m_dlg->grab().toImage();
@@ -216,13 +180,13 @@ TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
 
 TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEachTimeItFills)
 {
-    m_owner->GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
+    As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
     for (const char* title : {"4", "5", "6"})
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), 3);
-    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 3);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 3);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 3);
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
     // Told once, in a notice that waits for no click: a flood opens no box.
@@ -241,7 +205,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
-    EXPECT_EQ(m_owner->GetReceivedList().GetDroppedCount(), 5);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 5);
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_EQ(notices().front()->GetShownText().Right(3), "(2)") << "told a second time";
 }
@@ -262,14 +226,15 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTh
                     title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
                 "127.0.0.95"}));
     }
-    for (int turn = 0;
-         turn < 100 && (!m_owner->GetReceiveDlg() || m_owner->GetReceivedList().GetCount() < kBurst ||
-                        Text(m_owner->GetReceiveDlg(), CReceiveMessageDlg::IDC_TITLE) != "burst 300");
+    for (int turn = 0; turn < 100 && (!FindTopLevel<CReceiveMessageDlg>() ||
+                                      As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount() < kBurst ||
+                                      Text(FindTopLevel<CReceiveMessageDlg>(),
+                                           CReceiveMessageDlg::IDC_TITLE) != "burst 300");
          ++turn)
         QCoreApplication::processEvents();
-    m_dlg = m_owner->GetReceiveDlg();
+    m_dlg = FindTopLevel<CReceiveMessageDlg>();
     ASSERT_FALSE(m_dlg.isNull());
-    EXPECT_EQ(m_owner->GetReceivedList().GetCount(), kBurst);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), kBurst);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "burst 300");
     EXPECT_EQ(m_dlg->GetCounterText(), "300/300");
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);

@@ -1,6 +1,7 @@
 #include "Artifacts.h"
 #include "MessageRecords.h"
 #include "ModalDriver.h"
+#include "ReceiveWindowDriver.h"
 
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
@@ -43,7 +44,7 @@
 // as the send window's receiving hands them: append to the received list,
 // then make the window or have it show the newest. It builds no send window
 // and opens no port.
-class ReceiveWindowTest : public ProgramDirFixture
+class ReceiveWindowTest : public ProgramDirFixture, protected ReceiveWindowDriver
 {
 protected:
     void SetUp() override
@@ -62,7 +63,7 @@ protected:
     }
 
     // A message reaches the receiving, which shows it.
-    void Arrive(const Message& m)
+    void Arrive(const Message& m) override
     {
         ASSERT_NE(m_received.m_received.Append(MakeRecord(m)), nullptr);
         if (m_dlg.isNull()) {
@@ -75,42 +76,6 @@ protected:
         }
     }
 
-    void ArriveTitles(std::initializer_list<const char*> titles)
-    {
-        for (const char* title : titles)
-            Arrive({.title = title, .text = CString("Body of ") + title});
-    }
-
-    void Click(int id)
-    {
-        QWidget* button = GetDlgItem(m_dlg, id);
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    void ClickTab(int index)
-    {
-        CSwitcherButton* tab = m_dlg->GetSwitcher()->GetButton(index);
-        ASSERT_NE(tab, nullptr) << index;
-        QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(10, 10));
-    }
-
-    std::vector<CString> TabLabels() const
-    {
-        std::vector<CString> labels;
-        for (int i = 0; i < m_dlg->GetSwitcher()->GetButtonCount(); ++i)
-            labels.push_back(m_dlg->GetSwitcher()->GetButton(i)->GetText());
-        return labels;
-    }
-
-    bool WaitClosed()
-    {
-        return WaitFor([this] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return m_dlg.isNull();
-        });
-    }
-
     // The messenger the window takes its file events from; never opened, so
     // no port is bound.
     CMessenger m_messenger;
@@ -118,7 +83,6 @@ protected:
     CFakeReceivedMessages m_received;
     CFakeMessageDraft m_draft;
     CFakeWindowPlacement m_placement;
-    QPointer<CReceiveMessageDlg> m_dlg;
 };
 
 TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)

@@ -129,9 +129,9 @@ protected:
     {
         const bool busy = m_dlg.GetMessenger().IsPrivateChatBusy();
         if (!free && !busy)
-            m_dlg.RequestPrivateChat("Nobody", "127.0.0.99");
+            As<CChatServices>(m_dlg).RequestPrivateChat("Nobody", "127.0.0.99");
         else if (free && busy)
-            m_dlg.CancelChatRequest("127.0.0.99");
+            As<CChatServices>(m_dlg).CancelChatRequest("127.0.0.99");
     }
 
     QMenu* Click(int id)
@@ -258,12 +258,12 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_FALSE(FindMenuItem(menu, 32845)->isChecked());
     EXPECT_FALSE(FindMenuItem(menu, 32796)->isChecked());
     EXPECT_FALSE(FindMenuItem(menu, 32842)->isEnabled()) << "the confirm window shows already";
-    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.IsBuddyVisible());
+    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.GetArrangement().IsBuddyVisible());
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
 
     m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
     Pick(menu, 32845);
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 4);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 4);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away")
         << "the main menu keeps the auto reply";
     auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
@@ -280,9 +280,9 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_FALSE(FindMenuItem(menu, 32852)->isEnabled());
     EXPECT_TRUE(FindMenuItem(menu, 32853)->isEnabled());
     Pick(menu, 32844);
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 3);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 3);
     Pick(RightClick(QPoint(100, 20)), 32849);
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 1);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 1);
     EXPECT_FALSE(clip->IsPlaying());
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "Back at two");
 
@@ -299,7 +299,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
 TEST_F(SendCommandsTest, MenuItemsShowTheSkinsPictures)
 {
     Open();
-    const QString folder = ToQString(m_dlg.GetSkin().GetSkinDirectory());
+    const QString folder = ToQString(As<CSkinSettings>(m_dlg).GetSkin().GetSkinDirectory());
     // The pictures side by side, four times their size, for a look.
     const QStringList names = QDir(folder).entryList({"Menu*.bmp"}, QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), 20);
@@ -387,7 +387,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         if (c.command == 32846)
             SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_user_state_menu");
         Pick(menu, c.command);
-        EXPECT_EQ(m_dlg.GetReceiveMode(), c.mode);
+        EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), c.mode);
         EXPECT_EQ(clip->IsPlaying(), c.mode != 1);
         EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
         EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(),
@@ -400,7 +400,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
     Pick(Click(CWspDlg::IDC_USERSTATE), 32784);
     Click(CWspDlg::IDC_USERSTATE)->hide();
     EXPECT_TRUE(clip->IsPlaying());
-    EXPECT_EQ(m_dlg.GetReceiveMode(), 2);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 2);
 
     // The auto-reply clip plays in place of the user-state button.
     QImage strip(6 * 80, 80 + 200, QImage::Format_RGB32);
@@ -509,7 +509,8 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     // Dropped on the body, a file joins the list.
     static_cast<CNewRichEdit*>(GetDlgItem(&m_dlg, CWspDlg::IDC_BODY))->DropFiles({ToQString(dir + "f.png")});
     EXPECT_EQ(list->topLevelItemCount(), 6);
-    EXPECT_EQ(m_dlg.GetAttachNames().GetTail(), "f.png");
+    EXPECT_EQ(list->findItems("f.png", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(m_dlg.GetAttachPaths().GetTail(), dir + "f.png");
 
     // Delete removes the selected rows; below four rows the window shrinks.
     const auto removeRow = [&](const QString& name) {
@@ -523,7 +524,8 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 4 * 17)) << "four rows fill the list";
     removeRow("b.txt");
     EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 3 * 17));
-    EXPECT_EQ(m_dlg.GetAttachNames().Find("b.txt"), -1);
+    EXPECT_TRUE(list->findItems("b.txt", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(m_dlg.GetAttachPaths().Find(dir + "b.txt"), -1);
     EXPECT_EQ(m_dlg.GetAttachPaths().GetCount(), 3);
     // The list's own menu, a right click below the send area.
     list->clearSelection();
@@ -538,8 +540,7 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
 
     // Cancelled with nothing attached, the list goes.
     Pick(Click(CWspDlg::IDC_FILETRANSFER), 32797);
-    EXPECT_EQ(GetDlgItem(&m_dlg, CWspDlg::IDC_ATTACH_LIST), nullptr);
-    EXPECT_FALSE(m_dlg.IsAttachListShown());
+    EXPECT_EQ(GetDlgItem(&m_dlg, CWspDlg::IDC_ATTACH_LIST), nullptr) << "the list is no longer shown";
     EXPECT_EQ(m_dlg.size(), QSize(410, 200));
 }
 
@@ -624,23 +625,23 @@ TEST_F(SendCommandsTest, ChatButtonIsGreyOnlyWhileBothChatsAreBusy)
         bool enabled;
     } cases[] = {{TRUE, TRUE, true}, {FALSE, TRUE, true}, {TRUE, FALSE, true}, {FALSE, FALSE, false}};
     for (const auto& c : cases) {
-        m_dlg.SetMultiChatFree(c.multiFree);
+        As<CChatServices>(m_dlg).SetMultiChatFree(c.multiFree);
         SetPrivateChatFree(c.privateFree);
         EXPECT_EQ(chat->isEnabled(), c.enabled) << c.multiFree << c.privateFree;
     }
-    m_dlg.SetMultiChatFree(TRUE);
+    As<CChatServices>(m_dlg).SetMultiChatFree(TRUE);
     EXPECT_TRUE(chat->isEnabled()) << "freeing either enables it";
 }
 
 TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachTheirHandlers)
 {
     Open();
-    m_dlg.ShowConfirmWindow(FALSE);
+    m_dlg.GetArrangement().ShowConfirmWindow(FALSE);
     QMenu* menu = RightClick(QPoint(250, 120));
     ASSERT_TRUE(FindMenuItem(menu, 32842)->isEnabled());
     Pick(menu, 32842);
-    EXPECT_TRUE(m_dlg.IsConfirmVisible());
-    EXPECT_TRUE(m_dlg.GetConfirmDlg()->isVisible());
+    EXPECT_TRUE(m_dlg.GetArrangement().IsConfirmVisible());
+    EXPECT_TRUE(FindTopLevel<CConfirmDlg>()->isVisible());
     Pick(RightClick(QPoint(250, 120)), 32781);
     EXPECT_EQ(m_dlg.m_sends, 1);
     // The address button's menu.
@@ -706,30 +707,4 @@ TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipi
     });
     Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
     EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
-}
-
-TEST(StoredOwnAddressTest, OnlyAnAddressThisComputerHoldsIsUsed)
-{
-    // 192.0.2.55 is held by no interface here.
-    const struct
-    {
-        const char* fixed; // TANDEMWISP_ADDRESS, or none
-        const char* stored;
-        bool usable;
-    } cases[] = {
-        {nullptr, "192.0.2.55", false},     {nullptr, "127.0.1.1", false},
-        {nullptr, "127.0.0.1", false},      {nullptr, "", false},
-        {"127.0.0.2", "127.0.0.2", true},   {"127.0.0.2", "", false},
-        {"127.0.0.2", "192.0.2.55", false}, {"127.0.0.2", "127.0.0.3", false},
-    };
-    for (const auto& c : cases) {
-        ScopedEnv address("TANDEMWISP_ADDRESS", c.fixed);
-        EXPECT_EQ(CWspDlg::IsUsableStoredAddress(c.stored), c.usable)
-            << c.stored << " " << (c.fixed ? c.fixed : "-");
-    }
-    // An address an interface holds is used.
-    ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
-    if (const CString held = GetOwnIPAddress(); !held.IsEmpty()) {
-        EXPECT_TRUE(CWspDlg::IsUsableStoredAddress(held)) << held;
-    }
 }

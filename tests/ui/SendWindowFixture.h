@@ -10,6 +10,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 #include "platform/ui/Sound.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/FindTopLevel.h"
 #include "tests/support/ProgramDirFixture.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
@@ -37,6 +38,12 @@ public:
     using CWspDlg::GetTransition;
     int m_sends = 0;
 };
+
+// The send window as another window takes it: through one of its roles.
+template <typename Role> Role& As(CWspDlg& window)
+{
+    return window;
+}
 
 // The program directory of a send window under test: the send window opens
 // the program's fixed ports, so its test programs take the fixed-port lock.

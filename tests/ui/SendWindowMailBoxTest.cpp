@@ -78,7 +78,7 @@ TEST_F(SendWindowMailBoxTest, PrintsSenderRecipientTitleAndTheWholeBodyToPdf)
 
     const CString pdf = m_homeDir / "composed.pdf";
     m_prompt.AnswerPrinter(pdf);
-    dlg.OnPrintMessage();
+    dlg.OnCommand(CWspDlg::ID_PRINT);
     const QString text = PdfText(ToQString(pdf));
     EXPECT_TRUE(text.contains("From : kim")) << text.toStdString();
     EXPECT_TRUE(text.contains("To : lee")) << text.toStdString();
@@ -98,7 +98,7 @@ TEST_F(SendWindowMailBoxTest, PrintsSenderRecipientTitleAndTheWholeBodyToPdf)
     // A cancelled print dialog prints nothing and asks nothing more.
     const std::size_t asked = m_prompt.Questions().size();
     m_prompt.AnswerPrinter("");
-    dlg.OnPrintMessage();
+    dlg.OnCommand(CWspDlg::ID_PRINT);
     EXPECT_EQ(m_prompt.Questions().size(), asked + 1);
     EXPECT_EQ(m_prompt.Unanswered(), 0);
 }

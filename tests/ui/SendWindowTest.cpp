@@ -94,7 +94,7 @@ TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Noname");
     EXPECT_NE(name->validator(), nullptr);
-    EXPECT_EQ(dlg.GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
+    EXPECT_EQ(As<CSkinSettings>(dlg).GetSkin().GetLinkURL(), "https://example.org/tandemwisp/");
 
     // Each button shows its up cell of its strip.
     const CDib up(FromQString(kSkin + "ButtonU.bmp"));
@@ -216,10 +216,10 @@ TEST_F(SendWindowTest, AnswersARunningCopysQuestionAndComesToTheFront)
 
     QTest::mouseClick(GetDlgItem(&dlg, 245), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible()) << "the Hide button hides the window";
-    EXPECT_FALSE(dlg.IsSendVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsSendVisible());
     dlg.PostUserMessage(WM_USER + 112);
     EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
-    EXPECT_TRUE(dlg.IsSendVisible());
+    EXPECT_TRUE(dlg.GetArrangement().IsSendVisible());
 }
 
 TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
@@ -228,20 +228,20 @@ TEST_F(SendWindowTest, MinimizeCheckStartsHiddenAfterTheOpeningSound)
     CTestWspDlg dlg;
     ASSERT_TRUE(dlg.CreateModeless());
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_FALSE(dlg.IsSendVisible());
-    EXPECT_FALSE(dlg.IsBuddyVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsSendVisible());
+    EXPECT_FALSE(dlg.GetArrangement().IsBuddyVisible());
     EXPECT_FALSE(dlg.IsTransitionRunning());
     ASSERT_EQ(m_sounds.size(), 1u);
     EXPECT_EQ(m_sounds[0], m_homeDir.Path() + "/Send.wav");
 
     // Shown later (the tray icon), it comes up at once, without the
     // transition and without the sound again.
-    dlg.ShowSendWindow(TRUE);
+    dlg.GetArrangement().ShowSendWindow(TRUE);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.IsTransitionRunning());
     EXPECT_EQ(m_sounds.size(), 1u);
-    dlg.ShowSendWindow(FALSE);
-    dlg.ShowSendWindow(TRUE);
+    dlg.GetArrangement().ShowSendWindow(FALSE);
+    dlg.GetArrangement().ShowSendWindow(TRUE);
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -253,7 +253,7 @@ TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
     ASSERT_FALSE(dlg.isVisible());
     dlg.PostUserMessage(WM_USER + 112);
     EXPECT_TRUE(WaitFor([&] { return dlg.isVisible(); }));
-    EXPECT_TRUE(dlg.IsSendVisible()) << "the tray's toggle hides it next";
+    EXPECT_TRUE(dlg.GetArrangement().IsSendVisible()) << "the tray's toggle hides it next";
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.isVisible()) << "it stays up";
 }
@@ -280,7 +280,7 @@ TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStartWhileItIs
         {
             CTestWspDlg dlg;
             ASSERT_TRUE(dlg.CreateModeless());
-            EXPECT_EQ(dlg.GetOwnIP(), own) << c.quickStart << " " << c.stored;
+            EXPECT_EQ(As<CSkinSettings>(dlg).GetOwnIP(), own) << c.quickStart << " " << c.stored;
         }
         EXPECT_EQ(ReadSetting("Misc", "LocalIP"), c.stays) << c.quickStart << " " << c.stored;
     }
@@ -369,7 +369,7 @@ TEST_F(SendWindowTest, DraggingTheBodyMovesTheWindowAndItsStoredPlace)
     ASSERT_TRUE(WaitFor([&] { return dlg.pos() == start + QPoint(40, 30); }))
         << dlg.pos().x() << "," << dlg.pos().y();
     const QPoint at = dlg.pos();
-    EXPECT_EQ(dlg.GetSendRect(), CRect(at.x(), at.y(), at.x() + 410, at.y() + 200));
+    EXPECT_EQ(dlg.GetArrangement().GetSendRect(), CRect(at.x(), at.y(), at.x() + 410, at.y() + 200));
     EXPECT_EQ(dlg.GetStampScreenRect(), CRect(at.x() + 335, at.y() + 35, at.x() + 399, at.y() + 100));
 
     // Pressing in a text field selects text, it does not move the window.
@@ -386,8 +386,8 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     CTestWspDlg dlg;
     ASSERT_TRUE(dlg.CreateModeless());
     dlg.FinishTransition();
-    dlg.SendToBuddy("Mina", "10.1.2.3");
-    dlg.SendToBuddy("Mina", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Mina", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Mina", "10.1.2.3");
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     ASSERT_EQ(persons.size(), 1u);
@@ -395,15 +395,15 @@ TEST_F(SendWindowTest, SendToBuddyAddsAnUnknownNameOnceAndAddressesIt)
     EXPECT_EQ(persons[0].GetIP(), "10.1.2.3");
     EXPECT_EQ(persons[0].sendKind, kSendByIP);
     EXPECT_EQ(persons[0].checkIP, 1);
-    ASSERT_EQ(dlg.GetBuddySelection().size(), 1u);
-    EXPECT_EQ(dlg.GetBuddySelection()[0].GetIP(), "10.1.2.3");
-    EXPECT_TRUE(dlg.IsBuddySelected());
+    ASSERT_EQ(dlg.GetRecipients().GetBuddySelection().size(), 1u);
+    EXPECT_EQ(dlg.GetRecipients().GetBuddySelection()[0].GetIP(), "10.1.2.3");
+    EXPECT_TRUE(dlg.GetRecipients().IsBuddySelected());
     auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
     EXPECT_EQ(recipient->currentText(), "Mina");
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 255));
     // Typing a recipient forgets where the old one came from.
     QTest::keyClick(recipient->lineEdit(), Qt::Key_Backspace);
-    EXPECT_FALSE(dlg.IsBuddySelected());
+    EXPECT_FALSE(dlg.GetRecipients().IsBuddySelected());
     EXPECT_EQ(recipient->lineEdit()->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
@@ -416,7 +416,7 @@ TEST_F(SendWindowTest, ANewMemberIsAddedToTheAddressBookOnlyWhenItsNameAndAddres
         {"Mino", "10.1.2.3"}, {"Mina", "10.1.2.3"},
     };
     for (const auto& [name, ip] : added)
-        dlg.AddPersonToAddressBook(name, ip);
+        As<CMessageDraft>(dlg).AddPersonToAddressBook(name, ip);
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
     std::vector<std::pair<CString, CString>> held;
@@ -436,7 +436,7 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
     auto* recipient = GetDlgItemAs<CNewComboBox>(&dlg, CWspDlg::IDC_RECIPIENT);
     ASSERT_TRUE(name && recipient);
     EXPECT_EQ(name->text(), "Christopher Alexander");
-    dlg.SendToBuddy("Maximilian Mustermann", "10.1.2.3");
+    As<CMessageDraft>(dlg).SendToBuddy("Maximilian Mustermann", "10.1.2.3");
     EXPECT_EQ(recipient->currentText(), "Maximilian Mustermann");
 
     for (QLineEdit* edit : {name, recipient->lineEdit()}) {
@@ -460,14 +460,6 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
         QTest::keyClicks(edit, "XY");
         EXPECT_EQ(edit->text(), "abXdefghijklmno");
     }
-}
-
-TEST(OSNameTest, NamesTheSystemAndItsRelease)
-{
-    const CString name = CWspDlg::GetOSName();
-    EXPECT_EQ(name.Left(6), "Linux ");
-    EXPECT_LE(name.GetLength(), 24);
-    EXPECT_GT(name.GetLength(), 6);
 }
 
 TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
@@ -495,10 +487,10 @@ TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)
         info.title = "Red";
         info.directory = "Red/";
         info.check = RGB(1, 2, 3);
-        dlg.ChangeSkin(skinFile, info);
+        As<CSkinSettings>(dlg).ChangeSkin(skinFile, info);
 
         EXPECT_EQ(GetDlgItem(&dlg, 199)->geometry(), QRect(230, 80, 100, 30));
-        EXPECT_EQ(dlg.GetSkin().GetCheckColor(), RGB(1, 2, 3));
+        EXPECT_EQ(As<CSkinSettings>(dlg).GetSkin().GetCheckColor(), RGB(1, 2, 3));
         EXPECT_EQ(QColor(Grab(&dlg).pixel(260, 150)), QColor(200, 30, 30));
         EXPECT_TRUE(static_cast<CAnimateCtrl*>(GetDlgItem(&dlg, 123))->IsPlaying());
         EXPECT_EQ(ReadSetting("Skin", "Version"), "3.0");

@@ -104,7 +104,8 @@ protected:
 
     std::vector<CString> Recent() const
     {
-        return {m_dlg->GetSettings().m_listRecent.begin(), m_dlg->GetSettings().m_listRecent.end()};
+        return {As<CSkinSettings>(*m_dlg).GetSettings().m_listRecent.begin(),
+                As<CSkinSettings>(*m_dlg).GetSettings().m_listRecent.end()};
     }
 
     int SentCount() const
@@ -141,7 +142,7 @@ TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
     a.sendKind = kSendByIP;
     ADDRPERSON b = a;
     b.SetName("B");
-    m_dlg->SetAddressBookRecipients({a, b});
+    As<CMessageDraft>(*m_dlg).SetAddressBookRecipients({a, b});
     EXPECT_EQ(FromQString(m_recipient->currentText()), "-(GROUP)-");
     Peer peer;
     ASSERT_TRUE(peer.Bound());
@@ -169,7 +170,8 @@ TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
     QImage pressed(64, 65, QImage::Format_RGB32);
     {
         QPainter painter(&pressed);
-        ASSERT_TRUE(m_dlg->GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 1, 64, 65, painter));
+        ASSERT_TRUE(
+            As<CSkinSettings>(*m_dlg).GetSkin().GetStampButtonImage()->DrawFrame(0, 0, 1, 64, 65, painter));
     }
     Send("alpha");
     ASSERT_TRUE(stamp->isDown());
@@ -254,7 +256,7 @@ TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
 TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
 {
     Open();
-    CConfirmDlg* confirm = m_dlg->GetConfirmDlg();
+    CConfirmDlg* confirm = FindTopLevel<CConfirmDlg>();
     ASSERT_TRUE(confirm);
     // The list starts with its title row; a send empties it.
     ASSERT_EQ(confirm->GetItemCount(), 1);
@@ -306,14 +308,15 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
     Open();
     Peer peer;
     ASSERT_TRUE(peer.Bound());
-    m_dlg->SetReplyTarget(kPeerIP);
+    // The received window's Reply.
+    As<CMessageDraft>(*m_dlg).StartReply(kPeerIP, "Lee", "Re:Hi");
     Send("Lee", "Re:Hi", "yes");
     const auto reply = peer.Receive();
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find("MT:Re:Hi "), std::string::npos);
 
     // Typing another recipient forgets the reply target.
-    m_dlg->SetReplyTarget(kPeerIP);
+    As<CMessageDraft>(*m_dlg).StartReply(kPeerIP, "Lee", "Re:Hi");
     m_recipient->lineEdit()->clear();
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");

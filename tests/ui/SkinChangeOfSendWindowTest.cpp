@@ -1,6 +1,7 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
+#include "SkinTestFiles.h"
 
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
@@ -21,35 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WriteFile(const CString& path, const QByteArray& text)
-{
-    QFile file(ToQString(path));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 QColor Pixel(QWidget* window, int x, int y)
 {
     return QColor(window->grab().toImage().pixel(x, y));
 }
-
-// Records every message box while it lives.
-class BoxRecorder
-{
-public:
-    BoxRecorder()
-        : m_previous(SetMessageBoxHandler([this](const CString& text, UINT) {
-              m_boxes.push_back(text);
-              return IDOK;
-          }))
-    {
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(m_previous); }
-    const std::vector<CString>& Boxes() const { return m_boxes; }
-
-private:
-    std::vector<CString> m_boxes;
-    MessageBoxHandler m_previous;
-};
 
 } // namespace
 
@@ -93,7 +69,7 @@ TEST_F(SkinChangeOfSendWindowTest, PickingASkinAppliesItToEveryOpenWindowAndItSu
         record->SetIp("127.0.0.90");
         return record;
     }());
-    QPointer<CReceiveMessageDlg> received = m_owner->GetReceiveDlg();
+    QPointer<CReceiveMessageDlg> received = FindTopLevel<CReceiveMessageDlg>();
     ASSERT_FALSE(received.isNull());
     m_owner->FinishTransition();
     const QColor receivedBefore = Pixel(received, 5, 5);
@@ -119,7 +95,7 @@ TEST_F(SkinChangeOfSendWindowTest, PickingASkinAppliesItToEveryOpenWindowAndItSu
     EXPECT_NE(rose, before);
     EXPECT_EQ(ReadSetting("Skin", "Directory"), m_homeDir.Path() + "/Skin/Rose/");
     EXPECT_EQ(ReadSetting("Skin", "FileName"), m_homeDir / "Skin/Rose.skn");
-    EXPECT_EQ(m_owner->GetSkin().GetSkinDirectory(), m_homeDir.Path() + "/Skin/Rose/");
+    EXPECT_EQ(As<CSkinSettings>(*m_owner).GetSkin().GetSkinDirectory(), m_homeDir.Path() + "/Skin/Rose/");
     SaveArtifact(*m_owner, "change_skin_send_window_rose");
 
     // The next start comes up in the chosen skin, and the chooser selects it.
@@ -176,7 +152,7 @@ TEST_F(SkinChangeOfSendWindowTest, ASkinFileWithoutAFolderOrWithOneOutsideIsRefu
         SKININFO info;
         CSkinFile::ReadSkinFile(path, info);
         BoxRecorder boxes;
-        EXPECT_FALSE(m_owner->ChangeSkin(path, info));
+        EXPECT_FALSE(As<CSkinSettings>(*m_owner).ChangeSkin(path, info));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_NE(boxes.Boxes()[0].Find(path), -1) << boxes.Boxes()[0];
         EXPECT_NE(boxes.Boxes()[0].Find("The current skin stays."), -1) << boxes.Boxes()[0];
@@ -189,7 +165,7 @@ TEST_F(SkinChangeOfSendWindowTest, ASkinFileWithoutAFolderOrWithOneOutsideIsRefu
     SKININFO info;
     CSkinFile::ReadSkinFile(path, info);
     BoxRecorder boxes;
-    EXPECT_TRUE(m_owner->ChangeSkin(path, info));
+    EXPECT_TRUE(As<CSkinSettings>(*m_owner).ChangeSkin(path, info));
     EXPECT_NE(Background(), before);
 }
 
@@ -207,8 +183,8 @@ TEST_F(SkinChangeOfSendWindowTest, ABackslashInTheSkinsFolderSeparatesFolders)
     SKININFO info;
     CSkinFile::ReadSkinFile(path, info);
     EXPECT_EQ(info.directory, "Nested/Rose/");
-    EXPECT_TRUE(m_owner->ChangeSkin(path, info));
+    EXPECT_TRUE(As<CSkinSettings>(*m_owner).ChangeSkin(path, info));
     EXPECT_EQ(ReadSetting("Skin", "Directory"), m_homeDir.Path() + "/Skin/Nested/Rose/");
-    EXPECT_TRUE(m_owner->GetSkin().GetSendBackground()->IsLoaded());
+    EXPECT_TRUE(As<CSkinSettings>(*m_owner).GetSkin().GetSendBackground()->IsLoaded());
     EXPECT_NE(Background(), before);
 }

@@ -1,4 +1,5 @@
 #include "SendWindowFixture.h"
+#include "SkinTestFiles.h"
 
 #include "app/ReceiveMessageDlg.h"
 #include "core/WSPMessageData.h"
@@ -8,36 +9,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
-
-namespace {
-
-const CString kDefaultDescription = TW_DEFAULT_SKIN_DIR "/Skin/Default.skn";
-
-// The default skin's description with one line left out, CR LF as written.
-QByteArray DescriptionWithout(const QByteArray& tag)
-{
-    QFile file(ToQString(kDefaultDescription));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    QByteArray text;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].chopped(lines[i].endsWith('\r') ? 1 : 0) == tag) {
-            ++i; // and its value
-            continue;
-        }
-        text += lines[i] + (i + 1 < lines.size() ? "\n" : "");
-    }
-    return text;
-}
-
-bool WriteFile(const CString& path, const QByteArray& text)
-{
-    QFile file(ToQString(path));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
-} // namespace
 
 // The send window reads the skin once; the received window takes what it read.
 class SkinFileOfSendWindowTest : public SendWindowFixture
@@ -67,7 +38,7 @@ TEST_F(SkinFileOfSendWindowTest, ASkinMissingAKeyIsReportedOnceHoweverOftenTheRe
             record->SetUserName("alice");
             record->SetIp("127.0.0.90");
             owner.GetMessenger().ShowReceivedMessage(std::move(record));
-            QPointer<CReceiveMessageDlg> dlg = owner.GetReceiveDlg();
+            QPointer<CReceiveMessageDlg> dlg = FindTopLevel<CReceiveMessageDlg>();
             ASSERT_FALSE(dlg.isNull());
             owner.FinishTransition();
             // The colours the skin gives, black where it gives none.

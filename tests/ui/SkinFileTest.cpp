@@ -1,5 +1,6 @@
 #include "services/SkinFile.h"
 #include "SendWindowFixture.h"
+#include "SkinTestFiles.h"
 #include "app/ReceiveMessageDlg.h"
 #include "core/FileExceptionText.h"
 #include "core/ProgramDirectory.h"
@@ -20,52 +21,8 @@
 namespace {
 
 const CString kDefaultSkin = TW_DEFAULT_SKIN_DIR "/Skin/Default/";
-const CString kDefaultDescription = TW_DEFAULT_SKIN_DIR "/Skin/Default.skn";
 const char* const kAllKeys[] = {"[CheckColor]", "[TimeColor]", "[FromColor]",
                                 "[ToColor]",    "[LinkPos]",   "[LinkURL]"};
-
-// The default skin's description with one line left out, CR LF as written.
-QByteArray DescriptionWithout(const QByteArray& tag)
-{
-    QFile file(ToQString(kDefaultDescription));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    QByteArray text;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].chopped(lines[i].endsWith('\r') ? 1 : 0) == tag) {
-            ++i; // and its value
-            continue;
-        }
-        text += lines[i] + (i + 1 < lines.size() ? "\n" : "");
-    }
-    return text;
-}
-
-bool WriteFile(const CString& path, const QByteArray& text)
-{
-    QFile file(ToQString(path));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
-// Records every message box while it lives.
-class BoxRecorder
-{
-public:
-    BoxRecorder()
-        : m_previous(SetMessageBoxHandler([this](const CString& text, UINT) {
-              m_boxes.push_back(text);
-              return IDOK;
-          }))
-    {
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(m_previous); }
-    const std::vector<CString>& Boxes() const { return m_boxes; }
-
-private:
-    std::vector<CString> m_boxes;
-    MessageBoxHandler m_previous;
-};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 # The application logic below the windows: where a message goes, the recent
 # recipients, the received messages, which senders join the address book and
-# which receipts count.
+# which receipts count, and who this computer is.
 tw_add_test(recipient_router_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/RecipientRouterTest.cpp
     LIBS tw_unit_main tw_appcore)
@@ -21,4 +21,7 @@ tw_add_test(receipt_matcher_test
     LIBS tw_unit_main tw_appcore)
 tw_add_test(buddy_presence_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyPresenceTest.cpp
+    LIBS tw_unit_main tw_appcore)
+tw_add_test(local_identity_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocalIdentityTest.cpp
     LIBS tw_unit_main tw_appcore)
