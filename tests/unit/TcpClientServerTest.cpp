@@ -1,4 +1,5 @@
 #include "NetTestEvents.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/base/String.h"
@@ -389,6 +390,11 @@ TEST_F(TcpClientServerTest, AConnectionEndedInTheMiddleOfAFileRangeLetsItsFileGo
     TempDir dir;
     const CString path = dir / "large.bin";
     WriteFile(path, 32 << 20);
+    // The I/O thread and its descriptors start with the first object and
+    // stay: start them before counting.
+    {
+        Server first("127.0.0.45");
+    }
     for (const bool byPeer : {true, false}) {
         SCOPED_TRACE(byPeer ? "closed by the peer" : "closed by the server");
         const std::size_t before = OpenDescriptors();
@@ -417,8 +423,10 @@ TEST_F(TcpClientServerTest, AConnectionEndedInTheMiddleOfAFileRangeLetsItsFileGo
             EXPECT_EQ(server.server.SendFile(id, 0, 0, 1), kNetErrNotConnected);
         }
         // Every descriptor of the connection, the file's own among them, is
-        // closed once the server is gone.
-        EXPECT_EQ(OpenDescriptors(), before);
+        // closed once the server is gone and the I/O thread has ended the
+        // connection's operations.
+        EXPECT_TRUE(Eventually([&] { return OpenDescriptors() == before; }))
+            << OpenDescriptors() << " open, " << before << " before";
     }
 }
 
