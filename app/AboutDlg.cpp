@@ -4,6 +4,7 @@
 #include "controls/HyperLink.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StringTable.h"
 
 #include <QLabel>
@@ -26,7 +27,7 @@ int CAboutDlg::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
     if (parentWidget())
-        move(parentWidget()->window()->frameGeometry().topLeft() + QPoint(55, 40));
+        MoveOnScreen(this, parentWidget()->window()->frameGeometry().topLeft() + QPoint(55, 40));
 
     m_pIcon = new QLabel(this);
     m_pIcon->setGeometry(14, 14, 32, 32);

@@ -7,6 +7,7 @@
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StringTable.h"
 #include "services/SkinFile.h"
 #include "services/SkinSettings.h"
@@ -34,8 +35,8 @@ CChangeSkin::~CChangeSkin() = default;
 int CChangeSkin::OnCreate()
 {
     const CRect owner = m_placement.GetSendWindowRect();
-    move(owner.left + 300, owner.top + 120);
     setFixedSize(kWidth, kHeight);
+    MoveOnScreen(this, QPoint(owner.left + 300, owner.top + 120));
 
     m_pList = CreatePickingList(this, IDC_LIST, kListRect.ToQRect());
     m_pList->setSortingEnabled(true);

@@ -5,12 +5,11 @@
 #include "app/SentPage.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/ScreenPlace.h"
 
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTreeWidget>
-
-#include <algorithm>
 
 namespace {
 
@@ -57,16 +56,12 @@ BOOL CMailBoxSheet::OnInitDialog()
     m_pTabs->SelectTab(m_nSelectPage == 1 ? 1 : 0);
     // Centred on the window that opened it, or on the screen without one,
     // and kept on the screen.
-    const QRect screen = this->screen()->availableGeometry();
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : screen;
+    const QRect around =
+        owner && owner->isVisible() ? owner->frameGeometry() : this->screen()->availableGeometry();
     QRect place(QPoint(0, 0), QSize(kWidth, kHeight));
     place.moveCenter(around.center());
-    place.moveLeft(
-        std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - kWidth + 1)));
-    place.moveTop(
-        std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - kHeight + 1)));
-    move(place.topLeft());
+    MoveOnScreen(this, place.topLeft());
     if (CMailBoxPage* page = GetActivePage())
         page->GetList()->setFocus();
     return TRUE;

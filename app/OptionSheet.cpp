@@ -9,6 +9,7 @@
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StringTable.h"
 
 #include <QAbstractSpinBox>
@@ -34,11 +35,9 @@ COptionSheet::~COptionSheet() = default;
 
 int COptionSheet::OnCreate()
 {
-    if (parentWidget()) {
-        const QPoint corner = parentWidget()->frameGeometry().topLeft();
-        move(corner.x() + 200, corner.y() + 50);
-    }
     setFixedSize(kWidth, kHeight);
+    if (parentWidget())
+        MoveOnScreen(this, parentWidget()->frameGeometry().topLeft() + QPoint(200, 50));
     m_pTabs = new CXPageSheet;
     if (!m_pTabs->Create(CXTabCtrl::kTabsTop, kTabsRect, this, IDC_TABS)) {
         delete m_pTabs;

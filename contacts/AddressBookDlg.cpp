@@ -9,6 +9,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StringTable.h"
 #include "services/MessageDraft.h"
 
@@ -84,9 +85,9 @@ void CAddressBookDlg::Run(QWidget* parent, CMessageDraft& draft)
 
 int CAddressBookDlg::OnCreate()
 {
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->frameGeometry().topLeft() + QPoint(250, 50));
     setFixedSize(375, 290);
+    if (QWidget* owner = parentWidget())
+        MoveOnScreen(this, owner->window()->frameGeometry().topLeft() + QPoint(250, 50));
     PaintWindowWhite(this);
 
     m_pList = new CListCtrlEx(this);

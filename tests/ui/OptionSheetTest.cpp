@@ -14,12 +14,14 @@
 #include "platform/ui/ScriptedPrompt.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,30 @@ protected:
     CScriptedPrompt m_prompt;
     CScopedPrompt m_scope{m_prompt};
 };
+
+// The sheet opens at an offset from the send window; from a send window near
+// the screen's bottom-right corner it is moved in, so that its OK and Cancel
+// stand on the screen.
+TEST_F(OptionSheetTest, FromAWindowNearTheScreensCornerOkAndCancelStayOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.setGeometry(area.right() - 420, area.bottom() - 210, 410, 200);
+    owner.show();
+    COptionSheet sheet(m_settings, &owner);
+    std::vector<QRect> buttons;
+    OnNextModal([&](QWidget* modal) {
+        for (const int id : {IDOK, IDCANCEL}) {
+            const QWidget* button = GetDlgItem(modal, id);
+            buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+        QTest::mouseClick(GetDlgItem(modal, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const QRect& button : buttons)
+        EXPECT_TRUE(area.contains(button)) << button.x() << "," << button.y();
+}
 
 // The message header that carries the name ends a value at ":", so a peer
 // would read "Sales: Kim" as "Sales".

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/SkinnedDialog.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/support/Eventually.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -110,6 +112,31 @@ TEST(ControlIdTest, ControlsAreFoundByNumberAndCarryText)
     EXPECT_TRUE(GetDlgItemText(&window, 4242).IsEmpty());
     SetWindowText(&window, "Buddy List");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Buddy List"));
+}
+
+// A window opened at an offset from its owner stays whole on the screen: near
+// an edge it moves in just far enough, elsewhere it stands where asked.
+TEST(ScreenPlaceTest, AWindowIsMovedInJustFarEnoughToStandWholeOnTheScreen)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setFixedSize(200, 100);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = area.topLeft();
+    struct Case
+    {
+        QPoint asked;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {corner + QPoint(10, 20), corner + QPoint(10, 20)},
+        {area.bottomRight() - QPoint(50, 30), area.bottomRight() - QPoint(199, 99)},
+        {QPoint(area.right() - 50, corner.y() + 10), QPoint(area.right() - 199, corner.y() + 10)},
+        {corner - QPoint(40, 40), corner},
+    };
+    for (const Case& c : cases) {
+        MoveOnScreen(&window, c.asked);
+        EXPECT_EQ(window.pos(), c.expected) << c.asked.x() << "," << c.asked.y();
+    }
 }
 
 TEST(SkinnedDialogTest, CreationRunsOnceAndRefusalFails)
