@@ -5,9 +5,8 @@
 // - a pair: one bare host on 127.0.0.186 sending to one on 127.0.0.187;
 // - a fan-out: one bare host on 127.0.0.188 sending every line to 15 bare
 //   hosts on 127.0.0.189-203, so that a line wakes as many receiving threads
-//   as a line in the room does. On a machine with fewer cores than receivers,
-//   those wake-ups alone cost several times a pair's latency; the fan-out
-//   shows how much of the room's time is that and how much the program adds.
+//   as a line in the room does. The pair never pays for those wake-ups, so
+//   room/fan-out shows what the program adds beyond them.
 //
 // Each round measures, room then the pair then the fan-out back to back so
 // that all see the same load on the machine: how long a line takes from
