@@ -1,18 +1,23 @@
 // A chat room of 16 members on loopback (127.0.0.170-185), each an engine
-// whose window is a message queue, beside raw ENet as a yardstick: two bare
-// ENet hosts on 127.0.0.186 and 127.0.0.187, each serviced by a thread of its
-// own, carrying lines of the same text one way as reliable packets on one
-// channel.
+// whose window is a message queue, beside two yardsticks of raw ENet carrying
+// lines of the same text one way as reliable packets on one channel, every
+// bare host serviced by a thread of its own:
+// - a pair: one bare host on 127.0.0.186 sending to one on 127.0.0.187;
+// - a fan-out: one bare host on 127.0.0.188 sending every line to 15 bare
+//   hosts on 127.0.0.189-203, so that a line wakes as many receiving threads
+//   as a line in the room does. The pair never pays for those wake-ups, so
+//   room/fan-out shows what the program adds beyond them.
 //
-// Each round measures, room then raw ENet back to back so that both see the
-// same load on the machine: how long a line takes from SendToAll to the other
-// members' windows (median and worst, lines sent one at a time), against the
-// same lines one way on raw ENet; then how many deliveries per second the room
-// carries when every member sends at once, against a burst of as many
-// deliveries on the raw pair. Every member checks that it got every line of
-// every other member exactly once and in the order it was sent, and the raw
-// receiver the same. The ratios room/raw are printed per round, then their
-// min, median and max over the rounds.
+// Each round measures, room then the pair then the fan-out back to back so
+// that all see the same load on the machine: how long a line takes from
+// SendToAll to the other members' windows (median and worst over every
+// delivery, lines sent one at a time), against the same lines on each
+// yardstick; then how many deliveries per second the room carries when every
+// member sends at once, against a burst of as many deliveries on each
+// yardstick. Every member checks that it got every line of every other member
+// exactly once and in the order it was sent, and every raw receiver the same.
+// The ratios room/pair and room/fan-out are printed per round, then their min,
+// median and max over the rounds.
 //
 // chat_room [lines per member in the burst] [paced lines] [rounds]
 #include "chatcore/ChatMessages.h"
@@ -97,50 +102,70 @@ ENetAddress EnetAddress(const char* ip, enet_uint16 port)
     return address;
 }
 
-// Two bare ENet hosts carrying lines one way as reliable packets on one
-// channel. The receiver's host is serviced by a thread of its own, which
-// checks that every line arrives once and in order and notes its latency;
-// the sender's host is serviced by the thread that sends.
-class RawPair
+// One bare ENet host sending lines one way as reliable packets on one channel
+// to one or more bare ENet hosts on the addresses after its own. Each
+// receiving host is serviced by a thread of its own, which checks that every
+// line arrives once and in order and notes its latency; the sending host is
+// serviced by the thread that sends. With one receiver this is a plain pair;
+// with one per other member of the room every line wakes as many receiving
+// threads as a line in the room does.
+class RawEnet
 {
 public:
-    explicit RawPair(int lines) : m_latencies(static_cast<std::size_t>(lines)) {}
-    ~RawPair()
+    // senderHost is the last byte of the sender's address on 127.0.0.x.
+    RawEnet(int senderHost, int receivers, int lines) : m_senderHost(senderHost)
+    {
+        for (int r = 0; r < receivers; ++r) {
+            m_receivers.push_back(std::make_unique<Receiver>());
+            m_receivers.back()->latencies.resize(static_cast<std::size_t>(lines));
+        }
+    }
+    ~RawEnet()
     {
         m_stop = true;
-        if (m_receiving.joinable())
-            m_receiving.join();
-        if (m_peer)
-            enet_peer_disconnect_now(m_peer, 0);
+        for (auto& receiver : m_receivers)
+            if (receiver->thread.joinable())
+                receiver->thread.join();
+        for (auto& receiver : m_receivers)
+            if (receiver->peer)
+                enet_peer_disconnect_now(receiver->peer, 0);
         if (m_sender)
             enet_host_destroy(m_sender);
-        if (m_receiver)
-            enet_host_destroy(m_receiver);
+        for (auto& receiver : m_receivers)
+            if (receiver->host)
+                enet_host_destroy(receiver->host);
     }
-    RawPair(const RawPair&) = delete;
-    RawPair& operator=(const RawPair&) = delete;
+    RawEnet(const RawEnet&) = delete;
+    RawEnet& operator=(const RawEnet&) = delete;
 
     bool Connect()
     {
         if (enet_initialize() != 0)
             return false;
-        ENetAddress at = EnetAddress("127.0.0.187", 0);
-        m_receiver = enet_host_create(&at, 1, 1, 0, 0);
-        ENetAddress from = EnetAddress("127.0.0.186", 0);
-        m_sender = enet_host_create(&from, 1, 1, 0, 0);
-        if (!m_receiver || !m_sender || enet_socket_get_address(m_receiver->socket, &at) != 0)
+        ENetAddress from = EnetAddress(StringFormat("127.0.0.%d", m_senderHost).c_str(), 0);
+        m_sender = enet_host_create(&from, m_receivers.size(), 1, 0, 0);
+        if (!m_sender)
             return false;
-        m_peer = enet_host_connect(m_sender, &at, 1, 0);
-        if (!m_peer)
-            return false;
-        m_receiving = std::thread([this] { Receive(); });
-        for (const auto until = Clock::now() + 5s; !m_connected && Clock::now() < until;)
+        for (std::size_t r = 0; r < m_receivers.size(); ++r) {
+            Receiver& receiver = *m_receivers[r];
+            const int host = m_senderHost + 1 + static_cast<int>(r);
+            ENetAddress at = EnetAddress(StringFormat("127.0.0.%d", host).c_str(), 0);
+            receiver.host = enet_host_create(&at, 1, 1, 0, 0);
+            if (!receiver.host || enet_socket_get_address(receiver.host->socket, &at) != 0)
+                return false;
+            receiver.peer = enet_host_connect(m_sender, &at, 1, 0);
+            if (!receiver.peer)
+                return false;
+            receiver.thread = std::thread([this, &receiver] { Receive(receiver); });
+        }
+        const int receivers = static_cast<int>(m_receivers.size());
+        for (const auto until = Clock::now() + 5s; m_connected < receivers && Clock::now() < until;)
             ServiceFor(1ms);
-        return m_connected;
+        return m_connected == receivers;
     }
 
-    // Lines one at a time, 2 ms apart as the room's; their latencies in ms,
-    // or none when a line was lost or came out of order.
+    // Lines one at a time, 2 ms apart as the room's; the latencies in ms of
+    // every delivery, or none when a line was lost or came out of order.
     std::vector<double> Paced(int lines)
     {
         const int first = m_sent;
@@ -151,7 +176,10 @@ public:
         }
         if (!WaitFor(m_sent, 10s))
             return {};
-        return std::vector<double>(m_latencies.begin() + first, m_latencies.begin() + m_sent);
+        std::vector<double> all;
+        for (const auto& receiver : m_receivers)
+            all.insert(all.end(), receiver->latencies.begin() + first, receiver->latencies.begin() + m_sent);
+        return all;
     }
 
     // Lines queued at once; the deliveries per second, or 0 when a line was
@@ -163,16 +191,26 @@ public:
             Send();
         if (!WaitFor(m_sent, 60s))
             return 0;
-        return lines / std::chrono::duration<double>(Clock::now() - start).count();
+        const double deliveries = static_cast<double>(lines) * static_cast<double>(m_receivers.size());
+        return deliveries / std::chrono::duration<double>(Clock::now() - start).count();
     }
 
 private:
+    struct Receiver
+    {
+        ENetHost* host = nullptr;
+        ENetPeer* peer = nullptr;      // the sender's link to this host
+        std::vector<double> latencies; // by line, written by the receiving thread
+        std::atomic<int> received{0};
+        std::thread thread;
+    };
+
+    // One packet, queued on every link.
     void Send()
     {
         const CString text = Line(m_tag, 0, m_sent++);
-        ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(m_peer, 0, packet) != 0)
-            enet_packet_destroy(packet);
+        enet_host_broadcast(m_sender, 0,
+                            enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE));
     }
 
     void ServiceFor(std::chrono::milliseconds span)
@@ -183,22 +221,28 @@ private:
                 enet_packet_destroy(event.packet);
     }
 
+    bool AllReceived(int lines) const
+    {
+        return std::all_of(m_receivers.begin(), m_receivers.end(),
+                           [lines](const auto& receiver) { return receiver->received == lines; });
+    }
+
     bool WaitFor(int lines, std::chrono::seconds limit)
     {
         for (const auto until = Clock::now() + limit;
-             m_received < lines && !m_failed && Clock::now() < until;)
+             !AllReceived(lines) && !m_failed && Clock::now() < until;)
             ServiceFor(1ms);
-        return m_received == lines && !m_failed;
+        return AllReceived(lines) && !m_failed;
     }
 
-    void Receive()
+    void Receive(Receiver& receiver)
     {
         ENetEvent event;
         while (!m_stop && !m_failed) {
-            if (enet_host_service(m_receiver, &event, 1) <= 0)
+            if (enet_host_service(receiver.host, &event, 1) <= 0)
                 continue;
             if (event.type == ENET_EVENT_TYPE_CONNECT)
-                m_connected = true;
+                ++m_connected;
             if (event.type != ENET_EVENT_TYPE_RECEIVE)
                 continue;
             Received received;
@@ -206,27 +250,25 @@ private:
                 Parse(CString(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength),
                       received);
             enet_packet_destroy(event.packet);
-            const int index = m_received;
-            if (!parsed || received.sequence != index || index >= static_cast<int>(m_latencies.size())) {
+            const int index = receiver.received;
+            if (!parsed || received.sequence != index ||
+                index >= static_cast<int>(receiver.latencies.size())) {
                 m_failed = true;
                 return;
             }
-            m_latencies[static_cast<std::size_t>(index)] = received.latencyMs;
-            ++m_received;
+            receiver.latencies[static_cast<std::size_t>(index)] = received.latencyMs;
+            ++receiver.received;
         }
     }
 
-    ENetHost* m_receiver = nullptr;
+    int m_senderHost;
     ENetHost* m_sender = nullptr;
-    ENetPeer* m_peer = nullptr;
+    std::vector<std::unique_ptr<Receiver>> m_receivers;
     CWSPChatTag m_tag;
     int m_sent = 0;
-    std::vector<double> m_latencies; // by line, written by the receiving thread
-    std::atomic<int> m_received{0};
-    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_connected{0};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stop{false};
-    std::thread m_receiving;
 };
 
 double Median(std::vector<double> values)
@@ -295,9 +337,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "member %d missed a join\n", i);
                 return 1;
             }
-    RawPair raw(rounds * (paced + rawBurst));
+    RawEnet raw(186, 1, rounds * (paced + rawBurst));
     if (!raw.Connect()) {
-        std::fprintf(stderr, "raw ENet: the hosts did not connect\n");
+        std::fprintf(stderr, "raw ENet pair: the hosts did not connect\n");
+        return 1;
+    }
+    // The fan-out carries as many deliveries as the room: each line to the
+    // kMembers - 1 others.
+    const int fanOutBurst = burst * kMembers;
+    RawEnet fanOut(188, kMembers - 1, rounds * (paced + fanOutBurst));
+    if (!fanOut.Connect()) {
+        std::fprintf(stderr, "raw ENet fan-out: the hosts did not connect\n");
         return 1;
     }
 
@@ -337,9 +387,10 @@ int main(int argc, char** argv)
     std::vector<CWSPChatTag> tags(kMembers);
     std::vector<int> sent(kMembers, 0); // lines each member sent so far
     std::vector<double> medianRatios, worstRatios, burstRatios;
+    std::vector<double> fanOutMedianRatios, fanOutWorstRatios, fanOutBurstRatios;
     for (int round = 1; round <= rounds; ++round) {
         // 1. Latency: one line at a time, from each member in turn; then the
-        // same lines on raw ENet.
+        // same lines on the raw pair and on the raw fan-out.
         const std::vector<double> room = receiveAll(
             [&](int i) {
                 int expected = 0;
@@ -358,12 +409,17 @@ int main(int argc, char** argv)
             return 1;
         const std::vector<double> rawLatencies = raw.Paced(paced);
         if (rawLatencies.empty()) {
-            std::fprintf(stderr, "raw ENet: a line was lost or out of order\n");
+            std::fprintf(stderr, "raw ENet pair: a line was lost or out of order\n");
+            return 1;
+        }
+        const std::vector<double> fanOutLatencies = fanOut.Paced(paced);
+        if (fanOutLatencies.empty()) {
+            std::fprintf(stderr, "raw ENet fan-out: a line was lost or out of order\n");
             return 1;
         }
 
-        // 2. Throughput: every member sends its burst at once; then raw ENet
-        // carries as many deliveries.
+        // 2. Throughput: every member sends its burst at once; then the raw
+        // pair and the raw fan-out each carry as many deliveries.
         const auto start = Clock::now();
         const std::vector<double> loaded =
             receiveAll([&](int) { return burst * (kMembers - 1); },
@@ -382,7 +438,12 @@ int main(int argc, char** argv)
             return 1;
         const double rawPerSecond = raw.Burst(rawBurst);
         if (rawPerSecond <= 0) {
-            std::fprintf(stderr, "raw ENet: a line was lost or out of order\n");
+            std::fprintf(stderr, "raw ENet pair: a line was lost or out of order\n");
+            return 1;
+        }
+        const double fanOutPerSecond = fanOut.Burst(fanOutBurst);
+        if (fanOutPerSecond <= 0) {
+            std::fprintf(stderr, "raw ENet fan-out: a line was lost or out of order\n");
             return 1;
         }
 
@@ -397,19 +458,36 @@ int main(int argc, char** argv)
             lines, lines * (kMembers - 1), seconds, lines / seconds, roomPerSecond, Median(loaded),
             Worst(loaded));
         std::printf(
-            "  raw ENet, one way: latency median %.3f ms, worst %.3f ms; burst of %d: %.0f deliveries/s, "
-            "none lost or reordered\n",
-            Median(rawLatencies), Worst(rawLatencies), rawBurst, rawPerSecond);
+            "  raw ENet pair, one way (%zu deliveries): latency median %.3f ms, worst %.3f ms; burst of %d: "
+            "%.0f deliveries/s, none lost or reordered\n",
+            rawLatencies.size(), Median(rawLatencies), Worst(rawLatencies), rawBurst, rawPerSecond);
+        std::printf(
+            "  raw ENet fan-out, one host to %d (%zu deliveries): latency median %.3f ms, worst %.3f ms; "
+            "burst of %d lines (%d deliveries): %.0f deliveries/s, none lost or reordered\n",
+            kMembers - 1, fanOutLatencies.size(), Median(fanOutLatencies), Worst(fanOutLatencies),
+            fanOutBurst, fanOutBurst * (kMembers - 1), fanOutPerSecond);
         medianRatios.push_back(Median(room) / Median(rawLatencies));
         worstRatios.push_back(Worst(room) / Worst(rawLatencies));
         burstRatios.push_back(roomPerSecond / rawPerSecond);
-        std::printf("  room/raw ENet: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
-                    medianRatios.back(), worstRatios.back(), burstRatios.back());
+        fanOutMedianRatios.push_back(Median(room) / Median(fanOutLatencies));
+        fanOutWorstRatios.push_back(Worst(room) / Worst(fanOutLatencies));
+        fanOutBurstRatios.push_back(roomPerSecond / fanOutPerSecond);
+        std::printf(
+            "  room/raw ENet pair: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
+            medianRatios.back(), worstRatios.back(), burstRatios.back());
+        std::printf(
+            "  room/raw ENet fan-out: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
+            fanOutMedianRatios.back(), fanOutWorstRatios.back(), fanOutBurstRatios.back());
     }
-    std::printf("room/raw ENet over %d rounds, no line lost or reordered:\n", rounds);
+    std::printf("room/raw ENet pair over %d rounds, no line lost or reordered:\n", rounds);
     PrintSpread("latency median", medianRatios);
     PrintSpread("latency worst", worstRatios);
     PrintSpread("burst deliveries per second", burstRatios);
+    std::printf("room/raw ENet fan-out (one host to %d) over %d rounds, no line lost or reordered:\n",
+                kMembers - 1, rounds);
+    PrintSpread("latency median", fanOutMedianRatios);
+    PrintSpread("latency worst", fanOutWorstRatios);
+    PrintSpread("burst deliveries per second", fanOutBurstRatios);
     for (auto& member : members)
         member->engine.Shutdown();
     return 0;
