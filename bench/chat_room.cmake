@@ -1,6 +1,7 @@
 # A chat room of 16 engines on 127.0.0.170-185: line latency and the lines per
-# second the room carries with none lost or reordered, beside raw ENet between
-# two bare hosts (127.0.0.186-187) in the same run.
+# second the room carries with none lost or reordered, beside raw ENet in the
+# same run: between two bare hosts (127.0.0.186-187), and from one bare host to
+# 15 (127.0.0.188-203).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 add_executable(chat_room_bench ${CMAKE_CURRENT_LIST_DIR}/ChatRoomBench.cpp)
