@@ -3,11 +3,13 @@
 #include "platform/ui/FolderTreeFilter.h"
 #include "platform/ui/QtString.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -75,6 +77,10 @@ CFolderDialog::CFolderDialog(QWidget* parent, const CFolderRequest& request)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pOk = buttons->button(QDialogButtonBox::Ok);
+    // Plain texts, as on the program's other dialogs; some desktop styles
+    // would put pictures on the standard buttons.
+    for (QAbstractButton* button : buttons->buttons())
+        button->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
