@@ -4,6 +4,8 @@
 
 #include <QPrinter>
 
+#include <utility>
+
 namespace {
 
 template <typename T> bool Take(std::deque<T>& queue, T& value)
@@ -41,7 +43,11 @@ bool CScriptedPrompt::ChooseFiles(QWidget*, const CFileDialogRequest& request, C
 
 bool CScriptedPrompt::ChooseFolder(QWidget*, const CFolderRequest& request, CString& folder)
 {
-    m_questions.push_back(Question{Kind::Folder, request.title, {}, 0, {}, request});
+    Question question;
+    question.kind = Kind::Folder;
+    question.text = request.title;
+    question.folder = request;
+    m_questions.push_back(std::move(question));
     CString answer;
     if (!Take(m_folders, answer)) {
         ++m_unanswered;

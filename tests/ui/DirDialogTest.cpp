@@ -207,8 +207,13 @@ TEST(DirDialogTest, PreselectedFolderUnderAHiddenOneIsShownInViewAndOkTakesIt)
     TempDir dir;
     MakeFolders(dir, {"z/.local/Down", "visible"});
     // Enough folders above the start that it must be scrolled to.
-    for (int i = 0; i < 40; ++i)
-        MakeFolders(dir, {("a" + std::to_string(100 + i)).c_str()});
+    for (int i = 0; i < 40; ++i) {
+        // Appended rather than "a" + ..., which GCC's Release build takes
+        // for an overlapping copy.
+        std::string name = "a";
+        name += std::to_string(100 + i);
+        MakeFolders(dir, {name.c_str()});
+    }
     CDirDialog picker;
     picker.SetSelDir(dir.Path() + "/z/.local/Down/ ");
     const BOOL chosen = BrowseWith(picker, [&](CFolderDialog& dialog) {
