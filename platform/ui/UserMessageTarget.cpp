@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QObject>
 
+#include <iterator>
+#include <utility>
+
 namespace {
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -43,13 +46,34 @@ void CUserMessageTarget::OnMessage(UINT message, Handler handler)
 
 void CUserMessageTarget::PostUserMessage(CUserMessage message)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_queueLock);
         m_queue.push_back(std::move(message));
-        if (m_wakePending)
-            return;
-        m_wakePending = true;
+        wake = !std::exchange(m_wakePending, true);
     }
+    if (wake)
+        PostWake();
+}
+
+void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
+{
+    if (messages.empty())
+        return;
+    bool wake = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_queue.insert(m_queue.end(), std::make_move_iterator(messages.begin()),
+                       std::make_move_iterator(messages.end()));
+        wake = !std::exchange(m_wakePending, true);
+    }
+    messages.clear(); // only moved-from messages: keeps the poster's memory
+    if (wake)
+        PostWake();
+}
+
+void CUserMessageTarget::PostWake()
+{
     QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
 }
 
@@ -62,23 +86,32 @@ void CUserMessageTarget::DeliverQueued()
         m_wakePending = false;
     }
     for (int delivered = 0;; ++delivered) {
-        CUserMessage message;
-        {
-            std::lock_guard lock(m_queueLock);
-            if (m_queue.empty())
-                return;
-            if (delivered == kMessagesPerWake) {
-                if (!m_wakePending) {
-                    m_wakePending = true;
-                    QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
-                }
-                return;
+        if (m_next == m_taken.size() && !TakeQueued())
+            return;
+        if (delivered == kMessagesPerWake) {
+            bool wake = false;
+            {
+                std::lock_guard lock(m_queueLock);
+                wake = !std::exchange(m_wakePending, true);
             }
-            message = std::move(m_queue.front());
-            m_queue.pop_front();
+            if (wake)
+                PostWake();
+            return;
         }
+        // Moved out before its handler runs: a nested event loop in the
+        // handler delivers the messages behind it and may take new ones.
+        const CUserMessage message = std::move(m_taken[m_next++]);
         Dispatch(message);
     }
+}
+
+bool CUserMessageTarget::TakeQueued()
+{
+    m_taken.clear();
+    m_next = 0;
+    std::lock_guard lock(m_queueLock);
+    m_taken.swap(m_queue);
+    return !m_taken.empty();
 }
 
 void CUserMessageTarget::PostUserMessage(UINT message, WPARAM wParam, LPARAM lParam)
