@@ -54,7 +54,7 @@ void CUdpChannel::AddText(UINT message, const char* data, WORD length, const cha
 
 int CUdpChannel::OnDataInEnd()
 {
-    if (m_pOwner)
+    if (m_pOwner && !m_batch.empty())
         m_pOwner->PostUserMessages(m_batch);
     return 1;
 }
