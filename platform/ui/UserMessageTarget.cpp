@@ -1,8 +1,10 @@
 #include "platform/ui/UserMessageTarget.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimerEvent>
 
 #include <iterator>
 #include <utility>
@@ -15,9 +17,15 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // the event loop.
 constexpr int kMessagesPerWake = 256;
 
+// While messages keep coming, the receiver looks at the queue this often
+// rather than being woken by each poster. A wake-up hands the poster's
+// processor to this thread; a network thread preempted that way can then wait
+// a whole time slice of a busy machine while its socket overflows.
+constexpr int kPollMs = 1;
+
 } // namespace
 
-// Lives on the creating thread, where the wake-up events reach it.
+// Lives on the creating thread, where the wake-up events and the timer reach it.
 class CUserMessageTarget::Receiver : public QObject
 {
 public:
@@ -25,14 +33,24 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != kWakeEvent)
+        const bool poll =
+            e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_poll.timerId();
+        if (e->type() != kWakeEvent && !poll)
             return QObject::event(e);
         m_owner.DeliverQueued();
         return true;
     }
 
+    void StartPolling()
+    {
+        if (!m_poll.isActive())
+            m_poll.start(kPollMs, Qt::PreciseTimer, this);
+    }
+    void StopPolling() { m_poll.stop(); }
+
 private:
     CUserMessageTarget& m_owner;
+    QBasicTimer m_poll;
 };
 
 CUserMessageTarget::CUserMessageTarget() : m_receiver(std::make_unique<Receiver>(*this)) {}
@@ -79,25 +97,22 @@ void CUserMessageTarget::PostWake()
 
 void CUserMessageTarget::DeliverQueued()
 {
-    {
-        std::lock_guard lock(m_queueLock);
-        // Messages posted from here on need a wake-up of their own: a handler
-        // may run a nested event loop (a modal box), which then delivers them.
-        m_wakePending = false;
-    }
+    // m_wakePending stays set while the receiver polls, so that posters do not
+    // wake it; a look that finds nothing ends the polling and clears it. A
+    // handler may run a nested event loop (a modal box): the timer goes on
+    // ticking there and delivers what is posted meanwhile.
     for (int delivered = 0;; ++delivered) {
-        if (m_next == m_taken.size() && !TakeQueued())
-            return;
-        if (delivered == kMessagesPerWake) {
-            bool wake = false;
-            {
-                std::lock_guard lock(m_queueLock);
-                wake = !std::exchange(m_wakePending, true);
-            }
-            if (wake)
-                PostWake();
+        if (m_next == m_taken.size() && !TakeQueued(delivered == 0)) {
+            if (delivered == 0)
+                m_receiver->StopPolling();
             return;
         }
+        if (delivered == kMessagesPerWake) {
+            PostWake(); // the rest right after the event loop's other work
+            return;
+        }
+        if (delivered == 0)
+            m_receiver->StartPolling();
         // Moved out before its handler runs: a nested event loop in the
         // handler delivers the messages behind it and may take new ones.
         const CUserMessage message = std::move(m_taken[m_next++]);
@@ -105,12 +120,14 @@ void CUserMessageTarget::DeliverQueued()
     }
 }
 
-bool CUserMessageTarget::TakeQueued()
+bool CUserMessageTarget::TakeQueued(bool lastLook)
 {
     m_taken.clear();
     m_next = 0;
     std::lock_guard lock(m_queueLock);
     m_taken.swap(m_queue);
+    if (m_taken.empty() && lastLook)
+        m_wakePending = false; // the next message posted wakes the receiver
     return !m_taken.empty();
 }
 

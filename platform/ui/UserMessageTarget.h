@@ -8,8 +8,6 @@
 #include <mutex>
 #include <vector>
 
-class QObject;
-
 // The user-message half of a window: handlers by message id, messages posted
 // from any thread and delivered in order on the thread that created the
 // target (the user-interface thread), or sent synchronously on that thread.
@@ -20,13 +18,15 @@ class QObject;
 // Posted messages wait in the target's own queue; the event loop is woken once
 // for a burst of them rather than once per message, so a network thread that
 // posts thousands of datagrams a second costs the user-interface thread one
-// wake-up per burst. A batch posted at once takes the queue's lock once, and
-// the user-interface thread takes everything queued in one step under the
-// lock and delivers it outside, so neither thread holds the lock for more than
-// a few moves and the poster never waits on a handler. Messages still queued
-// when the target is destroyed are dropped with their payloads. Whoever posts
-// must stop before the target is destroyed (transports are owned by their
-// window and deleted first).
+// wake-up per burst. While messages keep coming, that thread looks at the
+// queue every millisecond instead of being woken by the posters, whose
+// wake-ups would hand it their processors. A batch posted at once takes the
+// queue's lock once, and the user-interface thread takes everything queued in
+// one step under the lock and delivers it outside, so neither thread holds the
+// lock for more than a few moves and a poster never waits on a handler.
+// Messages still queued when the target is destroyed are dropped with their
+// payloads. Whoever posts must stop before the target is destroyed
+// (transports are owned by their window and deleted first).
 class CUserMessageTarget : public CMessageTarget
 {
 public:
@@ -53,16 +53,16 @@ private:
     // Hands queued messages to their handlers, oldest first, a bounded number
     // per wake-up so that painting and input are never starved.
     void DeliverQueued();
-    // Moves what was posted since the last call behind the messages taken
-    // before; false when nothing was posted. User-interface thread only, and
-    // only once every message taken before has been delivered.
-    bool TakeQueued();
-    // Posts a wake-up event to the receiver; the caller has just set
-    // m_wakePending (under m_queueLock) and found it clear.
+    // Takes what was posted since the last call; false when nothing was
+    // posted, and then, on a last look, the next post wakes the receiver
+    // again. User-interface thread only, once every message taken before has
+    // been delivered.
+    bool TakeQueued(bool lastLook);
+    // Posts a wake-up event to the receiver (m_wakePending is set).
     void PostWake();
 
     std::map<UINT, Handler> m_handlers;
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<Receiver> m_receiver;
     std::mutex m_queueLock;
     std::vector<CUserMessage> m_queue; // posted, not yet taken (under m_queueLock)
     bool m_wakePending = false;        // a wake-up event is on its way to the receiver
