@@ -65,7 +65,9 @@ private:
     std::unique_ptr<Receiver> m_receiver;
     std::mutex m_queueLock;
     std::vector<CUserMessage> m_queue; // posted, not yet taken (under m_queueLock)
-    bool m_wakePending = false;        // a wake-up event is on its way to the receiver
+    // Set while the receiver will look at the queue without another wake-up: an
+    // event is on its way to it, or it polls.
+    bool m_wakePending = false;
     // The user-interface thread's own: messages taken from m_queue, delivered
     // from m_next on. The two vectors trade places, so their memory is reused.
     std::vector<CUserMessage> m_taken;
