@@ -17,10 +17,10 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // the event loop.
 constexpr int kMessagesPerWake = 256;
 
-// While messages keep coming, the receiver looks at the queue this often
-// rather than being woken by each poster. A wake-up hands the poster's
-// processor to this thread; a network thread preempted that way can then wait
-// a whole time slice of a busy machine while its socket overflows.
+// While batches keep coming, the receiver looks at the queue this often
+// rather than being woken for each. A wake-up hands the poster's processor to
+// this thread; a network thread preempted that way can then wait a whole time
+// slice of a busy machine while its socket overflows.
 constexpr int kPollMs = 1;
 
 } // namespace
@@ -83,7 +83,7 @@ void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
         std::lock_guard lock(m_queueLock);
         m_queue.insert(m_queue.end(), std::make_move_iterator(messages.begin()),
                        std::make_move_iterator(messages.end()));
-        wake = !std::exchange(m_wakePending, true);
+        wake = !m_polling && !std::exchange(m_wakePending, true);
     }
     messages.clear(); // only moved-from messages: keeps the poster's memory
     if (wake)
@@ -97,22 +97,25 @@ void CUserMessageTarget::PostWake()
 
 void CUserMessageTarget::DeliverQueued()
 {
-    // m_wakePending stays set while the receiver polls, so that posters do not
-    // wake it; a look that finds nothing ends the polling and clears it. A
-    // handler may run a nested event loop (a modal box): the timer goes on
-    // ticking there and delivers what is posted meanwhile.
+    {
+        std::lock_guard lock(m_queueLock);
+        // Messages posted from here on need a wake-up of their own: a handler
+        // may run a nested event loop (a modal box), which then delivers them.
+        m_wakePending = false;
+    }
     for (int delivered = 0;; ++delivered) {
-        if (m_next == m_taken.size() && !TakeQueued(delivered == 0)) {
-            if (delivered == 0)
-                m_receiver->StopPolling();
+        if (m_next == m_taken.size() && !TakeQueued(delivered == 0))
             return;
-        }
         if (delivered == kMessagesPerWake) {
-            PostWake(); // the rest right after the event loop's other work
+            bool wake = false;
+            {
+                std::lock_guard lock(m_queueLock);
+                wake = !std::exchange(m_wakePending, true);
+            }
+            if (wake)
+                PostWake(); // the rest right after the event loop's other work
             return;
         }
-        if (delivered == 0)
-            m_receiver->StartPolling();
         // Moved out before its handler runs: a nested event loop in the
         // handler delivers the messages behind it and may take new ones.
         const CUserMessage message = std::move(m_taken[m_next++]);
@@ -124,10 +127,21 @@ bool CUserMessageTarget::TakeQueued(bool lastLook)
 {
     m_taken.clear();
     m_next = 0;
-    std::lock_guard lock(m_queueLock);
-    m_taken.swap(m_queue);
-    if (m_taken.empty() && lastLook)
-        m_wakePending = false; // the next message posted wakes the receiver
+    bool polling = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_taken.swap(m_queue);
+        if (!m_taken.empty())
+            m_polling = true;
+        else if (lastLook)
+            m_polling = false; // the next batch posted wakes the receiver again
+        polling = m_polling;
+    }
+    // Set and cleared together with m_polling, on this thread only.
+    if (polling)
+        m_receiver->StartPolling();
+    else
+        m_receiver->StopPolling();
     return !m_taken.empty();
 }
 
