@@ -229,7 +229,7 @@ void Print(const char* what, double pace, const Result& r, int bytes)
 void Summary(int tries, double plainRate, double channelRate)
 {
     std::printf("\nflat out (median of %d): plain %.0f/s, channels %.0f/s delivered: channels/plain %.2f "
-                "(goal: at least 0.50)\n",
+                "(goal: at least 0.70)\n",
                 tries, plainRate, channelRate, channelRate / std::max(1.0, plainRate));
 }
 
@@ -326,8 +326,8 @@ int main(int argc, char** argv)
                     plainSustained);
         return 0;
     }
-    std::printf("without loss: plain %.0f/s, channels %.0f/s: channels/plain %.2f%s\n", plainSustained,
-                channelSustained, channelSustained / plainSustained,
+    std::printf("without loss: plain %.0f/s, channels %.0f/s: channels/plain %.2f (goal: at least 0.70)%s\n",
+                plainSustained, channelSustained, channelSustained / plainSustained,
                 channelLost == 0 ? " (the channels were not tried above the plain pair's rate)" : "");
     return 0;
 }

@@ -14,6 +14,6 @@ CReceiveBuddyMessage::~CReceiveBuddyMessage()
 
 int CReceiveBuddyMessage::OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD)
 {
-    PostText(WM_UDP_BUDDY_MESSAGE, data, length, sourceAddress);
+    AddText(WM_UDP_BUDDY_MESSAGE, data, length, sourceAddress);
     return 1;
 }

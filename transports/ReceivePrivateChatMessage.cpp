@@ -14,6 +14,6 @@ CReceivePrivateChatMessage::~CReceivePrivateChatMessage()
 
 int CReceivePrivateChatMessage::OnDataIn(const char* data, WORD length, const char* sourceAddress, WORD)
 {
-    PostText(WM_UDP_PRIVATE_CHAT_MESSAGE, data, length, sourceAddress);
+    AddText(WM_UDP_PRIVATE_CHAT_MESSAGE, data, length, sourceAddress);
     return 1;
 }

@@ -17,6 +17,6 @@ int CReceiveUDPMessage::OnDataIn(const char* data, WORD length, const char* sour
 {
     // Classified by the text the owner will see (up to the first zero byte).
     const bool tagged = ControlTag::IsTag(data, length);
-    PostText(tagged ? WM_UDP_CONTROL_TAG : WM_UDP_POPUP_MESSAGE, data, length, sourceAddress);
+    AddText(tagged ? WM_UDP_CONTROL_TAG : WM_UDP_POPUP_MESSAGE, data, length, sourceAddress);
     return 1;
 }

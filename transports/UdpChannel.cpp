@@ -41,13 +41,20 @@ void CUdpChannel::Open(WORD localPort, WORD remotePort, int bufferSize, Role rol
     }
 }
 
-void CUdpChannel::PostText(UINT message, const char* data, WORD length, const char* sourceAddress)
+void CUdpChannel::AddText(UINT message, const char* data, WORD length, const char* sourceAddress)
 {
     if (!m_pOwner)
         return;
     // The owners read the datagram as text: it ends at its first zero byte.
     const void* zero = length ? std::memchr(data, '\0', length) : nullptr;
     const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : length;
-    m_pOwner->PostUserMessage(
+    m_batch.push_back(
         MakeUserMessage(message, CReceivedText{CString(data, size), sourceAddress ? sourceAddress : ""}));
+}
+
+int CUdpChannel::OnDataInEnd()
+{
+    if (m_pOwner && !m_batch.empty())
+        m_pOwner->PostUserMessages(m_batch);
+    return 1;
 }

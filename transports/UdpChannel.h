@@ -5,6 +5,8 @@
 #include "platform/base/Types.h"
 #include "transports/UdpPort.h"
 
+#include <vector>
+
 // The fixed UDP port pairs of the three conversations (pop-up messages and
 // control tags, buddy presence, private chat): each receiving channel listens
 // on its own port and each sending channel sends to the peer's receiving port
@@ -25,7 +27,10 @@ inline constexpr int kPopupBufferSize = 6144;
 // is a CReceivedText: the datagram's text up to its first zero byte (an empty
 // text for a datagram of 0 bytes) and the address it came from; wParam and
 // lParam are 0. The owner handles it on its own thread; the payload belongs to
-// the message.
+// the message. The messages of the datagrams of one pass over the socket (up
+// to 64) are posted together, in the order the datagrams arrived, so that a
+// burst costs the owner one lock and at most one wake-up per pass rather than
+// one per datagram.
 //
 // Every channel answers the second and third events (error, ready to send)
 // with 1 and does nothing else.
@@ -38,6 +43,8 @@ public:
 
     int OnError(int code, const char* description) override;
     int OnReadyToSend() override;
+    // Posts the messages the datagrams of the pass added (AddText) to the owner.
+    int OnDataInEnd() override;
 
 protected:
     enum class Role
@@ -59,9 +66,14 @@ protected:
     // source port of these datagrams.
     void Open(WORD localPort, WORD remotePort, int bufferSize, Role role);
 
-    // Posts the datagram's text (up to its first zero byte) and its source
-    // address to the owner.
-    void PostText(UINT message, const char* data, WORD length, const char* sourceAddress);
+    // Adds a message of the datagram's text (up to its first zero byte) and
+    // its source address to those OnDataInEnd posts to the owner.
+    void AddText(UINT message, const char* data, WORD length, const char* sourceAddress);
 
     CMessageTarget* m_pOwner;
+
+private:
+    // The messages of the pass in progress: the I/O thread's own, and reused
+    // from pass to pass.
+    std::vector<CUserMessage> m_batch;
 };

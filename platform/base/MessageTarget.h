@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // What a user message carries beyond its two integers. The message owns its
 // payload; whoever handles the message reads it and never frees it by hand.
@@ -47,4 +48,15 @@ class CMessageTarget
 public:
     virtual ~CMessageTarget() = default;
     virtual void PostUserMessage(CUserMessage message) = 0;
+
+    // Posts every message of a batch, in order, and leaves the vector empty
+    // with its capacity kept, so that a poster which reuses it allocates
+    // nothing for the next batch. A target may take the whole batch at once;
+    // by default each message is posted on its own.
+    virtual void PostUserMessages(std::vector<CUserMessage>& messages)
+    {
+        for (CUserMessage& message : messages)
+            PostUserMessage(std::move(message));
+        messages.clear();
+    }
 };

@@ -164,7 +164,8 @@ void CNetUdpPort::Impl::OnReadable(unsigned gen, const asio::error_code& error)
     if (gen != generation || error == asio::error::operation_aborted)
         return;
     int failed = NetErrorCode(error);
-    bool more = false; // the round limit came before the socket was empty
+    bool more = false;     // the round limit came before the socket was empty
+    bool received = false; // some datagram was read
     mmsghdr messages[kSlots];
     iovec pieces[kSlots];
     sockaddr_in from[kSlots];
@@ -191,9 +192,15 @@ void CNetUdpPort::Impl::OnReadable(unsigned gen, const asio::error_code& error)
         // then goes with the old socket.
         for (int i = 0; i < count && gen == generation; ++i)
             Deliver(slots.get() + i * kSlotSize, messages[i].msg_len, from[i]);
+        received = received || count > 0;
         if (count < kSlots)
             break; // the socket is empty
     }
+    // Once per pass, not per read: a sink that wakes another thread here
+    // (the owner window's) may lose the processor to it, and at the end of
+    // the pass the I/O thread has nothing left to read.
+    if (received && gen == generation)
+        gate.Fire([](CNetUdpEvents& sink) { sink.OnDataInEnd(); });
     if (gen != generation)
         return; // a reopened socket receives on its own
     if (more) {

@@ -8,7 +8,8 @@
 
 // The UDP port object of the network component: sends datagrams to
 // the remote host and port last set, and hands every datagram that arrives on
-// its local port to its event sink on the component's I/O thread.
+// its local port to its event sink on the component's I/O thread (OnDataIn
+// for each datagram of a pass over the socket, then OnDataInEnd once).
 //
 // Order of use, as the channels do it: SetActive(true); SetLocalPort; remote
 // port; buffer sizes; SetAcceptData(true). Then, per datagram: remote port,

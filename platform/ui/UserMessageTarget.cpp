@@ -1,8 +1,13 @@
 #include "platform/ui/UserMessageTarget.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimerEvent>
+
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -12,9 +17,15 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 // the event loop.
 constexpr int kMessagesPerWake = 256;
 
+// While batches keep coming, the receiver looks at the queue this often
+// rather than being woken for each. A wake-up hands the poster's processor to
+// this thread; a network thread preempted that way can then wait a whole time
+// slice of a busy machine while its socket overflows.
+constexpr int kPollMs = 1;
+
 } // namespace
 
-// Lives on the creating thread, where the wake-up events reach it.
+// Lives on the creating thread, where the wake-up events and the timer reach it.
 class CUserMessageTarget::Receiver : public QObject
 {
 public:
@@ -22,14 +33,24 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != kWakeEvent)
+        const bool poll =
+            e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_poll.timerId();
+        if (e->type() != kWakeEvent && !poll)
             return QObject::event(e);
         m_owner.DeliverQueued();
         return true;
     }
 
+    void StartPolling()
+    {
+        if (!m_poll.isActive())
+            m_poll.start(kPollMs, Qt::PreciseTimer, this);
+    }
+    void StopPolling() { m_poll.stop(); }
+
 private:
     CUserMessageTarget& m_owner;
+    QBasicTimer m_poll;
 };
 
 CUserMessageTarget::CUserMessageTarget() : m_receiver(std::make_unique<Receiver>(*this)) {}
@@ -43,13 +64,34 @@ void CUserMessageTarget::OnMessage(UINT message, Handler handler)
 
 void CUserMessageTarget::PostUserMessage(CUserMessage message)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_queueLock);
         m_queue.push_back(std::move(message));
-        if (m_wakePending)
-            return;
-        m_wakePending = true;
+        wake = !std::exchange(m_wakePending, true);
     }
+    if (wake)
+        PostWake();
+}
+
+void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
+{
+    if (messages.empty())
+        return;
+    bool wake = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_queue.insert(m_queue.end(), std::make_move_iterator(messages.begin()),
+                       std::make_move_iterator(messages.end()));
+        wake = !m_polling && !std::exchange(m_wakePending, true);
+    }
+    messages.clear(); // only moved-from messages: keeps the poster's memory
+    if (wake)
+        PostWake();
+}
+
+void CUserMessageTarget::PostWake()
+{
     QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
 }
 
@@ -62,23 +104,45 @@ void CUserMessageTarget::DeliverQueued()
         m_wakePending = false;
     }
     for (int delivered = 0;; ++delivered) {
-        CUserMessage message;
-        {
-            std::lock_guard lock(m_queueLock);
-            if (m_queue.empty())
-                return;
-            if (delivered == kMessagesPerWake) {
-                if (!m_wakePending) {
-                    m_wakePending = true;
-                    QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
-                }
-                return;
+        if (m_next == m_taken.size() && !TakeQueued(delivered == 0))
+            return;
+        if (delivered == kMessagesPerWake) {
+            bool wake = false;
+            {
+                std::lock_guard lock(m_queueLock);
+                wake = !std::exchange(m_wakePending, true);
             }
-            message = std::move(m_queue.front());
-            m_queue.pop_front();
+            if (wake)
+                PostWake(); // the rest right after the event loop's other work
+            return;
         }
+        // Moved out before its handler runs: a nested event loop in the
+        // handler delivers the messages behind it and may take new ones.
+        const CUserMessage message = std::move(m_taken[m_next++]);
         Dispatch(message);
     }
+}
+
+bool CUserMessageTarget::TakeQueued(bool lastLook)
+{
+    m_taken.clear();
+    m_next = 0;
+    bool polling = false;
+    {
+        std::lock_guard lock(m_queueLock);
+        m_taken.swap(m_queue);
+        if (!m_taken.empty())
+            m_polling = true;
+        else if (lastLook)
+            m_polling = false; // the next batch posted wakes the receiver again
+        polling = m_polling;
+    }
+    // Set and cleared together with m_polling, on this thread only.
+    if (polling)
+        m_receiver->StartPolling();
+    else
+        m_receiver->StopPolling();
+    return !m_taken.empty();
 }
 
 void CUserMessageTarget::PostUserMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,13 +2,11 @@
 
 #include "platform/base/MessageTarget.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-
-class QObject;
+#include <vector>
 
 // The user-message half of a window: handlers by message id, messages posted
 // from any thread and delivered in order on the thread that created the
@@ -20,9 +18,17 @@ class QObject;
 // Posted messages wait in the target's own queue; the event loop is woken once
 // for a burst of them rather than once per message, so a network thread that
 // posts thousands of datagrams a second costs the user-interface thread one
-// wake-up per burst. Messages still queued when the target is destroyed are
-// dropped with their payloads. Whoever posts must stop before the target is
-// destroyed (transports are owned by their window and deleted first).
+// wake-up per burst. While batches (PostUserMessages) keep coming, that thread
+// looks at the queue every millisecond instead of being woken for each: the
+// wake-ups would hand it the network thread's processor. A message posted on
+// its own always wakes it, so a window's message to itself is handled as soon
+// as control returns to the event loop. A batch takes the queue's lock once,
+// and the user-interface thread takes everything queued in one step under the
+// lock and delivers it outside, so neither thread holds the lock for more than
+// a few moves and a poster never waits on a handler. Messages still queued
+// when the target is destroyed are dropped with their payloads. Whoever posts
+// must stop before the target is destroyed (transports are owned by their
+// window and deleted first).
 class CUserMessageTarget : public CMessageTarget
 {
 public:
@@ -37,6 +43,7 @@ public:
 
     // Queued: safe from any thread.
     void PostUserMessage(CUserMessage message) override;
+    void PostUserMessages(std::vector<CUserMessage>& messages) override;
     void PostUserMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Synchronous, on the target's own thread; 0 when no handler is registered.
     LRESULT SendUserMessage(CUserMessage message);
@@ -48,10 +55,22 @@ private:
     // Hands queued messages to their handlers, oldest first, a bounded number
     // per wake-up so that painting and input are never starved.
     void DeliverQueued();
+    // Takes what was posted since the last call, and polls while that is
+    // something; false when nothing was posted, and then, on a last look, the
+    // polling ends. User-interface thread only, once every message taken
+    // before has been delivered.
+    bool TakeQueued(bool lastLook);
+    // Posts a wake-up event to the receiver (m_wakePending is set).
+    void PostWake();
 
     std::map<UINT, Handler> m_handlers;
-    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<Receiver> m_receiver;
     std::mutex m_queueLock;
-    std::deque<CUserMessage> m_queue;
-    bool m_wakePending = false; // a wake-up event is on its way to the receiver
+    std::vector<CUserMessage> m_queue; // posted, not yet taken (under m_queueLock)
+    bool m_wakePending = false;        // a wake-up event is on its way to the receiver
+    bool m_polling = false;            // the receiver looks at the queue every millisecond
+    // The user-interface thread's own: messages taken from m_queue, delivered
+    // from m_next on. The two vectors trade places, so their memory is reused.
+    std::vector<CUserMessage> m_taken;
+    std::size_t m_next = 0;
 };

@@ -4,10 +4,33 @@
 #include "tests/support/Eventually.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Messages WM_USER + 1 numbered first to first + count - 1 (in wParam).
+std::vector<CUserMessage> Numbered(int first, int count)
+{
+    std::vector<CUserMessage> batch;
+    for (int i = first; i < first + count; ++i)
+        batch.push_back(CUserMessage{WM_USER + 1, static_cast<WPARAM>(i), 0, nullptr});
+    return batch;
+}
+
+std::vector<int> Range(int first, int count)
+{
+    std::vector<int> numbers;
+    for (int i = first; i < first + count; ++i)
+        numbers.push_back(i);
+    return numbers;
+}
+
+} // namespace
 
 TEST(UserMessageTargetTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheUiThread)
 {
@@ -55,7 +78,23 @@ TEST(UserMessageTargetTest, PendingMessagesDieWithTheTarget)
     EXPECT_EQ(handled, 0);
 }
 
-TEST(UserMessageTargetTest, AHandlerRunningANestedLoopKeepsTheOrderAndDeliversEachOnce)
+// Each posted one by one, or all as one batch.
+class UserMessageTargetPostTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void Post(CUserMessageTarget& target, std::vector<CUserMessage> messages)
+    {
+        if (GetParam()) {
+            target.PostUserMessages(messages);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            for (CUserMessage& message : messages)
+                target.PostUserMessage(std::move(message));
+        }
+    }
+};
+
+TEST_P(UserMessageTargetPostTest, AHandlerRunningANestedLoopKeepsTheOrderAndDeliversEachOnce)
 {
     // A handler that shows a modal box runs a nested event loop; messages
     // queued behind it must still arrive once each, in the order posted.
@@ -70,14 +109,95 @@ TEST(UserMessageTargetTest, AHandlerRunningANestedLoopKeepsTheOrderAndDeliversEa
         }
         return 0;
     });
-    for (int i = 0; i < 1000; ++i)
-        target.PostUserMessage(WM_USER + 1, i);
+    Post(target, Numbered(0, 1000));
     EXPECT_TRUE(Eventually([&] { return seen.size() >= 1002; }));
-    ASSERT_EQ(seen.size(), 1002u);
-    std::vector<int> expected;
-    for (int i = 0; i < 1000; ++i)
-        expected.push_back(i);
+    std::vector<int> expected = Range(0, 1000);
     expected.push_back(1010);
     expected.push_back(1600);
     EXPECT_EQ(seen, expected);
+}
+
+TEST_P(UserMessageTargetPostTest, AFloodLetsOtherEventsInBeforeItIsAllDelivered)
+{
+    // Far more than one wake-up delivers: an event posted behind the flood
+    // runs before the flood's last message, and the flood still arrives whole.
+    CUserMessageTarget target;
+    std::vector<int> seen;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage& m) {
+        seen.push_back(static_cast<int>(m.wParam));
+        return 0;
+    });
+    Post(target, Numbered(0, 5000));
+    QObject context;
+    std::size_t seenWhenOtherRan = 0;
+    bool otherRan = false;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            otherRan = true;
+            seenWhenOtherRan = seen.size();
+        },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= 5000 && otherRan; }));
+    EXPECT_EQ(seen, Range(0, 5000));
+    EXPECT_LT(seenWhenOtherRan, 5000u);
+}
+
+TEST_P(UserMessageTargetPostTest, ATargetDestroyedHalfWayThroughDropsTheRest)
+{
+    auto target = std::make_unique<CUserMessageTarget>();
+    int handled = 0;
+    target->OnMessage(WM_USER + 1, [&](const CUserMessage&) { return ++handled; });
+    std::vector<CUserMessage> messages = Numbered(0, 1000);
+    messages.push_back(MakeUserMessage(WM_USER + 1, CString("a payload that dies with the target")));
+    Post(*target, std::move(messages));
+    // One wake-up delivers part of it; the rest, and the wake-up on its way,
+    // go with the target.
+    QCoreApplication::processEvents();
+    const int before = handled;
+    EXPECT_GT(before, 0);
+    EXPECT_LT(before, 1001);
+    target.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOneOrBatch, UserMessageTargetPostTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Batch" : "OneByOne"; });
+
+TEST(UserMessageTargetTest, BatchesFromSeveralThreadsStayWholeAndInOrder)
+{
+    // Two posters, each posting batches of eight: a batch is never split by
+    // the other poster's messages, and each poster's messages keep their order.
+    constexpr int kBatches = 200;
+    constexpr int kBatchSize = 8;
+    CUserMessageTarget target;
+    std::vector<int> seen;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage& m) {
+        seen.push_back(static_cast<int>(m.wParam));
+        return 0;
+    });
+    const auto poster = [&](int first) {
+        std::vector<CUserMessage> batch;
+        for (int b = 0; b < kBatches; ++b) {
+            for (int i = 0; i < kBatchSize; ++i)
+                batch.push_back(
+                    CUserMessage{WM_USER + 1, static_cast<WPARAM>(first + b * kBatchSize + i), 0, nullptr});
+            target.PostUserMessages(batch); // the same vector again and again
+            ASSERT_TRUE(batch.empty());
+        }
+    };
+    std::thread a(poster, 0);
+    std::thread b(poster, 100000);
+    a.join();
+    b.join();
+    constexpr std::size_t kTotal = 2 * kBatches * kBatchSize;
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= kTotal; }));
+    ASSERT_EQ(seen.size(), kTotal);
+    int next[2] = {0, 100000};
+    for (std::size_t i = 0; i < seen.size(); i += kBatchSize) {
+        const int poster = seen[i] >= 100000 ? 1 : 0;
+        for (int k = 0; k < kBatchSize; ++k)
+            ASSERT_EQ(seen[i + k], next[poster]++) << "at " << i + k;
+    }
 }

@@ -16,9 +16,15 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The six UDP channels on their fixed ports, on the own address
 // 127.0.0.48 (the test takes the udp_ports lock); peers send from 127.0.0.49
@@ -260,6 +266,92 @@ TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
         ASSERT_TRUE(got.has_value()) << i;
         EXPECT_EQ(TextOf(*got), StringFormat("m%d", i));
     }
+}
+
+// A queue that notes the size of every batch posted to it.
+class BatchRecordingQueue : public CMessageQueue
+{
+public:
+    void PostUserMessages(std::vector<CUserMessage>& messages) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_sizes.push_back(messages.size());
+        }
+        CMessageQueue::PostUserMessages(messages);
+    }
+    std::vector<std::size_t> Sizes() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_sizes;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::size_t> m_sizes;
+};
+
+// Holds the network's I/O thread in an event of its own port until released,
+// so that datagrams sent meanwhile wait on the receiving sockets.
+class IoThreadHold : public CUdpPort
+{
+public:
+    IoThreadHold()
+    {
+        SetActive(true);
+        SetLocalPort(0); // any free port: its ready-to-send event holds the thread
+        m_held.get_future().wait();
+    }
+    ~IoThreadHold() override
+    {
+        Release();
+        SetActive(false);
+    }
+    void Release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+    }
+    int OnReadyToSend() override
+    {
+        m_held.set_value();
+        m_release.get_future().wait();
+        return 0;
+    }
+
+private:
+    std::promise<void> m_held;
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
+TEST_F(UdpChannelTest, ABurstWaitingOnTheSocketIsPostedInBatchesWholeAndInOrder)
+{
+    BatchRecordingQueue owner;
+    CReceiveUDPMessage receiver(&owner);
+    asio::io_context io;
+    udp::socket peer(io, udp::endpoint(asio::ip::make_address_v4(kOther), 0));
+    const udp::endpoint to(asio::ip::make_address_v4(kOwn), kPopupReceivePort);
+    constexpr int kCount = 100;
+    // Sent while the I/O thread is held, so that the receiver finds the
+    // whole burst waiting on its socket.
+    IoThreadHold hold;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string text = i % 10 ? StringFormat("m%d", i) : StringFormat("<{[TAG]}>%d", i);
+        peer.send_to(asio::buffer(text), to);
+    }
+    hold.Release();
+    for (int i = 0; i < kCount; ++i) {
+        const auto got = owner.Wait(5s);
+        ASSERT_TRUE(got.has_value()) << i;
+        EXPECT_EQ(got->message, i % 10 ? WM_UDP_POPUP_MESSAGE : WM_UDP_CONTROL_TAG);
+        EXPECT_EQ(TextOf(*got), i % 10 ? StringFormat("m%d", i) : StringFormat("<{[TAG]}>%d", i));
+    }
+    EXPECT_FALSE(owner.Wait(50ms).has_value());
+    const std::vector<std::size_t> sizes = owner.Sizes();
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), static_cast<std::size_t>(kCount));
+    EXPECT_LT(sizes.size(), static_cast<std::size_t>(kCount)); // some batch held several datagrams
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 0u), 0);  // and none was empty
 }
 
 TEST_F(UdpChannelTest, ReceiverThatCannotBindSaysSoOnceAndTheProgramGoesOn)
