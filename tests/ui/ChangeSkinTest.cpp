@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -78,7 +80,9 @@ TEST_F(ChangeSkinTest, ListsTheSkinsOfVersionThreeByTitleAndSelectsTheCurrentOne
     EXPECT_EQ(FromQString(chooser.GetList()->currentItem()->text()), "Default");
     EXPECT_EQ(FromQString(chooser.windowTitle()), "Select skin");
     EXPECT_EQ(chooser.size(), QSize(300, 320));
-    EXPECT_EQ(chooser.pos(), QPoint(240 + 300, 100 + 120)) << "beside the send window";
+    // Beside the send window, moved in as far as it takes to stand on the screen.
+    const QRect area = chooser.screen()->availableGeometry();
+    EXPECT_EQ(chooser.pos(), QPoint(std::min(240 + 300, area.right() + 1 - 300), 100 + 120));
     SaveArtifact(chooser, "change_skin_chooser");
     chooser.DestroyWindow();
 }
