@@ -133,8 +133,8 @@ Result RunPlain(const asio::ip::address_v4& own, int count, int bytes, double ra
     udp::socket sender(io, udp::endpoint(own, 0));
     const udp::endpoint to = receiver.local_endpoint();
     // As large as the channels' own, never smaller.
-    receiver.set_option(
-        asio::socket_base::receive_buffer_size(std::max(rcvbuf, CNetUdpPort::kMinReceiveBuffer)));
+    if (const int size = std::max(rcvbuf, CNetUdpPort::kMinReceiveBuffer); size > 0)
+        receiver.set_option(asio::socket_base::receive_buffer_size(size));
     timeval wait{0, 50 * 1000};
     ::setsockopt(receiver.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
@@ -285,14 +285,16 @@ int main(int argc, char** argv)
     // flat-out run that lost nothing, else the highest pace, from 90% of its
     // flat-out rate down in steps of a fifth, at which one of kTries runs
     // loses nothing. The channels then run at that rate as often; should they
-    // lose datagrams there, the same search finds the rate they sustain.
+    // lose datagrams there, the same search finds the rate they sustain. A
+    // rate sustained is what the sender of a run without loss reached, never
+    // its pace: a sender that falls behind its pace sends less.
     const auto findLossless = [&](const char* what, auto run, double pace, double& sustained) {
         for (int step = 0; step < 12; ++step, pace *= 0.8) {
             for (int t = 0; t < kTries; ++t) {
                 const Result r = run(pace);
                 Print(what, pace, r, bytes);
                 if (r.Lost() == 0) {
-                    sustained = pace > 0 ? pace : r.sent / r.sendSeconds;
+                    sustained = r.sent / r.sendSeconds;
                     return true;
                 }
             }
@@ -315,7 +317,7 @@ int main(int argc, char** argv)
             channelBest = r;
     }
     const int channelLost = channelBest.Lost();
-    double channelSustained = channelLost == 0 ? plainSustained : 0;
+    double channelSustained = channelLost == 0 ? channelBest.sent / channelBest.sendSeconds : 0;
     if (channelLost != 0)
         findLossless("channels", runChannels, plainSustained * 0.8, channelSustained);
 
