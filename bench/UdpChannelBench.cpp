@@ -9,11 +9,13 @@
 // ($TANDEMWISP_ADDRESS, 127.0.0.9 when unset); the channels on their fixed
 // ports 7871 -> 7872, so no copy of the program may use that address. Each
 // pair runs flat out first, then paced at the highest rate at which the plain
-// pair loses nothing. A receive buffer size other than 0 raises the kernel
-// buffer of both receivers to it (else both keep the system's default).
+// pair loses nothing. Every UDP port of the program raises its kernel receive
+// buffer to at least CNetUdpPort::kMinReceiveBuffer, so the plain receiver is
+// raised as far; a receive buffer size given raises both further.
 
 #include "core/UserMessages.h"
 #include "platform/base/Network.h"
+#include "platform/net/NetUdpPort.h"
 #include "platform/ui/UserMessageTarget.h"
 #include "transports/ReceiveUDPMessage.h"
 #include "transports/SendUDPMessage.h"
@@ -130,8 +132,9 @@ Result RunPlain(const asio::ip::address_v4& own, int count, int bytes, double ra
     udp::socket receiver(io, udp::endpoint(own, 0));
     udp::socket sender(io, udp::endpoint(own, 0));
     const udp::endpoint to = receiver.local_endpoint();
-    if (rcvbuf > 0)
-        receiver.set_option(asio::socket_base::receive_buffer_size(rcvbuf));
+    // As large as the channels' own, never smaller.
+    if (const int size = std::max(rcvbuf, CNetUdpPort::kMinReceiveBuffer); size > 0)
+        receiver.set_option(asio::socket_base::receive_buffer_size(size));
     timeval wait{0, 50 * 1000};
     ::setsockopt(receiver.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
@@ -256,8 +259,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto address = asio::ip::make_address_v4(own.c_str());
-    std::printf("udp_channel: %d datagrams of %d bytes on %s, receive buffers %s\n\n", count, bytes,
-                own.c_str(), rcvbuf > 0 ? std::to_string(rcvbuf).c_str() : "as the system sets them");
+    std::printf("udp_channel: %d datagrams of %d bytes on %s, receive buffers raised to %d bytes\n\n", count,
+                bytes, own.c_str(), std::max(rcvbuf, CNetUdpPort::kMinReceiveBuffer));
 
     // The host may be shared with other work, and one moment without a
     // processor costs a run some datagrams; so every measurement is taken
@@ -282,14 +285,16 @@ int main(int argc, char** argv)
     // flat-out run that lost nothing, else the highest pace, from 90% of its
     // flat-out rate down in steps of a fifth, at which one of kTries runs
     // loses nothing. The channels then run at that rate as often; should they
-    // lose datagrams there, the same search finds the rate they sustain.
+    // lose datagrams there, the same search finds the rate they sustain. A
+    // rate sustained is what the sender of a run without loss reached, never
+    // its pace: a sender that falls behind its pace sends less.
     const auto findLossless = [&](const char* what, auto run, double pace, double& sustained) {
         for (int step = 0; step < 12; ++step, pace *= 0.8) {
             for (int t = 0; t < kTries; ++t) {
                 const Result r = run(pace);
                 Print(what, pace, r, bytes);
                 if (r.Lost() == 0) {
-                    sustained = pace > 0 ? pace : r.sent / r.sendSeconds;
+                    sustained = r.sent / r.sendSeconds;
                     return true;
                 }
             }
@@ -312,7 +317,7 @@ int main(int argc, char** argv)
             channelBest = r;
     }
     const int channelLost = channelBest.Lost();
-    double channelSustained = channelLost == 0 ? plainSustained : 0;
+    double channelSustained = channelLost == 0 ? channelBest.sent / channelBest.sendSeconds : 0;
     if (channelLost != 0)
         findLossless("channels", runChannels, plainSustained * 0.8, channelSustained);
 

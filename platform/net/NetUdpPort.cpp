@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -121,7 +122,7 @@ int CNetUdpPort::Impl::Open(const asio::ip::address_v4& address, WORD port)
     }
     {
         std::lock_guard lock(settingsLock);
-        NetRaiseBuffers(socket, inBufferSize, outBufferSize);
+        NetRaiseBuffers(socket, std::max(inBufferSize, kMinReceiveBuffer), outBufferSize);
     }
     boundPort = socket.local_endpoint(ignored).port();
     {

@@ -26,6 +26,10 @@
 //   resolver); a name that does not resolve is reported by OnError.
 // - Buffer sizes are minimums: the kernel buffers are raised to them, never
 //   lowered, and a datagram of any size up to 65507 bytes is taken whole.
+//   The kernel's receive buffer is raised to kMinReceiveBuffer in any case (as
+//   far as the system allows): the system's default holds a few milliseconds
+//   of a burst, less than the I/O thread may wait for a processor on a busy
+//   machine, and what does not fit is lost.
 // - AcceptData (on from the start) is the second switch: while off, arriving
 //   datagrams are read and dropped.
 // - Send may be called from any thread; it returns once the datagram is with
@@ -34,6 +38,7 @@ class CNetUdpPort
 {
 public:
     static constexpr int kMaxDatagram = 65507;
+    static constexpr int kMinReceiveBuffer = 1 << 20;
 
     explicit CNetUdpPort(CNetUdpEvents* sink);
     ~CNetUdpPort();

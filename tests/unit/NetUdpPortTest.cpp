@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
@@ -317,6 +318,31 @@ TEST_F(NetUdpPortTest, ABacklogOfManyDatagramsIsReadWhole)
     bEvents.Release();
 
     EXPECT_TRUE(bEvents.log.WaitForCount("data", 1 + kBacklog));
+    b->SetActive(false);
+}
+
+// Without any buffer size set: a burst of pop-up-sized datagrams that the
+// system's default receive buffer could not hold while the I/O thread is busy.
+TEST_F(NetUdpPortTest, ABurstBeyondTheSystemsDefaultReceiveBufferIsKept)
+{
+    std::ifstream limit("/proc/sys/net/core/rmem_max");
+    int rmemMax = 0;
+    if (!(limit >> rmemMax) || rmemMax < CNetUdpPort::kMinReceiveBuffer)
+        GTEST_SKIP() << "the system caps receive buffers at " << rmemMax << " bytes";
+    RecordingUdpEvents aEvents;
+    auto a = BoundPort(&aEvents, "127.0.0.40");
+    HoldingEvents bEvents;
+    auto b = BoundPort(&bEvents, "127.0.0.41");
+
+    ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), "first"), 0);
+    ASSERT_TRUE(bEvents.log.WaitForCount("data", 1));
+    constexpr int kBurst = 400; // 400 KiB of text: about twice the usual default
+    std::string datagram(1024, 'x');
+    for (int i = 0; i < kBurst; ++i)
+        ASSERT_EQ(SendTo(*a, "127.0.0.41", b->GetLocalPort(), std::to_string(i) + datagram), 0);
+    bEvents.Release();
+
+    EXPECT_TRUE(bEvents.log.WaitForCount("data", 1 + kBurst));
     b->SetActive(false);
 }
 
