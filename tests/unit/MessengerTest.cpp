@@ -8,6 +8,7 @@
 #include "messenger/MessengerEvents.h"
 #include "platform/base/MessageQueue.h"
 #include "transfercore/FTPClient.h"
+#include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
 #include "SmtpServer.h"
@@ -459,6 +460,52 @@ TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
     EXPECT_EQ(std::count(events.begin(), events.end(), "send closed 0"), 1);
     std::ifstream in((dir.Path() + "/down/note.txt").c_str());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+}
+
+// A peer cannot make this copy open file connections without end: at most
+// kMaxReceptions receptions run at once, a start beyond that is answered as a
+// refused offer (CT) and starts nothing, and a place comes free when one ends.
+TEST_F(MessengerTest, AtMostSoManyReceptionsRunAndAStartBeyondIsRefused)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    // The peer's file port takes connections (the system completes them
+    // without an accept) and sends nothing, so every reception stays open.
+    const int files = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(files, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(kFileTransferPort);
+    ::inet_pton(AF_INET, kPeer, &at.sin_addr);
+    ASSERT_EQ(::bind(files, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(files, 64), 0);
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+
+    constexpr int kOffers = CMessenger::kMaxReceptions + 1;
+    const auto id = [](int i) { return StringFormat("127.0.0.171@%d", 200000 + i); };
+    for (int i = 0; i < kOffers; ++i)
+        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id(i) +
+                                        " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
+                                        "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
+                                    kPeer);
+    m_peer.Drain(); // the receipts
+    for (int i = 0; i < CMessenger::kMaxReceptions; ++i) {
+        m_messenger->DispatchTag("<{[TAG]}>SC:" + id(i), kPeer);
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(id(i))) << i;
+    }
+    EXPECT_TRUE(m_peer.Drain().empty());
+
+    const CString last = id(kOffers - 1);
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(last));
+    EXPECT_EQ(m_peer.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+
+    m_messenger->StopFileReception(id(0));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id(0)));
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(last));
+    ::close(files);
 }
 
 // Every answer a datagram draws shares the per-address limit of the receipts:
