@@ -94,6 +94,17 @@ bool Parse(const CUserMessage& message, Received& received)
     return message.message == WM_CHAT_RECEIVE_TEXT && line && Parse(line->text, received);
 }
 
+// A yardstick's sending host is serviced only while its own lines run, and
+// sits idle while the room and the other yardstick run, several seconds with
+// many paced lines. Its links must outlast that: no pings, and no time-out
+// short of a minute.
+void KeepThroughIdleSpans(ENetPeer* peer)
+{
+    constexpr enet_uint32 kMinute = 60000;
+    enet_peer_timeout(peer, 0, kMinute, kMinute);
+    enet_peer_ping_interval(peer, kMinute);
+}
+
 ENetAddress EnetAddress(const char* ip, enet_uint16 port)
 {
     ENetAddress address{};
@@ -156,6 +167,7 @@ public:
             receiver.peer = enet_host_connect(m_sender, &at, 1, 0);
             if (!receiver.peer)
                 return false;
+            KeepThroughIdleSpans(receiver.peer);
             receiver.thread = std::thread([this, &receiver] { Receive(receiver); });
         }
         const int receivers = static_cast<int>(m_receivers.size());
@@ -241,8 +253,10 @@ private:
         while (!m_stop && !m_failed) {
             if (enet_host_service(receiver.host, &event, 1) <= 0)
                 continue;
-            if (event.type == ENET_EVENT_TYPE_CONNECT)
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                KeepThroughIdleSpans(event.peer);
                 ++m_connected;
+            }
             if (event.type != ENET_EVENT_TYPE_RECEIVE)
                 continue;
             Received received;
