@@ -9,11 +9,16 @@
 // with nothing parsed: every run copies the file into a folder of its own and
 // reads it there, so each LoadSettings parses the whole file, as a start does.
 //
+// A start also runs in a fresh process, whose heap has yet to be taken from
+// the system: each load is timed in a child process of its own, forked before
+// anything large was read, so that no load reuses memory another one freed.
+//
 // Beside it, in the same run on the same copy, Qt's own ini reader (QSettings
 // in IniFormat) opens the file and reads the same section and key names, as a
 // yardstick (Qt parses a section's keys when one of them is first read, so it
-// never parses the large section); the ratio of the two is printed run by run
-// and as min, median and max.
+// never parses the large section), in a child of its own as well; which of the
+// two goes first alternates from run to run. The ratio of the two is printed
+// run by run and as min, median and max.
 //
 //     settings_load [megabytes] [runs]
 
@@ -31,8 +36,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -59,6 +67,32 @@ std::vector<QString> KeysOf(const std::string& path)
         }
     }
     return keys;
+}
+
+// Runs work in a forked child and gives back the figures it found, or none
+// when the child failed.
+std::vector<double> InChild(const std::function<std::vector<double>()>& work)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const std::vector<double> figures = work();
+        const auto bytes = static_cast<ssize_t>(figures.size() * sizeof(double));
+        _exit(write(pipeFds[1], figures.data(), static_cast<std::size_t>(bytes)) == bytes ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::vector<double> figures;
+    double figure = 0;
+    while (child > 0 && read(pipeFds[0], &figure, sizeof figure) == static_cast<ssize_t>(sizeof figure))
+        figures.push_back(figure);
+    close(pipeFds[0]);
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return figures;
 }
 
 void PrintSummary(const char* what, const std::vector<double>& values, const char* unit)
@@ -110,24 +144,39 @@ int main(int argc, char** argv)
         const std::string copy = CWspSettings::GetSettingsPath();
         std::filesystem::copy_file(path, copy);
 
-        auto start = Clock::now();
-        {
+        const auto timeQt = [&] {
+            const auto start = Clock::now();
             QSettings qt(QString::fromStdString(copy), QSettings::IniFormat);
             for (const QString& key : programKeys)
                 qt.value(key);
+            return std::vector<double>{MillisecondsSince(start)};
+        };
+        const auto timeProgram = [&] {
+            CWspSettings settings([] { return CString("10.0.0.1"); });
+            auto start = Clock::now();
+            settings.LoadSettings();
+            const double load = MillisecondsSince(start);
+            start = Clock::now();
+            settings.m_nOpenSpeed = 1 + run % 10;
+            settings.SaveSettings();
+            settings.LoadSettings();
+            return std::vector<double>{load, MillisecondsSince(start)};
+        };
+        std::vector<double> qtFigures, programFigures;
+        if (run % 2 == 0) {
+            qtFigures = InChild(timeQt);
+            programFigures = InChild(timeProgram);
+        } else {
+            programFigures = InChild(timeProgram);
+            qtFigures = InChild(timeQt);
         }
-        const double qtLoad = MillisecondsSince(start);
-
-        CWspSettings settings([] { return CString("10.0.0.1"); });
-        start = Clock::now();
-        settings.LoadSettings();
-        const double load = MillisecondsSince(start);
-
-        start = Clock::now();
-        settings.m_nOpenSpeed = 1 + run % 10;
-        settings.SaveSettings();
-        settings.LoadSettings();
-        const double save = MillisecondsSince(start);
+        if (qtFigures.size() != 1 || programFigures.size() != 2) {
+            std::fprintf(stderr, "run %d: a child process failed\n", run + 1);
+            return 1;
+        }
+        const double qtLoad = qtFigures[0];
+        const double load = programFigures[0];
+        const double save = programFigures[1];
         std::printf("run %d: LoadSettings %.1f ms, QSettings %.1f ms (%.2fx), SaveSettings + LoadSettings "
                     "%.1f ms\n",
                     run + 1, load, qtLoad, load / qtLoad, save);
