@@ -194,9 +194,11 @@ private:
     static inline std::unordered_map<std::string, Entry> s_entries;
 };
 
-CIniFile::Document CIniFile::Parse(std::string_view rest)
+CIniFile::Document CIniFile::Parse(std::string data)
 {
     Document document;
+    document.source = std::make_shared<const std::string>(std::move(data));
+    std::string_view rest = *document.source;
     if (rest.starts_with(kUtf8Bom)) {
         document.bom = kUtf8Bom;
         rest.remove_prefix(kUtf8Bom.size());
@@ -221,82 +223,51 @@ CIniFile::Document CIniFile::Parse(std::string_view rest)
         } else {
             rest = {};
         }
-        document.lines.push_back({CString(line), CString(end)});
+        document.lines.push_back({line, end});
     }
     document.Index();
     return document;
 }
 
-std::string_view CIniFile::Document::SectionAt(std::uint32_t index) const
+std::string_view CIniFile::Document::SectionOf(std::uint32_t line) const
 {
+    const auto after = std::upper_bound(headers.begin(), headers.end(), line);
     std::string_view name;
-    if (index == kNoLine || !ParseSection(lines[index].text, name))
+    if (after == headers.begin() || !ParseSection(lines[*std::prev(after)].text, name))
         return {};
     return name;
 }
 
-std::size_t CIniFile::Document::Find(std::uint32_t hash, std::string_view section, std::string_view key) const
+std::uint32_t CIniFile::Document::Find(std::string_view section, std::string_view key) const
 {
-    // Linear probing in a table whose size is a power of two.
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = table[i];
-        if (slot.line == kNoLine)
-            return i;
+    const std::uint64_t hash = HashOn(SectionHash(section), key);
+    for (auto entry = std::lower_bound(entries.begin(), entries.end(), hash << 32);
+         entry != entries.end() && (*entry >> 32) == hash; ++entry) {
+        const auto line = static_cast<std::uint32_t>(*entry);
         std::string_view entryKey, value;
-        if (slot.hash == hash && ParseEntry(lines[slot.line].text, entryKey, value) &&
-            SameName(entryKey, key) && SameName(SectionAt(slot.header), section))
-            return i;
+        if (ParseEntry(lines[line].text, entryKey, value) && SameName(entryKey, key) &&
+            SameName(SectionOf(line), section))
+            return line;
     }
+    return kNoLine;
 }
 
 void CIniFile::Document::Index()
 {
-    // Room for an entry on every line, at most half full.
-    std::size_t size = 16;
-    while (size < 2 * lines.size())
-        size *= 2;
-    table.assign(size, Slot{});
-    std::string_view section;
-    std::uint32_t header = kNoLine;
-    std::uint32_t sectionHash = SectionHash(section);
+    entries.clear();
+    entries.reserve(lines.size());
+    headers.clear();
+    std::uint32_t sectionHash = SectionHash({});
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view name, key, value;
         if (ParseSection(lines[i].text, name)) {
-            section = name;
-            header = static_cast<std::uint32_t>(i);
-            sectionHash = SectionHash(section);
+            headers.push_back(static_cast<std::uint32_t>(i));
+            sectionHash = SectionHash(name);
         } else if (ParseEntry(lines[i].text, key, value)) {
-            const std::uint32_t hash = HashOn(sectionHash, key);
-            Slot& slot = table[Find(hash, section, key)];
-            if (slot.line == kNoLine) // the first entry wins
-                slot = {hash, static_cast<std::uint32_t>(i), header};
+            entries.push_back(std::uint64_t{HashOn(sectionHash, key)} << 32 | i);
         }
     }
-}
-
-void CIniFile::Document::Update(std::size_t index, const CString& section, const CString& key)
-{
-    // The line written is the first entry of its key: it lies in the first
-    // section of that name. A line that does not read back as an entry of that
-    // section and key, or one past the room in the table, has the whole file
-    // indexed again.
-    const CString header = "[" + section + "]";
-    std::string_view name, entryKey, value;
-    if (2 * lines.size() > table.size() || !ParseSection(header, name) || name != section ||
-        !ParseEntry(lines[index].text, entryKey, value) || !SameName(entryKey, key)) {
-        Index();
-        return;
-    }
-    std::uint32_t above = kNoLine; // the section's header
-    for (std::size_t i = index; i-- > 0;)
-        if (ParseSection(lines[i].text, name)) {
-            above = static_cast<std::uint32_t>(i);
-            break;
-        }
-    const std::uint32_t hash = HashOn(SectionHash(section), key);
-    Slot& slot = table[Find(hash, section, key)];
-    slot = {hash, static_cast<std::uint32_t>(index), above};
+    std::sort(entries.begin(), entries.end());
 }
 
 std::shared_ptr<const CIniFile::Document> CIniFile::Load() const
@@ -329,37 +300,46 @@ std::shared_ptr<const CIniFile::Document> CIniFile::Load() const
         data.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    auto document = std::make_shared<const Document>(Parse(data));
+    auto document = std::make_shared<const Document>(Parse(std::move(data)));
     Cache::Store(m_strPath, identity, document);
     return document;
+}
+
+std::string_view CIniFile::Document::Keep(CString text)
+{
+    // A changed document is only saved, and Save reads the saved text anew;
+    // its index is dropped rather than kept up to date, so that a lookup in
+    // it finds nothing instead of a line that has moved.
+    entries.clear();
+    headers.clear();
+    written.push_back(std::make_shared<const std::string>(std::move(text)));
+    return *written.back();
 }
 
 void CIniFile::Document::Insert(std::size_t index, const CString& text)
 {
     // The line before a new last line gets a line end if it had none.
-    if (index == lines.size() && !lines.empty() && lines.back().end.IsEmpty())
+    if (index == lines.size() && !lines.empty() && lines.back().end.empty())
         lines.back().end = newline;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{text, newline});
-    // The lines from index on have moved down by one.
-    for (Slot& slot : table) {
-        if (slot.line != kNoLine && slot.line >= index)
-            ++slot.line;
-        if (slot.header != kNoLine && slot.header >= index)
-            ++slot.header;
-    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{Keep(text), newline});
 }
 
-BOOL CIniFile::Save(Document document) const
+BOOL CIniFile::Save(const Document& document) const
 {
     // Write beside the file and rename over it, so a crash never leaves half a file.
     const CString temp = m_strPath + StringFormat(".%d.tmp", static_cast<int>(getpid()));
+    std::string text(document.bom);
+    std::size_t size = text.size();
+    for (const Line& line : document.lines)
+        size += line.text.size() + line.end.size();
+    text.reserve(size);
+    for (const Line& line : document.lines)
+        text.append(line.text).append(line.end);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return FALSE;
-        out << document.bom;
-        for (const Line& line : document.lines)
-            out << line.text << line.end;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
@@ -376,7 +356,9 @@ BOOL CIniFile::Save(Document document) const
         return FALSE;
     }
     if (known) {
-        Cache::Store(m_strPath, IdentityOf(status), std::make_shared<const Document>(std::move(document)));
+        // Kept as the file now reads, one text with no lines written aside,
+        // so that writes one after another do not pile up written lines.
+        Cache::Store(m_strPath, IdentityOf(status), std::make_shared<const Document>(Parse(std::move(text))));
     } else {
         Cache::Forget(m_strPath);
     }
@@ -385,12 +367,9 @@ BOOL CIniFile::Save(Document document) const
 
 bool CIniFile::Lookup(const Document& document, const CString& section, const CString& key, CString& value)
 {
-    if (document.table.empty())
-        return false;
-    const Document::Slot& slot =
-        document.table[document.Find(HashOn(SectionHash(section), key), section, key)];
+    const std::uint32_t line = document.Find(section, key);
     std::string_view entryKey, entryValue;
-    if (slot.line == Document::kNoLine || !ParseEntry(document.lines[slot.line].text, entryKey, entryValue))
+    if (line == Document::kNoLine || !ParseEntry(document.lines[line].text, entryKey, entryValue))
         return false;
     value = CString(entryValue);
     return true;
@@ -440,7 +419,7 @@ BOOL CIniFile::WriteStrings(const std::vector<Entry>& entries) const
     Document file = *Load();
     for (const Entry& entry : entries)
         Set(file, entry.section, entry.key, StoredValue(entry.value));
-    const BOOL saved = Save(std::move(file));
+    const BOOL saved = Save(file);
     if (lock >= 0)
         ::close(lock); // and with it the lock
     return saved;
@@ -462,23 +441,20 @@ void CIniFile::Set(Document& file, const CString& section, const CString& key, c
         } else if (inSection) {
             if (ParseEntry(lines[i].text, entryKey, entryValue) && SameName(entryKey, key)) {
                 // The key keeps the spelling it was first written with.
-                lines[i].text = CString(entryKey) + "=" + value;
-                file.Update(static_cast<std::size_t>(i), section, key);
+                lines[i].text = file.Keep(CString(entryKey) + "=" + value);
                 return;
             }
-            if (!lines[i].text.IsEmpty())
+            if (!lines[i].text.empty())
                 sectionEnd = i + 1;
         }
     }
     if (sectionEnd < 0) {
-        if (!lines.empty() && !lines.back().text.IsEmpty())
+        if (!lines.empty() && !lines.back().text.empty())
             file.Insert(lines.size(), "");
         file.Insert(lines.size(), "[" + section + "]");
         file.Insert(lines.size(), key + "=" + value);
-        file.Update(lines.size() - 1, section, key);
     } else {
         file.Insert(static_cast<std::size_t>(sectionEnd), key + "=" + value);
-        file.Update(static_cast<std::size_t>(sectionEnd), section, key);
     }
 }
 

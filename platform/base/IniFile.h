@@ -50,53 +50,58 @@ public:
 private:
     // The file as it was read: a byte-order mark, and each line's text and
     // line end ("\n", "\r\n", or nothing for a last line without one), so
-    // that saving gives back every line the program did not change.
+    // that saving gives back every line the program did not change. A line is
+    // a view into the text read or into a line written since; the document
+    // holds both, so a file of many lines costs no allocation per line.
     struct Line
     {
-        CString text;
-        CString end;
+        std::string_view text;
+        std::string_view end;
     };
     struct Document
     {
-        // Where an entry lies: the line of the entry and the line of the
-        // section header above it (kNoLine above the first section), with
-        // the hash of the two names. Line numbers fit 32 bits: a file of more
-        // lines would not fit in memory as lines.
+        // Line numbers fit 32 bits: a file of more lines would not fit in
+        // memory as lines.
         static constexpr std::uint32_t kNoLine = 0xFFFFFFFF;
-        struct Slot
-        {
-            std::uint32_t hash = 0;
-            std::uint32_t line = kNoLine; // kNoLine: a free slot
-            std::uint32_t header = kNoLine;
-        };
 
-        CString bom;
+        // The text the lines were read from and the lines written since,
+        // shared with every copy of the document, whose views point there too.
+        std::shared_ptr<const std::string> source;
+        std::vector<std::shared_ptr<const std::string>> written;
+
+        std::string_view bom;
         std::vector<Line> lines;
-        CString newline = "\n"; // the line end of new lines: the file's first one
-        // The first entry of each section and key, found by their names
-        // without regard to case: a hash table, at most half full, with room
-        // for an entry on every line.
-        std::vector<Slot> table;
+        std::string_view newline = "\n"; // the line end of new lines: the file's first one
+        // Every entry line of the text read, as the hash of its section's and
+        // key's names (without regard to case) above its line number, sorted:
+        // the entries of one hash follow each other in file order, so the
+        // first of them that matches is the first entry of that section and
+        // key. Sorting a list of numbers reads the file's memory in order,
+        // which a hash table filled line by line would not.
+        std::vector<std::uint64_t> entries;
+        // The lines of the section headers, in file order.
+        std::vector<std::uint32_t> headers;
 
+        // Keeps a line's new text with the document; the view of it stays
+        // valid for as long as the document or a copy of it lives. Drops the
+        // entries and headers: a changed document is saved, not looked up.
+        std::string_view Keep(CString text);
         // Adds a line at index with the file's line end.
         void Insert(std::size_t index, const CString& text);
-        // Fills the table from the lines.
+        // Fills the entries and headers from the lines.
         void Index();
-        // Brings the table up to date after the line at index was written as the
-        // first entry of section's key.
-        void Update(std::size_t index, const CString& section, const CString& key);
-        // The slot of section's key, or the free slot where it would go.
-        std::size_t Find(std::uint32_t hash, std::string_view section, std::string_view key) const;
-        // The name of the section whose header is at index ("" for kNoLine).
-        std::string_view SectionAt(std::uint32_t index) const;
+        // The line of the first entry of section's key, or kNoLine.
+        std::uint32_t Find(std::string_view section, std::string_view key) const;
+        // The name of the section the line lies in ("" above the first header).
+        std::string_view SectionOf(std::uint32_t line) const;
     };
     class Cache;
-    static Document Parse(std::string_view data);
+    static Document Parse(std::string data);
     // Sets one key in the document, as WriteString does on disk.
     static void Set(Document& file, const CString& section, const CString& key, const CString& value);
     // The file as it is on disk; an empty document when it does not exist.
     std::shared_ptr<const Document> Load() const;
-    BOOL Save(Document document) const;
+    BOOL Save(const Document& document) const;
     // The raw value and whether the key exists.
     static bool Lookup(const Document& document, const CString& section, const CString& key, CString& value);
 
