@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,23 @@ CString Envelope(CString address)
     if (!address.empty() && address.front() == '<')
         return address;
     return "<" + address + ">";
+}
+
+// Whether address holds a line break or another control character, which
+// would end the SMTP command it goes into and start one of its own.
+bool HasControlCharacter(const CString& address)
+{
+    return std::any_of(address.begin(), address.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The address as it may be shown: control characters become "?".
+CString Printable(CString address)
+{
+    for (char& c : address)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return address;
 }
 
 } // namespace
@@ -179,6 +197,14 @@ int CNetSmtp::Send()
     if (recipients.empty()) {
         m_lastError = "The e-mail has no recipient.";
         return kErrNoRecipient;
+    }
+    // Nothing reaches the server when an address could smuggle in a command.
+    for (const CString& address : {m_from, m_sendTo, m_cc}) {
+        if (HasControlCharacter(address)) {
+            m_lastError = "The e-mail address \"" + Printable(address) +
+                          "\" cannot be used: it holds a line break or another control character.";
+            return kErrBadAddress;
+        }
     }
 
     Upload upload;

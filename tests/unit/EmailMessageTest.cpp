@@ -187,6 +187,43 @@ TEST_F(EmailMessageTest, ARefusedRecipientReachesTheUserInTheServersWords)
     EXPECT_EQ(summary.find("attachment="), std::string::npos);
 }
 
+// A line break in an address would end the SMTP command it goes into and
+// add a recipient of its own: such a mail goes nowhere, and says why.
+TEST_F(EmailMessageTest, AnAddressWithALineBreakSendsNothing)
+{
+    const struct
+    {
+        const char* what;
+        const char* from;
+        std::vector<const char*> recipients;
+    } cases[] = {
+        {"sender", "me@example.org>\r\nRCPT TO:<evil-from@example.org>\r\nNOOP", {"a@example.org"}},
+        {"send-to", "me@example.org", {"a@example.org>\r\nRCPT TO:<evil-to@example.org"}},
+        {"copy", "me@example.org", {"a@example.org", "b@example.org>\r\nRCPT TO:<evil-cc@example.org"}},
+        {"copy with a bare line feed",
+         "me@example.org",
+         {"a@example.org", "b@example.org>\nRCPT TO:<evil-lf@example.org"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = g_server->Count();
+        CEmailMessage mail(&m_owner);
+        mail.SetServer(kServer);
+        mail.SetFrom(c.from);
+        mail.SetSubject("s");
+        for (const char* address : c.recipients)
+            mail.AddRecipient(address);
+        const auto messages = SendAndWait(mail, "body");
+        ASSERT_EQ(Errors(messages).size(), 1u);
+        EXPECT_NE(Errors(messages)[0].find("cannot be used: it holds a line break"), std::string::npos)
+            << Errors(messages)[0];
+        EXPECT_EQ(Errors(messages)[0].find_first_of("\r\n"), std::string::npos) << Errors(messages)[0];
+        EXPECT_EQ(messages.back().message, WM_EMAIL_END);
+        EXPECT_EQ(g_server->RecipientsAsked().find("evil"), std::string::npos) << g_server->RecipientsAsked();
+        EXPECT_EQ(g_server->Count(), before);
+    }
+}
+
 TEST_F(EmailMessageTest, AnUnreachableServerIsReportedOnce)
 {
     CEmailMessage mail(&m_owner);
