@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,14 +25,23 @@ struct Upload
     std::size_t size = 0;
     std::size_t at = 0;
     FILE* file = nullptr;
+    int readError = 0; // the error that ended reading the file, if one did
 };
 
 std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void* user)
 {
     auto& upload = *static_cast<Upload*>(user);
     const std::size_t room = size * count;
-    if (upload.file)
-        return std::fread(buffer, 1, room, upload.file);
+    if (upload.file) {
+        const std::size_t n = std::fread(buffer, 1, room, upload.file);
+        // A read that fails must not pass for the end of the message, which
+        // would send what was read so far as the whole mail.
+        if (n == 0 && std::ferror(upload.file)) {
+            upload.readError = errno ? errno : EIO;
+            return CURL_READFUNC_ABORT;
+        }
+        return n;
+    }
     const std::size_t n = std::min(room, upload.size - upload.at);
     std::memcpy(buffer, upload.data + upload.at, n);
     upload.at += n;
@@ -265,6 +275,11 @@ int CNetSmtp::Send()
         if (m_sink)
             m_sink->OnEndTransfer();
         return 0;
+    }
+    if (upload.readError != 0) {
+        m_lastError =
+            "The prepared e-mail message cannot be read: " + CString(std::strerror(upload.readError));
+        return kErrMessageFile;
     }
     m_lastError = "The e-mail could not be sent: ";
     m_lastError += errorText[0] ? errorText : curl_easy_strerror(result);

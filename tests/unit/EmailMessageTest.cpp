@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/base/MessageQueue.h"
+#include "platform/net/NetSmtp.h"
 #include "transfercore/EmailMessage.h"
 #include "transfercore/TransferMessages.h"
 
@@ -222,6 +223,24 @@ TEST_F(EmailMessageTest, AnAddressWithALineBreakSendsNothing)
         EXPECT_EQ(g_server->RecipientsAsked().find("evil"), std::string::npos) << g_server->RecipientsAsked();
         EXPECT_EQ(g_server->Count(), before);
     }
+}
+
+// A message file that cannot be read to its end is no message sent: the
+// server never gets its final dot, and the error says why.
+TEST_F(EmailMessageTest, AMessageFileThatCannotBeReadIsNotSent)
+{
+    const int before = g_server->Count();
+    CNetSmtp smtp(nullptr);
+    smtp.Reset();
+    smtp.SetMailServer(kServer);
+    smtp.SetFrom("me@example.org");
+    smtp.SetSendTo("a@example.org");
+    // Opens as a file but fails its first read (address 0 is never mapped).
+    smtp.SetMessageFile("/proc/self/mem");
+    EXPECT_NE(smtp.Send(), 0);
+    EXPECT_NE(smtp.GetLastError().find("The prepared e-mail message cannot be read"), std::string::npos)
+        << smtp.GetLastError();
+    EXPECT_EQ(g_server->Count(), before);
 }
 
 TEST_F(EmailMessageTest, AnUnreachableServerIsReportedOnce)
