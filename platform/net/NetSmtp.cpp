@@ -266,9 +266,11 @@ int CNetSmtp::Send()
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeoutSeconds));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // A sending server that stalls for the time-out ends the send.
+    // A server that stalls for the time-out ends the send: while the message
+    // goes, and while an answer to a command is awaited.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeoutSeconds));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(m_timeoutSeconds));
 
     const CURLcode result = curl_easy_perform(h);
     if (result == CURLE_OK) {
