@@ -356,6 +356,12 @@ CStringList CFTPClient::GetNameList() const
     return m_names;
 }
 
+CString CFTPClient::GetFolder() const
+{
+    std::lock_guard lock(m_lock);
+    return m_folder;
+}
+
 bool CFTPClient::IsDone() const
 {
     std::lock_guard lock(m_lock);

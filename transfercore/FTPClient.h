@@ -62,6 +62,7 @@ public:
     std::int64_t GetCurrentFileSize() const;
     std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
     CStringList GetNameList() const;             // names of the files begun, as stored
+    CString GetFolder() const;                   // the folder they are stored in
     bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:
