@@ -543,7 +543,7 @@ void CReceiveMessageDlg::FillFileList()
         HideFileArea();
         return;
     }
-    const CString folder = m_pSettings->GetSettings().m_strDownFolder;
+    const CString folder = FileFolderOf(*m_pMessage);
     m_pFileList = new QTreeWidget(this);
     SetDlgCtrlID(m_pFileList, IDC_FILE_LIST);
     m_pFileList->setColumnCount(2);
@@ -597,10 +597,16 @@ void CReceiveMessageDlg::HideFileArea()
 
 void CReceiveMessageDlg::OnFileActivate()
 {
-    if (!m_pFileList || !m_pFileList->currentItem())
+    if (!m_pFileList || !m_pFileList->currentItem() || !m_pMessage)
         return;
     const CString name = FromQString(m_pFileList->currentItem()->text(0));
-    OpenLocalFile(m_pSettings->GetSettings().m_strDownFolder + "/" + name);
+    OpenLocalFile(FileFolderOf(*m_pMessage) + "/" + name);
+}
+
+CString CReceiveMessageDlg::FileFolderOf(const CWSPMessageData& record) const
+{
+    const CString folder = record.GetFileFolder();
+    return folder.IsEmpty() ? m_pSettings->GetSettings().m_strDownFolder : folder;
 }
 
 bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
@@ -628,7 +634,7 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
         return Contains(record);
     if (!Contains(record))
         return false;
-    const CString folder = m_pSettings->GetSettings().m_strDownFolder;
+    const CString folder = FileFolderOf(*record);
     for (const CString& name : record->GetFileNames()) {
         // Only bare names were ever written; anything else is not ours to remove.
         if (!IsBareFileName(name))

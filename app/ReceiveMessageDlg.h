@@ -190,6 +190,10 @@ private:
     // an offer not yet started is refused, files received may be removed.
     // False when the Delete or Store ends here.
     bool StopOrDiscardFiles(CWSPMessageData* record);
+    // The folder that holds the files of record: the one they were stored
+    // in, so that choosing another download folder later neither hides them
+    // nor points at files of the same names there.
+    CString FileFolderOf(const CWSPMessageData& record) const;
 
     CReceivedMessages* m_pOwner = nullptr;
     CSkinSettings* m_pSettings = nullptr;

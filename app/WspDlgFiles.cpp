@@ -36,8 +36,11 @@ long long FileSize(const CString& path)
 
 void CWspDlg::OnFileSendProgress(int row, int kilobytes)
 {
+    // A row is marked complete when its bar stands full, and the bytes counted
+    // here were only handed to the connection: so only the sender's completion
+    // fills the bar, and a recipient lost after the last byte fails its row.
     if (m_pFileProgressDlg)
-        m_pFileProgressDlg->SetPos(row, kilobytes);
+        m_pFileProgressDlg->SetPos(row, std::min(kilobytes, m_pFileProgressDlg->GetTotal() - 1));
 }
 
 void CWspDlg::OnFileSendComplete(int row)

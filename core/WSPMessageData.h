@@ -68,6 +68,10 @@ public:
     // The message id is also how the messenger finds the reception of the
     // message's files, while it runs.
     const CStringList& GetFileNames() const { return m_listFileNames; }
+    // The folder the message's files were stored in; empty until its
+    // reception ended. Their names are bare names inside it.
+    void SetFileFolder(const CString& folder) { m_strFileFolder = folder; }
+    CString GetFileFolder() const { return m_strFileFolder; }
 
     // Empties title, text, header and computer name; everything else stays.
     void ClearTexts();
@@ -94,5 +98,6 @@ private:
     CString m_strPassword;
     CString m_strHeader;
     CStringList m_listFileNames{10};
+    CString m_strFileFolder;
     CString m_strTime;
 };

@@ -275,6 +275,16 @@ bool CWspDB::Compact()
             return false;
         }
     }
+    // The new file's bytes reach the disk before it takes the store's name,
+    // so a crash after the rename never leaves an empty or torn store.
+    try {
+        compacted.Flush();
+    } catch (const CFileException& e) {
+        ReportFileException(e);
+        compacted.Close();
+        CFile::Remove(m_strTempPath);
+        return false;
+    }
     compacted.Close();
     return true;
 }

@@ -46,7 +46,7 @@ std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& messag
     CFTPClient& receiver = *found->second;
     if (stop)
         receiver.StopReceiving();
-    Ended ended{receiver.GetFilesBegun(), receiver.GetNameList()};
+    Ended ended{receiver.GetFilesBegun(), receiver.GetNameList(), receiver.GetFolder()};
     m_receivers.erase(found);
     return ended;
 }

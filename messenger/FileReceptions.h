@@ -35,7 +35,8 @@ public:
     struct Ended
     {
         int filesBegun = 0;
-        CStringList names; // the files begun, as announced
+        CStringList names; // the files begun, as stored
+        CString folder;    // where they were stored
     };
     // Ends the reception of messageId (stopping it first when stop is set)
     // and deletes its receiver; none when it had no receiver.

@@ -448,6 +448,7 @@ void CMessenger::EndReception(CWSPMessageData& record, bool stop)
     if (const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop)) {
         record.SetIndex(ended->filesBegun);
         record.CopyFileNames(ended->names);
+        record.SetFileFolder(ended->folder);
     }
     record.SetState(1);
     Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });

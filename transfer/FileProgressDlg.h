@@ -40,6 +40,8 @@ public:
     void AddTransfer(const CString& name, const CString& address, int total);
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     CString GetAddress(int row) const;
+    // The value at which every bar stands full.
+    int GetTotal() const { return m_nTotal; }
     // The bar of the row, clamped to the total.
     void SetPos(int row, int pos);
     int GetPos(int row) const;

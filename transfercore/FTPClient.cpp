@@ -80,6 +80,9 @@ CFTPClient::~CFTPClient()
     if (m_connector.joinable())
         m_connector.join();
     std::lock_guard lock(m_lock);
+    // A reception that neither ended nor was stopped leaves no file cut short.
+    if (!m_stopped && !m_ended)
+        DropUnfinishedFile();
     CloseFile();
 }
 
@@ -215,8 +218,8 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
 
 bool CFTPClient::OnFileData(const char* data, std::size_t length)
 {
-    m_received += static_cast<std::int64_t>(length);
-    m_fileReceived += static_cast<std::int64_t>(length);
+    // Only bytes on disk are counted, so a file whose write failed never
+    // counts as whole.
     while (length > 0) {
         const ssize_t n = ::write(m_fd, data, length);
         if (n < 0) {
@@ -227,6 +230,8 @@ bool CFTPClient::OnFileData(const char* data, std::size_t length)
         }
         data += n;
         length -= static_cast<std::size_t>(n);
+        m_received += static_cast<std::int64_t>(n);
+        m_fileReceived += static_cast<std::int64_t>(n);
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress >= kProgressInterval) {
@@ -268,11 +273,24 @@ bool CFTPClient::EndWithFailure(const CString& text)
         return false;
     m_ended = true;
     m_wake.notify_all();
+    DropUnfinishedFile();
     CloseFile();
     if (m_owner)
         m_owner->PostUserMessage(
             MakeUserMessage(WM_FILE_RECEIVE_FAILED, CFileReceiveFailure{m_messageId, text}));
     return true;
+}
+
+void CFTPClient::DropUnfinishedFile()
+{
+    if (m_fd < 0 || m_fileReceived >= m_fileSize)
+        return;
+    CloseFile();
+    const CString path = GetDownloadPath(m_folder, m_fileName);
+    if (!path.IsEmpty())
+        ::unlink(path.c_str());
+    if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
+        m_names.RemoveTail();
 }
 
 void CFTPClient::CloseFile()
@@ -336,6 +354,12 @@ CStringList CFTPClient::GetNameList() const
 {
     std::lock_guard lock(m_lock);
     return m_names;
+}
+
+CString CFTPClient::GetFolder() const
+{
+    std::lock_guard lock(m_lock);
+    return m_folder;
 }
 
 bool CFTPClient::IsDone() const

@@ -26,7 +26,9 @@
 // WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
 // StopReceiving). A reception that gets no byte for the idle time-out once
 // connected fails, so a sender that holds the stream open without sending
-// cannot keep the connection and its file open for ever.
+// cannot keep the connection and its file open for ever. A reception that
+// fails, or is destroyed unfinished, removes the file it was writing unless
+// every announced byte of it arrived; StopReceiving keeps what arrived.
 class CFTPClient : private CNetTcpClientEvents, private CFileStreamReader::Handler
 {
 public:
@@ -60,6 +62,7 @@ public:
     std::int64_t GetCurrentFileSize() const;
     std::int64_t GetCurrentFileReceived() const; // bytes of the current file so far
     CStringList GetNameList() const;             // names of the files begun, as stored
+    CString GetFolder() const;                   // the folder they are stored in
     bool IsDone() const;                         // "<{[TT]}>" arrived
 
 private:
@@ -81,6 +84,10 @@ private:
     // On the connector thread once connected: fails the reception when no
     // byte comes for the idle time-out, until it ends or is stopped.
     void WatchForIdle();
+    // Under m_lock: removes the file being written when fewer bytes than
+    // announced reached it, and leaves it off the name list: a file cut
+    // short by a failure must never pass for the whole file.
+    void DropUnfinishedFile();
     void CloseFile();    // under m_lock
     void PostProgress(); // under m_lock
 

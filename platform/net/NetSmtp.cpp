@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,14 +25,23 @@ struct Upload
     std::size_t size = 0;
     std::size_t at = 0;
     FILE* file = nullptr;
+    int readError = 0; // the error that ended reading the file, if one did
 };
 
 std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void* user)
 {
     auto& upload = *static_cast<Upload*>(user);
     const std::size_t room = size * count;
-    if (upload.file)
-        return std::fread(buffer, 1, room, upload.file);
+    if (upload.file) {
+        const std::size_t n = std::fread(buffer, 1, room, upload.file);
+        // A read that fails must not pass for the end of the message, which
+        // would send what was read so far as the whole mail.
+        if (n == 0 && std::ferror(upload.file)) {
+            upload.readError = errno ? errno : EIO;
+            return CURL_READFUNC_ABORT;
+        }
+        return n;
+    }
     const std::size_t n = std::min(room, upload.size - upload.at);
     std::memcpy(buffer, upload.data + upload.at, n);
     upload.at += n;
@@ -83,6 +94,23 @@ CString Envelope(CString address)
     if (!address.empty() && address.front() == '<')
         return address;
     return "<" + address + ">";
+}
+
+// Whether address holds a line break or another control character, which
+// would end the SMTP command it goes into and start one of its own.
+bool HasControlCharacter(const CString& address)
+{
+    return std::any_of(address.begin(), address.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The address as it may be shown: control characters become "?".
+CString Printable(CString address)
+{
+    for (char& c : address)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return address;
 }
 
 } // namespace
@@ -180,6 +208,14 @@ int CNetSmtp::Send()
         m_lastError = "The e-mail has no recipient.";
         return kErrNoRecipient;
     }
+    // Nothing reaches the server when an address could smuggle in a command.
+    for (const CString& address : {m_from, m_sendTo, m_cc}) {
+        if (HasControlCharacter(address)) {
+            m_lastError = "The e-mail address \"" + Printable(address) +
+                          "\" cannot be used: it holds a line break or another control character.";
+            return kErrBadAddress;
+        }
+    }
 
     Upload upload;
     CString whole;
@@ -230,15 +266,22 @@ int CNetSmtp::Send()
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeoutSeconds));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // A sending server that stalls for the time-out ends the send.
+    // A server that stalls for the time-out ends the send: while the message
+    // goes, and while an answer to a command is awaited.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeoutSeconds));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(m_timeoutSeconds));
 
     const CURLcode result = curl_easy_perform(h);
     if (result == CURLE_OK) {
         if (m_sink)
             m_sink->OnEndTransfer();
         return 0;
+    }
+    if (upload.readError != 0) {
+        m_lastError =
+            "The prepared e-mail message cannot be read: " + CString(std::strerror(upload.readError));
+        return kErrMessageFile;
     }
     m_lastError = "The e-mail could not be sent: ";
     m_lastError += errorText[0] ? errorText : curl_easy_strerror(result);

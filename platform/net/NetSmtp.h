@@ -46,6 +46,8 @@ public:
     static constexpr int kErrNoRecipient = 1001;
     static constexpr int kErrNoServer = 1002;
     static constexpr int kErrMessageFile = 1003;
+    // The sender's or a recipient's address holds a control character.
+    static constexpr int kErrBadAddress = 1004;
 
 private:
     CNetSmtpEvents* const m_sink;

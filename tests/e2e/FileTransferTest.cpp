@@ -511,8 +511,12 @@ TEST_F(DroppedRecipientTest, ARecipientClosedInTheMiddleOfAFileEndsCleanly)
     EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
     ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
     // Ann's copy may take the rest of the file while it closes; when it
-    // did not, only its row failed.
-    if (fs::file_size(Downloaded(*m_ann, "large.bin")) < kLargeSize) {
+    // did not, the part it held is not left behind as if whole, and only its
+    // row failed.
+    const fs::path annFile = Downloaded(*m_ann, "large.bin");
+    if (fs::exists(annFile)) {
+        EXPECT_EQ(Sha256(annFile), Sha256(large));
+    } else {
         EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
         EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
     }

@@ -285,6 +285,44 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     EXPECT_FALSE(m_dlg->HasProgressArea());
 }
 
+// The files of a message stay with the folder they were stored in: another
+// download folder chosen afterwards neither hides them from the list nor lets
+// their removal reach a file of the same name there.
+TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
+{
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path note = Source("note.txt", "hello");
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({note.c_str()}), List({"note.txt"})));
+    CWSPMessageData* record = Arrive("ID-MOVED", kSenderAddress);
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-MOVED", kSenderAddress);
+    ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
+    ASSERT_EQ(ReadAll(m_down / "note.txt"), "hello");
+
+    const fs::path other = fs::path(m_sourceDir.Path().c_str()) / "elsewhere";
+    fs::create_directories(other);
+    const std::string mine(5000, 'm');
+    std::ofstream(other / "note.txt", std::ios::binary) << mine;
+    As<CSkinSettings>(*m_owner).GetSettings().m_strDownFolder = other.c_str();
+
+    // Shown again after another message, it lists its own file.
+    Arrive("ID-NEXT", "127.0.0.87");
+    m_dlg->OnPrevious();
+    ASSERT_EQ(m_dlg->GetMessage(), record);
+    QTreeWidget* list = m_dlg->GetFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "1K");
+
+    m_prompt.AnswerBox(IDYES);
+    m_dlg->OnDelete();
+    EXPECT_EQ(m_prompt.Questions().back().text, "Attached files exist.\n\n Remove all files?");
+    EXPECT_FALSE(fs::exists(m_down / "note.txt"));
+    ASSERT_TRUE(fs::exists(other / "note.txt")) << "a file of the new folder was removed";
+    EXPECT_TRUE(ReadAll(other / "note.txt") == mine);
+}
+
 TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
 {
     TagCatcher peer("127.0.0.87");

@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "ModalDriver.h"
 #include "SendWindowFixture.h"
 
 #include "app/ConfirmDlg.h"
@@ -8,16 +9,23 @@
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "transfer/FileProgressDlg.h"
+#include "transfer/FileTransferDlg.h"
+#include "transfercore/FileTransferProtocol.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -321,4 +329,79 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");
     EXPECT_FALSE(peer.Receive(300));
+}
+
+// A row of the file-send window is marked complete only when the sender
+// finished its stream: bytes counted as sent were only handed to the
+// connection, so a recipient that goes away after the last of them, before
+// the end tags, fails its row, and the window stays to say so.
+TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
+{
+    Open();
+    Peer peer;
+    ASSERT_TRUE(peer.Bound());
+    const CString file = m_homeDir.Path() + "/note.bin";
+    const std::string content(3000, 'n');
+    {
+        std::ofstream out(file.c_str(), std::ios::binary);
+        out << content;
+    }
+    CStringList paths;
+    paths.AddTail(file);
+    m_prompt.AnswerFiles(paths);
+    QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_FILETRANSFER), Qt::LeftButton);
+    QMenu* menu = m_dlg->GetOpenMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* attach = FindMenuItem(menu, 32797);
+    ASSERT_NE(attach, nullptr);
+    menu->hide();
+    attach->trigger();
+    ASSERT_EQ(m_dlg->GetAttachPaths().GetCount(), 1);
+
+    // The peer answers the offer while the review is open; Ok sends the files.
+    OnNextModal([this](QWidget* review) {
+        m_messenger.DispatchTag("<{[TAG]}>CA:Lee{@}x", kPeerIP);
+        auto* dialog = qobject_cast<CFileTransferDlg*>(review);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetCount(), 1);
+        QTest::mouseClick(GetDlgItem(review, IDOK), Qt::LeftButton);
+    });
+    Send(kPeerIP);
+    QPointer<CFileProgressDlg> progress = FindTopLevel<CFileProgressDlg>();
+    ASSERT_TRUE(progress);
+
+    // The peer takes the header and every byte of the file, then goes.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, kPeerIP, &from.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kFileTransferPort);
+    ::inet_pton(AF_INET, kOwnIP, &to.sin_addr);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string expected = MakeFileHeader("note.bin", 3000, 1, 3000) + content;
+    std::string got;
+    Eventually(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            char buffer[4096];
+            while (::poll(&p, 1, 0) > 0) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return true;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+            return got.size() >= expected.size();
+        },
+        std::chrono::seconds(30));
+    ::close(fd);
+    EXPECT_EQ(got, expected);
+
+    Eventually([&] { return !progress || progress->GetState(0) != CFileProgressDlg::kInProgress; },
+               std::chrono::seconds(30));
+    ASSERT_TRUE(progress) << "the window closed as if every row were complete";
+    EXPECT_EQ(progress->GetState(0), CFileProgressDlg::kFailed);
+    EXPECT_FALSE(progress->IsBusy());
 }

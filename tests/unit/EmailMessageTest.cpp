@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/base/MessageQueue.h"
+#include "platform/net/NetSmtp.h"
 #include "transfercore/EmailMessage.h"
 #include "transfercore/TransferMessages.h"
 
@@ -9,13 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <netinet/in.h>
 #include <random>
 #include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // E-mail through a real SMTP server (aiosmtpd) on 127.0.0.170, read back with
@@ -185,6 +192,162 @@ TEST_F(EmailMessageTest, ARefusedRecipientReachesTheUserInTheServersWords)
     const std::string summary = g_server->Summary(before + 1);
     EXPECT_NE(summary.find("rcpt=next@example.org\n"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("attachment="), std::string::npos);
+}
+
+// A line break in an address would end the SMTP command it goes into and
+// add a recipient of its own: such a mail goes nowhere, and says why.
+TEST_F(EmailMessageTest, AnAddressWithALineBreakSendsNothing)
+{
+    const struct
+    {
+        const char* what;
+        const char* from;
+        std::vector<const char*> recipients;
+    } cases[] = {
+        {"sender", "me@example.org>\r\nRCPT TO:<evil-from@example.org>\r\nNOOP", {"a@example.org"}},
+        {"send-to", "me@example.org", {"a@example.org>\r\nRCPT TO:<evil-to@example.org"}},
+        {"copy", "me@example.org", {"a@example.org", "b@example.org>\r\nRCPT TO:<evil-cc@example.org"}},
+        {"copy with a bare line feed",
+         "me@example.org",
+         {"a@example.org", "b@example.org>\nRCPT TO:<evil-lf@example.org"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = g_server->Count();
+        CEmailMessage mail(&m_owner);
+        mail.SetServer(kServer);
+        mail.SetFrom(c.from);
+        mail.SetSubject("s");
+        for (const char* address : c.recipients)
+            mail.AddRecipient(address);
+        const auto messages = SendAndWait(mail, "body");
+        ASSERT_EQ(Errors(messages).size(), 1u);
+        EXPECT_NE(Errors(messages)[0].find("cannot be used: it holds a line break"), std::string::npos)
+            << Errors(messages)[0];
+        EXPECT_EQ(Errors(messages)[0].find_first_of("\r\n"), std::string::npos) << Errors(messages)[0];
+        EXPECT_EQ(messages.back().message, WM_EMAIL_END);
+        EXPECT_EQ(g_server->RecipientsAsked().find("evil"), std::string::npos) << g_server->RecipientsAsked();
+        EXPECT_EQ(g_server->Count(), before);
+    }
+}
+
+// A message file that cannot be read to its end is no message sent: the
+// server never gets its final dot, and the error says why.
+TEST_F(EmailMessageTest, AMessageFileThatCannotBeReadIsNotSent)
+{
+    const int before = g_server->Count();
+    CNetSmtp smtp(nullptr);
+    smtp.Reset();
+    smtp.SetMailServer(kServer);
+    smtp.SetFrom("me@example.org");
+    smtp.SetSendTo("a@example.org");
+    // Opens as a file but fails its first read (address 0 is never mapped).
+    smtp.SetMessageFile("/proc/self/mem");
+    EXPECT_NE(smtp.Send(), 0);
+    EXPECT_NE(smtp.GetLastError().find("The prepared e-mail message cannot be read"), std::string::npos)
+        << smtp.GetLastError();
+    EXPECT_EQ(g_server->Count(), before);
+}
+
+// A mail server on 127.0.0.172 port 2525 that greets and answers until the
+// command named, then never answers again, until the client goes.
+class StallingSmtpServer
+{
+public:
+    explicit StallingSmtpServer(std::string stallAt) : m_stallAt(std::move(stallAt))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(2525);
+        ::inet_pton(AF_INET, "127.0.0.172", &at.sin_addr);
+        m_listening = ::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                      ::listen(m_listener, 1) == 0;
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~StallingSmtpServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    bool Listening() const { return m_listening; }
+
+private:
+    void Serve()
+    {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0)
+            return;
+        const auto say = [&](const char* line) {
+            return ::send(peer, line, std::strlen(line), MSG_NOSIGNAL);
+        };
+        say("220 stalling test server\r\n");
+        std::string pending;
+        bool inData = false;
+        bool stalled = false;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::recv(peer, buffer, sizeof buffer, 0)) > 0) {
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; !stalled && (end = pending.find("\r\n")) != std::string::npos;) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                const std::string command = inData ? line : line.substr(0, 4);
+                if (command == m_stallAt) {
+                    stalled = true; // read on, answer nothing
+                } else if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        say("250 taken\r\n");
+                    }
+                } else if (command == "DATA") {
+                    inData = true;
+                    say("354 go on\r\n");
+                } else if (command == "QUIT") {
+                    say("221 bye\r\n");
+                } else {
+                    say("250 ok\r\n");
+                }
+            }
+        }
+        ::close(peer);
+    }
+
+    std::string m_stallAt;
+    int m_listener = -1;
+    bool m_listening = false;
+    std::thread m_thread;
+};
+
+// A server that stops answering holds the send no longer than its time-out,
+// wherever it stops: before the envelope or after the message's last line.
+TEST_F(EmailMessageTest, AServerThatStopsAnsweringEndsTheSendAtItsTimeOut)
+{
+    for (const char* stallAt : {"MAIL", "."}) {
+        SCOPED_TRACE(stallAt);
+        StallingSmtpServer server(stallAt);
+        ASSERT_TRUE(server.Listening());
+        auto sent = std::async(std::launch::async, [] {
+            CNetSmtp smtp(nullptr);
+            smtp.Reset();
+            smtp.SetMailServer("127.0.0.172:2525");
+            smtp.SetFrom("me@example.org");
+            smtp.SetSendTo("a@example.org");
+            smtp.SetMessageHeaders("Subject: s\r\n");
+            smtp.SetMessageText("body\r\n");
+            smtp.SetTimeout(1);
+            const int result = smtp.Send();
+            return std::make_pair(result, smtp.GetLastError());
+        });
+        // Far beyond the time-out, far below what the server would hold it.
+        ASSERT_EQ(sent.wait_for(30s), std::future_status::ready);
+        const auto [result, error] = sent.get();
+        EXPECT_NE(result, 0);
+        EXPECT_NE(error.find("The e-mail could not be sent"), std::string::npos) << error;
+    }
 }
 
 TEST_F(EmailMessageTest, AnUnreachableServerIsReportedOnce)

@@ -10,6 +10,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,18 +384,22 @@ TEST_F(FTPTransferTest, AFileThatCannotBeReadFailsThatTransferOnce)
 // A sender that writes any stream it is given, from 127.0.0.168.
 struct RawSender
 {
-    explicit RawSender(std::string stream) : m_stream(std::move(stream))
+    // closeAtOnce: the connection ends right after the stream, else when
+    // the receiver closes it.
+    explicit RawSender(std::string stream, bool closeAtOnce = false) : m_stream(std::move(stream))
     {
         m_acceptor.open(tcp::v4());
         m_acceptor.set_option(tcp::acceptor::reuse_address(true));
         m_acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.168"), kFileTransferPort));
         m_acceptor.listen();
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, closeAtOnce] {
             asio::error_code error;
             tcp::socket peer = m_acceptor.accept(error);
             if (error)
                 return;
             asio::write(peer, asio::buffer(m_stream), error);
+            if (closeAtOnce)
+                return;
             char byte;
             peer.read_some(asio::buffer(&byte, 1), error); // until the receiver closes
             m_closed.set_value();
@@ -465,6 +470,82 @@ TEST_F(FTPTransferTest, AFileOfATakenNameIsStoredUnderTheNextFreeName)
     const CStringList names = receiver.GetNameList();
     EXPECT_EQ(std::vector<CString>(names.begin(), names.end()),
               (std::vector<CString>{"a (3).txt", "a (4).txt", "link (2)"}));
+}
+
+// A file cut short must never pass for the whole file: a reception that
+// fails, or that is dropped unfinished, removes the file it was writing and
+// leaves it off the list; a file of which every byte arrived stays, and so
+// does what arrived when the user stops the reception.
+TEST_F(FTPTransferTest, AFileCutShortByAFailureIsNotKeptAsIfWhole)
+{
+    const std::string first = MakeFileHeader("first.txt", 3, 2, 103) + "one<{[FT]}>";
+    enum End
+    {
+        senderCloses,
+        receiverDropped,
+        userStops
+    };
+    const struct
+    {
+        const char* what;
+        std::string stream;
+        End end;
+        std::vector<CString> kept; // the files left, and the list
+    } cases[] = {
+        {"the sender closes in the middle of a file",
+         first + MakeFileHeader("second.bin", 100, 2, 103) + "part",
+         senderCloses,
+         {"first.txt"}},
+        {"the sender closes before any byte of a file",
+         first + MakeFileHeader("second.bin", 100, 2, 103),
+         senderCloses,
+         {"first.txt"}},
+        {"the sender closes after the last byte, before the end tag",
+         first + MakeFileHeader("second.bin", 4, 2, 7) + "last",
+         senderCloses,
+         {"first.txt", "second.bin"}},
+        {"the receiver goes away in the middle of a file",
+         first + MakeFileHeader("second.bin", 100, 2, 103) + "part",
+         receiverDropped,
+         {"first.txt"}},
+        {"the user stops in the middle of a file",
+         first + MakeFileHeader("second.bin", 100, 2, 103) + "part",
+         userStops,
+         {"first.txt", "second.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RawSender peer(c.stream, c.end == senderCloses);
+        Inbox owner;
+        auto receiver = std::make_unique<CFTPClient>(&owner.queue, "m");
+        receiver->Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        if (c.end == senderCloses) {
+            ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+            EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text,
+                      "Disconnected");
+        } else {
+            Eventually([&] { return receiver->GetBytesReceived() == 7; }, 10s);
+            ASSERT_EQ(receiver->GetBytesReceived(), 7);
+            if (c.end == userStops)
+                receiver->StopReceiving();
+        }
+        if (c.end != receiverDropped) {
+            const CStringList names = receiver->GetNameList();
+            EXPECT_EQ(std::vector<CString>(names.begin(), names.end()), c.kept);
+        }
+        receiver.reset();
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
+        std::vector<CString> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path().c_str()))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.kept);
+        EXPECT_EQ(ReadAll(dir / "first.txt"), "one");
+        if (c.end == userStops) {
+            EXPECT_EQ(ReadAll(dir / "second.bin"), "part");
+        }
+    }
 }
 
 TEST_F(FTPTransferTest, AStreamLargerThanTheFreeSpaceIsRefused)

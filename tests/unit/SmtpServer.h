@@ -73,6 +73,8 @@ public:
     {
         return ReadAll(m_dir.Path() + StringFormat("/%d-%s", n, name));
     }
+    // Every address the server was asked to take in RCPT TO so far, one a line.
+    std::string RecipientsAsked() { return ReadAll(m_dir.Path() + "/rcpt.log"); }
     int Count() const
     {
         int n = 0;

@@ -4,7 +4,8 @@
 # <folder>/<n>-<file name>. The summary is written last and appears under its
 # name only when whole, so a test that finds it finds the attachments too.
 # Recipients whose address holds "refused" are turned away with the server's
-# own words. Prints "ready" once it listens and runs until it is terminated.
+# own words. Every address asked for in RCPT TO, taken or not, is appended to
+# <folder>/rcpt.log. Prints "ready" once it listens and runs until it is terminated.
 import email
 import email.policy
 import os
@@ -21,6 +22,8 @@ class Handler:
     count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        with open("%s/rcpt.log" % folder, "a", encoding="utf-8") as log:
+            log.write(address + "\n")
         if "refused" in address:
             return "550 5.1.1 <%s>: Recipient address rejected: no such mailbox here" % address
         envelope.rcpt_tos.append(address)
