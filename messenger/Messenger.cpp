@@ -185,7 +185,11 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
         if (m_pReceipts->Accept(sourceAddress))
             Fire([&](CMessengerEvents& listener) { listener.OnReceipt(tag.arguments); });
     } else if (code == "CA") {
-        // The name it gives; its address is where the answer came from.
+        // Only a recipient of the latest send may answer its file offer: an
+        // answer from anywhere else would put a stranger among the rows the
+        // files go to. The name it gives; its address is where it came from.
+        if (!m_pReceipts->IsRecipient(sourceAddress))
+            return;
         CString name;
         CString rest;
         PopupPacket::SplitArguments(tag.arguments, name, rest);

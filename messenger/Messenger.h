@@ -70,7 +70,8 @@ public:
     void OnPopupMessage(const CString& packet, const CString& sourceAddress);
     // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
     // address it came from (empty when not known). A receipt (CF) counts only
-    // from a recipient of the latest send, once.
+    // from a recipient of the latest send, once; a file answer (CA) only from
+    // a recipient of the latest send.
     void DispatchTag(const CString& text, const CString& sourceAddress);
     // Appends a message from sender (the address it came from, when known) to
     // the received list and tells the windows; a message the full list cannot

@@ -106,6 +106,10 @@ public:
         Add("rejected " + name + " " + address);
     }
     void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
+    void OnFileReceiverAnswered(const CString& name, const CString& address) override
+    {
+        Add("takes files " + name + " " + address);
+    }
     void OnEmailError(const CString&) override { Add("mail error"); }
     void OnEmailEnd() override { Add("mail end"); }
     void OnFileSendClosed(int row, bool) override { Add(StringFormat("send closed %d", row)); }
@@ -293,6 +297,42 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
     m_messenger->DispatchTag("<{[TAG]}>CF:Lee", kPeer);
     m_messenger->DispatchTag("<{[TAG]}>CF:", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
+}
+
+// Only the recipients of the latest send answer its file offer: a file
+// answer (CA) from anyone else would add a row to the file-send dialog, and
+// the files would go to that stranger once the user confirms the rows.
+TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
+{
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kPeer, Packet("FA: 0 "));
+    const struct
+    {
+        const char* source;
+        const char* event; // nullptr: none
+    } steps[] = {
+        {kStranger, nullptr},
+        {"", nullptr},
+        {kPeer, "takes files Lee 127.0.0.171"},
+    };
+    for (const auto& step : steps) {
+        m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", step.source);
+        EXPECT_EQ(m_events.Take(),
+                  step.event ? std::vector<std::string>{step.event} : std::vector<std::string>{})
+            << "from " << step.source;
+    }
+
+    // Its receipt taken, the recipient still answers the offer.
+    m_messenger->DispatchTag("<{[TAG]}>CF:Lee", kPeer);
+    m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"receipt Lee", "takes files Lee 127.0.0.171"}));
+
+    // A new send: a recipient of the one before is a stranger to it.
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kStranger, Packet("FA: 0 "));
+    m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
+    m_messenger->DispatchTag("<{[TAG]}>CA:Eve{@}127.0.0.172", kStranger);
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"takes files Eve 127.0.0.172"});
 }
 
 // The handshake, step by step: what this copy does or receives, the event it
