@@ -170,7 +170,7 @@ void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const Lis
     if (!wanted.IsEmpty() && !SameName(wanted, m_config.computerName) &&
         !SameName(wanted, m_config.workgroup))
         return;
-    if (!TakeAnswerToken())
+    if (!TakeAnswerToken(from.address().to_v4().to_uint()))
         return;
     const auto answer =
         CNameServicePacket::MakeAnswer(nonce, m_config.computerName, m_config.workgroup, OwnAddress())
@@ -209,15 +209,34 @@ void CNameService::OnAnswer(const CString& name, const CString& workgroup, std::
     m_answered.notify_all();
 }
 
-bool CNameService::TakeAnswerToken()
+bool CNameService::TakeAnswerToken(std::uint32_t address)
 {
     const auto now = Clock::now();
-    const double elapsed = std::chrono::duration<double>(now - m_bucketTime).count();
-    m_bucketTime = now;
-    m_bucket = std::min<double>(kAnswersPerSecond, m_bucket + elapsed * kAnswersPerSecond);
-    if (m_bucket < 1.0)
+    const auto refill = [now](double& tokens, Clock::time_point& since, int perSecond) {
+        const double elapsed = std::chrono::duration<double>(now - since).count();
+        since = now;
+        tokens = std::min<double>(perSecond, tokens + elapsed * perSecond);
+    };
+    refill(m_bucket, m_bucketTime, kAnswersPerSecond);
+
+    auto share = m_shares.find(address);
+    if (share == m_shares.end()) {
+        if (m_shares.size() >= kMaxAddresses) {
+            // A share that has filled up again is the same as none: forgotten.
+            std::erase_if(m_shares, [now](const auto& entry) {
+                return now - entry.second.time >= std::chrono::seconds(1);
+            });
+            if (m_shares.size() >= kMaxAddresses)
+                return false;
+        }
+        share = m_shares.emplace(address, Share{kAnswersPerAddress, now}).first;
+    }
+    refill(share->second.tokens, share->second.time, kAnswersPerAddress);
+
+    if (m_bucket < 1.0 || share->second.tokens < 1.0)
         return false;
     m_bucket -= 1.0;
+    share->second.tokens -= 1.0;
     return true;
 }
 

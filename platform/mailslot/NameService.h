@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // The LAN name service: how copies of the program find each other by computer
@@ -22,7 +23,10 @@
 // the configured peers, and remembers who answered (a bounded number of
 // copies). Answers are taken only for queries this copy sent in the last few
 // seconds, and answers are rate-limited, so the service can neither be filled
-// with unasked-for names nor be made to flood anyone.
+// with unasked-for names nor be made to flood anyone: at most
+// kAnswersPerSecond in all, and of them at most kAnswersPerAddress to any one
+// address, so that one address asking without end cannot use up the answers
+// of everyone else.
 //
 // Its own I/O thread does all socket work; every public function may be
 // called from any thread.
@@ -32,6 +36,10 @@ public:
     static constexpr std::chrono::seconds kFreshFor{60};     // a remembered address is used without asking
     static constexpr std::chrono::seconds kQueryLifetime{5}; // answers to a query are taken this long
     static constexpr int kAnswersPerSecond = 64;
+    static constexpr int kAnswersPerAddress = 8;
+    // Addresses whose share is kept; past it, a new address gets no answer
+    // until the share of one asking no more has filled up again.
+    static constexpr std::size_t kMaxAddresses = 1024;
 
     explicit CNameService(CNameServiceConfig config);
     ~CNameService();
@@ -77,7 +85,8 @@ private:
     void OnDatagram(const Listener& listener, std::size_t size);
     void OnQuery(const CString& wanted, std::uint32_t nonce, const Listener& listener);
     void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce, const CString& address);
-    bool TakeAnswerToken();
+    // Whether an answer may go to address now (counted as sent then).
+    bool TakeAnswerToken(std::uint32_t address);
     CString OwnAddress() const;
     // Called with m_lock held.
     const CLanPeer* FindComputer(const CString& name) const;
@@ -92,6 +101,12 @@ private:
     // Owned by the I/O thread.
     std::chrono::steady_clock::time_point m_bucketTime;
     double m_bucket = kAnswersPerSecond;
+    struct Share
+    {
+        double tokens = kAnswersPerAddress;
+        std::chrono::steady_clock::time_point time;
+    };
+    std::unordered_map<std::uint32_t, Share> m_shares;
 
     mutable std::mutex m_lock;
     std::condition_variable m_answered;
