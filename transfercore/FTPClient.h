@@ -18,7 +18,10 @@
 // the download folder, never over a file that is there: a taken name is
 // stored as "name (2).ext", "name (3).ext" and so on. A name that is not a
 // bare file name, or a stream announced larger than the folder's free space,
-// ends the reception without anything being written.
+// ends the reception without anything being written. The first header
+// announces the stream (the number of files and their total size, which every
+// header of a transfer repeats): a file beyond that count, or bytes beyond that
+// total, end the reception before they are written.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
