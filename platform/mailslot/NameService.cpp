@@ -42,8 +42,7 @@ struct CNameService::Io
 };
 
 CNameService::CNameService(CNameServiceConfig config)
-    : m_config(std::move(config)), m_io(std::make_unique<Io>()), m_bucketTime(Clock::now()),
-      m_random(std::random_device{}())
+    : m_config(std::move(config)), m_io(std::make_unique<Io>()), m_random(std::random_device{}())
 {
     m_io->work.emplace(m_io->context.get_executor());
     m_answering = BindMain();
@@ -170,7 +169,7 @@ void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const Lis
     if (!wanted.IsEmpty() && !SameName(wanted, m_config.computerName) &&
         !SameName(wanted, m_config.workgroup))
         return;
-    if (!TakeAnswerToken(from.address().to_v4().to_uint()))
+    if (!m_answers.Take(from.address().to_v4().to_uint()))
         return;
     const auto answer =
         CNameServicePacket::MakeAnswer(nonce, m_config.computerName, m_config.workgroup, OwnAddress())
@@ -207,37 +206,6 @@ void CNameService::OnAnswer(const CString& name, const CString& workgroup, std::
     }
     *known = CLanPeer{name, workgroup, address, now};
     m_answered.notify_all();
-}
-
-bool CNameService::TakeAnswerToken(std::uint32_t address)
-{
-    const auto now = Clock::now();
-    const auto refill = [now](double& tokens, Clock::time_point& since, int perSecond) {
-        const double elapsed = std::chrono::duration<double>(now - since).count();
-        since = now;
-        tokens = std::min<double>(perSecond, tokens + elapsed * perSecond);
-    };
-    refill(m_bucket, m_bucketTime, kAnswersPerSecond);
-
-    auto share = m_shares.find(address);
-    if (share == m_shares.end()) {
-        if (m_shares.size() >= kMaxAddresses) {
-            // A share that has filled up again is the same as none: forgotten.
-            std::erase_if(m_shares, [now](const auto& entry) {
-                return now - entry.second.time >= std::chrono::seconds(1);
-            });
-            if (m_shares.size() >= kMaxAddresses)
-                return false;
-        }
-        share = m_shares.emplace(address, Share{kAnswersPerAddress, now}).first;
-    }
-    refill(share->second.tokens, share->second.time, kAnswersPerAddress);
-
-    if (m_bucket < 1.0 || share->second.tokens < 1.0)
-        return false;
-    m_bucket -= 1.0;
-    share->second.tokens -= 1.0;
-    return true;
 }
 
 CString CNameService::OwnAddress() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/AnswerShares.h"
 #include "platform/mailslot/LanPeer.h"
 #include "platform/mailslot/NameServiceConfig.h"
 
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <random>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 // The LAN name service: how copies of the program find each other by computer
@@ -37,9 +37,7 @@ public:
     static constexpr std::chrono::seconds kQueryLifetime{5}; // answers to a query are taken this long
     static constexpr int kAnswersPerSecond = 64;
     static constexpr int kAnswersPerAddress = 8;
-    // Addresses whose share is kept; past it, a new address gets no answer
-    // until the share of one asking no more has filled up again.
-    static constexpr std::size_t kMaxAddresses = 1024;
+    static constexpr std::size_t kMaxAddresses = 1024; // whose share is kept (CAnswerShares)
 
     explicit CNameService(CNameServiceConfig config);
     ~CNameService();
@@ -85,8 +83,6 @@ private:
     void OnDatagram(const Listener& listener, std::size_t size);
     void OnQuery(const CString& wanted, std::uint32_t nonce, const Listener& listener);
     void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce, const CString& address);
-    // Whether an answer may go to address now (counted as sent then).
-    bool TakeAnswerToken(std::uint32_t address);
     CString OwnAddress() const;
     // Called with m_lock held.
     const CLanPeer* FindComputer(const CString& name) const;
@@ -99,14 +95,7 @@ private:
     std::thread m_thread;
 
     // Owned by the I/O thread.
-    std::chrono::steady_clock::time_point m_bucketTime;
-    double m_bucket = kAnswersPerSecond;
-    struct Share
-    {
-        double tokens = kAnswersPerAddress;
-        std::chrono::steady_clock::time_point time;
-    };
-    std::unordered_map<std::uint32_t, Share> m_shares;
+    CAnswerShares m_answers{kAnswersPerSecond, kAnswersPerAddress, kMaxAddresses};
 
     mutable std::mutex m_lock;
     std::condition_variable m_answered;
