@@ -1,5 +1,6 @@
 #include "platform/play/PlaySession.h"
 
+#include "platform/base/AnswerShares.h"
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
 #include "platform/mailslot/NameServiceConfig.h"
@@ -49,6 +50,11 @@ static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
 constexpr std::chrono::milliseconds kCheckInterval{5};
 // The most rooms one search lists.
 constexpr std::size_t kMaxRooms = 256;
+// Discovery answers a host sends: in all, and to any one address, a second
+// (a member asks once per search); the shares of this many addresses are kept.
+constexpr int kAnswersPerSecond = 64;
+constexpr int kAnswersPerAddress = 8;
+constexpr std::size_t kAnswerAddresses = 1024;
 
 // ENet is set up once per process and never torn down: sessions come and go.
 bool InitializeEnet()
@@ -142,6 +148,7 @@ struct CPlaySession::Impl
     int wakeFd = -1;
     int querySocket = -1;
     int discoverySocket = -1;
+    CAnswerShares answers{kAnswersPerSecond, kAnswersPerAddress, kAnswerAddresses}; // network thread only
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> malformed{0};
@@ -737,7 +744,12 @@ void CPlaySession::Impl::ReadDiscovery()
             Malformed();
             continue;
         }
-        if (phase != Phase::Open || hostId != ownId)
+        // A query's source may be forged: answers go to no system port (some
+        // other service could be made to take them), and each address gets
+        // only its share of them, so that no host can be made to send a flood
+        // at anyone and one querier cannot keep the others from their answers.
+        if (phase != Phase::Open || hostId != ownId || ntohs(from.sin_port) < 1024 ||
+            !answers.Take(ntohl(from.sin_addr.s_addr)))
             continue;
         CPlayPacket::Answer answer;
         answer.nonce = query->nonce;

@@ -362,7 +362,9 @@ public:
     {
         m_fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in bound = To(address, port);
-        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+        m_bound = bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
+        // Only a system port may be out of reach (without the right to bind it).
+        EXPECT_TRUE(m_bound || port < 1024) << address << ":" << port;
     }
     ~RawUdp() { close(m_fd); }
     static sockaddr_in To(const char* address, std::uint16_t port)
@@ -377,10 +379,11 @@ public:
     {
         sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
-    std::string Receive(sockaddr_in& from)
+    bool Bound() const { return m_bound; }
+    std::string Receive(sockaddr_in& from, int timeoutMs = 5000)
     {
         pollfd fd{m_fd, POLLIN, 0};
-        if (poll(&fd, 1, 5000) <= 0)
+        if (poll(&fd, 1, timeoutMs) <= 0)
             return {};
         char buffer[2048];
         socklen_t length = sizeof from;
@@ -391,6 +394,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_bound = false;
 };
 
 std::string Bytes(std::initializer_list<int> bytes)
@@ -523,6 +527,39 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     EXPECT_EQ(rooms[0].currentPlayers, 5u);
     EXPECT_EQ(rooms[0].hostAddress, "127.0.0.159");
     EXPECT_EQ(bob.session.GetMalformedCount(), expected);
+}
+
+// A query's source may be forged, so a host answers no system port and gives
+// each address only its share of the answers: a burst from one address draws
+// a few, and another querier is still answered.
+TEST(PlaySessionTest, DiscoveryAnswersGoToNoSystemPortAndEachAddressGetsItsShare)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
+    const std::string query = Query(Bytes({1, 2, 3, 4}));
+
+    constexpr int kBurst = 40;
+    RawUdp flooder("127.0.0.157");
+    for (int i = 0; i < kBurst; ++i)
+        flooder.SendTo(discovery, query);
+    int answered = 0;
+    sockaddr_in from{};
+    while (!flooder.Receive(from, 300).empty())
+        ++answered;
+    EXPECT_GE(answered, 1);
+    EXPECT_LT(answered, kBurst);
+    EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
+
+    // Skipped without the right to bind a system port.
+    RawUdp system("127.0.0.156", 999);
+    if (system.Bound()) {
+        RawUdp ordinary("127.0.0.156");
+        system.SendTo(discovery, query);
+        ordinary.SendTo(discovery, query);
+        EXPECT_FALSE(ordinary.Receive(from).empty());
+        EXPECT_TRUE(system.Receive(from, 0).empty());
+    }
 }
 
 TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
