@@ -477,7 +477,8 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
     if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
         m_receptions.Has(messageId) || !m_pSettings)
         return;
-    if (m_receptions.GetCount() >= kMaxReceptions) {
+    if (m_receptions.GetCount() >= kMaxReceptions ||
+        m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender) {
         SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
     }

@@ -119,10 +119,13 @@ public:
     // Files offered with a received message. Its reception is started by its
     // sender (SC) and runs until every file arrived, the sender stops it, or
     // the user does: then the record lists the files begun. At most
-    // kMaxReceptions run at once: a start beyond that is answered as a
-    // refused offer (CT), so that peers cannot make this copy open
-    // connections without end.
+    // kMaxReceptions run at once, and of them at most kMaxReceptionsPerSender
+    // from one address: a start beyond that is answered as a refused offer
+    // (CT), so that peers cannot make this copy open connections without
+    // end, and one peer cannot take every place. A sender's file server
+    // sends one offer at a time.
     static constexpr int kMaxReceptions = 16;
+    static constexpr int kMaxReceptionsPerSender = 4;
     bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
     std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
     {

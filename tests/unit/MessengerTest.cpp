@@ -502,50 +502,89 @@ TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }
 
-// A peer cannot make this copy open file connections without end: at most
-// kMaxReceptions receptions run at once, a start beyond that is answered as a
-// refused offer (CT) and starts nothing, and a place comes free when one ends.
-TEST_F(MessengerTest, AtMostSoManyReceptionsRunAndAStartBeyondIsRefused)
+// A file port on address that takes connections (the system completes them
+// without an accept) and sends nothing, so every reception from it stays open.
+class SilentFilePort
 {
-    ASSERT_TRUE(m_peer.Bound());
-    // The peer's file port takes connections (the system completes them
-    // without an accept) and sends nothing, so every reception stays open.
-    const int files = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(files, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(kFileTransferPort);
-    ::inet_pton(AF_INET, kPeer, &at.sin_addr);
-    ASSERT_EQ(::bind(files, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(files, 64), 0);
+public:
+    explicit SilentFilePort(const char* address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kFileTransferPort);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_listening =
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(m_fd, 64) == 0;
+    }
+    ~SilentFilePort() { ::close(m_fd); }
+    SilentFilePort(const SilentFilePort&) = delete;
+    SilentFilePort& operator=(const SilentFilePort&) = delete;
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// A peer cannot make this copy open file connections without end: at most
+// kMaxReceptions receptions run at once, and of them at most
+// kMaxReceptionsPerSender from one address, so that one peer cannot take
+// every place. A start beyond either is answered as a refused offer (CT) and
+// starts nothing, and a place comes free when a reception ends.
+TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
+{
+    static_assert(CMessenger::kMaxReceptions == 4 * CMessenger::kMaxReceptionsPerSender);
+    const char* const senders[] = {kPeer, "127.0.0.173", "127.0.0.174", "127.0.0.175"};
+    std::vector<std::unique_ptr<SilentFilePort>> ports;
+    for (const char* address : {kPeer, kStranger, "127.0.0.173", "127.0.0.174", "127.0.0.175"}) {
+        ports.push_back(std::make_unique<SilentFilePort>(address));
+        ASSERT_TRUE(ports.back()->Listening()) << address;
+    }
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
     TempDir down;
     m_settings.m_strDownFolder = down.Path();
 
-    constexpr int kOffers = CMessenger::kMaxReceptions + 1;
-    const auto id = [](int i) { return StringFormat("127.0.0.171@%d", 200000 + i); };
-    for (int i = 0; i < kOffers; ++i)
-        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id(i) +
-                                        " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
-                                        "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
-                                    kPeer);
-    m_peer.Drain(); // the receipts
-    for (int i = 0; i < CMessenger::kMaxReceptions; ++i) {
-        m_messenger->DispatchTag("<{[TAG]}>SC:" + id(i), kPeer);
-        EXPECT_TRUE(m_messenger->IsReceivingFiles(id(i))) << i;
-    }
-    EXPECT_TRUE(m_peer.Drain().empty());
+    // Messages with files: kMaxReceptionsPerSender + 1 from each sender, one
+    // from the stranger.
+    const auto id = [](const CString& sender, int i) {
+        return StringFormat("%s@%d", sender.c_str(), 200000 + i);
+    };
+    const auto offer = [&](const CString& sender, int i) {
+        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id(sender, i) + " FA: 0 IP:" + sender +
+                                        " CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 "
+                                        "XB:3 3 3>}]for you",
+                                    sender);
+    };
+    for (const char* sender : senders)
+        for (int i = 0; i <= CMessenger::kMaxReceptionsPerSender; ++i)
+            offer(sender, i);
+    offer(kStranger, 0);
+    m_peer.Drain(); // the file answers
+    m_stranger.Drain();
+    const auto start = [&](const CString& sender, int i) {
+        m_messenger->DispatchTag("<{[TAG]}>SC:" + id(sender, i), sender);
+        return m_messenger->IsReceivingFiles(id(sender, i));
+    };
 
-    const CString last = id(kOffers - 1);
-    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
-    EXPECT_FALSE(m_messenger->IsReceivingFiles(last));
+    // One sender: its share, then a refusal.
+    for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
+        EXPECT_TRUE(start(kPeer, i)) << i;
+    EXPECT_TRUE(m_peer.Drain().empty());
+    EXPECT_FALSE(start(kPeer, CMessenger::kMaxReceptionsPerSender));
     EXPECT_EQ(m_peer.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
 
-    m_messenger->StopFileReception(id(0));
-    EXPECT_FALSE(m_messenger->IsReceivingFiles(id(0)));
-    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
-    EXPECT_TRUE(m_messenger->IsReceivingFiles(last));
-    ::close(files);
+    // Every place taken: another sender is refused, until one comes free.
+    for (const char* sender : {"127.0.0.173", "127.0.0.174", "127.0.0.175"})
+        for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
+            EXPECT_TRUE(start(sender, i)) << sender << " " << i;
+    EXPECT_FALSE(start(kStranger, 0));
+    EXPECT_EQ(m_stranger.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    m_messenger->StopFileReception(id("127.0.0.173", 0));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id("127.0.0.173", 0)));
+    EXPECT_TRUE(start(kStranger, 0));
 }
 
 // Every answer a datagram draws shares the per-address limit of the receipts:
