@@ -20,6 +20,12 @@ int CFileReceptions::GetCountFrom(const CString& senderAddress) const
     }));
 }
 
+CString CFileReceptions::GetSender(const CString& messageId) const
+{
+    const auto found = m_receivers.find(messageId);
+    return found == m_receivers.end() ? CString() : found->second.senderAddress;
+}
+
 void CFileReceptions::Start(const CString& messageId, const CString& senderAddress, const CString& folder,
                             const CString& ownIP)
 {

@@ -26,6 +26,8 @@ public:
     // How many receptions run now, in all and from one sender's address.
     int GetCount() const { return static_cast<int>(m_receivers.size()); }
     int GetCountFrom(const CString& senderAddress) const;
+    // The address the reception of messageId receives from; empty when none runs.
+    CString GetSender(const CString& messageId) const;
     // Connects a new receiver for messageId to the sender, receiving into folder.
     void Start(const CString& messageId, const CString& senderAddress, const CString& folder,
                const CString& ownIP);

@@ -342,11 +342,12 @@ void CMessenger::RegisterFileHandlers()
         if (!id || m.wParam == 0)
             return LRESULT(0);
         const CString messageId = *id;
+        const CString sender = m_receptions.GetSender(messageId);
         m_receptions.Forget(messageId);
         // The sender hears that this copy cannot come, so that it does not
         // hold the files back from the other recipients waiting for it.
-        if (const CWSPMessageData* record = FindReceivedById(messageId))
-            SendText(FileSenderOf(*record), PopupPacket::MakeTag("CT", m_strOwnIP));
+        if (!sender.IsEmpty())
+            SendText(sender, PopupPacket::MakeTag("CT", m_strOwnIP));
         Fire([&](CMessengerEvents& listener) {
             listener.OnFileReceptionFailed(messageId, "Connecting Error");
         });
@@ -362,7 +363,7 @@ void CMessenger::RegisterFileHandlers()
     });
     OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
         if (const CString* id = m.Payload<CString>()) {
-            if (CWSPMessageData* record = FindReceivedById(*id); record && m_receptions.Has(*id))
+            if (CWSPMessageData* record = FindReceiving(*id))
                 EndReception(*record, false);
             else
                 m_receptions.Forget(*id);
@@ -374,8 +375,7 @@ void CMessenger::RegisterFileHandlers()
         if (!failure)
             return LRESULT(0);
         const CFileReceiveFailure copy = *failure;
-        if (CWSPMessageData* record = FindReceivedById(copy.messageId);
-            record && m_receptions.Has(copy.messageId)) {
+        if (CWSPMessageData* record = FindReceiving(copy.messageId)) {
             EndReception(*record, false);
             Fire([&](CMessengerEvents& listener) {
                 listener.OnFileReceptionFailed(copy.messageId, copy.text);
@@ -437,11 +437,26 @@ CString CMessenger::FileSenderOf(const CWSPMessageData& record)
     return source.IsEmpty() ? record.GetSenderIP() : source;
 }
 
+CWSPMessageData* CMessenger::FindFromSender(const CString& messageId, const CString& sender) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i);
+            record->GetMessageId() == messageId && FileSenderOf(*record) == sender)
+            return record;
+    return nullptr;
+}
+
+CWSPMessageData* CMessenger::FindReceiving(const CString& messageId) const
+{
+    const CString sender = m_receptions.GetSender(messageId);
+    return sender.IsEmpty() ? nullptr : FindFromSender(messageId, sender);
+}
+
 CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
 {
     for (int i = 0; i < m_received.GetCount(); ++i)
         if (CWSPMessageData* record = m_received.GetAt(i);
-            FileSenderOf(*record) == address && m_receptions.Has(record->GetMessageId()))
+            FileSenderOf(*record) == address && m_receptions.GetSender(record->GetMessageId()) == address)
             return record;
     return nullptr;
 }
@@ -459,7 +474,8 @@ void CMessenger::EndReception(CWSPMessageData& record, bool stop)
 
 void CMessenger::StopFileReception(const CString& messageId)
 {
-    if (CWSPMessageData* record = FindReceivedById(messageId))
+    if (CWSPMessageData* record =
+            m_receptions.Has(messageId) ? FindReceiving(messageId) : FindReceivedById(messageId))
         EndReception(*record, true);
 }
 
@@ -470,12 +486,12 @@ void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
 
 void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
 {
-    CWSPMessageData* record = FindReceivedById(messageId);
+    CWSPMessageData* record = FindFromSender(messageId, source);
     // Only the sender of a message with files starts its reception, once:
     // not again while it runs or after it ended. The sender is the address
     // the message came from, which is also where its files wait.
-    if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
-        m_receptions.Has(messageId) || !m_pSettings)
+    if (!record || !record->HasFiles() || record->GetState() == 1 || m_receptions.Has(messageId) ||
+        !m_pSettings)
         return;
     if (m_receptions.GetCount() >= kMaxReceptions ||
         m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender) {

@@ -192,6 +192,12 @@ private:
     // Where the files of a received message come from: the address the
     // message came from, or its header's address when that is not known.
     static CString FileSenderOf(const CWSPMessageData& record);
+    // A message id is only what its sender wrote, and another peer can write
+    // the same: a message with files is found by its id together with its
+    // sender, so that no peer can start, end or take over another's files.
+    CWSPMessageData* FindFromSender(const CString& messageId, const CString& sender) const;
+    // The message whose files are being received under messageId.
+    CWSPMessageData* FindReceiving(const CString& messageId) const;
     CWSPMessageData* FindReceivingFrom(const CString& address) const;
     // The files of a received message stop arriving: the names and count are
     // kept with the message and its receiver is deleted.

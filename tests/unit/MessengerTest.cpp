@@ -587,6 +587,37 @@ TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
     EXPECT_TRUE(start(kStranger, 0));
 }
 
+// A message id is what its sender wrote, and a stranger can write another
+// peer's: the stranger's message with the same id, received first, neither
+// keeps the peer from starting its files nor lets the stranger end them, and
+// the files end up with the peer's message.
+TEST_F(MessengerTest, AMessageIdAStrangerWroteTooLeavesTheFilesWithTheirSender)
+{
+    SilentFilePort port(kPeer);
+    ASSERT_TRUE(port.Listening() && m_peer.Bound() && m_stranger.Bound());
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+    const CString id = "127.0.0.171@300000";
+    for (const char* sender : {kStranger, kPeer})
+        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id +
+                                        " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
+                                        "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
+                                    sender);
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    ASSERT_EQ(received.GetCount(), 2);
+
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(id));
+    for (const char* code : {"SF", "EF"}) {
+        m_messenger->DispatchTag(CString("<{[TAG]}>") + code + ":127.0.0.171", kStranger);
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(id)) << code;
+    }
+    m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id));
+    EXPECT_NE(received.GetAt(0)->GetState(), 1) << "the stranger's message";
+    EXPECT_EQ(received.GetAt(1)->GetState(), 1) << "the peer's message";
+}
+
 // Every answer a datagram draws shares the per-address limit of the receipts:
 // a busy answer to a chat request and a presence answer to a buddy poll.
 TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
