@@ -619,6 +619,123 @@ TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
     EXPECT_EQ(bob.session.GetRooms().size(), 256u);
 }
 
+// Only the host admits members. A stranger who knows the room links to a
+// member and says hello as the next member to come, before it comes: the
+// member waits for the host to announce that member, and when it is another
+// address that joins, the stranger never becomes a member and its line is
+// never shown; the real member links and talks.
+TEST(PlaySessionTest, AHelloSpeaksOnlyForAMemberTheHostAnnouncedFromItsAddress)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    ENetAddress any{};
+    any.host = htonl(0x7f00009e); // 127.0.0.158
+    ENetHost* client = enet_host_create(&any, 1, 1, 0, 0);
+    ASSERT_NE(client, nullptr);
+    ENetAddress bobAddress{};
+    enet_address_set_host_ip(&bobAddress, "127.0.0.151");
+    bobAddress.port = bob.session.GetLinkPort();
+    ENetPeer* link = enet_host_connect(client, &bobAddress, 1, 0);
+    ENetEvent event;
+    ASSERT_GT(enet_host_service(client, &event, 5000), 0);
+    ASSERT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
+    // An unknown type last: once it is counted, bob has read what came before.
+    const std::string guid(reinterpret_cast<const char*>(room->instance.bytes.data()), 16);
+    const std::string messages[] = {
+        Bytes({13}) + guid + Bytes({0, 0, 0, 3}) + Name("carol"), // hello as member 3
+        Bytes({15}) + "I am carol",                               // a line
+        Bytes({99}),                                              // unknown type
+    };
+    for (const std::string& message : messages)
+        enet_peer_send(link, 0,
+                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(client);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            enet_host_service(client, &event, 0);
+            return bob.session.GetMalformedCount() == 1;
+        },
+        10s));
+
+    ASSERT_EQ(carol.JoinRoomAt("127.0.0.150", "carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+    ASSERT_EQ(carol.session.Send(kPlayAllPlayers, "hello from carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 3: hello from carol");
+    EXPECT_EQ(bob.log.Pending(), 0u);
+    EXPECT_EQ(Names(bob.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob", "3 carol"}));
+    enet_peer_reset(link);
+    enet_host_destroy(client);
+}
+
+// A joiner may link to a member and say hello (and a line) before the host's
+// announcement of it reaches that member: the member keeps them until the
+// announcement comes, and then takes the joiner and its line.
+TEST(PlaySessionTest, AHelloBeforeTheHostsAnnouncementWaitsForIt)
+{
+    // Bob gives the joiner's link, a stranger's until the announcement,
+    // long enough even on a loaded machine.
+    CPlaySettings patient = TestSettings("127.0.0.151");
+    patient.connectTimeout = 15s;
+    Member alice("127.0.0.150"), bob(patient);
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    // The joiner, written by hand: first to bob, then to the host.
+    ENetAddress any{};
+    any.host = htonl(0x7f00009e); // 127.0.0.158
+    ENetHost* client = enet_host_create(&any, 2, 1, 0, 0);
+    ASSERT_NE(client, nullptr);
+    const auto connect = [&](const char* address, WORD port) {
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, address);
+        to.port = port;
+        ENetPeer* peer = enet_host_connect(client, &to, 1, 0);
+        ENetEvent event;
+        EXPECT_GT(enet_host_service(client, &event, 5000), 0);
+        EXPECT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
+        return peer;
+    };
+    const auto send = [&](ENetPeer* peer, const std::string& message) {
+        enet_peer_send(peer, 0,
+                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+    };
+    const std::string guid(reinterpret_cast<const char*>(room->instance.bytes.data()), 16);
+    ENetPeer* toBob = connect("127.0.0.151", bob.session.GetLinkPort());
+    send(toBob, Bytes({13}) + guid + Bytes({0, 0, 0, 3}) + Name("dave"));
+    send(toBob, Bytes({15}) + "early");
+    ENetPeer* toHost = connect("127.0.0.150", alice.session.GetLinkPort());
+    send(toHost, Bytes({10}) + guid + Name("dave"));
+    ENetEvent event;
+    const auto serviced = [&](const std::function<std::string()>& next) {
+        std::string got;
+        Eventually(
+            [&] {
+                // What the host sends (its welcome) is read and let go.
+                if (enet_host_service(client, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+                got = next();
+                return !got.empty();
+            },
+            10s);
+        return got;
+    };
+    EXPECT_EQ(serviced([&] { return alice.log.Next(0ms); }), "joined 3 dave");
+    EXPECT_EQ(serviced([&] { return bob.log.Next(0ms); }), "joined 3 dave");
+    EXPECT_EQ(serviced([&] { return bob.log.Next(0ms); }), "from 3: early");
+    enet_peer_reset(toBob);
+    enet_peer_reset(toHost);
+    enet_host_destroy(client);
+}
+
 TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)
 {
     Member alice("127.0.0.150"), bob("127.0.0.151");
