@@ -136,16 +136,17 @@ void CMessenger::OnMailslotMessage()
         return;
     // Every text waiting is taken, so that none waits for a notice of its own.
     CString source;
-    for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
-         text = m_pMailSlot->GetNextMessage(&source)) {
+    bool whole = true;
+    for (CString text = m_pMailSlot->GetNextMessage(&source, &whole); text != CMailSlot::kNoMessage;
+         text = m_pMailSlot->GetNextMessage(&source, &whole)) {
         if (ControlTag::IsTag(text))
             DispatchTag(text, source);
         else
-            OnPopupMessage(text, source);
+            OnPopupMessage(text, source, whole);
     }
 }
 
-void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddress)
+void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole)
 {
     ++m_nPopupsReceived;
     if (m_nReceiveMode == PopupPacket::kDeny)
@@ -165,7 +166,9 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     // stays with the record, for the received window and its Reply.
     received.record->SetSourceIP(sourceAddress);
     const CString fullName = FullName();
-    if (answers.receipt)
+    // A message that did not arrive whole is shown as far as it came, but
+    // the sender is not told that it arrived.
+    if (answers.receipt && whole)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
     if (answers.fileReceiver)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));

@@ -66,8 +66,10 @@ public:
     void RemoveListener(CMessengerEvents* listener);
 
     // Receiving. A pop-up packet and the address its datagrams came from: the
-    // automatic answers go there, never to an address the packet names.
-    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
+    // automatic answers go there, never to an address the packet names. A
+    // packet that did not arrive whole (a mailslot message given up before
+    // its last packet) is shown, but no receipt says it arrived.
+    void OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole = true);
     // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
     // address it came from (empty when not known). A receipt (CF) counts only
     // from a recipient of the latest send, once; a file answer (CA) only from

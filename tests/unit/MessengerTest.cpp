@@ -55,6 +55,14 @@ public:
     }
     ~Peer() { ::close(m_fd); }
     Peer(const Peer&) = delete;
+    void SendTo(const char* address, unsigned short port, const std::string& datagram)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &to.sin_addr);
+        ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     Peer& operator=(const Peer&) = delete;
     bool Bound() const { return m_bound; }
 
@@ -297,6 +305,48 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
     m_messenger->DispatchTag("<{[TAG]}>CF:Lee", kPeer);
     m_messenger->DispatchTag("<{[TAG]}>CF:", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
+}
+
+// The messenger's mailslot takes texts by computer name on this port.
+constexpr unsigned short kMailslotPort = 7885;
+
+// A text as a peer named PEER writes it to a mailslot: its body (name length,
+// text length, name, text) cut into packets of 350 bytes behind a header of
+// the message id, the packet count and the packet's index.
+std::vector<std::string> MailslotPackets(std::uint8_t id, const CString& text)
+{
+    const std::string name = "PEER";
+    std::string body{static_cast<char>(name.size()), static_cast<char>(text.size() & 0xFF),
+                     static_cast<char>(text.size() >> 8)};
+    body += name + text;
+    const std::size_t count = (body.size() + 349) / 350;
+    std::vector<std::string> packets;
+    for (std::size_t i = 0; i < count; ++i)
+        packets.push_back(
+            std::string{static_cast<char>(id), static_cast<char>(count), static_cast<char>(i + 1)} +
+            body.substr(i * 350, 350));
+    return packets;
+}
+
+// A mailslot message whose last packet never comes is shown as far as it
+// came (its header, which asks for a receipt, included), but no receipt tells
+// its sender that it arrived; a whole one is confirmed.
+TEST_F(MessengerTest, AMailslotMessageCutShortIsShownButNotConfirmed)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    for (const std::string& packet : MailslotPackets(1, Packet("CF: 0 ")))
+        m_peer.SendTo(kOwnIP, kMailslotPort, packet);
+    ASSERT_TRUE(Eventually([&] { return received.GetCount() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(m_peer.Drain(), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
+
+    const std::vector<std::string> cut = MailslotPackets(2, Packet("CF: 0 ") + std::string(800, 'x'));
+    ASSERT_EQ(cut.size(), 3u);
+    m_peer.SendTo(kOwnIP, kMailslotPort, cut[0]);
+    m_peer.SendTo(kOwnIP, kMailslotPort, cut[1]);
+    ASSERT_TRUE(Eventually([&] { return received.GetCount() == 2; }, std::chrono::seconds(10)));
+    EXPECT_GE(received.GetAt(1)->GetText().Find("[Incomplete message"), 0);
+    EXPECT_TRUE(m_peer.Drain().empty());
 }
 
 // Only the recipients of the latest send answer its file offer: a file
