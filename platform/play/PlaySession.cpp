@@ -50,8 +50,9 @@ static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
 constexpr std::chrono::milliseconds kCheckInterval{5};
 // The most rooms one search lists.
 constexpr std::size_t kMaxRooms = 256;
-// Lines a joiner may send before the host's announcement of it arrives.
-constexpr std::size_t kMaxEarlyLines = 256;
+// What a joiner may send before the host's announcement of it arrives: a
+// stranger's link could otherwise make us hold lines without end.
+constexpr std::size_t kMaxEarlyBytes = 4 * kPlayMaxMessageBytes;
 // Discovery answers a host sends: in all, and to any one address, a second
 // (a member asks once per search); the shares of this many addresses are kept.
 constexpr int kAnswersPerSecond = 64;
@@ -130,6 +131,7 @@ struct CPlaySession::Impl
         // announcement binds the link (or the link is given up as a stranger's).
         DPID helloId = 0;
         std::vector<std::string> early;
+        std::size_t earlyBytes = 0;
     };
     // An incoming link still in ENet's handshake (no Link yet), since when.
     struct Handshake
@@ -433,7 +435,8 @@ void CPlaySession::Impl::OnReceive(ENetPeer* peer, std::string_view message)
         return;
     case CPlayPacket::kData:
         if (const auto data = CPlayPacket::ReadData(message);
-            data && link.id == 0 && link.helloId != 0 && link.early.size() < kMaxEarlyLines) {
+            data && link.id == 0 && link.helloId != 0 && link.earlyBytes + data->size() <= kMaxEarlyBytes) {
+            link.earlyBytes += data->size();
             link.early.emplace_back(*data);
         } else if (data && link.id != 0 && members.count(link.id)) {
             CPlayPlayer from{link.id, members[link.id].name};
@@ -570,6 +573,7 @@ void CPlaySession::Impl::BindMember(ENetPeer* peer, Link& link, DPID id)
         SendOn(peer, waiting);
     std::vector<std::string> early;
     early.swap(link.early);
+    link.earlyBytes = 0;
     const CPlayPlayer from{id, member.name};
     for (std::string& text : early)
         Emit([from, text = std::move(text)](CPlaySessionEvents& sink) mutable {

@@ -644,13 +644,17 @@ TEST(PlaySessionTest, AHelloSpeaksOnlyForAMemberTheHostAnnouncedFromItsAddress)
     ENetEvent event;
     ASSERT_GT(enet_host_service(client, &event, 5000), 0);
     ASSERT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
-    // An unknown type last: once it is counted, bob has read what came before.
+    // Bob keeps what the link sends after its hello, as a joiner's, but only
+    // so much: the largest lines take it up, and one more is dropped. An
+    // unknown type last: once it is counted, bob has read what came before.
     const std::string guid(reinterpret_cast<const char*>(room->instance.bytes.data()), 16);
-    const std::string messages[] = {
+    std::vector<std::string> messages{
         Bytes({13}) + guid + Bytes({0, 0, 0, 3}) + Name("carol"), // hello as member 3
         Bytes({15}) + "I am carol",                               // a line
-        Bytes({99}),                                              // unknown type
     };
+    for (int i = 0; i < 4; ++i)
+        messages.push_back(Bytes({15}) + std::string(kPlayMaxMessageBytes, 'x'));
+    messages.push_back(Bytes({99}));
     for (const std::string& message : messages)
         enet_peer_send(link, 0,
                        enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -658,7 +662,7 @@ TEST(PlaySessionTest, AHelloSpeaksOnlyForAMemberTheHostAnnouncedFromItsAddress)
     EXPECT_TRUE(Eventually(
         [&] {
             enet_host_service(client, &event, 0);
-            return bob.session.GetMalformedCount() == 1;
+            return bob.session.GetMalformedCount() == 2;
         },
         10s));
 
