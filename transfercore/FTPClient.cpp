@@ -183,6 +183,11 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
     if (m_filesBegun == 0) {
         m_fileCount = header.fileCount;
         m_totalSize = header.totalSize;
+        if (m_fileCount > kMaxFiles) {
+            m_failure = StringFormat("The sender announced %d files: at most %d are taken at once",
+                                     m_fileCount, kMaxFiles);
+            return false;
+        }
     } else if (m_filesBegun >= m_fileCount) {
         m_failure = StringFormat("The sender sent more files than the %d it announced", m_fileCount);
         return false;

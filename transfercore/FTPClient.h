@@ -49,6 +49,11 @@ public:
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     static constexpr std::chrono::seconds kIdleTimeout{60};
+    // The most files one reception takes: each is a file in the download
+    // folder and a row of the received message's list, and an empty one
+    // costs its sender a few bytes, so a stream announcing more is refused
+    // before anything is written.
+    static constexpr int kMaxFiles = 10000;
 
     // Ends the reception: the file being written is closed (what has arrived
     // stays on disk) and nothing more is counted, written or reported.

@@ -492,7 +492,8 @@ TEST_F(FTPTransferTest, AStreamLargerThanTheFreeSpaceIsRefused)
 
 // The first header announces the stream and the free space is checked
 // against it: a sender that then sends more files or more bytes than it
-// announced is stopped there, and nothing beyond is written.
+// announced is stopped there, and nothing beyond is written; a stream that
+// announces more files than a reception takes is refused at once.
 TEST_F(FTPTransferTest, AStreamBeyondWhatItsFirstHeaderAnnouncedEndsThere)
 {
     const struct
@@ -511,6 +512,9 @@ TEST_F(FTPTransferTest, AStreamBeyondWhatItsFirstHeaderAnnouncedEndsThere)
          "The sender sent more bytes than the 2 it announced"},
         {"a file larger than the whole", MakeFileHeader("b.txt", 5, 1, 1) + "bbbbb<{[FT]}><{[TT]}>",
          "The sender sent more bytes than the 1 it announced"},
+        {"more files than a reception takes",
+         MakeFileHeader("b.txt", 1, CFTPClient::kMaxFiles + 1, 1) + "b<{[FT]}>",
+         "The sender announced 10001 files: at most 10000 are taken at once"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
