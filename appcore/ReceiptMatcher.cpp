@@ -32,6 +32,7 @@ CString CReceiptMatcher::Normalize(const CString& address)
 std::uint64_t CReceiptMatcher::StartSend()
 {
     std::lock_guard lock(m_lock);
+    m_recipients.clear();
     m_waiting.clear();
     return ++m_send;
 }
@@ -42,8 +43,17 @@ void CReceiptMatcher::AddRecipient(std::uint64_t send, const CString& address)
     if (normalized.IsEmpty())
         return;
     std::lock_guard lock(m_lock);
-    if (send == m_send)
+    if (send == m_send) {
+        m_recipients.insert(normalized);
         m_waiting.insert(normalized);
+    }
+}
+
+bool CReceiptMatcher::IsRecipient(const CString& address) const
+{
+    const CString normalized = Normalize(address);
+    std::lock_guard lock(m_lock);
+    return m_recipients.count(normalized) != 0;
 }
 
 bool CReceiptMatcher::Accept(const CString& source)

@@ -43,6 +43,9 @@ public:
     // True for the first receipt from a recipient of the latest send; false,
     // and counted as dropped, for any other.
     bool Accept(const CString& source);
+    // Whether address is a recipient of the latest send, its receipt taken
+    // or not: only they may answer its file offer.
+    bool IsRecipient(const CString& address) const;
 
     // Receipts dropped since start.
     std::uint64_t GetDropped() const;
@@ -57,7 +60,8 @@ private:
     Clock m_clock;
     Log m_log;
     std::uint64_t m_send = 0;
-    // The recipients of the latest send whose receipt has not come yet.
+    // The recipients of the latest send, and those whose receipt has not come yet.
+    std::set<CString> m_recipients;
     std::set<CString> m_waiting;
     std::uint64_t m_dropped = 0;
     std::uint64_t m_droppedUnlogged = 0;

@@ -11,4 +11,7 @@ struct CReceivedText
 {
     CString text;
     CString sourceAddress;
+    // Every packet of it arrived: false for a mailslot message given up
+    // before its last packet (shown as far as it came, never confirmed).
+    bool whole = true;
 };

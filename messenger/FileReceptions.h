@@ -23,8 +23,11 @@ public:
     CFileReceptions& operator=(const CFileReceptions&) = delete;
 
     bool Has(const CString& messageId) const;
-    // How many receptions run now.
+    // How many receptions run now, in all and from one sender's address.
     int GetCount() const { return static_cast<int>(m_receivers.size()); }
+    int GetCountFrom(const CString& senderAddress) const;
+    // The address the reception of messageId receives from; empty when none runs.
+    CString GetSender(const CString& messageId) const;
     // Connects a new receiver for messageId to the sender, receiving into folder.
     void Start(const CString& messageId, const CString& senderAddress, const CString& folder,
                const CString& ownIP);
@@ -47,5 +50,10 @@ public:
 
 private:
     CMessageTarget& m_owner;
-    std::map<CString, std::unique_ptr<CFTPClient>> m_receivers;
+    struct Reception
+    {
+        std::unique_ptr<CFTPClient> receiver;
+        CString senderAddress;
+    };
+    std::map<CString, Reception> m_receivers;
 };

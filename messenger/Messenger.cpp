@@ -136,16 +136,17 @@ void CMessenger::OnMailslotMessage()
         return;
     // Every text waiting is taken, so that none waits for a notice of its own.
     CString source;
-    for (CString text = m_pMailSlot->GetNextMessage(&source); text != CMailSlot::kNoMessage;
-         text = m_pMailSlot->GetNextMessage(&source)) {
+    bool whole = true;
+    for (CString text = m_pMailSlot->GetNextMessage(&source, &whole); text != CMailSlot::kNoMessage;
+         text = m_pMailSlot->GetNextMessage(&source, &whole)) {
         if (ControlTag::IsTag(text))
             DispatchTag(text, source);
         else
-            OnPopupMessage(text, source);
+            OnPopupMessage(text, source, whole);
     }
 }
 
-void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddress)
+void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole)
 {
     ++m_nPopupsReceived;
     if (m_nReceiveMode == PopupPacket::kDeny)
@@ -165,7 +166,9 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     // stays with the record, for the received window and its Reply.
     received.record->SetSourceIP(sourceAddress);
     const CString fullName = FullName();
-    if (answers.receipt)
+    // A message that did not arrive whole is shown as far as it came, but
+    // the sender is not told that it arrived.
+    if (answers.receipt && whole)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
     if (answers.fileReceiver)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
@@ -185,7 +188,11 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
         if (m_pReceipts->Accept(sourceAddress))
             Fire([&](CMessengerEvents& listener) { listener.OnReceipt(tag.arguments); });
     } else if (code == "CA") {
-        // The name it gives; its address is where the answer came from.
+        // Only a recipient of the latest send may answer its file offer: an
+        // answer from anywhere else would put a stranger among the rows the
+        // files go to. The name it gives; its address is where it came from.
+        if (!m_pReceipts->IsRecipient(sourceAddress))
+            return;
         CString name;
         CString rest;
         PopupPacket::SplitArguments(tag.arguments, name, rest);
@@ -338,11 +345,12 @@ void CMessenger::RegisterFileHandlers()
         if (!id || m.wParam == 0)
             return LRESULT(0);
         const CString messageId = *id;
+        const CString sender = m_receptions.GetSender(messageId);
         m_receptions.Forget(messageId);
         // The sender hears that this copy cannot come, so that it does not
         // hold the files back from the other recipients waiting for it.
-        if (const CWSPMessageData* record = FindReceivedById(messageId))
-            SendText(FileSenderOf(*record), PopupPacket::MakeTag("CT", m_strOwnIP));
+        if (!sender.IsEmpty())
+            SendText(sender, PopupPacket::MakeTag("CT", m_strOwnIP));
         Fire([&](CMessengerEvents& listener) {
             listener.OnFileReceptionFailed(messageId, "Connecting Error");
         });
@@ -358,7 +366,7 @@ void CMessenger::RegisterFileHandlers()
     });
     OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
         if (const CString* id = m.Payload<CString>()) {
-            if (CWSPMessageData* record = FindReceivedById(*id); record && m_receptions.Has(*id))
+            if (CWSPMessageData* record = FindReceiving(*id))
                 EndReception(*record, false);
             else
                 m_receptions.Forget(*id);
@@ -370,8 +378,7 @@ void CMessenger::RegisterFileHandlers()
         if (!failure)
             return LRESULT(0);
         const CFileReceiveFailure copy = *failure;
-        if (CWSPMessageData* record = FindReceivedById(copy.messageId);
-            record && m_receptions.Has(copy.messageId)) {
+        if (CWSPMessageData* record = FindReceiving(copy.messageId)) {
             EndReception(*record, false);
             Fire([&](CMessengerEvents& listener) {
                 listener.OnFileReceptionFailed(copy.messageId, copy.text);
@@ -433,11 +440,26 @@ CString CMessenger::FileSenderOf(const CWSPMessageData& record)
     return source.IsEmpty() ? record.GetSenderIP() : source;
 }
 
+CWSPMessageData* CMessenger::FindFromSender(const CString& messageId, const CString& sender) const
+{
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i);
+            record->GetMessageId() == messageId && FileSenderOf(*record) == sender)
+            return record;
+    return nullptr;
+}
+
+CWSPMessageData* CMessenger::FindReceiving(const CString& messageId) const
+{
+    const CString sender = m_receptions.GetSender(messageId);
+    return sender.IsEmpty() ? nullptr : FindFromSender(messageId, sender);
+}
+
 CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
 {
     for (int i = 0; i < m_received.GetCount(); ++i)
         if (CWSPMessageData* record = m_received.GetAt(i);
-            FileSenderOf(*record) == address && m_receptions.Has(record->GetMessageId()))
+            FileSenderOf(*record) == address && m_receptions.GetSender(record->GetMessageId()) == address)
             return record;
     return nullptr;
 }
@@ -456,7 +478,8 @@ void CMessenger::EndReception(CWSPMessageData& record, bool stop)
 
 void CMessenger::StopFileReception(const CString& messageId)
 {
-    if (CWSPMessageData* record = FindReceivedById(messageId))
+    if (CWSPMessageData* record =
+            m_receptions.Has(messageId) ? FindReceiving(messageId) : FindReceivedById(messageId))
         EndReception(*record, true);
 }
 
@@ -467,14 +490,15 @@ void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
 
 void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
 {
-    CWSPMessageData* record = FindReceivedById(messageId);
+    CWSPMessageData* record = FindFromSender(messageId, source);
     // Only the sender of a message with files starts its reception, once:
     // not again while it runs or after it ended. The sender is the address
     // the message came from, which is also where its files wait.
-    if (!record || !record->HasFiles() || FileSenderOf(*record) != source || record->GetState() == 1 ||
-        m_receptions.Has(messageId) || !m_pSettings)
+    if (!record || !record->HasFiles() || record->GetState() == 1 || m_receptions.Has(messageId) ||
+        !m_pSettings)
         return;
-    if (m_receptions.GetCount() >= kMaxReceptions) {
+    if (m_receptions.GetCount() >= kMaxReceptions ||
+        m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender) {
         SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
     }

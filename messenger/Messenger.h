@@ -66,11 +66,14 @@ public:
     void RemoveListener(CMessengerEvents* listener);
 
     // Receiving. A pop-up packet and the address its datagrams came from: the
-    // automatic answers go there, never to an address the packet names.
-    void OnPopupMessage(const CString& packet, const CString& sourceAddress);
+    // automatic answers go there, never to an address the packet names. A
+    // packet that did not arrive whole (a mailslot message given up before
+    // its last packet) is shown, but no receipt says it arrived.
+    void OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole = true);
     // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
     // address it came from (empty when not known). A receipt (CF) counts only
-    // from a recipient of the latest send, once.
+    // from a recipient of the latest send, once; a file answer (CA) only from
+    // a recipient of the latest send.
     void DispatchTag(const CString& text, const CString& sourceAddress);
     // Appends a message from sender (the address it came from, when known) to
     // the received list and tells the windows; a message the full list cannot
@@ -118,10 +121,13 @@ public:
     // Files offered with a received message. Its reception is started by its
     // sender (SC) and runs until every file arrived, the sender stops it, or
     // the user does: then the record lists the files begun. At most
-    // kMaxReceptions run at once: a start beyond that is answered as a
-    // refused offer (CT), so that peers cannot make this copy open
-    // connections without end.
+    // kMaxReceptions run at once, and of them at most kMaxReceptionsPerSender
+    // from one address: a start beyond that is answered as a refused offer
+    // (CT), so that peers cannot make this copy open connections without
+    // end, and one peer cannot take every place. A sender's file server
+    // sends one offer at a time.
     static constexpr int kMaxReceptions = 16;
+    static constexpr int kMaxReceptionsPerSender = 4;
     bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
     std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
     {
@@ -188,6 +194,12 @@ private:
     // Where the files of a received message come from: the address the
     // message came from, or its header's address when that is not known.
     static CString FileSenderOf(const CWSPMessageData& record);
+    // A message id is only what its sender wrote, and another peer can write
+    // the same: a message with files is found by its id together with its
+    // sender, so that no peer can start, end or take over another's files.
+    CWSPMessageData* FindFromSender(const CString& messageId, const CString& sender) const;
+    // The message whose files are being received under messageId.
+    CWSPMessageData* FindReceiving(const CString& messageId) const;
     CWSPMessageData* FindReceivingFrom(const CString& address) const;
     // The files of a received message stop arriving: the names and count are
     // kept with the message and its receiver is deleted.

@@ -179,8 +179,29 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
         m_failure = "The sender announced a file name that cannot be stored: " + Printable(header.name);
         return false;
     }
+    // The first header announces the whole stream: the files that follow stay
+    // within its count and total size, as a sender's do (every header of a
+    // transfer repeats them). Otherwise a sender could announce a little,
+    // pass the check of the free space below, and then send without end.
+    if (m_filesBegun == 0) {
+        m_fileCount = header.fileCount;
+        m_totalSize = header.totalSize;
+        if (m_fileCount > kMaxFiles) {
+            m_failure = StringFormat("The sender announced %d files: at most %d are taken at once",
+                                     m_fileCount, kMaxFiles);
+            return false;
+        }
+    } else if (m_filesBegun >= m_fileCount) {
+        m_failure = StringFormat("The sender sent more files than the %d it announced", m_fileCount);
+        return false;
+    }
+    if (header.fileSize > m_totalSize - m_received) {
+        m_failure = StringFormat("The sender sent more bytes than the %lld it announced",
+                                 static_cast<long long>(m_totalSize));
+        return false;
+    }
     // The rest of the stream as announced must fit in the folder.
-    const std::int64_t needed = std::max(header.fileSize, header.totalSize - m_received);
+    const std::int64_t needed = m_totalSize - m_received;
     const std::int64_t free = FreeBytes(m_folder);
     if (free >= 0 && needed > free) {
         m_failure = StringFormat("There is not enough free space in the download folder: the sender "
@@ -209,8 +230,6 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
     m_fileName = stored;
     m_names.AddTail(stored);
     ++m_filesBegun;
-    m_fileCount = header.fileCount;
-    m_totalSize = header.totalSize;
     m_fileSize = header.fileSize;
     m_fileReceived = 0;
     return true;

@@ -18,7 +18,10 @@
 // the download folder, never over a file that is there: a taken name is
 // stored as "name (2).ext", "name (3).ext" and so on. A name that is not a
 // bare file name, or a stream announced larger than the folder's free space,
-// ends the reception without anything being written.
+// ends the reception without anything being written. The first header
+// announces the stream (the number of files and their total size, which every
+// header of a transfer repeats): a file beyond that count, or bytes beyond that
+// total, end the reception before they are written.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
@@ -48,6 +51,11 @@ public:
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     static constexpr std::chrono::seconds kIdleTimeout{60};
+    // The most files one reception takes: each is a file in the download
+    // folder and a row of the received message's list, and an empty one
+    // costs its sender a few bytes, so a stream announcing more is refused
+    // before anything is written.
+    static constexpr int kMaxFiles = 10000;
 
     // Ends the reception: the file being written is closed (what has arrived
     // stays on disk) and nothing more is counted, written or reported.

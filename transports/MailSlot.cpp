@@ -403,10 +403,10 @@ void CMailSlot::GiveUp(std::uint8_t id, Assembly assembly)
         return;
     assembly.text += StringFormat(kIncompleteNote, got, assembly.textLength);
     assembly.textLength = assembly.text.size();
-    Complete(id, assembly);
+    Complete(id, assembly, false);
 }
 
-void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
+void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly, bool whole)
 {
     CString text = assembly.text.substr(0, assembly.textLength);
     // The text is read as a C string: it ends at its first zero byte.
@@ -421,10 +421,10 @@ void CMailSlot::Complete(std::uint8_t id, const Assembly& assembly)
     m_previousText = text;
     if (repeat || (assembly.name == m_computerName && IsOwnIPAddress(assembly.senderAddress)))
         return;
-    QueueMessage(text, assembly.senderAddress);
+    QueueMessage(text, assembly.senderAddress, whole);
 }
 
-void CMailSlot::QueueMessage(const CString& text, const CString& sourceAddress)
+void CMailSlot::QueueMessage(const CString& text, const CString& sourceAddress, bool whole)
 {
     {
         std::lock_guard lock(m_queueLock);
@@ -440,24 +440,28 @@ void CMailSlot::QueueMessage(const CString& text, const CString& sourceAddress)
         }
         if (m_queue.size() >= kMaxQueued)
             return;
-        m_queue.push_back({text, sourceAddress});
+        m_queue.push_back({text, sourceAddress, whole});
         m_lastQueued = now;
     }
     if (m_owner)
         m_owner->PostUserMessage(CUserMessage{WM_MAILSLOT_MESSAGE, 0, 0, nullptr});
 }
 
-CString CMailSlot::GetNextMessage(CString* sourceAddress)
+CString CMailSlot::GetNextMessage(CString* sourceAddress, bool* whole)
 {
     std::lock_guard lock(m_queueLock);
     if (m_queue.empty()) {
         if (sourceAddress)
             sourceAddress->Empty();
+        if (whole)
+            *whole = true;
         return kNoMessage;
     }
     CReceivedText next = std::move(m_queue.front());
     m_queue.pop_front();
     if (sourceAddress)
         *sourceAddress = std::move(next.sourceAddress);
+    if (whole)
+        *whole = next.whole;
     return std::move(next.text);
 }

@@ -103,8 +103,9 @@ public:
 
     // The oldest queued text, or "<{[NONE]}>" when none is waiting. With
     // sourceAddress, also the address its packets came from (empty when none
-    // is waiting).
-    CString GetNextMessage(CString* sourceAddress = nullptr);
+    // is waiting); with whole, whether every packet of it arrived (false for
+    // a message given up and marked as incomplete).
+    CString GetNextMessage(CString* sourceAddress = nullptr, bool* whole = nullptr);
 
     // Lays out the text's packets (see above) with a new message id; returns
     // their count. GetPackets gives them as they go on the wire. For one
@@ -166,8 +167,8 @@ private:
     bool MakeRoomFor(const CString& sender);
     // Queues a message that stopped short, marked as incomplete.
     void GiveUp(std::uint8_t id, Assembly assembly);
-    void Complete(std::uint8_t id, const Assembly& assembly);
-    void QueueMessage(const CString& text, const CString& sourceAddress);
+    void Complete(std::uint8_t id, const Assembly& assembly, bool whole = true);
+    void QueueMessage(const CString& text, const CString& sourceAddress, bool whole);
     void DeliveryLoop();
     std::shared_ptr<Outgoing> Build(const CString& text);
     void Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message);

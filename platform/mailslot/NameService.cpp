@@ -42,8 +42,7 @@ struct CNameService::Io
 };
 
 CNameService::CNameService(CNameServiceConfig config)
-    : m_config(std::move(config)), m_io(std::make_unique<Io>()), m_bucketTime(Clock::now()),
-      m_random(std::random_device{}())
+    : m_config(std::move(config)), m_io(std::make_unique<Io>()), m_random(std::random_device{}())
 {
     m_io->work.emplace(m_io->context.get_executor());
     m_answering = BindMain();
@@ -170,7 +169,7 @@ void CNameService::OnQuery(const CString& wanted, std::uint32_t nonce, const Lis
     if (!wanted.IsEmpty() && !SameName(wanted, m_config.computerName) &&
         !SameName(wanted, m_config.workgroup))
         return;
-    if (!TakeAnswerToken())
+    if (!m_answers.Take(from.address().to_v4().to_uint()))
         return;
     const auto answer =
         CNameServicePacket::MakeAnswer(nonce, m_config.computerName, m_config.workgroup, OwnAddress())
@@ -207,18 +206,6 @@ void CNameService::OnAnswer(const CString& name, const CString& workgroup, std::
     }
     *known = CLanPeer{name, workgroup, address, now};
     m_answered.notify_all();
-}
-
-bool CNameService::TakeAnswerToken()
-{
-    const auto now = Clock::now();
-    const double elapsed = std::chrono::duration<double>(now - m_bucketTime).count();
-    m_bucketTime = now;
-    m_bucket = std::min<double>(kAnswersPerSecond, m_bucket + elapsed * kAnswersPerSecond);
-    if (m_bucket < 1.0)
-        return false;
-    m_bucket -= 1.0;
-    return true;
 }
 
 CString CNameService::OwnAddress() const

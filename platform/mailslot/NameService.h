@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/AnswerShares.h"
 #include "platform/mailslot/LanPeer.h"
 #include "platform/mailslot/NameServiceConfig.h"
 
@@ -22,7 +23,10 @@
 // the configured peers, and remembers who answered (a bounded number of
 // copies). Answers are taken only for queries this copy sent in the last few
 // seconds, and answers are rate-limited, so the service can neither be filled
-// with unasked-for names nor be made to flood anyone.
+// with unasked-for names nor be made to flood anyone: at most
+// kAnswersPerSecond in all, and of them at most kAnswersPerAddress to any one
+// address, so that one address asking without end cannot use up the answers
+// of everyone else.
 //
 // Its own I/O thread does all socket work; every public function may be
 // called from any thread.
@@ -32,6 +36,8 @@ public:
     static constexpr std::chrono::seconds kFreshFor{60};     // a remembered address is used without asking
     static constexpr std::chrono::seconds kQueryLifetime{5}; // answers to a query are taken this long
     static constexpr int kAnswersPerSecond = 64;
+    static constexpr int kAnswersPerAddress = 8;
+    static constexpr std::size_t kMaxAddresses = 1024; // whose share is kept (CAnswerShares)
 
     explicit CNameService(CNameServiceConfig config);
     ~CNameService();
@@ -77,7 +83,6 @@ private:
     void OnDatagram(const Listener& listener, std::size_t size);
     void OnQuery(const CString& wanted, std::uint32_t nonce, const Listener& listener);
     void OnAnswer(const CString& name, const CString& workgroup, std::uint32_t nonce, const CString& address);
-    bool TakeAnswerToken();
     CString OwnAddress() const;
     // Called with m_lock held.
     const CLanPeer* FindComputer(const CString& name) const;
@@ -90,8 +95,7 @@ private:
     std::thread m_thread;
 
     // Owned by the I/O thread.
-    std::chrono::steady_clock::time_point m_bucketTime;
-    double m_bucket = kAnswersPerSecond;
+    CAnswerShares m_answers{kAnswersPerSecond, kAnswersPerAddress, kMaxAddresses};
 
     mutable std::mutex m_lock;
     std::condition_variable m_answered;

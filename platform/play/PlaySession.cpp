@@ -1,5 +1,6 @@
 #include "platform/play/PlaySession.h"
 
+#include "platform/base/AnswerShares.h"
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
 #include "platform/mailslot/NameServiceConfig.h"
@@ -49,6 +50,14 @@ static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
 constexpr std::chrono::milliseconds kCheckInterval{5};
 // The most rooms one search lists.
 constexpr std::size_t kMaxRooms = 256;
+// What a joiner may send before the host's announcement of it arrives: a
+// stranger's link could otherwise make us hold lines without end.
+constexpr std::size_t kMaxEarlyBytes = 4 * kPlayMaxMessageBytes;
+// Discovery answers a host sends: in all, and to any one address, a second
+// (a member asks once per search); the shares of this many addresses are kept.
+constexpr int kAnswersPerSecond = 64;
+constexpr int kAnswersPerAddress = 8;
+constexpr std::size_t kAnswerAddresses = 1024;
 
 // ENet is set up once per process and never torn down: sessions come and go.
 bool InitializeEnet()
@@ -117,6 +126,12 @@ struct CPlaySession::Impl
         bool known = false;     // it has been a member's: not a stranger
         Clock::time_point since = Clock::now();
         std::vector<std::string> pending; // messages waiting for the handshake
+        // A hello that came before the host announced the member it names:
+        // the id it gave, and the lines that came after it, until the
+        // announcement binds the link (or the link is given up as a stranger's).
+        DPID helloId = 0;
+        std::vector<std::string> early;
+        std::size_t earlyBytes = 0;
     };
     // An incoming link still in ENet's handshake (no Link yet), since when.
     struct Handshake
@@ -142,6 +157,7 @@ struct CPlaySession::Impl
     int wakeFd = -1;
     int querySocket = -1;
     int discoverySocket = -1;
+    CAnswerShares answers{kAnswersPerSecond, kAnswersPerAddress, kAnswerAddresses}; // network thread only
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<std::uint64_t> malformed{0};
@@ -203,6 +219,9 @@ struct CPlaySession::Impl
     void OnJoin(ENetPeer* peer, Link& link, std::string_view message);
     void OnWelcome(ENetPeer* peer, Link& link, std::string_view message);
     void OnHello(ENetPeer* peer, Link& link, std::string_view message);
+    // The link of a joiner's hello becomes that member's: what waited for the
+    // link goes, and the lines that came first are taken.
+    void BindMember(ENetPeer* peer, Link& link, DPID id);
     void OnAnnounce(const Link& link, std::string_view message);
     void RemoveMember(DPID id);
     void CheckJoin();
@@ -416,7 +435,10 @@ void CPlaySession::Impl::OnReceive(ENetPeer* peer, std::string_view message)
         return;
     case CPlayPacket::kData:
         if (const auto data = CPlayPacket::ReadData(message);
-            data && link.id != 0 && members.count(link.id)) {
+            data && link.id == 0 && link.helloId != 0 && link.earlyBytes + data->size() <= kMaxEarlyBytes) {
+            link.earlyBytes += data->size();
+            link.early.emplace_back(*data);
+        } else if (data && link.id != 0 && members.count(link.id)) {
             CPlayPlayer from{link.id, members[link.id].name};
             Emit([from, text = std::string(*data)](CPlaySessionEvents& sink) mutable {
                 sink.OnReceive(from, std::move(text));
@@ -514,33 +536,49 @@ void CPlaySession::Impl::OnWelcome(ENetPeer* peer, Link& link, std::string_view 
 void CPlaySession::Impl::OnHello(ENetPeer* peer, Link& link, std::string_view message)
 {
     const auto hello = CPlayPacket::ReadHello(message);
-    if (!hello || link.id != 0 || link.toHost || (phase != Phase::Open && phase != Phase::Welcomed) ||
-        hello->instance != instance || hello->id == ownId) {
+    if (!hello || link.id != 0 || link.helloId != 0 || link.toHost ||
+        (phase != Phase::Open && phase != Phase::Welcomed) || hello->instance != instance ||
+        hello->id == ownId) {
         Malformed();
         return;
     }
-    auto known = members.find(hello->id);
-    if (known != members.end() && known->second.peer) {
-        Malformed(); // that member is linked already
-        return;
-    }
-    link.id = hello->id;
-    link.known = true;
-    highestId = std::max(highestId, hello->id);
+    // Only the host admits members: a hello speaks for a member the host
+    // announced, from the address the host saw it join from. Anyone who knows
+    // the room could send one, and would otherwise be a member here without
+    // being admitted, or take the place of a member about to link.
+    const auto known = members.find(hello->id);
     if (known == members.end()) {
-        members[hello->id] =
-            Member{hello->name, ntohl(peer->address.host), peer->address.port, peer, Clock::now(), {}};
-        Emit([player = CPlayPlayer{hello->id, hello->name}](CPlaySessionEvents& sink) {
-            sink.OnPlayerJoined(player);
-        });
+        // Not announced yet (the joiner was quicker than the host's word):
+        // the link waits, a stranger still, for the announcement.
+        link.helloId = hello->id;
         return;
     }
-    // Announced by the host before its link came up: what waited goes now.
-    known->second.peer = peer;
+    if (known->second.peer || known->second.ip != ntohl(peer->address.host)) {
+        Malformed(); // that member is linked already, or joined from another address
+        return;
+    }
+    BindMember(peer, link, hello->id);
+}
+
+void CPlaySession::Impl::BindMember(ENetPeer* peer, Link& link, DPID id)
+{
+    Member& member = members[id];
+    link.id = id;
+    link.known = true;
+    link.helloId = 0;
+    member.peer = peer;
     std::vector<std::string> pending;
-    pending.swap(known->second.pending);
+    pending.swap(member.pending);
     for (const std::string& waiting : pending)
         SendOn(peer, waiting);
+    std::vector<std::string> early;
+    early.swap(link.early);
+    link.earlyBytes = 0;
+    const CPlayPlayer from{id, member.name};
+    for (std::string& text : early)
+        Emit([from, text = std::move(text)](CPlaySessionEvents& sink) mutable {
+            sink.OnReceive(from, std::move(text));
+        });
 }
 
 void CPlaySession::Impl::OnAnnounce(const Link& link, std::string_view message)
@@ -553,12 +591,19 @@ void CPlaySession::Impl::OnAnnounce(const Link& link, std::string_view message)
     }
     highestId = std::max(highestId, announced->id);
     if (members.count(announced->id))
-        return; // its own hello came first
+        return; // announced already
     members[announced->id] =
         Member{announced->name, announced->ip, announced->port, nullptr, Clock::now(), {}};
     Emit([player = CPlayPlayer{announced->id, announced->name}](CPlaySessionEvents& sink) {
         sink.OnPlayerJoined(player);
     });
+    // Its hello may have come first, on a link from the address announced.
+    for (auto& [peer, other] : links) {
+        if (other.helloId == announced->id && other.id == 0 && ntohl(peer->address.host) == announced->ip) {
+            BindMember(peer, other, announced->id);
+            return;
+        }
+    }
 }
 
 void CPlaySession::Impl::OnDisconnect(ENetPeer* peer)
@@ -737,7 +782,12 @@ void CPlaySession::Impl::ReadDiscovery()
             Malformed();
             continue;
         }
-        if (phase != Phase::Open || hostId != ownId)
+        // A query's source may be forged: answers go to no system port (some
+        // other service could be made to take them), and each address gets
+        // only its share of them, so that no host can be made to send a flood
+        // at anyone and one querier cannot keep the others from their answers.
+        if (phase != Phase::Open || hostId != ownId || ntohs(from.sin_port) < 1024 ||
+            !answers.Take(ntohl(from.sin_addr.s_addr)))
             continue;
         CPlayPacket::Answer answer;
         answer.nonce = query->nonce;

@@ -14,7 +14,8 @@
 // Every member of a room holds a link to every other (ENet over UDP: reliable,
 // ordered, with keep-alive), so a message to all goes to each member directly
 // and no member is a single point of failure. The host admits new members,
-// hands out their ids and answers discovery queries; a new member then links
+// hands out their ids and answers discovery queries (no system port, and each
+// address only its share: see CAnswerShares); a new member then links
 // to every older one. When the host leaves, the member with the lowest id
 // becomes host without any vote. A member that stops answering for the
 // settings' peer time-out is given up as if it had left.

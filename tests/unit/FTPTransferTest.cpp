@@ -571,6 +571,47 @@ TEST_F(FTPTransferTest, AStreamLargerThanTheFreeSpaceIsRefused)
     }
 }
 
+// The first header announces the stream and the free space is checked
+// against it: a sender that then sends more files or more bytes than it
+// announced is stopped there, and nothing beyond is written; a stream that
+// announces more files than a reception takes is refused at once.
+TEST_F(FTPTransferTest, AStreamBeyondWhatItsFirstHeaderAnnouncedEndsThere)
+{
+    const struct
+    {
+        const char* what;
+        std::string stream;
+        const char* failure;
+    } cases[] = {
+        {"a file more",
+         MakeFileHeader("a.txt", 1, 1, 1) + "a<{[FT]}>" + MakeFileHeader("b.txt", 1, 1, 1) +
+             "b<{[FT]}><{[TT]}>",
+         "The sender sent more files than the 1 it announced"},
+        {"a later header announcing more",
+         MakeFileHeader("a.txt", 1, 2, 2) + "a<{[FT]}>" + MakeFileHeader("b.txt", 5, 2, 6) +
+             "bbbbb<{[FT]}><{[TT]}>",
+         "The sender sent more bytes than the 2 it announced"},
+        {"a file larger than the whole", MakeFileHeader("b.txt", 5, 1, 1) + "bbbbb<{[FT]}><{[TT]}>",
+         "The sender sent more bytes than the 1 it announced"},
+        {"more files than a reception takes",
+         MakeFileHeader("b.txt", 1, CFTPClient::kMaxFiles + 1, 1) + "b<{[FT]}>",
+         "The sender announced 10001 files: at most 10000 are taken at once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RawSender peer(c.stream);
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED));
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text, c.failure);
+        EXPECT_FALSE(std::filesystem::exists((dir / "b.txt").c_str()));
+        EXPECT_TRUE(peer.WaitClosed());
+    }
+}
+
 TEST_F(FTPTransferTest, ConnectingToNoSenderReportsTheErrorWithoutWaitingOnTheCaller)
 {
     Inbox owner;

@@ -206,8 +206,10 @@ protected:
         EXPECT_EQ(message->message, WM_USER + 122u);
         EXPECT_EQ(message->wParam, 0u);
         EXPECT_EQ(message->lParam, 0);
-        return m_slot.GetNextMessage();
+        return m_slot.GetNextMessage(nullptr, &m_lastWhole);
     }
+    // Whether the text NextText took last arrived whole.
+    bool m_lastWhole = true;
 
     ScopedEnv m_address{"TANDEMWISP_ADDRESS", "127.0.0.21"};
     ScopedEnv m_name{"TANDEMWISP_COMPUTERNAME", "RECEIVER"};
@@ -299,7 +301,9 @@ TEST_F(MailSlotReceiveTest, NewMessageWithTheIdOfAHalfReceivedOneIsKeptApart)
     Send(broken[1]);
     Send(next);
     EXPECT_EQ(NextText(), Incomplete(Sized(900, 'a'), 2 * 350 - 3 - 5));
+    EXPECT_FALSE(m_lastWhole);
     EXPECT_EQ(NextText(), Sized(900, 'b'));
+    EXPECT_TRUE(m_lastWhole);
 
     // Two senders on one address, each with a socket of its own.
     asio::ip::udp::socket second(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.22"), 0));

@@ -55,6 +55,14 @@ public:
     }
     ~Peer() { ::close(m_fd); }
     Peer(const Peer&) = delete;
+    void SendTo(const char* address, unsigned short port, const std::string& datagram)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &to.sin_addr);
+        ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     Peer& operator=(const Peer&) = delete;
     bool Bound() const { return m_bound; }
 
@@ -106,6 +114,10 @@ public:
         Add("rejected " + name + " " + address);
     }
     void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
+    void OnFileReceiverAnswered(const CString& name, const CString& address) override
+    {
+        Add("takes files " + name + " " + address);
+    }
     void OnEmailError(const CString&) override { Add("mail error"); }
     void OnEmailEnd() override { Add("mail end"); }
     void OnFileSendClosed(int row, bool) override { Add(StringFormat("send closed %d", row)); }
@@ -295,6 +307,84 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
 }
 
+// The messenger's mailslot takes texts by computer name on this port.
+constexpr unsigned short kMailslotPort = 7885;
+
+// A text as a peer named PEER writes it to a mailslot: its body (name length,
+// text length, name, text) cut into packets of 350 bytes behind a header of
+// the message id, the packet count and the packet's index.
+std::vector<std::string> MailslotPackets(std::uint8_t id, const CString& text)
+{
+    const std::string name = "PEER";
+    std::string body{static_cast<char>(name.size()), static_cast<char>(text.size() & 0xFF),
+                     static_cast<char>(text.size() >> 8)};
+    body += name + text;
+    const std::size_t count = (body.size() + 349) / 350;
+    std::vector<std::string> packets;
+    for (std::size_t i = 0; i < count; ++i)
+        packets.push_back(
+            std::string{static_cast<char>(id), static_cast<char>(count), static_cast<char>(i + 1)} +
+            body.substr(i * 350, 350));
+    return packets;
+}
+
+// A mailslot message whose last packet never comes is shown as far as it
+// came (its header, which asks for a receipt, included), but no receipt tells
+// its sender that it arrived; a whole one is confirmed.
+TEST_F(MessengerTest, AMailslotMessageCutShortIsShownButNotConfirmed)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    for (const std::string& packet : MailslotPackets(1, Packet("CF: 0 ")))
+        m_peer.SendTo(kOwnIP, kMailslotPort, packet);
+    ASSERT_TRUE(Eventually([&] { return received.GetCount() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(m_peer.Drain(), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
+
+    const std::vector<std::string> cut = MailslotPackets(2, Packet("CF: 0 ") + std::string(800, 'x'));
+    ASSERT_EQ(cut.size(), 3u);
+    m_peer.SendTo(kOwnIP, kMailslotPort, cut[0]);
+    m_peer.SendTo(kOwnIP, kMailslotPort, cut[1]);
+    ASSERT_TRUE(Eventually([&] { return received.GetCount() == 2; }, std::chrono::seconds(10)));
+    EXPECT_GE(received.GetAt(1)->GetText().Find("[Incomplete message"), 0);
+    EXPECT_TRUE(m_peer.Drain().empty());
+}
+
+// Only the recipients of the latest send answer its file offer: a file
+// answer (CA) from anyone else would add a row to the file-send dialog, and
+// the files would go to that stranger once the user confirms the rows.
+TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
+{
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kPeer, Packet("FA: 0 "));
+    const struct
+    {
+        const char* source;
+        const char* event; // nullptr: none
+    } steps[] = {
+        {kStranger, nullptr},
+        {"", nullptr},
+        {kPeer, "takes files Lee 127.0.0.171"},
+    };
+    for (const auto& step : steps) {
+        m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", step.source);
+        EXPECT_EQ(m_events.Take(),
+                  step.event ? std::vector<std::string>{step.event} : std::vector<std::string>{})
+            << "from " << step.source;
+    }
+
+    // Its receipt taken, the recipient still answers the offer.
+    m_messenger->DispatchTag("<{[TAG]}>CF:Lee", kPeer);
+    m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"receipt Lee", "takes files Lee 127.0.0.171"}));
+
+    // A new send: a recipient of the one before is a stranger to it.
+    m_messenger->BeginSend();
+    m_messenger->SendPopupByIP(kStranger, Packet("FA: 0 "));
+    m_messenger->DispatchTag("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
+    m_messenger->DispatchTag("<{[TAG]}>CA:Eve{@}127.0.0.172", kStranger);
+    EXPECT_EQ(m_events.Take(), std::vector<std::string>{"takes files Eve 127.0.0.172"});
+}
+
 // The handshake, step by step: what this copy does or receives, the event it
 // tells, the tag each peer gets, and whether private chat is busy after it.
 TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
@@ -462,50 +552,120 @@ TEST_F(MessengerTest, AFileOfferGoesToThoseConnectedOnceAnotherSaysItCannotCome)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }
 
-// A peer cannot make this copy open file connections without end: at most
-// kMaxReceptions receptions run at once, a start beyond that is answered as a
-// refused offer (CT) and starts nothing, and a place comes free when one ends.
-TEST_F(MessengerTest, AtMostSoManyReceptionsRunAndAStartBeyondIsRefused)
+// A file port on address that takes connections (the system completes them
+// without an accept) and sends nothing, so every reception from it stays open.
+class SilentFilePort
 {
-    ASSERT_TRUE(m_peer.Bound());
-    // The peer's file port takes connections (the system completes them
-    // without an accept) and sends nothing, so every reception stays open.
-    const int files = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(files, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(kFileTransferPort);
-    ::inet_pton(AF_INET, kPeer, &at.sin_addr);
-    ASSERT_EQ(::bind(files, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    ASSERT_EQ(::listen(files, 64), 0);
+public:
+    explicit SilentFilePort(const char* address)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(kFileTransferPort);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_listening =
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(m_fd, 64) == 0;
+    }
+    ~SilentFilePort() { ::close(m_fd); }
+    SilentFilePort(const SilentFilePort&) = delete;
+    SilentFilePort& operator=(const SilentFilePort&) = delete;
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+// A peer cannot make this copy open file connections without end: at most
+// kMaxReceptions receptions run at once, and of them at most
+// kMaxReceptionsPerSender from one address, so that one peer cannot take
+// every place. A start beyond either is answered as a refused offer (CT) and
+// starts nothing, and a place comes free when a reception ends.
+TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
+{
+    static_assert(CMessenger::kMaxReceptions == 4 * CMessenger::kMaxReceptionsPerSender);
+    const char* const senders[] = {kPeer, "127.0.0.173", "127.0.0.174", "127.0.0.175"};
+    std::vector<std::unique_ptr<SilentFilePort>> ports;
+    for (const char* address : {kPeer, kStranger, "127.0.0.173", "127.0.0.174", "127.0.0.175"}) {
+        ports.push_back(std::make_unique<SilentFilePort>(address));
+        ASSERT_TRUE(ports.back()->Listening()) << address;
+    }
+    ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound());
     TempDir down;
     m_settings.m_strDownFolder = down.Path();
 
-    constexpr int kOffers = CMessenger::kMaxReceptions + 1;
-    const auto id = [](int i) { return StringFormat("127.0.0.171@%d", 200000 + i); };
-    for (int i = 0; i < kOffers; ++i)
-        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id(i) +
-                                        " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
-                                        "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
-                                    kPeer);
-    m_peer.Drain(); // the receipts
-    for (int i = 0; i < CMessenger::kMaxReceptions; ++i) {
-        m_messenger->DispatchTag("<{[TAG]}>SC:" + id(i), kPeer);
-        EXPECT_TRUE(m_messenger->IsReceivingFiles(id(i))) << i;
-    }
-    EXPECT_TRUE(m_peer.Drain().empty());
+    // Messages with files: kMaxReceptionsPerSender + 1 from each sender, one
+    // from the stranger.
+    const auto id = [](const CString& sender, int i) {
+        return StringFormat("%s@%d", sender.c_str(), 200000 + i);
+    };
+    const auto offer = [&](const CString& sender, int i) {
+        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id(sender, i) + " FA: 0 IP:" + sender +
+                                        " CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 "
+                                        "XB:3 3 3>}]for you",
+                                    sender);
+    };
+    for (const char* sender : senders)
+        for (int i = 0; i <= CMessenger::kMaxReceptionsPerSender; ++i)
+            offer(sender, i);
+    offer(kStranger, 0);
+    m_peer.Drain(); // the file answers
+    m_stranger.Drain();
+    const auto start = [&](const CString& sender, int i) {
+        m_messenger->DispatchTag("<{[TAG]}>SC:" + id(sender, i), sender);
+        return m_messenger->IsReceivingFiles(id(sender, i));
+    };
 
-    const CString last = id(kOffers - 1);
-    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
-    EXPECT_FALSE(m_messenger->IsReceivingFiles(last));
+    // One sender: its share, then a refusal.
+    for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
+        EXPECT_TRUE(start(kPeer, i)) << i;
+    EXPECT_TRUE(m_peer.Drain().empty());
+    EXPECT_FALSE(start(kPeer, CMessenger::kMaxReceptionsPerSender));
     EXPECT_EQ(m_peer.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
 
-    m_messenger->StopFileReception(id(0));
-    EXPECT_FALSE(m_messenger->IsReceivingFiles(id(0)));
-    m_messenger->DispatchTag("<{[TAG]}>SC:" + last, kPeer);
-    EXPECT_TRUE(m_messenger->IsReceivingFiles(last));
-    ::close(files);
+    // Every place taken: another sender is refused, until one comes free.
+    for (const char* sender : {"127.0.0.173", "127.0.0.174", "127.0.0.175"})
+        for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
+            EXPECT_TRUE(start(sender, i)) << sender << " " << i;
+    EXPECT_FALSE(start(kStranger, 0));
+    EXPECT_EQ(m_stranger.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    m_messenger->StopFileReception(id("127.0.0.173", 0));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id("127.0.0.173", 0)));
+    EXPECT_TRUE(start(kStranger, 0));
+}
+
+// A message id is what its sender wrote, and a stranger can write another
+// peer's: the stranger's message with the same id, received first, neither
+// keeps the peer from starting its files nor lets the stranger end them, and
+// the files end up with the peer's message.
+TEST_F(MessengerTest, AMessageIdAStrangerWroteTooLeavesTheFilesWithTheirSender)
+{
+    SilentFilePort port(kPeer);
+    ASSERT_TRUE(port.Listening() && m_peer.Bound() && m_stranger.Bound());
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+    const CString id = "127.0.0.171@300000";
+    for (const char* sender : {kStranger, kPeer})
+        m_messenger->OnPopupMessage("[{<TI:101010 PI:" + id +
+                                        " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
+                                        "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
+                                    sender);
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    ASSERT_EQ(received.GetCount(), 2);
+
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(id));
+    for (const char* code : {"SF", "EF"}) {
+        m_messenger->DispatchTag(CString("<{[TAG]}>") + code + ":127.0.0.171", kStranger);
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(id)) << code;
+    }
+    m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id));
+    EXPECT_NE(received.GetAt(0)->GetState(), 1) << "the stranger's message";
+    EXPECT_EQ(received.GetAt(1)->GetState(), 1) << "the peer's message";
 }
 
 // Every answer a datagram draws shares the per-address limit of the receipts:

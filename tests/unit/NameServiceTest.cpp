@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <poll.h>
 #include <thread>
 
@@ -192,6 +193,41 @@ TEST(NameServiceTest, AnswersAreRateLimited)
         ++answers;
     EXPECT_GE(answers, 1);
     EXPECT_LT(answers, queries);
+}
+
+// One address asking without end draws only its own share of the answers:
+// another querier is still answered meanwhile.
+TEST(NameServiceTest, OneAddressAskingWithoutEndLeavesAnswersForOthers)
+{
+    CNameService service(Config("127.0.0.26", "ALPHA", "TEAM"));
+    ASSERT_TRUE(service.IsAnswering());
+    const udp::endpoint target = At("127.0.0.26", 7886);
+    FakePeer flooder(At("127.0.0.27", 0));
+    // The flood asks for more than all the answers of a second before the
+    // other querier asks, and goes on.
+    std::uint32_t nonce = 0;
+    while (nonce < 2 * CNameService::kAnswersPerSecond)
+        flooder.Send(Query(nonce++, ""), target);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        // Far more than the answers of a second, in bursts small enough that
+        // the service reads them all and the other query is not lost among them.
+        while (flooding) {
+            for (int i = 0; i < 32; ++i)
+                flooder.Send(Query(nonce++, ""), target);
+            flooder.Receive(1ms);
+        }
+    });
+    FakePeer querier(At("127.0.0.28", 0));
+    std::optional<CNameServicePacket> reply;
+    for (std::uint32_t asked = 0; !reply && asked < 5; ++asked) {
+        querier.Send(Query(1000000 + asked, "ALPHA"), target);
+        reply = querier.Receive(1s);
+    }
+    flooding = false;
+    flood.join();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->computerName, "ALPHA");
 }
 
 TEST(NameServiceTest, TakesAnswersToItsOwnQueriesAndRemembersABoundedNumber)

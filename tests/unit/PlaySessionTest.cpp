@@ -362,7 +362,9 @@ public:
     {
         m_fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in bound = To(address, port);
-        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+        m_bound = bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
+        // Only a system port may be out of reach (without the right to bind it).
+        EXPECT_TRUE(m_bound || port < 1024) << address << ":" << port;
     }
     ~RawUdp() { close(m_fd); }
     static sockaddr_in To(const char* address, std::uint16_t port)
@@ -377,10 +379,11 @@ public:
     {
         sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
-    std::string Receive(sockaddr_in& from)
+    bool Bound() const { return m_bound; }
+    std::string Receive(sockaddr_in& from, int timeoutMs = 5000)
     {
         pollfd fd{m_fd, POLLIN, 0};
-        if (poll(&fd, 1, 5000) <= 0)
+        if (poll(&fd, 1, timeoutMs) <= 0)
             return {};
         char buffer[2048];
         socklen_t length = sizeof from;
@@ -391,6 +394,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_bound = false;
 };
 
 std::string Bytes(std::initializer_list<int> bytes)
@@ -525,6 +529,39 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     EXPECT_EQ(bob.session.GetMalformedCount(), expected);
 }
 
+// A query's source may be forged, so a host answers no system port and gives
+// each address only its share of the answers: a burst from one address draws
+// a few, and another querier is still answered.
+TEST(PlaySessionTest, DiscoveryAnswersGoToNoSystemPortAndEachAddressGetsItsShare)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
+    const std::string query = Query(Bytes({1, 2, 3, 4}));
+
+    constexpr int kBurst = 40;
+    RawUdp flooder("127.0.0.157");
+    for (int i = 0; i < kBurst; ++i)
+        flooder.SendTo(discovery, query);
+    int answered = 0;
+    sockaddr_in from{};
+    while (!flooder.Receive(from, 300).empty())
+        ++answered;
+    EXPECT_GE(answered, 1);
+    EXPECT_LT(answered, kBurst);
+    EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
+
+    // Skipped without the right to bind a system port.
+    RawUdp system("127.0.0.156", 999);
+    if (system.Bound()) {
+        RawUdp ordinary("127.0.0.156");
+        system.SendTo(discovery, query);
+        ordinary.SendTo(discovery, query);
+        EXPECT_FALSE(ordinary.Receive(from).empty());
+        EXPECT_TRUE(system.Receive(from, 0).empty());
+    }
+}
+
 TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
 {
     Member bob("127.0.0.151");
@@ -580,6 +617,127 @@ TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
     }
     ASSERT_TRUE(allRead());
     EXPECT_EQ(bob.session.GetRooms().size(), 256u);
+}
+
+// Only the host admits members. A stranger who knows the room links to a
+// member and says hello as the next member to come, before it comes: the
+// member waits for the host to announce that member, and when it is another
+// address that joins, the stranger never becomes a member and its line is
+// never shown; the real member links and talks.
+TEST(PlaySessionTest, AHelloSpeaksOnlyForAMemberTheHostAnnouncedFromItsAddress)
+{
+    Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    ENetAddress any{};
+    any.host = htonl(0x7f00009e); // 127.0.0.158
+    ENetHost* client = enet_host_create(&any, 1, 1, 0, 0);
+    ASSERT_NE(client, nullptr);
+    ENetAddress bobAddress{};
+    enet_address_set_host_ip(&bobAddress, "127.0.0.151");
+    bobAddress.port = bob.session.GetLinkPort();
+    ENetPeer* link = enet_host_connect(client, &bobAddress, 1, 0);
+    ENetEvent event;
+    ASSERT_GT(enet_host_service(client, &event, 5000), 0);
+    ASSERT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
+    // Bob keeps what the link sends after its hello, as a joiner's, but only
+    // so much: the largest lines take it up, and one more is dropped. An
+    // unknown type last: once it is counted, bob has read what came before.
+    const std::string guid(reinterpret_cast<const char*>(room->instance.bytes.data()), 16);
+    std::vector<std::string> messages{
+        Bytes({13}) + guid + Bytes({0, 0, 0, 3}) + Name("carol"), // hello as member 3
+        Bytes({15}) + "I am carol",                               // a line
+    };
+    for (int i = 0; i < 4; ++i)
+        messages.push_back(Bytes({15}) + std::string(kPlayMaxMessageBytes, 'x'));
+    messages.push_back(Bytes({99}));
+    for (const std::string& message : messages)
+        enet_peer_send(link, 0,
+                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(client);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            enet_host_service(client, &event, 0);
+            return bob.session.GetMalformedCount() == 2;
+        },
+        10s));
+
+    ASSERT_EQ(carol.JoinRoomAt("127.0.0.150", "carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "joined 3 carol");
+    ASSERT_EQ(carol.session.Send(kPlayAllPlayers, "hello from carol"), PlayResult::Ok);
+    EXPECT_EQ(bob.log.Next(), "from 3: hello from carol");
+    EXPECT_EQ(bob.log.Pending(), 0u);
+    EXPECT_EQ(Names(bob.session.GetPlayers()), (std::vector<CString>{"1 alice", "2 bob", "3 carol"}));
+    enet_peer_reset(link);
+    enet_host_destroy(client);
+}
+
+// A joiner may link to a member and say hello (and a line) before the host's
+// announcement of it reaches that member: the member keeps them until the
+// announcement comes, and then takes the joiner and its line.
+TEST(PlaySessionTest, AHelloBeforeTheHostsAnnouncementWaitsForIt)
+{
+    // Bob gives the joiner's link, a stranger's until the announcement,
+    // long enough even on a loaded machine.
+    CPlaySettings patient = TestSettings("127.0.0.151");
+    patient.connectTimeout = 15s;
+    Member alice("127.0.0.150"), bob(patient);
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+    ASSERT_EQ(bob.session.Join(room->instance, "bob"), PlayResult::Ok);
+    EXPECT_EQ(alice.log.Next(), "joined 2 bob");
+
+    // The joiner, written by hand: first to bob, then to the host.
+    ENetAddress any{};
+    any.host = htonl(0x7f00009e); // 127.0.0.158
+    ENetHost* client = enet_host_create(&any, 2, 1, 0, 0);
+    ASSERT_NE(client, nullptr);
+    const auto connect = [&](const char* address, WORD port) {
+        ENetAddress to{};
+        enet_address_set_host_ip(&to, address);
+        to.port = port;
+        ENetPeer* peer = enet_host_connect(client, &to, 1, 0);
+        ENetEvent event;
+        EXPECT_GT(enet_host_service(client, &event, 5000), 0);
+        EXPECT_EQ(event.type, ENET_EVENT_TYPE_CONNECT);
+        return peer;
+    };
+    const auto send = [&](ENetPeer* peer, const std::string& message) {
+        enet_peer_send(peer, 0,
+                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(client);
+    };
+    const std::string guid(reinterpret_cast<const char*>(room->instance.bytes.data()), 16);
+    ENetPeer* toBob = connect("127.0.0.151", bob.session.GetLinkPort());
+    send(toBob, Bytes({13}) + guid + Bytes({0, 0, 0, 3}) + Name("dave"));
+    send(toBob, Bytes({15}) + "early");
+    ENetPeer* toHost = connect("127.0.0.150", alice.session.GetLinkPort());
+    send(toHost, Bytes({10}) + guid + Name("dave"));
+    ENetEvent event;
+    const auto serviced = [&](const std::function<std::string()>& next) {
+        std::string got;
+        Eventually(
+            [&] {
+                // What the host sends (its welcome) is read and let go.
+                if (enet_host_service(client, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+                got = next();
+                return !got.empty();
+            },
+            10s);
+        return got;
+    };
+    EXPECT_EQ(serviced([&] { return alice.log.Next(0ms); }), "joined 3 dave");
+    EXPECT_EQ(serviced([&] { return bob.log.Next(0ms); }), "joined 3 dave");
+    EXPECT_EQ(serviced([&] { return bob.log.Next(0ms); }), "from 3: early");
+    enet_peer_reset(toBob);
+    enet_peer_reset(toHost);
+    enet_host_destroy(client);
 }
 
 TEST(PlaySessionTest, MalformedSessionMessagesAreDroppedAndCounted)

@@ -1,5 +1,6 @@
 tw_add_test(base_test
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/AnswerSharesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/IniFileTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextFieldTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileTest.cpp
