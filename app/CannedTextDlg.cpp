@@ -6,6 +6,7 @@
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/WindowPlacement.h"
@@ -33,9 +34,11 @@ CCannedTextDlg::~CCannedTextDlg() = default;
 
 int CCannedTextDlg::OnCreate()
 {
+    // At the send window's top-left corner, moved in as far as the screen
+    // needs: from a send window near its bottom the buttons would be off it.
     const CRect owner = m_placement.GetSendWindowRect();
-    move(owner.left, owner.top);
     setFixedSize(kWidth, kHeight);
+    MoveOnScreen(this, QPoint(owner.left, owner.top));
 
     m_pList = CreatePickingList(this, IDC_LIST, kListRect.ToQRect());
 

@@ -6,6 +6,7 @@
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScreenPlace.h"
 #include "services/MessageDraft.h"
 #include "services/SkinFile.h"
 #include "services/SkinSettings.h"
@@ -58,9 +59,12 @@ int CNetworkDlg::OnCreate()
     m_buttons = CDib(skin + "NetworkButton.bmp");
     const QSize size = m_background.IsLoaded() ? QSize(m_background.GetSize().cx, m_background.GetSize().cy)
                                                : QSize(kDefaultWidth, kDefaultHeight);
+    // Beside the send window, moved in as far as the screen needs: from a
+    // send window near its bottom the window would be off it.
     const CRect send = m_placement.GetSendWindowRect();
     MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
     setFixedSize(size);
+    MoveOnScreen(this, QPoint(send.left + 250, send.top + 200));
 
     m_pTree = new CTreeCtrlEx(this);
     SetDlgCtrlID(m_pTree, IDC_TREE);

@@ -40,6 +40,8 @@ CNewRichEdit::CNewRichEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setAcceptDrops(true);
+    // Tab moves on to the next field, as in every form; it never types a tab.
+    setTabChangesFocus(true);
     connect(this, &QTextEdit::textChanged, this, &CNewRichEdit::EnforceLimit);
 }
 
@@ -111,7 +113,7 @@ void CNewRichEdit::keyPressEvent(QKeyEvent* event)
     }
     // A key that would type more than fits is refused; the editor stays as it was.
     const QString typed = event->text();
-    const bool types = lineBreak || (!typed.isEmpty() && (typed.front().isPrint() || typed.front() == u'\t'));
+    const bool types = lineBreak || (!typed.isEmpty() && typed.front().isPrint());
     if (types && (lineBreak ? 1 : typed.size()) > Room()) {
         event->accept();
         return;

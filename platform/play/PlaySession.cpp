@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -153,6 +154,7 @@ struct CPlaySession::Impl
 
     CPlaySettings settings;
     std::uint32_t bindIp = 0;
+    std::vector<std::uint32_t> lanPeers; // asked directly by a search of the LAN
     ENetHost* host = nullptr;
     int wakeFd = -1;
     int querySocket = -1;
@@ -918,6 +920,16 @@ bool CPlaySession::Start()
     impl.bindIp = address.empty() ? INADDR_ANY : ParseIPv4(address, ok);
     if (!ok)
         return false;
+    std::vector<CString> peers = impl.settings.lanPeers;
+    if (peers.empty())
+        if (const char* listed = std::getenv("TANDEMWISP_PEERS"))
+            peers = ParsePeerList(listed);
+    for (const CString& peer : peers) {
+        bool valid = true;
+        const std::uint32_t ip = ParseIPv4(peer, valid);
+        if (valid)
+            impl.lanPeers.push_back(ip);
+    }
     for (unsigned port = impl.settings.firstLinkPort; port <= impl.settings.lastLinkPort && !impl.host;
          ++port) {
         ENetAddress bindAddress{};
@@ -965,6 +977,11 @@ bool CPlaySession::QueryRooms(const CString& address)
             if (ok)
                 targets.push_back(ip);
         }
+        // Where broadcast does not carry (loopback, some VPNs), the listed
+        // peers are asked one by one.
+        for (const std::uint32_t peer : impl.lanPeers)
+            if (std::find(targets.begin(), targets.end(), peer) == targets.end())
+                targets.push_back(peer);
     } else {
         bool ok = true;
         targets.push_back(ParseIPv4(address, ok));

@@ -45,8 +45,9 @@ public:
 
     // Sends one discovery query to address (dotted IPv4), or when address is
     // empty to the broadcast address of each local network (only the one of
-    // the bound address when the session binds to one), and forgets the rooms
-    // found before. False when the query could not be sent anywhere.
+    // the bound address when the session binds to one) and to each of the
+    // settings' LAN peers, and forgets the rooms found before. False when the
+    // query could not be sent anywhere.
     bool QueryRooms(const CString& address);
     // The rooms that answered the last query so far: each once, one per
     // answering address, at most 256 (the first to answer).

@@ -76,6 +76,10 @@ struct CPlaySettings
     // The address every socket binds to; empty: this computer's own address
     // when $TANDEMWISP_ADDRESS fixes it, else every address.
     CString localAddress;
+    // Addresses that a search of the LAN also asks directly, for networks
+    // without broadcast and copies on 127.0.0.x; empty: those listed in
+    // $TANDEMWISP_PEERS, as the name service asks them.
+    std::vector<CString> lanPeers;
     WORD discoveryPort = kPlayDiscoveryPort;
     WORD firstLinkPort = kPlayFirstLinkPort;
     WORD lastLinkPort = kPlayLastLinkPort;

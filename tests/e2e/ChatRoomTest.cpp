@@ -3,7 +3,8 @@
 // with its player, and join (a nickname the room has already is refused).
 // Each writes in a colour of its own and every copy shows each line in its
 // sender's colour. When Ann, the host, quits, Bo becomes host and Bo and Cy
-// go on talking; when Cy leaves, Bo sees it.
+// go on talking; when Cy leaves, Bo sees it. Two more on 127.0.0.38 and
+// 127.0.0.39 find a room by searching the LAN through their peer lists.
 #include "ControlledCopy.h"
 
 #include "tests/support/TempDir.h"
@@ -56,6 +57,26 @@ bool Join(Copy& copy, const std::string& nickName)
     return !copy.WaitFor("chatroom room=Tea|nick=" + nickName, 1).empty();
 }
 
+// Makes the room "Tea" for five with nickName as its host; true once its
+// chat window is open.
+bool MakeTeaRoom(Copy& copy, const std::string& nickName)
+{
+    copy.Command("multichat");
+    if (!copy.WaitForModal("CSelectNetworkDlg"))
+        return false;
+    copy.Command("modal-ok");
+    if (copy.WaitFor("roomlist open", 1).empty())
+        return false;
+    copy.Command("room-make");
+    if (!copy.WaitForModal("CRoomInfoDlg"))
+        return false;
+    copy.Command("modal-field " + std::to_string(kRoomTitle) + " Tea");
+    copy.Command("modal-field " + std::to_string(kRoomName) + " " + nickName);
+    copy.Command("modal-field " + std::to_string(kRoomMaximum) + " 5");
+    copy.Command("modal-ok");
+    return !copy.WaitFor("chatroom room=Tea|nick=" + nickName + "|host=1", 1).empty();
+}
+
 } // namespace
 
 TEST(ChatRoomE2E, ThreeCopiesTalkInColourAndGoOnWhenTheHostQuits)
@@ -70,17 +91,7 @@ TEST(ChatRoomE2E, ThreeCopiesTalkInColourAndGoOnWhenTheHostQuits)
     }
 
     // Ann makes the room "Tea" for five.
-    ann.Command("multichat");
-    ASSERT_TRUE(ann.WaitForModal("CSelectNetworkDlg")) << ann.Process().Transcript();
-    ann.Command("modal-ok");
-    ASSERT_FALSE(ann.WaitFor("roomlist open", 1).empty()) << ann.Process().Transcript();
-    ann.Command("room-make");
-    ASSERT_TRUE(ann.WaitForModal("CRoomInfoDlg")) << ann.Process().Transcript();
-    ann.Command("modal-field " + std::to_string(kRoomTitle) + " Tea");
-    ann.Command("modal-field " + std::to_string(kRoomName) + " Ann");
-    ann.Command("modal-field " + std::to_string(kRoomMaximum) + " 5");
-    ann.Command("modal-ok");
-    ASSERT_FALSE(ann.WaitFor("chatroom room=Tea|nick=Ann|host=1", 1).empty()) << ann.Process().Transcript();
+    ASSERT_TRUE(MakeTeaRoom(ann, "Ann")) << ann.Process().Transcript();
 
     // Bo finds it at Ann's address, with Ann in it; "ANN" is taken.
     bo.Command("multichat");
@@ -157,4 +168,24 @@ TEST(ChatRoomE2E, ThreeCopiesTalkInColourAndGoOnWhenTheHostQuits)
     EXPECT_TRUE(cy.Lines("chatroom ").empty()) << "Cy's chat window is gone";
     for (Copy* copy : {&bo, &cy})
         EXPECT_EQ(copy->Close(), 0);
+}
+
+// Copies on 127.0.0.x have no broadcast between them: a search of the LAN, the
+// network chooser's first choice, finds the room through the peers a copy is
+// given to ask.
+TEST(ChatRoomE2E, ASearchOfTheLanFindsARoomThroughTheListedPeers)
+{
+    TempDir dir;
+    Copy ann(dir.Path().c_str(), "127.0.0.38", "E2E-ANN", "Ann", "127.0.0.39");
+    Copy bo(dir.Path().c_str(), "127.0.0.39", "E2E-BO", "Bo", "127.0.0.38");
+    for (Copy* copy : {&ann, &bo})
+        ASSERT_TRUE(copy->Start(TW_PROGRAM)) << copy->Process().Transcript();
+    ASSERT_TRUE(MakeTeaRoom(ann, "Ann")) << ann.Process().Transcript();
+
+    bo.Command("multichat");
+    ASSERT_TRUE(bo.WaitForModal("CSelectNetworkDlg")) << bo.Process().Transcript();
+    bo.Command("modal-ok");
+    ASSERT_TRUE(WaitForLine(bo, "roomrow 1|1/5|Tea")) << bo.Process().Transcript();
+    ASSERT_TRUE(Join(bo, "Bo")) << bo.Process().Transcript();
+    EXPECT_TRUE(WaitForLine(ann, "roomline Bo has joined.|255 255 0")) << ann.Process().Transcript();
 }

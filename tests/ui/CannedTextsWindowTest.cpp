@@ -14,12 +14,14 @@
 #include "tests/support/ProgramDirFixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 // The choosers over the draft of a send window played by fakes: they build no
@@ -150,6 +152,38 @@ TEST_F(CannedTextsWindowTest, PickingShowsTheEntryAndOkOrDoubleClickKeepsIt)
     });
     EXPECT_EQ(Title(), "Lunch");
     EXPECT_EQ(Body(), "Lunch at noon?");
+}
+
+// The choosers open at the send window's top-left corner; from a send window
+// near the screen's bottom-right corner they are moved in, so that every
+// button stands on the screen.
+TEST_F(CannedTextsWindowTest, FromASendWindowNearTheScreensCornerEveryButtonStaysOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_placement.m_rcSend =
+        CRect(area.right() - 420, area.bottom() - 210, area.right() - 10, area.bottom() - 10);
+    for (const bool autoReply : {false, true}) {
+        SCOPED_TRACE(autoReply ? "auto reply" : "auto write");
+        std::vector<QRect> buttons;
+        OnNextModal([&](QWidget* chooser) {
+            for (const int id : {CCannedTextDlg::IDC_ADD, CCannedTextDlg::IDC_EDIT,
+                                 CCannedTextDlg::IDC_DELETE, IDOK, IDCANCEL}) {
+                const QWidget* button = GetDlgItem(chooser, id);
+                buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+            }
+            Click(chooser, IDCANCEL);
+        });
+        if (autoReply) {
+            CAutoReplyDlg chooser(m_draft, m_placement);
+            chooser.DoModal();
+        } else {
+            CAutoWriteDlg chooser(m_draft, m_placement);
+            chooser.DoModal();
+        }
+        ASSERT_EQ(buttons.size(), 5u);
+        for (const QRect& button : buttons)
+            EXPECT_TRUE(area.contains(button)) << button.x() << "," << button.y();
+    }
 }
 
 TEST_F(CannedTextsWindowTest, CancelAfterPickingLeavesWhatTheUserHadWritten)

@@ -20,10 +20,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -210,6 +212,24 @@ TEST_F(NetworkWindowTest, OkGivesTheCheckedNamesAsRecipientsAndCancelNone)
     EXPECT_EQ(m_draft.m_networkRecipients, (std::vector<std::vector<CString>>{{"OFFICE", "ALPHA"}}));
     // Opened beside the send window, as the program places it.
     EXPECT_EQ(network.pos(), QPoint(240 + 250, 100 + 200));
+}
+
+// Beside a send window near the screen's bottom-right corner the window is
+// moved in, so that it and its Ok and Cancel stand on the screen.
+TEST_F(NetworkWindowTest, BesideASendWindowNearTheScreensCornerItStaysOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_placement.m_rcSend =
+        CRect(area.right() - 420, area.bottom() - 210, area.right() - 10, area.bottom() - 10);
+    CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
+    ASSERT_TRUE(network.CreateModeless());
+    EXPECT_TRUE(area.contains(network.frameGeometry()))
+        << network.frameGeometry().x() << "," << network.frameGeometry().y();
+    for (const int id : {IDOK, IDCANCEL}) {
+        const QWidget* button = GetDlgItem(&network, id);
+        EXPECT_TRUE(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << id;
+    }
+    network.DestroyWindow();
 }
 
 TEST_F(NetworkWindowTest, TheComputerFinderGivesOneComputerName)

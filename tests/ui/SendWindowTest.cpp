@@ -13,6 +13,7 @@
 #include "platform/ui/QtString.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
@@ -205,6 +206,33 @@ TEST_F(SendWindowTest, TabPassesTheButtonsBySoSpacePressesNone)
     }
     EXPECT_EQ(dlg.m_sends, 0);
     EXPECT_TRUE(dlg.isVisible()) << "the Hide button was not pressed";
+}
+
+// Tab moves on from the title to the body and on to the recipient, as in
+// any form, and types no tab into either.
+TEST_F(SendWindowTest, TabGoesFromTitleToBodyToRecipientAndTypesNoTab)
+{
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    dlg.FinishTransition();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QWidget* title = GetDlgItem(&dlg, CWspDlg::IDC_TITLE);
+    QWidget* body = GetDlgItem(&dlg, CWspDlg::IDC_BODY);
+    auto* recipient = dynamic_cast<QComboBox*>(GetDlgItem(&dlg, CWspDlg::IDC_RECIPIENT));
+    ASSERT_NE(recipient, nullptr);
+    title->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "Lunch");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), body);
+    QTest::keyClicks(QApplication::focusWidget(), "at noon");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QApplication::focusWidget() == recipient ||
+                QApplication::focusWidget() == recipient->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), body);
+    EXPECT_EQ(GetDlgItemText(&dlg, CWspDlg::IDC_TITLE), "Lunch");
+    EXPECT_EQ(GetDlgItemText(&dlg, CWspDlg::IDC_BODY), "at noon");
 }
 
 TEST_F(SendWindowTest, AnswersARunningCopysQuestionAndComesToTheFront)

@@ -340,6 +340,23 @@ TEST(PlaySessionTest, ASearchOfTheLanFromLoopbackCannotBeSent)
     EXPECT_TRUE(bob.session.QueryRooms("127.0.0.150"));
 }
 
+TEST(PlaySessionTest, ASearchOfTheLanAlsoAsksTheListedPeers)
+{
+    // Without broadcast the listed peers are asked one by one; a peer that
+    // hosts nothing stays silent.
+    Member alice("127.0.0.150");
+    CPlaySettings settings = TestSettings("127.0.0.151");
+    settings.lanPeers = {"127.0.0.152", "not an address", "127.0.0.150"};
+    Member bob(settings);
+    ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    ASSERT_TRUE(bob.session.QueryRooms(""));
+    ASSERT_TRUE(Eventually([&] { return !bob.session.GetRooms().empty(); }, 10s));
+    const CPlayRoom room = bob.session.GetRooms().front();
+    EXPECT_EQ(room.name, "Lobby");
+    EXPECT_EQ(room.hostAddress, "127.0.0.150");
+    EXPECT_EQ(bob.session.Join(room.instance, "bob"), PlayResult::Ok);
+}
+
 TEST(PlaySessionTest, AFullRoomRefusesTheNextJoiner)
 {
     Member alice("127.0.0.150"), bob("127.0.0.151"), carol("127.0.0.152");
