@@ -86,6 +86,16 @@ void CNetTcpClient::Impl::StartConnect(const tcp::endpoint& remote, const asio::
                                        std::shared_ptr<std::promise<int>> result)
 {
     const unsigned current = ++attempt;
+    {
+        // A connect that reaches this thread after the client was switched
+        // off (its Connect had checked before) starts nothing: a connection
+        // made now would outlive the client that owns it.
+        std::lock_guard lock(settingsLock);
+        if (!active) {
+            result->set_value(kNetErrNotActive);
+            return;
+        }
+    }
     auto socket = std::make_shared<tcp::socket>(service.Context());
     asio::error_code error;
     socket->open(tcp::v4(), error);
@@ -147,6 +157,12 @@ CNetTcpClient::CNetTcpClient(CNetTcpClientEvents* sink) : m_impl(std::make_share
 CNetTcpClient::~CNetTcpClient()
 {
     SetActive(false);
+    // Switched off before, the client may still hold a connection: it goes
+    // before the client does, or its events would reach a client gone.
+    m_impl->service.Run([this] {
+        m_impl->CloseAll();
+        return 0;
+    });
 }
 
 int CNetTcpClient::SetActive(bool active)

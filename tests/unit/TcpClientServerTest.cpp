@@ -502,6 +502,28 @@ TEST_F(TcpClientServerTest, SwitchingOffClosesEveryConnectionQuietly)
     EXPECT_EQ(server.server.SetListening(true), kNetErrNotActive);
 }
 
+// A client switched off while its Connect runs on another thread, and then
+// destroyed, as the file receiver does when its reception is stopped: however
+// the two meet, no connection is left behind to report to a client that is
+// gone (the server's closing would reach it).
+TEST_F(TcpClientServerTest, SwitchingOffWhileConnectingLeavesNoConnectionBehind)
+{
+    Server server("127.0.0.45");
+    for (int round = 0; round < 200; ++round) {
+        auto events = std::make_unique<RecordingClientEvents>();
+        auto client = std::make_unique<CNetTcpClient>(events.get());
+        client->SetActive(true);
+        client->SetRemoteHost("127.0.0.45");
+        client->SetRemotePort(server.port);
+        std::thread connector([&client] { client->Connect(); });
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 40));
+        client->SetActive(false);
+        connector.join();
+        client.reset();
+        ASSERT_TRUE(Eventually([&] { return server.server.GetConnectionCount() == 0; })) << round;
+    }
+}
+
 // The connect result, seen from inside an event handler, where Connect would
 // wait for its own thread.
 class ReconnectingEvents : public RecordingClientEvents
