@@ -467,12 +467,23 @@ CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
 void CMessenger::EndReception(CWSPMessageData& record, bool stop)
 {
     const CString messageId = record.GetMessageId();
-    if (const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop)) {
-        record.SetIndex(ended->filesBegun);
-        record.CopyFileNames(ended->names);
-        record.SetFileFolder(ended->folder);
+    const CString sender = FileSenderOf(record);
+    const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop);
+    // A message that reached this copy twice (sent to two names of this
+    // computer) has one reception for its files: every copy still waiting
+    // ends with it, instead of waiting for a start that never comes.
+    for (int i = 0; i < m_received.GetCount(); ++i) {
+        CWSPMessageData* copy = m_received.GetAt(i);
+        if (copy != &record && (copy->GetMessageId() != messageId || FileSenderOf(*copy) != sender ||
+                                !copy->HasFiles() || copy->GetState() == 1))
+            continue;
+        if (ended) {
+            copy->SetIndex(ended->filesBegun);
+            copy->CopyFileNames(ended->names);
+            copy->SetFileFolder(ended->folder);
+        }
+        copy->SetState(1);
     }
-    record.SetState(1);
     Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
 }
 

@@ -668,6 +668,36 @@ TEST_F(MessengerTest, AMessageIdAStrangerWroteTooLeavesTheFilesWithTheirSender)
     EXPECT_EQ(received.GetAt(1)->GetState(), 1) << "the peer's message";
 }
 
+// A message sent to two names of this computer arrives twice with one id from
+// one sender, and its files come once: both copies end with that reception,
+// neither is left waiting for files.
+TEST_F(MessengerTest, AMessageReceivedTwiceEndsBothCopiesWithItsOneReception)
+{
+    SilentFilePort port(kPeer);
+    ASSERT_TRUE(port.Listening() && m_peer.Bound());
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+    const CString id = "127.0.0.171@310000";
+    const CString packet = "[{<TI:101010 PI:" + id +
+                           " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 "
+                           "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you";
+    m_messenger->OnPopupMessage(packet, kPeer);
+    m_messenger->OnPopupMessage(packet, kPeer);
+    // A message of another sender with the same id is not this one.
+    m_messenger->OnPopupMessage(packet, kStranger);
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    ASSERT_EQ(received.GetCount(), 3);
+
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(id));
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer); // the second copy's start changes nothing
+    m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(id));
+    EXPECT_EQ(received.GetAt(0)->GetState(), 1);
+    EXPECT_EQ(received.GetAt(1)->GetState(), 1);
+    EXPECT_NE(received.GetAt(2)->GetState(), 1) << "the stranger's message";
+}
+
 // Every answer a datagram draws shares the per-address limit of the receipts:
 // a busy answer to a chat request and a presence answer to a buddy poll.
 TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
