@@ -705,9 +705,10 @@ void SendToBuddyMember(CWspDlg&, const CString& argument)
 void PrintFloodStats(CWspDlg& w, const CString&)
 {
     CMessenger& m = w.GetMessenger();
-    Print(StringFormat("flood-stats received=%llu kept=%d dropped=%d told=%d",
+    Print(StringFormat("flood-stats received=%llu kept=%d dropped=%llu told=%d",
                        static_cast<unsigned long long>(m.GetPopupsReceived()), m.GetReceivedList().GetCount(),
-                       m.GetReceivedList().GetDroppedCount(), m.WasReceivedFullTold() ? 1 : 0));
+                       static_cast<unsigned long long>(m.GetReceivedList().GetDroppedCount()),
+                       m.WasReceivedFullTold() ? 1 : 0));
 }
 
 void PrintCount(CWspDlg& w, const CString&)
@@ -811,7 +812,7 @@ void Dump(CWspDlg& w, const CString&)
               StringFormat("|ringing=%d", called->IsRinging() ? 1 : 0));
     if (CPrivateChatDlg* chat = OpenWindow<CPrivateChatDlg>()) {
         Print("chatwindow " + chat->GetPeerName() + "|" + chat->GetPeerAddress() +
-              StringFormat("|dropped=%d", chat->GetDroppedCount()));
+              StringFormat("|dropped=%llu", static_cast<unsigned long long>(chat->GetDroppedCount())));
         for (QTextBlock block = chat->GetTranscript()->document()->begin(); block.isValid();
              block = block.next())
             if (!block.text().isEmpty())

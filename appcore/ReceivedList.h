@@ -4,6 +4,7 @@
 #include "platform/base/String.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -62,9 +63,9 @@ public:
     // Bytes the messages held now take, as the bound counts them.
     std::size_t GetBytes() const { return m_nBytes; }
     // Messages dropped because the list was full, since start.
-    int GetDroppedCount() const { return m_nDropped; }
+    std::uint64_t GetDroppedCount() const { return m_nDropped; }
     // Messages displaced by a message of a sender holding fewer, since start.
-    int GetDisplacedCount() const { return m_nDisplaced; }
+    std::uint64_t GetDisplacedCount() const { return m_nDisplaced; }
     // How many messages a sender holds now.
     int GetCountFrom(const CString& sender) const;
     // What a message counts against the byte bound.
@@ -93,8 +94,9 @@ private:
     std::size_t m_nMaxBytes = kMaxBytes;
     std::size_t m_nBytes = 0;
     std::size_t m_nFreedSinceReturn = 0;
-    int m_nDropped = 0;
-    int m_nDisplaced = 0;
+    // Peers drive these: wide enough never to run over.
+    std::uint64_t m_nDropped = 0;
+    std::uint64_t m_nDisplaced = 0;
     // How many messages each sender holds.
     std::map<CString, int> m_perSender;
 };

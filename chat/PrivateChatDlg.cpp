@@ -64,7 +64,7 @@ void CPrivateChatDlg::OnDestroy()
     m_bListening = false;
 }
 
-int CPrivateChatDlg::GetDroppedCount() const
+std::uint64_t CPrivateChatDlg::GetDroppedCount() const
 {
     return m_messenger.GetChatLinesDropped();
 }

@@ -5,6 +5,7 @@
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 
+#include <cstdint>
 #include <memory>
 
 class CColourPicker;
@@ -51,7 +52,7 @@ public:
     int GetFontSize() const { return m_nFontSize; }
     CColourPicker* GetColourPicker() const { return m_pColourPicker; }
     // Lines dropped because they came from another address or were not chat lines.
-    int GetDroppedCount() const;
+    std::uint64_t GetDroppedCount() const;
 
 protected:
     int OnCreate() override;

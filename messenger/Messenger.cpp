@@ -217,7 +217,7 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
 
 void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender)
 {
-    const int displacedBefore = m_received.GetDisplacedCount();
+    const std::uint64_t displacedBefore = m_received.GetDisplacedCount();
     const bool appended = m_received.Append(std::move(message), sender) != nullptr;
     const bool displaced = m_received.GetDisplacedCount() != displacedBefore;
     if (!appended || displaced) {

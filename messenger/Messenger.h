@@ -164,7 +164,7 @@ public:
     CString SendChatLine(const CString& text, COLORREF colour, int fontSize);
     // Datagrams on the chat port dropped since the chat opened: from another
     // address than the peer's, or not chat lines.
-    int GetChatLinesDropped() const { return m_nChatDropped; }
+    std::uint64_t GetChatLinesDropped() const { return m_nChatDropped; }
 
     // Buddy presence. Asks the buddy at ip whether it is there (nothing for
     // an address that is not dotted); the answers come as OnBuddyPresence.
@@ -248,7 +248,7 @@ private:
     };
     ChatState m_chatState = ChatState::kFree;
     CString m_strChatPeer;
-    int m_nChatDropped = 0;
+    std::uint64_t m_nChatDropped = 0; // driven by the peer: never runs over
     std::unique_ptr<CSendBuddyMessage> m_pSendBuddy;
     std::unique_ptr<CReceiveBuddyMessage> m_pReceiveBuddy;
     void SendBuddyText(const CString& text, const CString& to);

@@ -189,7 +189,7 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     // Lines from anyone else, and datagrams that are no chat lines, are dropped.
     m_strangerSender.SendTo(kOwn, 7894, ChatLine("spoofed", RGB(0, 0, 255), 20));
     m_peerSender.SendTo(kOwn, 7894, "no tag at all");
-    ASSERT_TRUE(WaitFor([&] { return chat->GetDroppedCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return chat->GetDroppedCount() == 2U; }));
     EXPECT_EQ(Lines(chat), (std::vector<QString>{"Ann : hello", "Bob : hi there"}));
     QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(1));
     cursor.setPosition(cursor.position() + 8);

@@ -186,7 +186,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 3);
-    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 3);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 3U);
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), 3);
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "3") << "the newest kept message stays shown";
     // Told once, in a notice that waits for no click: a flood opens no box.
@@ -205,7 +205,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
         m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
-    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 5);
+    EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 5U);
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_EQ(notices().front()->GetShownText().Right(3), "(2)") << "told a second time";
 }

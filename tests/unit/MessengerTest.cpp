@@ -247,7 +247,7 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     EXPECT_TRUE(m_peer.Drain().empty()) << "the sender would be told it arrived";
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
     EXPECT_TRUE(m_messenger->WasReceivedFullTold());
-    EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2);
+    EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2U);
 
     // The user makes room and the list fills anew: the next drop is told again.
     CReceivedList& list = m_messenger->GetReceivedList();
@@ -256,7 +256,7 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     m_messenger->OnPopupMessage(Packet("", "dropped again"), kPeer);
     m_messenger->OnPopupMessage(Packet("", "dropped once more"), kPeer);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
-    EXPECT_EQ(list.GetDroppedCount(), 4);
+    EXPECT_EQ(list.GetDroppedCount(), 4U);
 }
 
 TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)

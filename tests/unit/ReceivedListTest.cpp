@@ -125,7 +125,7 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
         for (int i = 0; i < 5; ++i)
             list.Append(sized(1000));
         EXPECT_EQ(list.GetCount(), c.kept);
-        EXPECT_EQ(list.GetDroppedCount(), 5 - c.kept);
+        EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(5 - c.kept));
         EXPECT_EQ(list.GetBytes(), static_cast<std::size_t>(c.kept) * one);
         EXPECT_EQ(list.GetShownPosition(), c.kept - 1) << "a dropped message is not shown";
         // Room again once one is read.
@@ -184,8 +184,8 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
             kept += list.GetAt(i)->GetTitle().c_str();
         }
         EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(list.GetDisplacedCount(), c.displaced);
-        EXPECT_EQ(list.GetDroppedCount(), c.dropped);
+        EXPECT_EQ(list.GetDisplacedCount(), static_cast<std::uint64_t>(c.displaced));
+        EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(c.dropped));
         int held = 0;
         for (char sender = 'a'; sender <= 'e'; ++sender)
             held += list.GetCountFrom(CString(1, sender));
