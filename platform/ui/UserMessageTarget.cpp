@@ -81,6 +81,13 @@ void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
     bool wake = false;
     {
         std::lock_guard lock(m_queueLock);
+        if (m_queue.size() >= kMaxQueuedForBatch) {
+            // The receiver is polling or a wake-up is on its way: it will
+            // come for what is queued.
+            m_dropped += messages.size();
+            messages.clear();
+            return;
+        }
         m_queue.insert(m_queue.end(), std::make_move_iterator(messages.begin()),
                        std::make_move_iterator(messages.end()));
         wake = !m_polling && !std::exchange(m_wakePending, true);
@@ -88,6 +95,12 @@ void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
     messages.clear(); // only moved-from messages: keeps the poster's memory
     if (wake)
         PostWake();
+}
+
+std::uint64_t CUserMessageTarget::GetDroppedCount() const
+{
+    std::lock_guard lock(m_queueLock);
+    return m_dropped;
 }
 
 void CUserMessageTarget::PostWake()

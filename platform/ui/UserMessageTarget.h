@@ -2,6 +2,8 @@
 
 #include "platform/base/MessageTarget.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +27,12 @@
 // as control returns to the event loop. A batch takes the queue's lock once,
 // and the user-interface thread takes everything queued in one step under the
 // lock and delivers it outside, so neither thread holds the lock for more than
-// a few moves and a poster never waits on a handler. Messages still queued
+// a few moves and a poster never waits on a handler. A batch is what a
+// network thread read from a datagram socket: when kMaxQueuedForBatch
+// messages are already waiting, the user-interface thread has fallen that far
+// behind, and the batch is dropped (and counted) as a full socket drops
+// datagrams, so a flood faster than that thread cannot grow the queue without
+// end. A message posted on its own is always queued. Messages still queued
 // when the target is destroyed are dropped with their payloads. Whoever posts
 // must stop before the target is destroyed (transports are owned by their
 // window and deleted first).
@@ -33,6 +40,7 @@ class CUserMessageTarget : public CMessageTarget
 {
 public:
     using Handler = std::function<LRESULT(const CUserMessage&)>;
+    static constexpr std::size_t kMaxQueuedForBatch = 65536;
 
     CUserMessageTarget();
     ~CUserMessageTarget() override;
@@ -48,6 +56,8 @@ public:
     // Synchronous, on the target's own thread; 0 when no handler is registered.
     LRESULT SendUserMessage(CUserMessage message);
     LRESULT SendUserMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The messages of batches dropped because the queue was full.
+    std::uint64_t GetDroppedCount() const;
 
 private:
     class Receiver;
@@ -65,10 +75,11 @@ private:
 
     std::map<UINT, Handler> m_handlers;
     std::unique_ptr<Receiver> m_receiver;
-    std::mutex m_queueLock;
+    mutable std::mutex m_queueLock;
     std::vector<CUserMessage> m_queue; // posted, not yet taken (under m_queueLock)
     bool m_wakePending = false;        // a wake-up event is on its way to the receiver
     bool m_polling = false;            // the receiver looks at the queue every millisecond
+    std::uint64_t m_dropped = 0;       // messages of batches dropped (under m_queueLock)
     // The user-interface thread's own: messages taken from m_queue, delivered
     // from m_next on. The two vectors trade places, so their memory is reused.
     std::vector<CUserMessage> m_taken;

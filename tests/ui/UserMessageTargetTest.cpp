@@ -165,6 +165,38 @@ TEST_P(UserMessageTargetPostTest, ATargetDestroyedHalfWayThroughDropsTheRest)
 INSTANTIATE_TEST_SUITE_P(OneByOneOrBatch, UserMessageTargetPostTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Batch" : "OneByOne"; });
 
+TEST(UserMessageTargetTest, BatchesBeyondWhatTheQueueHoldsAreDroppedWholeAndCounted)
+{
+    // The user-interface thread is busy (no event loop runs) while a network
+    // thread posts batches: the queue stops at its bound, the batches beyond
+    // are dropped whole, and once the queue is delivered batches are taken again.
+    constexpr int kBatchSize = 64;
+    constexpr int kKept = static_cast<int>(CUserMessageTarget::kMaxQueuedForBatch);
+    CUserMessageTarget target;
+    std::vector<int> seen;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage& m) {
+        seen.push_back(static_cast<int>(m.wParam));
+        return 0;
+    });
+    std::thread poster([&] {
+        std::vector<CUserMessage> batch;
+        for (int first = 0; first < 2 * kKept; first += kBatchSize) {
+            batch = Numbered(first, kBatchSize);
+            target.PostUserMessages(batch);
+        }
+    });
+    poster.join();
+    EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kKept));
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= static_cast<std::size_t>(kKept); }));
+    EXPECT_EQ(seen, Range(0, kKept));
+
+    std::vector<CUserMessage> late = Numbered(2 * kKept, kBatchSize);
+    target.PostUserMessages(late);
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= static_cast<std::size_t>(kKept + kBatchSize); }));
+    EXPECT_EQ(seen.back(), 2 * kKept + kBatchSize - 1);
+    EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kKept));
+}
+
 TEST(UserMessageTargetTest, BatchesFromSeveralThreadsStayWholeAndInOrder)
 {
     // Two posters, each posting batches of eight: a batch is never split by
