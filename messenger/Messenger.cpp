@@ -469,20 +469,23 @@ void CMessenger::EndReception(CWSPMessageData& record, bool stop)
     const CString messageId = record.GetMessageId();
     const CString sender = FileSenderOf(record);
     const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop);
+    const auto finish = [&ended](CWSPMessageData& message) {
+        if (ended) {
+            message.SetIndex(ended->filesBegun);
+            message.CopyFileNames(ended->names);
+            message.SetFileFolder(ended->folder);
+        }
+        message.SetState(1);
+    };
+    finish(record);
     // A message that reached this copy twice (sent to two names of this
     // computer) has one reception for its files: every copy still waiting
     // ends with it, instead of waiting for a start that never comes.
     for (int i = 0; i < m_received.GetCount(); ++i) {
         CWSPMessageData* copy = m_received.GetAt(i);
-        if (copy != &record && (copy->GetMessageId() != messageId || FileSenderOf(*copy) != sender ||
-                                !copy->HasFiles() || copy->GetState() == 1))
-            continue;
-        if (ended) {
-            copy->SetIndex(ended->filesBegun);
-            copy->CopyFileNames(ended->names);
-            copy->SetFileFolder(ended->folder);
-        }
-        copy->SetState(1);
+        const bool sameMessage = copy->GetMessageId() == messageId && FileSenderOf(*copy) == sender;
+        if (copy != &record && sameMessage && copy->HasFiles() && copy->GetState() != 1)
+            finish(*copy);
     }
     Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
 }
