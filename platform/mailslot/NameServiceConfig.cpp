@@ -75,7 +75,12 @@ CNameServiceConfig CNameServiceConfig::FromEnvironment()
         config.bindAddress = GetOwnIPAddress();
     config.computerName = GetComputerName();
     config.workgroup = GetWorkgroupName();
-    if (const char* peers = std::getenv("TANDEMWISP_PEERS"))
-        config.peers = ParsePeerList(peers);
+    config.peers = GetListedPeers();
     return config;
+}
+
+std::vector<CString> GetListedPeers()
+{
+    const char* listed = std::getenv("TANDEMWISP_PEERS");
+    return listed ? ParsePeerList(listed) : std::vector<CString>();
 }

@@ -27,6 +27,8 @@ CString GetWorkgroupName();
 // The IPv4 addresses of a comma-separated list ($TANDEMWISP_PEERS); blanks
 // around entries are ignored, and so are entries that are not addresses.
 std::vector<CString> ParsePeerList(const CString& text);
+// The addresses listed in $TANDEMWISP_PEERS; none when it is not set.
+std::vector<CString> GetListedPeers();
 
 // The broadcast addresses of the local IPv4 networks that are up. With a bind
 // address, only the network of the interface holding it (none for loopback).

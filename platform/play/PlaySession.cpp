@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -920,10 +919,8 @@ bool CPlaySession::Start()
     impl.bindIp = address.empty() ? INADDR_ANY : ParseIPv4(address, ok);
     if (!ok)
         return false;
-    std::vector<CString> peers = impl.settings.lanPeers;
-    if (peers.empty())
-        if (const char* listed = std::getenv("TANDEMWISP_PEERS"))
-            peers = ParsePeerList(listed);
+    const std::vector<CString> peers =
+        impl.settings.lanPeers.empty() ? GetListedPeers() : impl.settings.lanPeers;
     for (const CString& peer : peers) {
         bool valid = true;
         const std::uint32_t ip = ParseIPv4(peer, valid);
