@@ -96,20 +96,22 @@ CString Envelope(CString address)
     return "<" + address + ">";
 }
 
+bool IsControlCharacter(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 // Whether address holds a line break or another control character, which
 // would end the SMTP command it goes into and start one of its own.
 bool HasControlCharacter(const CString& address)
 {
-    return std::any_of(address.begin(), address.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return std::any_of(address.begin(), address.end(), IsControlCharacter);
 }
 
 // The address as it may be shown: control characters become "?".
 CString Printable(CString address)
 {
-    for (char& c : address)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    std::replace_if(address.begin(), address.end(), IsControlCharacter, '?');
     return address;
 }
 
