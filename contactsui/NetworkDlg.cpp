@@ -62,7 +62,6 @@ int CNetworkDlg::OnCreate()
     // Beside the send window, moved in as far as the screen needs: from a
     // send window near its bottom the window would be off it.
     const CRect send = m_placement.GetSendWindowRect();
-    MoveWindow(send.left + 250, send.top + 200, size.width(), size.height());
     setFixedSize(size);
     MoveOnScreen(this, QPoint(send.left + 250, send.top + 200));
 
