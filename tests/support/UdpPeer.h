@@ -21,8 +21,9 @@
 class CUdpPeer
 {
 public:
-    // Binds address:port (port 0 takes any free one). SO_REUSEADDR lets a test
-    // bind a port a copy it just closed was using; Bound() says whether it worked.
+    // Binds address:port (port 0 takes any free one), with SO_REUSEADDR so it
+    // may share the port with another socket that set it too (one bound to
+    // every address). Bound() says whether the bind worked.
     CUdpPeer(const char* address, unsigned short port)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -62,19 +63,19 @@ public:
     std::optional<std::string> Receive(std::chrono::milliseconds timeout = std::chrono::seconds(10),
                                        const std::function<void()>& betweenLooks = {})
     {
+        using std::chrono::milliseconds;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            const auto look = betweenLooks ? std::min(left, std::chrono::milliseconds(10)) : left;
+            const milliseconds left = std::max(
+                std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()),
+                milliseconds(0));
+            const milliseconds look = betweenLooks ? std::min(left, milliseconds(10)) : left;
             pollfd ready{m_fd, POLLIN, 0};
-            if (::poll(&ready, 1,
-                       static_cast<int>(std::max<std::chrono::milliseconds::rep>(look.count(), 0))) > 0)
+            if (::poll(&ready, 1, static_cast<int>(look.count())) > 0)
                 return ReadOne();
             if (left <= look)
                 return std::nullopt;
-            if (betweenLooks)
-                betweenLooks();
+            betweenLooks(); // only a look cut short by betweenLooks ends before the deadline
         }
     }
 
