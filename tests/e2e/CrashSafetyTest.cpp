@@ -15,6 +15,7 @@
 #include "platform/base/IniFile.h"
 #include "platform/base/String.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UdpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace std::chrono_literals;
 using e2e::StartsWith;
 
@@ -43,42 +39,14 @@ constexpr const char* kCopyAddress = "127.0.0.90";
 constexpr const char* kPeerAddress = "127.0.0.91";
 constexpr int kKills = 50;
 
-// A plain UDP socket that writes pop-ups to the copy's receive port.
-class PopupSender
+// Writes a pop-up titled `title` to the copy's receive port, as the peer.
+void SendPopup(CUdpPeer& peer, const std::string& title)
 {
-public:
-    PopupSender()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at = Address(kPeerAddress, 0);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~PopupSender() { ::close(m_fd); }
-    bool Bound() const { return m_bound; }
-
-    void Send(const std::string& title)
-    {
-        const std::string packet = std::string("[{<TI:101010 PI:") + kPeerAddress +
-                                   "@101010 IP:" + kPeerAddress +
-                                   " CN:PEER US:Peer TL: " + std::to_string(title.size()) + " MT:" + title +
-                                   " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body of " + title;
-        sockaddr_in to = Address(kCopyAddress, 7872);
-        ::sendto(m_fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    static sockaddr_in Address(const char* address, unsigned short port)
-    {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &at.sin_addr);
-        return at;
-    }
-
-    int m_fd = -1;
-    bool m_bound = false;
-};
+    const std::string packet = std::string("[{<TI:101010 PI:") + kPeerAddress + "@101010 IP:" + kPeerAddress +
+                               " CN:PEER US:Peer TL: " + std::to_string(title.size()) + " MT:" + title +
+                               " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body of " + title;
+    peer.SendTo(kCopyAddress, 7872, packet);
+}
 
 // What the copy writes, and how the test checks it once the copy is dead.
 struct Store
@@ -87,7 +55,7 @@ struct Store
     // The copy's line once an item is safely on disk, followed by the item.
     const char* acknowledged;
     // Asks the copy to store one item.
-    std::function<void(e2e::Copy&, PopupSender&, const std::string& item)> write;
+    std::function<void(e2e::Copy&, CUdpPeer&, const std::string& item)> write;
     // Checks the files: acknowledged holds every item the copy acknowledged
     // (in order, over every run), pending those asked for after the last one.
     std::function<void(const std::string& home, const std::string& config,
@@ -182,19 +150,19 @@ const std::vector<Store>& Stores()
 {
     static const std::vector<Store> stores = {
         {"received box", "stored ",
-         [](e2e::Copy& copy, PopupSender& peer, const std::string& item) {
-             peer.Send(item);
+         [](e2e::Copy& copy, CUdpPeer& peer, const std::string& item) {
+             SendPopup(peer, item);
              copy.Command("store");
          },
          CheckReceivedBox},
         {"address book", "book added ",
-         [](e2e::Copy& copy, PopupSender&, const std::string& item) { copy.Command("book-add " + item); },
+         [](e2e::Copy& copy, CUdpPeer&, const std::string& item) { copy.Command("book-add " + item); },
          CheckAddressBook},
         {"settings", "options saved ",
-         [](e2e::Copy& copy, PopupSender&, const std::string& item) { copy.Command("options " + item); },
+         [](e2e::Copy& copy, CUdpPeer&, const std::string& item) { copy.Command("options " + item); },
          CheckSettings},
         {"buddy files", "buddy added ",
-         [](e2e::Copy& copy, PopupSender&, const std::string& item) {
+         [](e2e::Copy& copy, CUdpPeer&, const std::string& item) {
              copy.Command("buddy-add " + item + "|10.9.9.9");
          },
          CheckBuddies},
@@ -233,7 +201,7 @@ TEST(CrashSafety, KilledWhileWritingLosesNothingAcknowledged)
     e2e::Copy copy(base, kCopyAddress, "CRASH", "Crash", kPeerAddress,
                    "[MailBox]\nReceived message number=5000\n");
     const std::string config = (base / "CRASH" / "config").string();
-    PopupSender peer;
+    CUdpPeer peer(kPeerAddress, 0);
     ASSERT_TRUE(peer.Bound());
 
     const std::vector<Store>& stores = Stores();

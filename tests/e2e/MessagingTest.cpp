@@ -13,6 +13,7 @@
 #include "core/ProgramDirectory.h"
 #include "platform/base/String.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UdpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@
 #include <functional>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,53 +69,9 @@ void AddPerson(const std::string& home, const char* name, std::int32_t kind, con
     ASSERT_TRUE(CAddressBookFiles::AppendPerson(person));
 }
 
-// A plain UDP socket on port 7872 of an address of its own: a peer that the
-// test writes packets with and reads the copy's answers on.
-class RawPeer
-{
-public:
-    explicit RawPeer(const char* address) : m_address(address)
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in at = Address(address);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~RawPeer() { ::close(m_fd); }
-    bool Bound() const { return m_bound; }
-
-    void SendTo(const char* address, const std::string& text, unsigned short port = 7872)
-    {
-        sockaddr_in to = Address(address, port);
-        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-
-    // The next datagram, or nothing within the timeout.
-    std::optional<std::string> Receive(std::chrono::milliseconds timeout = 10s)
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
-            return std::nullopt;
-        char buffer[65536];
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
-    }
-
-private:
-    static sockaddr_in Address(const char* address, unsigned short port = 7872)
-    {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &at.sin_addr);
-        return at;
-    }
-
-    std::string m_address;
-    int m_fd = -1;
-    bool m_bound = false;
-};
+// A peer's pop-ups and tags go to port 7872, where a plain UDP socket of the
+// test also reads the copy's answers.
+constexpr unsigned short kTagPort = 7872;
 
 // A pop-up packet as a peer writes it: header flags, the address the header
 // names (none when empty) and a title.
@@ -229,7 +182,7 @@ TEST_F(MessagingTest, ReceiveModesAgainstHeaderFlags)
 {
     Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.60");
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
-    RawPeer peer("127.0.0.60");
+    CUdpPeer peer("127.0.0.60", kTagPort);
     ASSERT_TRUE(peer.Bound());
     lee.Command("autoreply Away|Back soon");
 
@@ -264,7 +217,7 @@ TEST_F(MessagingTest, ReceiveModesAgainstHeaderFlags)
         const std::string title = "row" + std::to_string(row++);
         ASSERT_TRUE(lee.SetMode(c.mode));
         const long long taken = lee.PopupsTaken();
-        peer.SendTo("127.0.0.3", packet(c.flags, c.withIP ? "127.0.0.60" : "", title));
+        peer.SendTo("127.0.0.3", kTagPort, packet(c.flags, c.withIP ? "127.0.0.60" : "", title));
         // The mode may change once the row's message was taken, shown or not.
         ASSERT_TRUE(lee.Until([&] { return lee.PopupsTaken() > taken; })) << lee.Process().Transcript();
         if (c.shown) {
@@ -273,7 +226,7 @@ TEST_F(MessagingTest, ReceiveModesAgainstHeaderFlags)
         // A receipt asked for in normal mode closes the row: whatever the row
         // answered arrives before it.
         ASSERT_TRUE(lee.SetMode(1));
-        peer.SendTo("127.0.0.3", packet("CF: 0 ", "127.0.0.60", "end" + title));
+        peer.SendTo("127.0.0.3", kTagPort, packet("CF: 0 ", "127.0.0.60", "end" + title));
         // Everything up to the closing receipt: as many receipts as the row
         // asked for, and one more.
         const auto expectedReceipts = std::count(c.answers.begin(), c.answers.end(), "CF");
@@ -394,8 +347,8 @@ TEST_F(MessagingTest, AnswersGoToTheMachineThatSentNotToTheAddressThePacketNames
 {
     Copy lee(m_dir.Path().c_str(), "127.0.0.186", "E2E-LEE", "Lee", "127.0.0.187");
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
-    RawPeer sender("127.0.0.187");
-    RawPeer third("127.0.0.188");
+    CUdpPeer sender("127.0.0.187", kTagPort);
+    CUdpPeer third("127.0.0.188", kTagPort);
     ASSERT_TRUE(sender.Bound());
     ASSERT_TRUE(third.Bound());
     lee.Command("autoreply Away|Back soon");
@@ -406,7 +359,7 @@ TEST_F(MessagingTest, AnswersGoToTheMachineThatSentNotToTheAddressThePacketNames
     };
 
     // By UDP: the receipt and the auto reply come back to the sender.
-    sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.188", "spoofed"));
+    sender.SendTo("127.0.0.186", kTagPort, PacketText("CF: 0 ", "127.0.0.188", "spoofed"));
     EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
     EXPECT_TRUE(isAutoReply(sender.Receive()));
     const auto records = lee.WaitFor("record title=spoofed|", 1);
@@ -415,14 +368,14 @@ TEST_F(MessagingTest, AnswersGoToTheMachineThatSentNotToTheAddressThePacketNames
 
     // By computer name (a mailslot datagram from the sender): the receipt
     // goes to the sender too; a second auto reply within the minute is held back.
-    sender.SendTo("127.0.0.186",
-                  MailslotDatagram(9, "HOSTILE", PacketText("CF: 0 ", "127.0.0.188", "byname")), 7885);
+    sender.SendTo("127.0.0.186", 7885,
+                  MailslotDatagram(9, "HOSTILE", PacketText("CF: 0 ", "127.0.0.188", "byname")));
     EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
     ASSERT_EQ(lee.WaitFor("record title=byname|", 1).size(), 1u) << lee.Process().Transcript();
     // A closing receipt from a message without a name: had the auto reply
     // gone, it would have come before it.
     ASSERT_TRUE(lee.SetMode(1));
-    sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", "closing"));
+    sender.SendTo("127.0.0.186", kTagPort, PacketText("CF: 0 ", "127.0.0.187", "closing"));
     EXPECT_EQ(sender.Receive(), std::string(kTagMarker) + "CF:Lee");
     EXPECT_EQ(lee.Lines("held back answers=0 autoreplies=1").size(), 1u);
 
@@ -440,14 +393,14 @@ TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
     constexpr int kBurst = 1000;
     Copy lee(m_dir.Path().c_str(), "127.0.0.186", "E2E-LEE", "Lee", "127.0.0.187");
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
-    RawPeer sender("127.0.0.187");
-    RawPeer closer("127.0.0.189");
+    CUdpPeer sender("127.0.0.187", kTagPort);
+    CUdpPeer closer("127.0.0.189", kTagPort);
     ASSERT_TRUE(sender.Bound());
     ASSERT_TRUE(closer.Bound());
 
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBurst; ++i)
-        sender.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.187", StringFormat("b%d", i)));
+        sender.SendTo("127.0.0.186", kTagPort, PacketText("CF: 0 ", "127.0.0.187", StringFormat("b%d", i)));
     // The copy reads its port in order: once the closing sender has its
     // receipt, every message of the burst has been handled (or was lost on
     // the way), and its receipts are with the sender.
@@ -455,7 +408,7 @@ TEST_F(MessagingTest, BurstOfReceiptRequestsFromOneSenderGetsAtMostTheLimitBack)
     // with it: it is sent again until it is answered.
     std::optional<std::string> closed;
     for (int tries = 0; tries < 180 && !closed; ++tries) {
-        closer.SendTo("127.0.0.186", PacketText("CF: 0 ", "127.0.0.189", "closing"));
+        closer.SendTo("127.0.0.186", kTagPort, PacketText("CF: 0 ", "127.0.0.189", "closing"));
         closed = closer.Receive(1s);
     }
     ASSERT_EQ(closed, std::string(kTagMarker) + "CF:Lee") << lee.Process().Transcript();
@@ -494,7 +447,7 @@ TEST_F(MessagingTest, ReceiptsCountOnlyFromTheRecipientsOfTheLatestSend)
     Copy cy(m_dir.Path().c_str(), "127.0.0.103", "E2E-CY", "Cy", "127.0.0.100");
     for (Copy* copy : {&kim, &ann, &bo, &cy})
         ASSERT_TRUE(copy->Start(TW_PROGRAM)) << copy->Process().Transcript();
-    RawPeer stranger("127.0.0.104");
+    CUdpPeer stranger("127.0.0.104", kTagPort);
     ASSERT_TRUE(stranger.Bound());
     const std::string spoof = std::string(kTagMarker) + "CF:Mallory";
 
@@ -512,7 +465,7 @@ TEST_F(MessagingTest, ReceiptsCountOnlyFromTheRecipientsOfTheLatestSend)
 
     // From an address the send did not go to: counted, no line.
     for (int i = 0; i < 3; ++i)
-        stranger.SendTo("127.0.0.100", spoof);
+        stranger.SendTo("127.0.0.100", kTagPort, spoof);
     ASSERT_EQ(kim.WaitFor("receipts dropped 3", 1).size(), 1u) << kim.Process().Transcript();
     EXPECT_EQ(kim.Lines("confirm ").size(), 3u);
 
@@ -521,7 +474,7 @@ TEST_F(MessagingTest, ReceiptsCountOnlyFromTheRecipientsOfTheLatestSend)
     lines = kim.WaitFor("confirm ", 1);
     ASSERT_EQ(lines.size(), 1u) << kim.Process().Transcript();
     EXPECT_TRUE(StartsWith(lines[0], "confirm Ann has got the message. (")) << lines[0];
-    stranger.SendTo("127.0.0.100", spoof);
+    stranger.SendTo("127.0.0.100", kTagPort, spoof);
     ASSERT_EQ(kim.WaitFor("receipts dropped 4", 1).size(), 1u);
     EXPECT_EQ(kim.Lines("confirm ").size(), 1u);
     // Bo and Cy got only the first message; Ann both.
@@ -643,8 +596,8 @@ TEST_F(MessagingTest, FailingFileOffersOpenNoModalBoxAndLeaveTheCopyAnswering)
     constexpr int kOffers = 400;
     Copy lee(m_dir.Path().c_str(), "127.0.0.3", "E2E-LEE", "Lee", "127.0.0.60");
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
-    RawPeer mallory("127.0.0.63");
-    RawPeer probe("127.0.0.60");
+    CUdpPeer mallory("127.0.0.63", kTagPort);
+    CUdpPeer probe("127.0.0.60", kTagPort);
     ASSERT_TRUE(mallory.Bound());
     ASSERT_TRUE(probe.Bound());
     // The copy reads its port in order: once the probe has its receipt, what
@@ -653,20 +606,21 @@ TEST_F(MessagingTest, FailingFileOffersOpenNoModalBoxAndLeaveTheCopyAnswering)
     const auto probeAnswered = [&](const std::string& title) {
         std::optional<std::string> receipt;
         for (int tries = 0; tries < 60 && !receipt; ++tries) {
-            probe.SendTo("127.0.0.3", PacketText("CF: 0 ", "127.0.0.60", title));
+            probe.SendTo("127.0.0.3", kTagPort, PacketText("CF: 0 ", "127.0.0.60", title));
             receipt = probe.Receive(1s);
         }
         return receipt == std::string(kTagMarker) + "CF:Lee";
     };
 
     for (int k = 0; k < kOffers; ++k)
-        mallory.SendTo("127.0.0.3", "[{<PI:b" + std::to_string(k) + " FA: 0 IP:127.0.0.63 US:mallory MT:f" +
-                                        std::to_string(k) + ">}]x");
+        mallory.SendTo("127.0.0.3", kTagPort,
+                       "[{<PI:b" + std::to_string(k) + " FA: 0 IP:127.0.0.63 US:mallory MT:f" +
+                           std::to_string(k) + ">}]x");
     ASSERT_TRUE(probeAnswered("offered")) << lee.Process().Transcript();
     const std::size_t offers = lee.Lines("record title=|text=x|from=mallory").size();
     ASSERT_GT(offers, 100u);
     for (int k = 0; k < kOffers; ++k)
-        mallory.SendTo("127.0.0.3", std::string(kTagMarker) + "SC:b" + std::to_string(k));
+        mallory.SendTo("127.0.0.3", kTagPort, std::string(kTagMarker) + "SC:b" + std::to_string(k));
     ASSERT_TRUE(probeAnswered("started")) << lee.Process().Transcript();
 
     // The failures are told in one notice that counts them, and no box waits

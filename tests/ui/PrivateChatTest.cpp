@@ -20,6 +20,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menus.h"
+#include "tests/support/UdpPeer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,14 +29,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <chrono>
 #include <optional>
 #include <string>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,53 +39,12 @@ const char* const kOwn = "127.0.0.20";
 const char* const kPeer = "127.0.0.21";
 const char* const kStranger = "127.0.0.22";
 
-sockaddr_in At(const char* address, unsigned short port)
+// Run between two looks for a datagram: the window sends its tags and chat
+// lines from the event loop, so it must keep running while a peer waits.
+void RunEvents()
 {
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    ::inet_pton(AF_INET, address, &at.sin_addr);
-    return at;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
-
-// A plain UDP socket on one address and port.
-class Socket
-{
-public:
-    Socket(const char* address, unsigned short port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in at = At(address, port);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~Socket() { ::close(m_fd); }
-    bool Bound() const { return m_bound; }
-    void SendTo(const char* address, unsigned short port, const std::string& text)
-    {
-        sockaddr_in to = At(address, port);
-        ::sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    // The next datagram, running the event loop meanwhile; nothing within 5 s.
-    std::optional<std::string> Receive()
-    {
-        for (int i = 0; i < 500; ++i) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0) {
-                char buffer[65536];
-                const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-                return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
 
 std::string ChatLine(const CString& text, COLORREF colour, int size)
 {
@@ -132,7 +87,8 @@ protected:
     CPrivateChatDlg* OpenChat()
     {
         As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-        EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+        EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents),
+                  std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
         Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
         return FindTopLevel<CPrivateChatDlg>();
     }
@@ -147,17 +103,18 @@ protected:
     }
 
     std::unique_ptr<CTestWspDlg> m_owner;
-    Socket m_peerTags{kPeer, 7872};
-    Socket m_peerChat{kPeer, 7894};
-    Socket m_peerSender{kPeer, 7893};
-    Socket m_strangerTags{kStranger, 7872};
-    Socket m_strangerSender{kStranger, 7893};
+    CUdpPeer m_peerTags{kPeer, 7872};
+    CUdpPeer m_peerChat{kPeer, 7894};
+    CUdpPeer m_peerSender{kPeer, 7893};
+    CUdpPeer m_strangerTags{kStranger, 7872};
+    CUdpPeer m_strangerSender{kStranger, 7893};
 };
 
 TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
 {
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents),
+              std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
     CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     EXPECT_EQ(GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT), "Calling Bob");
@@ -181,7 +138,8 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     QTest::keyClicks(chat->GetInput(), "hello");
     QTest::keyClick(chat->GetInput(), Qt::Key_Return);
     EXPECT_TRUE(chat->GetInput()->text().isEmpty());
-    EXPECT_EQ(m_peerChat.Receive(), ChatLine("hello", RGB(255, 255, 255), 20));
+    EXPECT_EQ(m_peerChat.Receive(std::chrono::seconds(10), RunEvents),
+              ChatLine("hello", RGB(255, 255, 255), 20));
 
     // The peer's line in its colour and size.
     m_peerSender.SendTo(kOwn, 7894, ChatLine("hi there", RGB(255, 0, 0), 30));
@@ -200,7 +158,7 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     // Closing ends the chat on both sides.
     QPointer<CPrivateChatDlg> alive(chat);
     GetDlgItemAs<QAbstractButton>(chat, CResizingDlg::kCloseButtonId)->click();
-    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PE:Ann"));
+    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("<{[TAG]}>PE:Ann"));
     EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -244,7 +202,8 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
 
         // A second caller while the first waits hears that this side is busy.
         Tag("<{[TAG]}>PR:Carol{@}127.0.0.22", kStranger);
-        EXPECT_EQ(m_strangerTags.Receive(), std::string("<{[TAG]}>PB:Ann{@}127.0.0.20"));
+        EXPECT_EQ(m_strangerTags.Receive(std::chrono::seconds(10), RunEvents),
+                  std::string("<{[TAG]}>PB:Ann{@}127.0.0.20"));
         // Only the caller may cancel.
         Tag("<{[TAG]}>PC:Bob", kStranger);
         ASSERT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), called);
@@ -262,7 +221,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
             break;
         }
         if (c.answer) {
-            EXPECT_EQ(m_peerTags.Receive(), std::string(c.answer));
+            EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string(c.answer));
         }
         EXPECT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), nullptr);
         EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
@@ -289,7 +248,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
 TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
 {
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive());
+    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
     // A request while one is pending is not sent.
     As<CChatServices>(*m_owner).RequestPrivateChat("Carol", kStranger);
     Tag("<{[TAG]}>PJ:Mallory", kStranger);
@@ -302,22 +261,22 @@ TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
 
     // Again, then Esc on the calling window withdraws the request.
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive());
+    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
     CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     QTest::keyClick(calling, Qt::Key_Escape);
-    EXPECT_EQ(m_peerTags.Receive(), std::string("<{[TAG]}>PC:Ann"));
+    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("<{[TAG]}>PC:Ann"));
     EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), nullptr);
 
     // Busy: the calling window says so and stays.
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive());
+    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
     Tag("<{[TAG]}>PB:Bob{@}127.0.0.21", kPeer);
     ASSERT_NE(FindTopLevel<CSendChatRequestDlg>(), nullptr);
     EXPECT_EQ(GetDlgItemText(FindTopLevel<CSendChatRequestDlg>(), CChatRequestDlg::IDC_TEXT), "Bob is busy.");
     // Nothing reaches the stranger's tag port from all this.
     m_strangerTags.SendTo(kStranger, 7872, "end");
-    EXPECT_EQ(m_strangerTags.Receive(), std::string("end"));
+    EXPECT_EQ(m_strangerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("end"));
 }
 
 TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange)
@@ -328,7 +287,7 @@ TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange
     for (int i = 0; i < 600; ++i)
         longLine += "\xC3\xA9"; // é, two bytes
     chat->SendText(longLine);
-    const std::optional<std::string> sent = m_peerChat.Receive();
+    const std::optional<std::string> sent = m_peerChat.Receive(std::chrono::seconds(10), RunEvents);
     ASSERT_TRUE(sent);
     CWSPChatTag tag;
     tag.ParseTaggedText(*sent);
@@ -355,7 +314,7 @@ TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
     for (const bool busy : {false, true}) {
         if (busy) {
             As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-            ASSERT_TRUE(m_peerTags.Receive());
+            ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
         }
         QTest::mouseClick(button, Qt::LeftButton);
         QMenu* menu = m_owner->GetOpenMenu();

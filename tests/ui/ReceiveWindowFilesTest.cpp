@@ -9,6 +9,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
+#include "tests/support/UdpPeer.h"
 #include "transfercore/FTPServer.h"
 
 #include <QApplication>
@@ -16,12 +17,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -70,43 +66,11 @@ std::string ReadAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A UDP socket on the control-tag port of an address, as a peer's.
-class TagCatcher
+// Run between two looks for a peer's tag: the window answers from the event loop.
+void RunEvents()
 {
-public:
-    explicit TagCatcher(const char* address)
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(7872);
-        ::inet_pton(AF_INET, address, &at.sin_addr);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~TagCatcher() { ::close(m_fd); }
-    bool Bound() const { return m_bound; }
-    // The next datagram, or "" when none comes while the loop runs.
-    std::string Next()
-    {
-        std::string datagram;
-        Eventually(
-            [&] {
-                pollfd ready{m_fd, POLLIN, 0};
-                if (::poll(&ready, 1, 0) != 1)
-                    return false;
-                char buffer[2048];
-                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-                datagram.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-                return true;
-            },
-            std::chrono::seconds(10));
-        return datagram;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 // Whether the list draws a grey grid line under its first row, across most of it.
 bool DrawsGridUnderFirstRow(QTreeWidget* list)
@@ -325,20 +289,21 @@ TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
 
 TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
 {
-    TagCatcher peer("127.0.0.87");
+    CUdpPeer peer("127.0.0.87", 7872);
     ASSERT_TRUE(peer.Bound());
     Arrive("ID-OFFER", "127.0.0.87");
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
-    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
+    EXPECT_EQ(peer.Receive(std::chrono::seconds(10), RunEvents),
+              "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 0);
 }
 
 TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
 {
     // Nothing listens for files on 127.0.0.88.
-    TagCatcher peer("127.0.0.88");
+    CUdpPeer peer("127.0.0.88", 7872);
     ASSERT_TRUE(peer.Bound());
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
@@ -352,7 +317,8 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error");
     EXPECT_TRUE(notices().front()->isVisible());
     // The sender hears it, so that it does not wait for this copy.
-    EXPECT_EQ(peer.Next(), "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
+    EXPECT_EQ(peer.Receive(std::chrono::seconds(10), RunEvents),
+              "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
     EXPECT_EQ(record->GetState(), 0);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 

@@ -13,6 +13,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
+#include "tests/support/UdpPeer.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
 #include "transfercore/FileTransferProtocol.h"
@@ -40,38 +41,8 @@ namespace {
 const char* const kOwnIP = "127.0.0.63";
 const char* const kPeerIP = "127.0.0.64";
 
-// A plain socket on port 7872 of the peer's address.
-class Peer
-{
-public:
-    Peer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(7872);
-        ::inet_pton(AF_INET, kPeerIP, &at.sin_addr);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~Peer() { ::close(m_fd); }
-    bool Bound() const { return m_bound; }
-
-    std::optional<std::string> Receive(int timeoutMs = 5000)
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return std::nullopt;
-        char buffer[65536];
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
+// The peer's tags and pop-ups arrive on port 7872 of its address.
+constexpr unsigned short kPeerPort = 7872;
 
 class SendingTest : public SendWindowFixture
 {
@@ -152,7 +123,7 @@ TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
     b.SetName("B");
     As<CMessageDraft>(*m_dlg).SetAddressBookRecipients({a, b});
     EXPECT_EQ(FromQString(m_recipient->currentText()), "-(GROUP)-");
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     Send("-(GROUP)-");
     const std::string id = "PI:" + std::string(m_dlg->GetMessageId()) + " ";
@@ -193,14 +164,14 @@ TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
 TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
 {
     Open();
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
 
     // To its own address or computer name: neither sent nor stored.
     Send(kOwnIP);
     Send("sendingtest");
     EXPECT_EQ(SentCount(), 0);
-    EXPECT_FALSE(peer.Receive(200));
+    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(200)));
 
     Send(kPeerIP, "Title", "Text");
     const auto packet = peer.Receive();
@@ -237,14 +208,14 @@ TEST_F(SendingTest, TextsStayWithoutTheClearOption)
 TEST_F(SendingTest, EMailRecipientsAreKeptAndStoredButNotSentByUdp)
 {
     Open();
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     // Three dots and an "@": an e-mail address, not an IP address.
     Send("k.l@mail.ex.kr");
     ASSERT_EQ(m_dlg->GetMailRecipients().GetCount(), 1);
     EXPECT_EQ(m_dlg->GetMailRecipients().GetHead(), "k.l@mail.ex.kr");
     EXPECT_EQ(SentCount(), 1);
-    EXPECT_FALSE(peer.Receive(200));
+    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(200)));
 }
 
 TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
@@ -300,7 +271,7 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
                    {{"PersonalInfo", "FullName"}, "Christopher Alexander"},
                    {{"Sound", "StampCheck"}, "0"}});
     Open();
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     Send(kPeerIP);
     const auto packet = peer.Receive();
@@ -314,7 +285,7 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
 {
     Open();
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     // The received window's Reply.
     As<CMessageDraft>(*m_dlg).StartReply(kPeerIP, "Lee", "Re:Hi");
@@ -328,7 +299,7 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
     m_recipient->lineEdit()->clear();
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");
-    EXPECT_FALSE(peer.Receive(300));
+    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(300)));
 }
 
 // A row of the file-send window is marked complete only when the sender
@@ -338,7 +309,7 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
 TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
 {
     Open();
-    Peer peer;
+    CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     const CString file = m_homeDir.Path() + "/note.bin";
     const std::string content(3000, 'n');

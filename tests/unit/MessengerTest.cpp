@@ -12,17 +12,18 @@
 #include "transfercore/TransferMessages.h"
 
 #include "SmtpServer.h"
+#include "tests/support/UdpPeer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,58 +38,12 @@ const char* const kOwnIP = "127.0.0.170";
 const char* const kPeer = "127.0.0.171";
 const char* const kStranger = "127.0.0.172";
 
-// A plain socket on port 7872 of a peer's address: where the messenger's
-// answers and tags arrive.
-class Peer
-{
-public:
-    explicit Peer(const char* address, unsigned short port = 7872)
-    {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &at.sin_addr);
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
-    ~Peer() { ::close(m_fd); }
-    Peer(const Peer&) = delete;
-    void SendTo(const char* address, unsigned short port, const std::string& datagram)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &to.sin_addr);
-        ::sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    Peer& operator=(const Peer&) = delete;
-    bool Bound() const { return m_bound; }
-
-    std::optional<std::string> Receive(int timeoutMs = 3000)
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0)
-            return std::nullopt;
-        char buffer[65536];
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
-        return got < 0 ? std::nullopt : std::optional<std::string>(std::string(buffer, got));
-    }
-    // Everything that arrives until a short quiet (answers go out before the
-    // messenger's call returns, so they are on their way already).
-    std::vector<std::string> Drain()
-    {
-        std::vector<std::string> all;
-        while (const auto got = Receive(150))
-            all.push_back(*got);
-        return all;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
+// A peer's datagrams arrive on port 7872 of its address: the messenger's
+// answers and tags.
+constexpr unsigned short kTagPort = 7872;
+// Answers go out before the messenger's call returns, so they are on their way
+// already: a short quiet means no more are coming.
+constexpr std::chrono::milliseconds kQuiet{150};
 
 // The events, one line each.
 class CEventLog : public CMessengerEvents
@@ -176,8 +131,8 @@ protected:
     CWspSettings m_settings;
     CEventLog m_events;
     std::unique_ptr<CMessenger> m_messenger;
-    Peer m_peer{kPeer};
-    Peer m_stranger{kStranger};
+    CUdpPeer m_peer{kPeer, kTagPort};
+    CUdpPeer m_stranger{kStranger, kTagPort};
 
 private:
     static inline std::unique_ptr<QCoreApplication> s_application;
@@ -215,12 +170,12 @@ TEST_F(MessengerTest, AnswersFollowTheReceiveModeAndTheHeader)
         Open();
         m_messenger->SetReceiveMode(c.mode);
         m_messenger->OnPopupMessage(Packet(c.flags), kStranger);
-        std::vector<std::string> got = m_stranger.Drain();
+        std::vector<std::string> got = m_stranger.Drain(kQuiet);
         for (std::string& text : got)
             if (text.rfind("[{<", 0) == 0 && text.find("AR:") != std::string::npos)
                 text = autoReply;
         EXPECT_EQ(got, c.answers) << c.mode << " " << c.flags;
-        EXPECT_TRUE(m_peer.Drain().empty()) << "never to the address the header names";
+        EXPECT_TRUE(m_peer.Drain(kQuiet).empty()) << "never to the address the header names";
         EXPECT_EQ(m_messenger->GetReceivedList().GetCount(), c.shown ? 1 : 0) << c.mode << " " << c.flags;
         EXPECT_EQ(m_events.Take(),
                   c.shown ? std::vector<std::string>{"received"} : std::vector<std::string>{});
@@ -244,7 +199,7 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
     EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
     for (const char* title : {"dropped", "dropped too"})
         m_messenger->OnPopupMessage(Packet("CF: 0 ", title), kPeer);
-    EXPECT_TRUE(m_peer.Drain().empty()) << "the sender would be told it arrived";
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty()) << "the sender would be told it arrived";
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received", "full"}));
     EXPECT_TRUE(m_messenger->WasReceivedFullTold());
     EXPECT_EQ(m_messenger->GetReceivedList().GetDroppedCount(), 2U);
@@ -338,7 +293,7 @@ TEST_F(MessengerTest, AMailslotMessageCutShortIsShownButNotConfirmed)
     for (const std::string& packet : MailslotPackets(1, Packet("CF: 0 ")))
         m_peer.SendTo(kOwnIP, kMailslotPort, packet);
     ASSERT_TRUE(Eventually([&] { return received.GetCount() == 1; }, std::chrono::seconds(10)));
-    EXPECT_EQ(m_peer.Drain(), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
+    EXPECT_EQ(m_peer.Drain(kQuiet), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
 
     const std::vector<std::string> cut = MailslotPackets(2, Packet("CF: 0 ") + std::string(800, 'x'));
     ASSERT_EQ(cut.size(), 3u);
@@ -346,7 +301,7 @@ TEST_F(MessengerTest, AMailslotMessageCutShortIsShownButNotConfirmed)
     m_peer.SendTo(kOwnIP, kMailslotPort, cut[1]);
     ASSERT_TRUE(Eventually([&] { return received.GetCount() == 2; }, std::chrono::seconds(10)));
     EXPECT_GE(received.GetAt(1)->GetText().Find("[Incomplete message"), 0);
-    EXPECT_TRUE(m_peer.Drain().empty());
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty());
 }
 
 // Only the recipients of the latest send answer its file offer: a file
@@ -462,8 +417,8 @@ TEST_F(MessengerTest, PrivateChatHandshakeActsOnlyOnItsPeer)
             break;
         }
         EXPECT_EQ(m_events.Take(), step.events) << "step " << number;
-        EXPECT_EQ(m_peer.Drain(), step.toPeer) << "step " << number;
-        EXPECT_EQ(m_stranger.Drain(), step.toStranger) << "step " << number;
+        EXPECT_EQ(m_peer.Drain(kQuiet), step.toPeer) << "step " << number;
+        EXPECT_EQ(m_stranger.Drain(kQuiet), step.toStranger) << "step " << number;
         EXPECT_EQ(m_messenger->IsPrivateChatBusy(), step.busy) << "step " << number;
     }
 }
@@ -612,8 +567,8 @@ TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
         for (int i = 0; i <= CMessenger::kMaxReceptionsPerSender; ++i)
             offer(sender, i);
     offer(kStranger, 0);
-    m_peer.Drain(); // the file answers
-    m_stranger.Drain();
+    m_peer.Drain(kQuiet); // the file answers
+    m_stranger.Drain(kQuiet);
     const auto start = [&](const CString& sender, int i) {
         m_messenger->DispatchTag("<{[TAG]}>SC:" + id(sender, i), sender);
         return m_messenger->IsReceivingFiles(id(sender, i));
@@ -622,16 +577,16 @@ TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
     // One sender: its share, then a refusal.
     for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
         EXPECT_TRUE(start(kPeer, i)) << i;
-    EXPECT_TRUE(m_peer.Drain().empty());
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty());
     EXPECT_FALSE(start(kPeer, CMessenger::kMaxReceptionsPerSender));
-    EXPECT_EQ(m_peer.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    EXPECT_EQ(m_peer.Drain(kQuiet), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
 
     // Every place taken: another sender is refused, until one comes free.
     for (const char* sender : {"127.0.0.173", "127.0.0.174", "127.0.0.175"})
         for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
             EXPECT_TRUE(start(sender, i)) << sender << " " << i;
     EXPECT_FALSE(start(kStranger, 0));
-    EXPECT_EQ(m_stranger.Drain(), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    EXPECT_EQ(m_stranger.Drain(kQuiet), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
     m_messenger->StopFileReception(id("127.0.0.173", 0));
     EXPECT_FALSE(m_messenger->IsReceivingFiles(id("127.0.0.173", 0)));
     EXPECT_TRUE(start(kStranger, 0));
@@ -703,7 +658,7 @@ TEST_F(MessengerTest, AMessageReceivedTwiceEndsBothCopiesWithItsOneReception)
 TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
 {
     constexpr int kBurst = 200;
-    Peer peerBuddy(kPeer, 7892);
+    CUdpPeer peerBuddy(kPeer, 7892);
     ASSERT_TRUE(m_peer.Bound() && m_stranger.Bound() && peerBuddy.Bound());
     m_messenger->DispatchTag("<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer);
     ASSERT_TRUE(m_messenger->IsPrivateChatBusy());
@@ -713,7 +668,7 @@ TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
     {
         const char* name;
         std::function<void()> ask;
-        Peer* answers;
+        CUdpPeer* answers;
     } kinds[] = {
         {"busy", [&] { m_messenger->DispatchTag("<{[TAG]}>PR:Eve{@}127.0.0.172", kStranger); }, &m_stranger},
         {"presence", [&] { m_messenger->OnBuddyDatagram(CBuddyPresence::MakeQuery(kPeer), kPeer); },
@@ -724,7 +679,7 @@ TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
         SCOPED_TRACE(kind.name);
         for (int i = 0; i < kBurst; ++i)
             kind.ask();
-        const std::size_t answered = kind.answers->Drain().size();
+        const std::size_t answered = kind.answers->Drain(kQuiet).size();
         const std::uint64_t held =
             m_messenger->GetAnswerLimiter().GetHeldBack(CAnswerLimiter::kAnswer) - heldBefore;
         heldBefore += held;

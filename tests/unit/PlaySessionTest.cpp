@@ -1,6 +1,7 @@
 #include "PlayEventLog.h"
 #include "tests/support/BroadcastNamespace.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/UdpPeer.h"
 
 #include "platform/play/PlaySession.h"
 
@@ -372,48 +373,6 @@ TEST(PlaySessionTest, AFullRoomRefusesTheNextJoiner)
 
 // ---- malformed input ----
 
-class RawUdp
-{
-public:
-    explicit RawUdp(const char* address, std::uint16_t port = 0)
-    {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in bound = To(address, port);
-        m_bound = bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0;
-        // Only a system port may be out of reach (without the right to bind it).
-        EXPECT_TRUE(m_bound || port < 1024) << address << ":" << port;
-    }
-    ~RawUdp() { close(m_fd); }
-    static sockaddr_in To(const char* address, std::uint16_t port)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        inet_pton(AF_INET, address, &to.sin_addr);
-        return to;
-    }
-    void SendTo(const sockaddr_in& to, const std::string& datagram)
-    {
-        sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-    bool Bound() const { return m_bound; }
-    std::string Receive(sockaddr_in& from, int timeoutMs = 5000)
-    {
-        pollfd fd{m_fd, POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0)
-            return {};
-        char buffer[2048];
-        socklen_t length = sizeof from;
-        const ssize_t size =
-            recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
-    }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
-
 std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string out;
@@ -479,8 +438,9 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
         Query(nonce) + '\0',
         Query(nonce).replace(kQueryBytes - 1, 1, 1, 'x'), // padding that is not zero
     };
-    RawUdp raw("127.0.0.158");
-    const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
+    CUdpPeer raw("127.0.0.158", 0);
+    EXPECT_TRUE(raw.Bound());
+    const sockaddr_in discovery = CUdpPeer::Address("127.0.0.150", kPlayDiscoveryPort);
     std::uint64_t expected = 0;
     for (const std::string& query : queries) {
         raw.SendTo(discovery, query);
@@ -491,16 +451,16 @@ TEST(PlaySessionTest, MalformedDiscoveryDatagramsAreDroppedAndCounted)
     // The host still answers a well-formed query, never with more bytes than it took.
     EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
     raw.SendTo(discovery, Query(nonce));
-    sockaddr_in host{};
-    const std::string answer = raw.Receive(host);
+    const std::string answer = raw.Receive().value_or("");
     EXPECT_FALSE(answer.empty());
     EXPECT_LE(answer.size(), kQueryBytes);
 
     // Answers to a member's query, from a pretended host.
-    RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    CUdpPeer fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    EXPECT_TRUE(fakeHost.Bound());
     ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
-    sockaddr_in querier{};
-    const std::string query = fakeHost.Receive(querier);
+    const std::string query = fakeHost.Receive().value_or("");
+    const sockaddr_in querier = fakeHost.LastSender();
     ASSERT_EQ(query.size(), kQueryBytes);
     const std::string asked = query.substr(6, 4);
     const std::string answers[] = {
@@ -553,42 +513,45 @@ TEST(PlaySessionTest, DiscoveryAnswersGoToNoSystemPortAndEachAddressGetsItsShare
 {
     Member alice("127.0.0.150"), bob("127.0.0.151");
     ASSERT_EQ(alice.session.Host("Lobby", "alice", 10), PlayResult::Ok);
-    const sockaddr_in discovery = RawUdp::To("127.0.0.150", kPlayDiscoveryPort);
+    const sockaddr_in discovery = CUdpPeer::Address("127.0.0.150", kPlayDiscoveryPort);
     const std::string query = Query(Bytes({1, 2, 3, 4}));
 
     constexpr int kBurst = 40;
-    RawUdp flooder("127.0.0.157");
+    CUdpPeer flooder("127.0.0.157", 0);
+    EXPECT_TRUE(flooder.Bound());
     for (int i = 0; i < kBurst; ++i)
         flooder.SendTo(discovery, query);
     int answered = 0;
-    sockaddr_in from{};
-    while (!flooder.Receive(from, 300).empty())
+    while (flooder.Receive(300ms))
         ++answered;
     EXPECT_GE(answered, 1);
     EXPECT_LT(answered, kBurst);
     EXPECT_TRUE(bob.FindRoom("127.0.0.150"));
 
     // Skipped without the right to bind a system port.
-    RawUdp system("127.0.0.156", 999);
+    CUdpPeer system("127.0.0.156", 999);
     if (system.Bound()) {
-        RawUdp ordinary("127.0.0.156");
+        CUdpPeer ordinary("127.0.0.156", 0);
+        EXPECT_TRUE(ordinary.Bound());
         system.SendTo(discovery, query);
         ordinary.SendTo(discovery, query);
-        EXPECT_FALSE(ordinary.Receive(from).empty());
-        EXPECT_TRUE(system.Receive(from, 0).empty());
+        EXPECT_TRUE(ordinary.Receive());
+        EXPECT_FALSE(system.Receive(0ms));
     }
 }
 
 TEST(PlaySessionTest, TheRoomListTakesOneRoomPerAddressAndRoomAndAtMost256)
 {
     Member bob("127.0.0.151");
-    RawUdp fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    CUdpPeer fakeHost("127.0.0.159", kPlayDiscoveryPort);
+    EXPECT_TRUE(fakeHost.Bound());
     ASSERT_TRUE(bob.session.QueryRooms("127.0.0.159"));
-    sockaddr_in querier{};
-    const std::string asked = fakeHost.Receive(querier).substr(6, 4);
+    const std::string asked = fakeHost.Receive().value_or("").substr(6, 4);
+    const sockaddr_in querier = fakeHost.LastSender();
     // Answers from an address of their own (127.0.2.0 and on, by number).
     const auto answerFrom = [&](int address, int room, int players) {
-        RawUdp raw(StringFormat("127.0.%d.%d", 2 + address / 256, address % 256).c_str());
+        CUdpPeer raw(StringFormat("127.0.%d.%d", 2 + address / 256, address % 256).c_str(), 0);
+        EXPECT_TRUE(raw.Bound());
         raw.SendTo(querier, Answer(asked, 10, Name("ann"), 1, players, room));
     };
     // Datagrams are read in order: once a malformed one sent last is counted,
