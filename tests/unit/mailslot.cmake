@@ -1,7 +1,7 @@
 # Mailslots, the LAN name service, and texts by computer name between processes.
 # Tests bind the mailslot and name-service ports (7885, 7886) on 127.0.0.20-29,
 # one address range per executable; the test between processes uses 127.0.0.2
-# and 127.0.0.3. All of them run one at a time (FIXED_PORTS).
+# and 127.0.0.3. Each runs in a network namespace of its own (FIXED_PORTS).
 tw_add_test(mailslot_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MailSlotTest.cpp
     LIBS tw_unit_main tw_transports)

@@ -1,8 +1,8 @@
 # The network component (platform/net) and the UDP channels (core/Net.cmake).
 # net_test binds only ports the system picks, on 127.0.0.40-47. The channel
 # tests bind the fixed ports 7871/7872, 7891/7892 and 7893/7894 (on 127.0.0.48,
-# and 127.0.0.2 and 127.0.0.3 between processes), so they run one at a time
-# with every other test that binds fixed ports (FIXED_PORTS).
+# and 127.0.0.2 and 127.0.0.3 between processes), so each runs in a network
+# namespace of its own (FIXED_PORTS).
 tw_add_test(net_test
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/NetUdpPortTest.cpp

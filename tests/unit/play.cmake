@@ -1,7 +1,7 @@
 # The multiplayer session layer (platform/play) and the chat-room engine
 # (chat/). Real sessions on 127.0.0.150-159 (session layer) and 127.0.0.160-165
 # (engine); they bind the discovery port 7960 and the link ports 7961-7990 on
-# those addresses, so they run one at a time with the other fixed-port tests.
+# those addresses, so each runs in a network namespace of its own (FIXED_PORTS).
 # Time-outs are shortened through the session settings.
 add_executable(play_peer ${CMAKE_CURRENT_LIST_DIR}/PlayPeer.cpp)
 target_link_libraries(play_peer PRIVATE tw_play)

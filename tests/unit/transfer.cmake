@@ -1,6 +1,6 @@
 # File transfer and e-mail (transfer/). The stream reader needs no network.
 # ftp_transfer_test binds the fixed port TCP 7751 on 127.0.0.160-169, so it
-# runs one at a time with the other tests of fixed ports.
+# runs in a network namespace of its own (FIXED_PORTS).
 tw_add_test(file_stream_reader_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileStreamReaderTest.cpp
     LIBS tw_unit_main tw_transfercore)
