@@ -13,7 +13,7 @@ constexpr int kBands = 18;
 
 } // namespace
 
-COpeningTransition::COpeningTransition(QImage oldPicture, QImage newPicture, int effect, int step)
+COpeningTransition::COpeningTransition(const QImage& oldPicture, QImage newPicture, int effect, int step)
     : m_new(std::move(newPicture)), m_nEffect(effect), m_nStep(std::max(step, 1))
 {
     const QSize size = m_new.size();

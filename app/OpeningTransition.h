@@ -31,7 +31,7 @@ class COpeningTransition : public QObject
 
 public:
     // The step is taken as at least 1, so every effect ends.
-    COpeningTransition(QImage oldPicture, QImage newPicture, int effect, int step);
+    COpeningTransition(const QImage& oldPicture, QImage newPicture, int effect, int step);
     ~COpeningTransition() override;
 
     static bool IsAnimated(int effect) { return effect >= 0 && effect <= 3; }

@@ -22,6 +22,7 @@
 #include "controls/NewRichEdit.h"
 #include "controls/RichEditEx.h"
 #include "messenger/Messenger.h"
+#include "platform/base/Environment.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -937,9 +938,10 @@ constexpr Command kCommands[] = {
 
 void CTestControl::StartIfEnabled(CWspDlg* window)
 {
-    const char* path = std::getenv("TANDEMWISP_TEST_CONTROL");
-    if (!path || !*path)
+    const CString control = GetEnvironment("TANDEMWISP_TEST_CONTROL");
+    if (control.IsEmpty())
         return;
+    const char* path = control.c_str();
     // Read and write, so that the FIFO never reads as ended between two writers.
     const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

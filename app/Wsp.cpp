@@ -11,6 +11,7 @@
 #include "core/ProgramDirectory.h"
 #include "messenger/Messenger.h"
 #include "platform/base/Directories.h"
+#include "platform/base/Environment.h"
 #include "platform/base/File.h"
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
@@ -59,18 +60,12 @@ const char* const kNoDisplay = "Tandemwisp needs a graphical desktop (no DISPLAY
 // when its opening effect has played.
 constexpr int kScreenshotDelayMs = 1000;
 
-CString Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? CString(value) : CString();
-}
-
 // A variable that only tests set; a program built without the test hooks
 // never reads it, so no one can script its dialogs or pretend its tray.
 CString TestHook(const char* name)
 {
 #if TW_TEST_HOOKS
-    return Env(name);
+    return GetEnvironment(name);
 #else
     (void)name;
     return CString();
@@ -79,7 +74,7 @@ CString TestHook(const char* name)
 
 bool Reporting()
 {
-    static const bool reporting = !Env("TANDEMWISP_REPORT_STARTUP").IsEmpty();
+    static const bool reporting = !GetEnvironment("TANDEMWISP_REPORT_STARTUP").IsEmpty();
     return reporting;
 }
 
@@ -391,17 +386,17 @@ bool CWspApp::ChooseDisplay(int argc, char** argv, bool& askForXcb)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
             return true; // the user's choice
-    const CString platform = Env("QT_QPA_PLATFORM");
+    const CString platform = GetEnvironment("QT_QPA_PLATFORM");
     if (!platform.IsEmpty())
-        return platform.Left(3) != "xcb" || !Env("DISPLAY").IsEmpty();
-    if (!Env("DISPLAY").IsEmpty()) {
+        return platform.Left(3) != "xcb" || !GetEnvironment("DISPLAY").IsEmpty();
+    if (!GetEnvironment("DISPLAY").IsEmpty()) {
         // Absolute window positions, shaped windows and windows that move
         // themselves need X11; on a Wayland desktop XWayland provides it.
         askForXcb = true;
         return true;
     }
     // A Wayland desktop without X11: Qt takes what it has.
-    return !Env("WAYLAND_DISPLAY").IsEmpty();
+    return !GetEnvironment("WAYLAND_DISPLAY").IsEmpty();
 }
 
 bool CWspApp::PrepareProgramDirectory()

@@ -9,6 +9,7 @@
 #include "contactsui/SelectNetworkDlg.h"
 #include "core/WSPMessageData.h"
 #include "messenger/Messenger.h"
+#include "platform/base/Environment.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/StringTable.h"
@@ -35,9 +36,8 @@ CPlaySettings ChatSessionSettings()
     CPlaySettings settings;
 #ifdef TW_TEST_HOOKS
     // Tests give up silent members sooner than the users' 10 seconds.
-    if (const char* timeout = std::getenv("TANDEMWISP_TEST_CHAT_TIMEOUT_MS");
-        timeout && std::atoi(timeout) > 0)
-        settings.peerTimeout = std::chrono::milliseconds(std::atoi(timeout));
+    if (const int timeout = std::atoi(GetEnvironment("TANDEMWISP_TEST_CHAT_TIMEOUT_MS").c_str()); timeout > 0)
+        settings.peerTimeout = std::chrono::milliseconds(timeout);
 #endif
     return settings;
 }

@@ -64,6 +64,7 @@ std::vector<CBuddyList::Member> CBuddyList::ReadMembers(const CString& group) co
     if (CBuddyFiles::GroupExists(group))
         CBuddyFiles::ReadGroup(group, records);
     std::vector<Member> members;
+    members.reserve(records.size());
     for (const BUDDYREC& record : records)
         members.push_back({record.GetName(), record.GetIP(), IndexOf(record.GetName(), record.GetIP())});
     return members;

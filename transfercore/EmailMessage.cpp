@@ -1,5 +1,6 @@
 #include "transfercore/EmailMessage.h"
 
+#include "platform/base/Environment.h"
 #include "platform/net/NetMimeEncoder.h"
 #include "platform/net/NetSmtp.h"
 #include "transfercore/TransferMessages.h"
@@ -17,9 +18,9 @@ CString MakePrivateFolder()
 {
     std::error_code error;
     std::filesystem::path base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && *runtime && std::filesystem::is_directory(runtime, error))
-        base = runtime;
+    if (const CString runtime = GetEnvironment("XDG_RUNTIME_DIR");
+        !runtime.IsEmpty() && std::filesystem::is_directory(runtime.c_str(), error))
+        base = runtime.c_str();
     else
         base = std::filesystem::temp_directory_path(error);
     std::string pattern = (base / "tandemwisp-mail-XXXXXX").string();

@@ -1,5 +1,7 @@
 #include "platform/base/Directories.h"
 
+#include "platform/base/Environment.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -10,12 +12,12 @@ namespace {
 
 CString FromEnvironment(const char* own, const char* xdg, const char* fallback, const char* leaf)
 {
-    if (const char* value = std::getenv(own); value && *value)
+    if (CString value = GetEnvironment(own); !value.IsEmpty())
         return value;
-    if (const char* value = std::getenv(xdg); value && *value)
-        return CString(value) + "/" + leaf;
-    const char* home = std::getenv("HOME");
-    return CString(home && *home ? home : "/tmp") + "/" + fallback + "/" + leaf;
+    if (CString value = GetEnvironment(xdg); !value.IsEmpty())
+        return value + "/" + leaf;
+    const CString home = GetEnvironment("HOME");
+    return (home.IsEmpty() ? CString("/tmp") : home) + "/" + fallback + "/" + leaf;
 }
 
 } // namespace

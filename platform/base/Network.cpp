@@ -1,5 +1,6 @@
 #include "platform/base/Network.h"
 
+#include "platform/base/Environment.h"
 #include "platform/base/TextField.h"
 
 #include <arpa/inet.h>
@@ -12,7 +13,7 @@
 CString GetComputerName()
 {
     CString name;
-    if (const char* value = std::getenv("TANDEMWISP_COMPUTERNAME"); value && *value) {
+    if (CString value = GetEnvironment("TANDEMWISP_COMPUTERNAME"); !value.IsEmpty()) {
         name = value;
     } else {
         char host[256] = {};
@@ -27,14 +28,13 @@ CString GetComputerName()
 
 bool HasFixedOwnAddress()
 {
-    const char* value = std::getenv("TANDEMWISP_ADDRESS");
-    return value && *value;
+    return !GetEnvironment("TANDEMWISP_ADDRESS").IsEmpty();
 }
 
 CString GetOwnIPAddress()
 {
     if (HasFixedOwnAddress())
-        return std::getenv("TANDEMWISP_ADDRESS");
+        return GetEnvironment("TANDEMWISP_ADDRESS");
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return {};

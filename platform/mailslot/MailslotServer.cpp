@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -103,7 +104,7 @@ void CMailslotServer::Receive()
             }
             if (!error) {
                 CMailslotDatagram datagram;
-                datagram.data.assign(m_buffer.begin(), m_buffer.begin() + size);
+                datagram.data.assign(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(size));
                 datagram.senderAddress = m_io->from.address().to_string();
                 datagram.senderPort = m_io->from.port();
                 std::lock_guard lock(m_lock);

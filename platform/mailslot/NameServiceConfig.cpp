@@ -1,5 +1,6 @@
 #include "platform/mailslot/NameServiceConfig.h"
 
+#include "platform/base/Environment.h"
 #include "platform/base/Network.h"
 #include "platform/base/TextField.h"
 
@@ -25,8 +26,8 @@ CString AddressText(const sockaddr* address)
 
 CString GetWorkgroupName()
 {
-    const char* value = std::getenv("TANDEMWISP_WORKGROUP");
-    return CutUtf8(value && *value ? value : "WORKGROUP", 15);
+    const CString value = GetEnvironment("TANDEMWISP_WORKGROUP");
+    return CutUtf8(value.IsEmpty() ? CString("WORKGROUP") : value, 15);
 }
 
 std::vector<CString> ParsePeerList(const CString& text)
@@ -81,6 +82,5 @@ CNameServiceConfig CNameServiceConfig::FromEnvironment()
 
 std::vector<CString> GetListedPeers()
 {
-    const char* listed = std::getenv("TANDEMWISP_PEERS");
-    return listed ? ParsePeerList(listed) : std::vector<CString>();
+    return ParsePeerList(GetEnvironment("TANDEMWISP_PEERS"));
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr auto kSendWait = std::chrono::milliseconds(100);
 // The most one sendfile call is asked for, so one connection's file cannot
 // hold the I/O thread from the others for long.
-constexpr std::size_t kSendFileStep = 4 * 1024 * 1024;
+constexpr std::size_t kSendFileStep = std::size_t{4} * 1024 * 1024;
 
 int SystemError(int error)
 {

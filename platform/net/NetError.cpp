@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 CString NetErrorText(int code)
 {
@@ -56,7 +57,7 @@ CString NetErrorText(int code)
         break;
     }
     if (code > kNetErrSystemBase)
-        return std::strerror(code - kNetErrSystemBase);
+        return std::system_category().message(code - kNetErrSystemBase);
     return StringFormat("Network error %d", code);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -177,7 +178,7 @@ int CNetMimeEncoder::Encode()
             GMimeStream* stream = g_mime_stream_fs_open(part.file.c_str(), O_RDONLY, 0, &error);
             if (!stream) {
                 m_lastError = "The file " + part.file + " cannot be attached: " +
-                              CString(error ? error->message : std::strerror(errno));
+                              CString(error ? error->message : std::system_category().message(errno));
                 if (error)
                     g_error_free(error);
                 failed = true;
@@ -228,8 +229,8 @@ int CNetMimeEncoder::Encode()
         GError* error = nullptr;
         out = g_mime_stream_fs_open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600, &error);
         if (!out) {
-            m_lastError = "The message file " + m_outputFile +
-                          " cannot be written: " + CString(error ? error->message : std::strerror(errno));
+            m_lastError = "The message file " + m_outputFile + " cannot be written: " +
+                          CString(error ? error->message : std::system_category().message(errno));
             if (error)
                 g_error_free(error);
             g_mime_format_options_free(options);
@@ -242,7 +243,7 @@ int CNetMimeEncoder::Encode()
     const bool flushed = g_mime_stream_flush(out) == 0;
     g_mime_format_options_free(options);
     if (written < 0 || !flushed) {
-        m_lastError = "The message could not be written: " + CString(std::strerror(errno));
+        m_lastError = "The message could not be written: " + CString(std::system_category().message(errno));
         g_object_unref(out);
         return kErrFile;
     }

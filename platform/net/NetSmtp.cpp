@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -226,7 +227,8 @@ int CNetSmtp::Send()
     if (!m_messageFile.IsEmpty()) {
         file.reset(std::fopen(m_messageFile.c_str(), "rb"));
         if (!file) {
-            m_lastError = "The prepared e-mail message cannot be read: " + CString(std::strerror(errno));
+            m_lastError = "The prepared e-mail message cannot be read: " +
+                          CString(std::system_category().message(errno));
             return kErrMessageFile;
         }
         std::fseek(file.get(), 0, SEEK_END);
@@ -281,8 +283,8 @@ int CNetSmtp::Send()
         return 0;
     }
     if (upload.readError != 0) {
-        m_lastError =
-            "The prepared e-mail message cannot be read: " + CString(std::strerror(upload.readError));
+        m_lastError = "The prepared e-mail message cannot be read: " +
+                      CString(std::system_category().message(upload.readError));
         return kErrMessageFile;
     }
     m_lastError = "The e-mail could not be sent: ";

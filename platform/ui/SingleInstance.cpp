@@ -1,6 +1,7 @@
 #include "platform/ui/SingleInstance.h"
 
 #include "platform/base/Directories.h"
+#include "platform/base/Environment.h"
 #include "platform/ui/UserMessageTarget.h"
 
 #include <QObject>
@@ -82,12 +83,6 @@ AnswerBytes EncodeAnswer(LRESULT result)
 LRESULT DecodeAnswer(const AnswerBytes& bytes)
 {
     return static_cast<LRESULT>(GetLittleEndian(bytes.data(), kAnswerSize));
-}
-
-CString Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? CString(value) : CString();
 }
 
 std::uint64_t Fnv1a(const CString& text)
@@ -379,7 +374,7 @@ CSingleInstance::~CSingleInstance() = default;
 
 CString CSingleInstance::DefaultSocketPath()
 {
-    CString folder = Env("XDG_RUNTIME_DIR");
+    CString folder = GetEnvironment("XDG_RUNTIME_DIR");
     struct stat st
     {
     };
@@ -388,14 +383,14 @@ CString CSingleInstance::DefaultSocketPath()
 
     // The program asks for xcb unless told otherwise, so the X display is
     // what names the desktop; other platforms are named by themselves.
-    CString platform = Env("QT_QPA_PLATFORM");
+    CString platform = GetEnvironment("QT_QPA_PLATFORM");
     if (platform.IsEmpty())
         platform = "xcb";
     CString display;
     if (platform.Left(3) == "xcb")
-        display = Env("DISPLAY");
+        display = GetEnvironment("DISPLAY");
     else if (platform.Left(7) == "wayland")
-        display = Env("WAYLAND_DISPLAY");
+        display = GetEnvironment("WAYLAND_DISPLAY");
 
     CString settings = GetSettingsDirectory();
     while (settings.GetLength() > 1 && settings.Right(1) == "/")

@@ -1,5 +1,7 @@
 #include "platform/ui/Sound.h"
 
+#include "platform/base/Environment.h"
+
 #include <QGuiApplication>
 
 #include <canberra.h>
@@ -24,11 +26,11 @@ namespace {
 // terminal about missing devices.
 bool HasSoundOutput()
 {
-    if (const char* server = std::getenv("PULSE_SERVER"); server && *server)
+    if (!GetEnvironment("PULSE_SERVER").IsEmpty())
         return true;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    if (const CString runtime = GetEnvironment("XDG_RUNTIME_DIR"); !runtime.IsEmpty()) {
         std::error_code error;
-        const std::filesystem::path dir(runtime);
+        const std::filesystem::path dir(runtime.c_str());
         if (std::filesystem::exists(dir / "pulse" / "native", error) ||
             std::filesystem::exists(dir / "pipewire-0", error))
             return true;
