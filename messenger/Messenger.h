@@ -128,7 +128,7 @@ public:
     // sends one offer at a time.
     static constexpr int kMaxReceptions = 16;
     static constexpr int kMaxReceptionsPerSender = 4;
-    //
+
     // One sender's messages can share an id (it holds the time of day to the
     // second only): a start (SC) is for the newest message of that id from
     // that sender whose files have not come yet, and each message has a
