@@ -414,13 +414,16 @@ void CReceiveMessageDlg::ShowCurrent()
 
 void CReceiveMessageDlg::OnFileProgress(const CFileProgress& progress)
 {
+    // Another message of the same id may have a reception of its own: the
+    // message shown reads its own figures.
     if (m_pMessage && m_pMessage->GetMessageId() == progress.messageId)
-        UpdateTransferProgress(&progress);
+        UpdateTransferProgress();
 }
 
 void CReceiveMessageDlg::OnFilesEnded(const CString& messageId)
 {
-    if (m_pMessage && m_pMessage->GetMessageId() == messageId)
+    // A message of the same id still waiting for its files keeps its band.
+    if (m_pMessage && m_pMessage->GetMessageId() == messageId && m_pMessage->GetState() == 1)
         FillFileList();
 }
 
@@ -495,8 +498,8 @@ void CReceiveMessageDlg::UpdateTransferProgress(const CFileProgress* given)
 {
     if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != 0 || !m_pBarTotal)
         return;
-    const std::optional<CFileProgress> read = given ? std::optional<CFileProgress>(*given)
-                                                    : m_messenger.GetFileProgress(m_pMessage->GetMessageId());
+    const std::optional<CFileProgress> read =
+        given ? std::optional<CFileProgress>(*given) : m_messenger.GetFileProgress(*m_pMessage);
     if (!read || read->fileCount == 0)
         return;
     const CFileProgress& progress = *read;
@@ -620,9 +623,9 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
         // The question ran an event loop: the record may be gone or over.
         if (!Contains(record))
             return false;
-        if (m_messenger.IsReceivingFiles(record->GetMessageId())) {
+        if (m_messenger.IsReceivingFiles(*record)) {
             // The message stays and lists what arrived.
-            m_messenger.StopFileReception(record->GetMessageId());
+            m_messenger.StopFileReception(*record);
             return false;
         }
         if (record->GetState() == 0) {
