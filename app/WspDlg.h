@@ -110,15 +110,6 @@ public:
     static constexpr int IDC_STAMP_ANIMATION = 123;
     static constexpr int IDC_USERSTATE_ANIMATION = 171;
 
-    // Tray-menu commands whose check marks follow the window flags.
-    static constexpr UINT ID_SEND_ONTOP = 32835;
-    static constexpr UINT ID_BUDDY_ONTOP = 32836;
-    static constexpr UINT ID_CONFIRM_ONTOP = 32837;
-    static constexpr UINT ID_CHAT_ONTOP = 32838;
-    static constexpr UINT ID_SEND_VISIBLE = 32864;
-    static constexpr UINT ID_BUDDY_VISIBLE = 32865;
-    static constexpr UINT ID_CONFIRM_VISIBLE = 32866;
-
     // The attachment list, shown below the window while files are attached.
     static constexpr int IDC_ATTACH_LIST = 218;
     // The list's height without rows (its header and border) and one row's.
