@@ -496,6 +496,13 @@ private:
     CString LookupAddress(const CString& name);
     void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
+    // A computer name that went nowhere: one notice at a time lists every
+    // such name (up to kUnreachedShown), each with the times it came, until
+    // it is closed.
+    void OnComputerNotReached(const CString& computer) override;
+    static constexpr int kUnreachedShown = 10;
+    QPointer<CNoticeWnd> m_pUnreachedNotice;
+    std::vector<std::pair<CString, int>> m_unreached;
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;
