@@ -12,6 +12,7 @@
 #include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/GradientProgressCtrl.h"
+#include "controls/HyperLink.h"
 #include "controls/NewButton.h"
 #include "controls/NewRichEdit.h"
 #include "core/FileExceptionText.h"
@@ -603,7 +604,12 @@ void CReceiveMessageDlg::OnFileActivate()
     if (!m_pFileList || !m_pFileList->currentItem() || !m_pMessage)
         return;
     const CString name = FromQString(m_pFileList->currentItem()->text(0));
-    OpenLocalFile(FileFolderOf(*m_pMessage) + "/" + name);
+    const CString path = FileFolderOf(*m_pMessage) + "/" + name;
+    // As a link does: a file gone from the folder, or one no program takes, is said.
+    if (!QFileInfo::exists(ToQString(path)))
+        CHyperLink::ReportError(this, CHyperLink::kFileNotFound, path);
+    else if (!OpenLocalFile(path))
+        CHyperLink::ReportError(this, CHyperLink::kNoAssociation, path);
 }
 
 CString CReceiveMessageDlg::FileFolderOf(const CWSPMessageData& record) const
@@ -859,15 +865,15 @@ void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
     CWspSettings& settings = m_pSettings->GetSettings();
     if (settings.m_nAutoAddressStore == 0)
         return;
-    if (settings.m_nAddressbookNotice != 0) {
-        COnceDisplayDlg notice(this);
-        notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
-                          LoadString(IDS_ADDED_NOTICE));
-        if (notice.DoModal() == IDOK) {
-            settings.SaveAddressbookNotice(notice.GetCheck() ? 0 : 1);
-        }
-    }
-    AddSender(sender);
+    // The notice says the sender was added: a sender the book knows already
+    // (or one the user chose not to add) gets none.
+    if (!AddSender(sender) || settings.m_nAddressbookNotice == 0)
+        return;
+    COnceDisplayDlg notice(this);
+    notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
+                      LoadString(IDS_ADDED_NOTICE));
+    if (notice.DoModal() == IDOK)
+        settings.SaveAddressbookNotice(notice.GetCheck() ? 0 : 1);
 }
 
 void CReceiveMessageDlg::OnAddToAddressBook()
@@ -876,15 +882,14 @@ void CReceiveMessageDlg::OnAddToAddressBook()
         AddSender(Sender::Of(*m_pMessage));
 }
 
-void CReceiveMessageDlg::AddSender(const Sender& sender)
+bool CReceiveMessageDlg::AddSender(const Sender& sender)
 {
     CString question;
     switch (CSenderBookPolicy::DecideFromBook(sender)) {
     case CSenderBookPolicy::kAlreadyInBook:
-        return;
+        return false;
     case CSenderBookPolicy::kAppend:
-        CSenderBookPolicy::Append(sender);
-        return;
+        return CSenderBookPolicy::Append(sender) != FALSE;
     case CSenderBookPolicy::kAskSameAddress:
         question = LoadString(IDS_SAME_IP) + " - " + sender.ip + LoadString(IDS_ADD_TO_BOOK);
         break;
@@ -892,8 +897,8 @@ void CReceiveMessageDlg::AddSender(const Sender& sender)
         question = LoadString(IDS_SAME_ITEMS) + " - " + sender.userName + LoadString(IDS_ADD_TO_BOOK);
         break;
     }
-    if (GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
-        CSenderBookPolicy::Append(sender);
+    return GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK &&
+           CSenderBookPolicy::Append(sender) != FALSE;
 }
 
 // Window behaviour

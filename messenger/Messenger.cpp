@@ -52,6 +52,11 @@ CMessenger::CMessenger()
         m_bFromNetwork = wasFromNetwork;
         return LRESULT(0);
     });
+    OnMessage(WM_MAILSLOT_UNREACHED, [this](const CUserMessage& message) {
+        if (const CString* computer = message.Payload<CString>())
+            Fire([&](CMessengerEvents& listener) { listener.OnComputerNotReached(*computer); });
+        return LRESULT(0);
+    });
     RegisterFileHandlers();
     OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
         if (const CReceivedText* received = message.Payload<CReceivedText>())

@@ -208,9 +208,11 @@ void CMailSlot::DeliveryLoop()
         // shorter than the grace; one begun while closing ends with the grace.
         const Clock::time_point deadline = m_giveUpAt;
         lock.unlock();
+        bool reached = false;
         {
             CMailslotWriter writer;
             if (writer.Open(delivery.computer, kMailslotPort, deadline)) {
+                reached = true;
                 if (delivery.message->resolved)
                     delivery.message->resolved(writer.GetAddresses());
                 for (const auto& packet : delivery.message->packets)
@@ -218,6 +220,9 @@ void CMailSlot::DeliveryLoop()
             }
         }
         lock.lock();
+        // A name given up because the slot closes is not the name's fault.
+        if (!reached && !m_stopDelivering && m_owner)
+            m_owner->PostUserMessage(MakeUserMessage(WM_MAILSLOT_UNREACHED, delivery.computer));
         m_deliveringTo.erase(std::find(m_deliveringTo.begin(), m_deliveringTo.end(), delivery.computer));
         const bool last = --delivery.message->computersLeft == 0;
         m_deliveryChanged.notify_all();

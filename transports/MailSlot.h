@@ -50,10 +50,12 @@
 // Sending never blocks the caller either: SendTo and SendToList build the
 // packets at once and hand them, one delivery per name, to kDeliveryThreads
 // delivery threads, which resolve each name (LAN name service, then the system
-// resolver) and write the packets in order. Deliveries to one name are made
+// resolver) and write the packets in order. A name that stands for no
+// computer (or to which no socket opens) is told to the owner by posting
+// WM_MAILSLOT_UNREACHED with the name. Deliveries to one name are made
 // one after the other, in the order they were handed over. Closing gives what
 // is still to be delivered kDeliveryGrace in all: a name not reached by then
-// is dropped, and so is a lookup still running then.
+// is dropped silently, and so is a lookup still running then.
 class CMailSlot
 {
 public:
@@ -94,7 +96,8 @@ public:
     using Resolved = std::function<void(const std::vector<CString>& addresses)>;
 
     // Hands the text to the delivery thread for one computer (or workgroup).
-    // FALSE only for an empty name; an unreachable computer is not reported.
+    // FALSE only for an empty name; an unreachable computer is reported later
+    // (WM_MAILSLOT_UNREACHED).
     BOOL SendTo(CString computer, CString text, Resolved resolved = {});
     // The same for every name of the list, which ends empty; returns TRUE.
     BOOL SendToList(CStringList* computers, CString text, Resolved resolved = {});

@@ -3,11 +3,13 @@
 #include "SendWindowFixture.h"
 
 #include "app/ConfirmDlg.h"
+#include "app/NoticeWnd.h"
 #include "appcore/MessageBoxFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/Dib.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
+#include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -19,11 +21,13 @@
 #include "transfercore/FileTransferProtocol.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <fstream>
@@ -195,6 +199,25 @@ TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
     EXPECT_TRUE(m_recipient->currentText().isEmpty());
 }
 
+TEST_F(SendingTest, TheStampWithoutARecipientPutsTheFocusInTheToBoxWithAHint)
+{
+    Open();
+    m_dlg->show();
+    m_dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+    m_body->setFocus();
+    Send("", "Lunch", "at noon");
+    EXPECT_TRUE(QApplication::focusWidget() == m_recipient ||
+                QApplication::focusWidget() == m_recipient->lineEdit());
+    EXPECT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Type a recipient here first.");
+    // Nothing went out, and the message waits as it was typed.
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(m_title->toPlainText(), "Lunch");
+    EXPECT_EQ(m_body->toPlainText(), "at noon");
+    QToolTip::hideText();
+}
+
 TEST_F(SendingTest, TextsStayWithoutTheClearOption)
 {
     WriteSettings({{{"Misc", "LocalIP"}, kOwnIP}, {{"Open", "Type"}, "4"}, {{"Misc", "ClearCheck"}, "0"}});
@@ -230,6 +253,67 @@ TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
     Send("NOSUCHPC", "Short", CString(std::string(1300, 'x')));
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(SentCount(), 2);
+}
+
+TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
+{
+    Open();
+    const auto notices = [] {
+        std::vector<CNoticeWnd*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<CNoticeWnd*>(window); notice && notice->isVisible())
+                shown.push_back(notice);
+        return shown;
+    };
+    const CString heading = "No computer could be reached by name, so the message was not delivered to:\n";
+    Send("NOSUCHPC", "Hi", "Body");
+    // Kept and cleared as a message that went out.
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_TRUE(m_recipient->currentText().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
+    CNoticeWnd* notice = notices()[0];
+    EXPECT_FALSE(notice->isModal()) << "the network never opens a modal box";
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC");
+
+    // Another unknown name while it stands joins it: still one notice.
+    Send("OTHERPC");
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("OTHERPC") >= 0; },
+                        20000));
+    notice = notices()[0];
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC\nOTHERPC");
+    // A name already listed counts once more, beside that name.
+    Send("NOSUCHPC");
+    ASSERT_TRUE(
+        WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("(2)") >= 0; }, 20000));
+    notice = notices()[0];
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC (2)\nOTHERPC");
+    SaveArtifact(*notice, "send_unreached_notice");
+    EXPECT_EQ(SentCount(), 3);
+
+    // Closed, the next unknown name opens a notice of its own.
+    notice->close();
+    ASSERT_TRUE(WaitFor([&] { return notices().empty(); }));
+    Send("THIRDPC");
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
+    EXPECT_EQ(notices()[0]->GetText(), heading + "\nTHIRDPC");
+}
+
+TEST_F(SendingTest, TheUnreachedNoticeNamesTenAndCountsTheRest)
+{
+    Open();
+    // Twelve names told as the mailslot tells them.
+    for (int i = 1; i <= 12; ++i)
+        m_messenger.GetPostTarget().PostUserMessage(
+            MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i)));
+    CNoticeWnd* notice = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        notice = FindTopLevel<CNoticeWnd>();
+        return notice && notice->GetText().Find("more") >= 0;
+    }));
+    CString expected = "No computer could be reached by name, so the message was not delivered to:\n";
+    for (int i = 1; i <= 10; ++i)
+        expected += StringFormat("\nPC%02d", i);
+    EXPECT_EQ(notice->GetText(), expected + "\n(and 2 more)");
 }
 
 TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)

@@ -10,6 +10,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -487,6 +488,30 @@ TEST(MailSlotSendTest, SendToListLeavesTheListEmptyEvenWhenNobodyIsReached)
     EXPECT_TRUE(computers.IsEmpty());
     EXPECT_FALSE(slot.SendTo("", "hello"));
     EXPECT_TRUE(slot.WaitForDeliveries(30s));
+}
+
+TEST(MailSlotSendTest, ANameThatStandsForNoComputerIsToldToTheOwnerOnce)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.27");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    CMessageQueue owner;
+    CMailSlot slot(&owner, false);
+    // An address is always reached; each name that is not is told by name.
+    ASSERT_TRUE(slot.SendTo("127.0.0.28", "reached"));
+    ASSERT_TRUE(slot.SendTo("no-such-computer.invalid", "lost"));
+    CStringList computers;
+    computers.AddTail("127.0.0.28");
+    computers.AddTail("nor-this-one.invalid");
+    ASSERT_TRUE(slot.SendToList(&computers, "lost too"));
+    ASSERT_TRUE(slot.WaitForDeliveries(30s));
+    std::vector<CString> told;
+    while (const auto message = owner.Wait(0ms)) {
+        EXPECT_EQ(message->message, WM_MAILSLOT_UNREACHED);
+        ASSERT_NE(message->Payload<CString>(), nullptr);
+        told.push_back(*message->Payload<CString>());
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<CString>{"no-such-computer.invalid", "nor-this-one.invalid"}));
 }
 
 TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)
