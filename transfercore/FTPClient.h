@@ -17,8 +17,9 @@
 // The receiving end of one accepted file offer: connects to the sender's
 // port 7751, reads the stream and writes each file under its bare name into
 // the download folder, never over a file that is there: a taken name is
-// stored as "name (2).ext", "name (3).ext" and so on (the first free number,
-// found in a few look-ups however many copies there are). A file is written
+// stored as "name (2).ext", "name (3).ext" and so on (the number after the
+// copies there, found in a few look-ups however many there are; with gaps
+// between them, a free number just after a taken one). A file is written
 // under a temporary name in the folder (kPartPrefix, the process id and a
 // count) and takes its own name only when it ends, so a crash never leaves a
 // file cut short under the name of the whole one; RemoveLeftovers removes
