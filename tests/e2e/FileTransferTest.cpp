@@ -14,6 +14,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
 
 #include <QCryptographicHash>
@@ -381,16 +382,33 @@ protected:
         return fs::path(copy.Home()) / "Down" / name;
     }
 
+    // The files a reception is writing in that folder, under their
+    // temporary names.
+    static std::vector<fs::path> PartFiles(const fs::path& folder)
+    {
+        std::vector<fs::path> parts;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (StartsWith(entry.path().filename().string(), CFTPClient::kPartPrefix))
+                parts.push_back(entry.path());
+        return parts;
+    }
+
     // Stops the copy (SIGSTOP) once part of the file is written, so that it
     // is held in the middle of the transfer: it neither reads nor answers.
-    // The part written then, or 0 when the file never began or was already whole.
-    static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& file)
+    // The part written then, or 0 when the file never began or was already
+    // whole. Until it is whole the file is written under a temporary name
+    // beside the name it takes.
+    static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& whole)
     {
         std::error_code error;
+        fs::path file;
         const bool begun = Eventually(
             [&] {
                 copy.Process().TakeOutput();
-                const std::uintmax_t size = fs::file_size(file, error);
+                const std::vector<fs::path> parts = PartFiles(whole.parent_path());
+                file = parts.empty() ? fs::path() : parts.front();
+                const std::uintmax_t size = parts.size() == 1 ? fs::file_size(file, error) : 0;
                 return !error && size > 0;
             },
             120s);
@@ -433,9 +451,12 @@ TEST_F(DroppedRecipientTest, AKilledRecipientFailsAloneAndCanBeOfferedFilesAgain
     EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
     EXPECT_EQ(m_kim->WaitFor("sendrow ", 2).size(), 2u) << m_kim->Process().Transcript();
 
-    // Ann's copy dies in the middle of the file.
+    // Ann's copy dies in the middle of the file: no file cut short stands
+    // under its name, then or after the next start.
     m_ann->Process().Signal(SIGKILL);
     EXPECT_EQ(m_ann->Process().WaitForExit(), -SIGKILL);
+    EXPECT_FALSE(fs::exists(Downloaded(*m_ann, "large.bin")));
+    EXPECT_EQ(PartFiles(Downloaded(*m_ann, "")).size(), 1u);
     ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
     EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
     EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
@@ -446,8 +467,10 @@ TEST_F(DroppedRecipientTest, AKilledRecipientFailsAloneAndCanBeOfferedFilesAgain
     m_kim->Send(m_boAddress, "After", "the drop");
     EXPECT_EQ(m_bo->WaitFor("record title=After|", 1).size(), 1u) << m_bo->Process().Transcript();
 
-    // Ann starts again and takes the next offer.
+    // Ann starts again, without what her reception left, and takes the next offer.
     ASSERT_TRUE(m_ann->Start(TW_PROGRAM)) << m_ann->Process().Transcript();
+    EXPECT_TRUE(PartFiles(Downloaded(*m_ann, "")).empty());
+    EXPECT_FALSE(fs::exists(Downloaded(*m_ann, "large.bin")));
     const fs::path note = WriteSource("again.txt", "the next file");
     m_kim->Command("attach " + note.string());
     m_kim->Send(m_annAddress, "Again", "one more");
