@@ -261,15 +261,18 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowSho
     ClickTab(0);
     ASSERT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "a1");
 
-    for (const char* from : {"127.0.0.93", "127.0.0.94"}) {
-        const CString title = from == CString("127.0.0.93") ? "c1" : "d1";
+    const struct
+    {
+        const char* from;
+        CString title;
+    } burst[] = {{"127.0.0.93", "c1"}, {"127.0.0.94", "d1"}};
+    for (const auto& [from, title] : burst)
         m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
             WM_UDP_POPUP_MESSAGE,
             CReceivedText{StringFormat("[{<TI:101010 PI:%s@101010 IP:%s CN:PEER US:Peer TL: %d MT:", from,
                                        from, title.GetLength()) +
                               title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
                           from}));
-    }
     // Taken after the burst and before the window is brought up to date.
     QCoreApplication::postEvent(m_dlg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     ASSERT_TRUE(Eventually([&] { return Text(m_dlg, CReceiveMessageDlg::IDC_TITLE) == "c1"; }));
