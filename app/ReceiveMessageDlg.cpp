@@ -707,8 +707,9 @@ void CReceiveMessageDlg::ShowLatest()
     // was being built already has its button.
     while (m_pSwitcher->GetButtonCount() < list.GetCount())
         m_pSwitcher->AddButton(StringFormat("%d", m_pSwitcher->GetButtonCount() + 1));
-    // The list shows the newest once it is appended.
-    ShowRecord(list.GetShownPosition(), true);
+    // Arrivals leave the message shown as it is (and in the list) until the
+    // window moves on to the newest here.
+    ShowRecord(list.GetCount() - 1, true);
 }
 
 // Navigation

@@ -39,8 +39,9 @@
 // datagrams as they arrive, reassembles messages (kept apart by the sender's
 // address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
-// then queued as far as it got, with a note that it is incomplete; no sender
-// can push another's message out), drops repeats of the previous message and
+// then queued as far as it got, with a note that it is incomplete; room is
+// only ever taken from a sender with more under way than the newcomer, and
+// never a sender's only message), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
 // own addresses: another machine may well carry the same name), queues the
 // texts, each with the address its packets came from, and posts
@@ -64,7 +65,8 @@ public:
     static constexpr int kPacketSize = kHeaderSize + kChunkSize;
     static constexpr std::size_t kMaxQueued = 1000;
     // Messages put together at once, in all and per sender address: a sender
-    // over its share gives up its own oldest, never another's (see MakeRoomFor).
+    // over its share gives up its own oldest, never another's, and no
+    // sender's only message gives way (see MakeRoomFor).
     static constexpr std::size_t kMaxAssemblies = 64;
     static constexpr std::size_t kMaxAssembliesPerSender = 8;
     // Appended to a message given up before its last packet (bytes that came,
@@ -140,6 +142,7 @@ private:
         CString name;
         CString text;
         Clock::time_point lastPacket;
+        std::uint64_t lastTaken = 0; // when its latest packet came, in packets taken
     };
     // Sender address and port, and message id: every packet of one message
     // leaves the sender from the same socket.
@@ -195,6 +198,7 @@ private:
 
     // Incoming state: touched only by the reader thread.
     std::map<AssemblyKey, Assembly> m_assemblies;
+    std::uint64_t m_packetsTaken = 0;
     bool m_havePrevious = false;
     std::uint8_t m_previousId = 0;
     CString m_previousName;

@@ -231,6 +231,32 @@ TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received"}));
 }
 
+// A receipt means the message is kept: a host forging a new source address
+// for each of 12,000 pop-ups fills the list, but never displaces a message
+// already confirmed; a message for which there is no room then is dropped
+// before any receipt goes out.
+TEST_F(MessengerTest, ForgedSourceAddressesNeverDisplaceAConfirmedMessage)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    // The first message stays as the one shown; the honest one comes after it.
+    m_messenger->OnPopupMessage(Packet("", "first"), "127.2.0.1");
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "honest"), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
+    constexpr int kForged = 12000;
+    for (int i = 0; i < kForged; ++i)
+        m_messenger->OnPopupMessage(Packet("", "forged"), StringFormat("127.1.%d.%d", i / 250, i % 250 + 1));
+    const CReceivedList& list = m_messenger->GetReceivedList();
+    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages);
+    EXPECT_EQ(list.GetCountFrom(kPeer), 1);
+    EXPECT_EQ(list.GetAt(1)->GetTitle(), "honest");
+    EXPECT_EQ(list.GetDroppedCount(),
+              static_cast<std::uint64_t>(kForged - (CReceivedList::kMaxMessages - 2)));
+
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "no room"), kPeer);
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty()) << "a dropped message is never confirmed";
+    EXPECT_EQ(list.GetCountFrom(kPeer), 1);
+}
+
 // Anyone can send a receipt: only the first from each recipient of the
 // latest send counts; the rest are counted as dropped.
 TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
