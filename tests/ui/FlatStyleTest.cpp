@@ -2,6 +2,7 @@
 
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/ColourPicker.h"
+#include "controls/FitColumns.h"
 #include "controls/FlatStyle.h"
 #include "controls/WhitePalette.h"
 
@@ -491,4 +492,55 @@ TEST_F(FlatStyleTest, CheckBoxesRadioButtonsAndColourPickersShowTheKeyboardFocus
     check->setFocus(Qt::TabFocusReason);
     QTest::keyClick(check, Qt::Key_Space);
     EXPECT_FALSE(check->isChecked());
+}
+
+// A small list's columns are as wide as their headings and widest values; the
+// filler column takes the rest of the width, or, in a list that does not
+// scroll sideways, gives up width first; rows added later refit them.
+TEST_F(FlatStyleTest, FittedColumnsShowHeadingsAndValuesWhole)
+{
+    QWidget window;
+    window.resize(420, 200);
+    auto* scrolling = new QTreeWidget(&window);
+    scrolling->setGeometry(10, 10, 190, 120);
+    auto* fixed = new QTreeWidget(&window);
+    fixed->setGeometry(210, 10, 190, 120);
+    fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QTreeWidget* list : {scrolling, fixed}) {
+        list->setRootIsDecorated(false);
+        list->setHeaderLabels({"Name", "IP address"});
+        new QTreeWidgetItem(list, {"Lee", "127.0.0.1"});
+    }
+    KeepColumnsFitted(scrolling);
+    KeepColumnsFitted(fixed, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto whole = [](QTreeWidget* list, int column) {
+        return list->columnWidth(column) >= list->header()->sectionSizeHint(column) &&
+               list->columnWidth(column) >=
+                   static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column);
+    };
+    const auto filled = [](QTreeWidget* list) {
+        return list->columnWidth(0) + list->columnWidth(1) == list->viewport()->width();
+    };
+    for (QTreeWidget* list : {scrolling, fixed}) {
+        EXPECT_TRUE(whole(list, 0) && whole(list, 1));
+        EXPECT_TRUE(filled(list));
+    }
+    EXPECT_EQ(fixed->columnWidth(1),
+              std::max(fixed->header()->sectionSizeHint(1),
+                       static_cast<const QAbstractItemView*>(fixed)->sizeHintForColumn(1)))
+        << "the address as wide as it needs, the name the rest";
+
+    // A long name: the scrolling list widens its first column and scrolls;
+    // the other keeps the addresses whole and cuts the name.
+    for (QTreeWidget* list : {scrolling, fixed})
+        new QTreeWidgetItem(list, {"Kim Minsu of the Example Trading Company", "255.255.255.255"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(whole(scrolling, 0) && whole(scrolling, 1));
+    EXPECT_GT(scrolling->columnWidth(0) + scrolling->columnWidth(1), scrolling->viewport()->width());
+    EXPECT_TRUE(whole(fixed, 1));
+    EXPECT_TRUE(filled(fixed));
+    SaveArtifact(window, "fitted_columns");
 }
