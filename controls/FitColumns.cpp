@@ -2,9 +2,10 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeView>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -44,19 +45,28 @@ void FitColumnsNow(QTreeView* list, int filler)
 
 void KeepColumnsFitted(QTreeView* list, int filler)
 {
-    // Changes come in bursts (a list being filled): one fit after each burst.
-    auto* later = new QTimer(list);
-    later->setSingleShot(true);
-    later->setInterval(0);
-    QObject::connect(later, &QTimer::timeout, list, [list, filler] { FitColumnsNow(list, filler); });
-    const auto refit = [later] { later->start(); };
+    // Changes come in bursts (a list being filled): one fit after each burst,
+    // posted so that it comes before the list is first painted.
+    static constexpr const char* kPending = "twColumnFitPending";
+    const auto refit = [list, filler] {
+        if (list->property(kPending).toBool())
+            return;
+        list->setProperty(kPending, true);
+        QMetaObject::invokeMethod(
+            list,
+            [list, filler] {
+                list->setProperty(kPending, false);
+                FitColumnsNow(list, filler);
+            },
+            Qt::QueuedConnection);
+    };
     QAbstractItemModel* model = list->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, later, refit);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, later, refit);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, later, refit);
-    QObject::connect(model, &QAbstractItemModel::modelReset, later, refit);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, later, refit);
-    QObject::connect(model, &QAbstractItemModel::headerDataChanged, later, refit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, refit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, refit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, refit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, refit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, refit);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, list, refit);
     FitColumnsNow(list, filler);
-    later->start();
+    refit();
 }
