@@ -141,17 +141,37 @@ QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& te
     return label;
 }
 
-// The counter's place; a text wider than it ("12 / 34") widens it about its
-// centre so that no digit is cut off.
+// The counter's place, a field the skin draws with a one-pixel frame. Its text
+// stays inside the frame: a text too wide for it ("1 / 1", "12/34") is shown in
+// a smaller type, down to kSmallestCounterPixels with its letters a pixel
+// closer, and only beyond that cut short with an ellipsis.
 const CRect kCounterRect(261, 10, 292, 29);
+constexpr int kSmallestCounterPixels = 7;
 
-void ShowCounter(QLabel* counter, const CString& text)
+void ShowCounter(QLabel* counter, const CString& text, const QFont& font)
 {
-    counter->setText(ToQString(text));
-    const int needed = counter->fontMetrics().horizontalAdvance(counter->text()) + 4;
-    QRect place = kCounterRect.ToQRect();
-    if (needed > place.width())
-        place.adjust(-(needed - place.width() + 1) / 2, 0, (needed - place.width()) / 2, 0);
+    const QRect place = kCounterRect.ToQRect();
+    // A pixel of air on each side inside the frame: the ink of a letter may
+    // reach past its advance.
+    const int room = place.width() - 4;
+    QString shown = ToQString(text);
+    QFont fitted = font;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    fitted.setPixelSize(pixels);
+    while (QFontMetrics(fitted).horizontalAdvance(shown) > room) {
+        if (pixels > kSmallestCounterPixels + 1)
+            fitted.setPixelSize(--pixels);
+        else if (fitted.letterSpacing() == 0)
+            fitted.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+        else if (pixels > kSmallestCounterPixels)
+            fitted.setPixelSize(--pixels);
+        else
+            break;
+    }
+    if (QFontMetrics(fitted).horizontalAdvance(shown) > room)
+        shown = QFontMetrics(fitted).elidedText(shown, Qt::ElideRight, room);
+    counter->setFont(fitted);
+    counter->setText(shown);
     counter->setGeometry(place);
 }
 
@@ -248,7 +268,7 @@ int CReceiveMessageDlg::OnCreate()
     m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
     m_strCounter = list.GetCounterText(true);
     m_pCounter = MakeStatic(this, IDC_COUNTER, kCounterRect, m_strCounter);
-    // A widened counter lies over its neighbours: clicks go through to them.
+    // Clicks on the counter go through to the window under it.
     m_pCounter->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_pSwitcher = new CSwitcherWnd(this, this);
@@ -285,7 +305,7 @@ BOOL CReceiveMessageDlg::OnInitDialog()
         control->setFont(m_font);
     // The skin's colours, read with the skin; a later skin change keeps them.
     SetLabelColor(m_pCounter, skin.GetCheckColor());
-    ShowCounter(m_pCounter, m_strCounter); // its width in the window's font
+    ShowCounter(m_pCounter, m_strCounter, m_font);
     SetLabelColor(m_pTime, skin.GetTimeColor());
     SetLabelColor(m_pFrom, skin.GetFromColor());
     SetLabelColor(m_pTo, skin.GetToColor());
@@ -681,7 +701,7 @@ void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
     const CReceivedList& list = m_pOwner->GetReceivedList();
     m_pSwitcher->SetActiveButton(list.GetShownPosition());
     m_strCounter = list.GetCounterText(false);
-    ShowCounter(m_pCounter, m_strCounter);
+    ShowCounter(m_pCounter, m_strCounter, m_font);
     if (bNew) {
         const CWspSettings& settings = m_pSettings->GetSettings();
         if (settings.m_nBellCheck != 0)

@@ -1,5 +1,6 @@
 #include "transfer/FileTransferDlg.h"
 
+#include "controls/FitColumns.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "platform/base/MessageBox.h"
@@ -56,14 +57,13 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
     m_pList->setGeometry(10, 26, kWidth - 20, 156);
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("IP address")});
-    m_pList->setColumnWidth(0, 125);
-    m_pList->setColumnWidth(1, 110);
     m_pList->header()->setSectionsClickable(false);
-    m_pList->header()->setStretchLastSection(true);
     m_pList->setRootIsDecorated(false);
     m_pList->setIconSize(QSize(16, 16));
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The addresses shown whole, the names the rest.
+    KeepColumnsFitted(m_pList, 0);
     m_pList->setFrameShape(QFrame::Box);
     PaintListWhite(m_pList);
 

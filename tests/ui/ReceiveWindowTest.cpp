@@ -133,6 +133,52 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
         << "the bell sounds for a further message";
 }
 
+// The counter's text stays inside the field the skin draws for it (a frame
+// at 261, 10 to 292, 29), in a smaller type as the numbers grow, and whole
+// while it can be read.
+TEST_F(ReceiveWindowTest, TheCounterStaysInsideItsField)
+{
+    const QRect inside(262, 11, 29, 17); // within the field's frame
+    const struct
+    {
+        int messages;
+        const char* counter;
+        bool whole;
+    } cases[] = {{1, "1 / 1", true}, {12, "12/12", true}, {100, "100/100", true}, {1000, "1000/1000", false}};
+    // (Whether "1000/1000" shows whole depends on the face standing in: either
+    // way it stays inside.)
+    int arrived = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        for (; arrived < c.messages; ++arrived)
+            Arrive({.title = "title", .text = "text"});
+        ASSERT_EQ(m_dlg->GetCounterText(), c.counter);
+        auto* counter = GetDlgItemAs<QLabel>(m_dlg, CReceiveMessageDlg::IDC_COUNTER);
+        ASSERT_NE(counter, nullptr);
+        if (c.whole) {
+            EXPECT_EQ(counter->text(), c.counter);
+        } else {
+            EXPECT_TRUE(counter->text() == c.counter || counter->text().endsWith(QChar(0x2026)));
+        }
+        EXPECT_GE(counter->font().pixelSize(), 7);
+        // The pixels the counter's text sets all lie inside the field.
+        const QImage shown = SaveArtifact(*m_dlg, QString("receive_window_counter_%1").arg(c.messages));
+        counter->hide();
+        const QImage bare = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        counter->show();
+        QRect changed;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(inside.contains(changed))
+            << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+        SaveArtifact(shown.copy(230, 0, 100, 40).scaled(400, 160),
+                     QString("receive_window_counter_%1_near").arg(c.messages));
+    }
+}
+
 TEST_F(ReceiveWindowTest, ArrowsAndStripBrowseAndStopAtTheEnds)
 {
     ArriveTitles({"first", "second", "third"});
