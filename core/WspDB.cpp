@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 static_assert(sizeof(std::int32_t) == 4, "record files hold 32-bit words");
 
@@ -245,13 +246,15 @@ bool CWspDB::IsDeadRecord(std::int32_t offset)
 }
 
 // Follows next (forward) or prev links from start over whole records, at most
-// count of them; true when the walk ends on a -1 link.
+// count of them and each once; true when the walk ends on a -1 link.
 bool CWspDB::WalkLinks(std::int32_t start, bool forward, std::vector<std::int32_t>& records)
 {
     records.clear();
+    std::unordered_set<std::int32_t> visited; // a loop ends the walk at its first turn
     std::int32_t offset = start;
     while (offset != -1) {
-        if (static_cast<std::int64_t>(records.size()) >= m_header.count || !IsWholeRecord(offset))
+        if (static_cast<std::int64_t>(records.size()) >= m_header.count || !IsWholeRecord(offset) ||
+            !visited.insert(offset).second)
             return false;
         records.push_back(offset);
         offset = forward ? GetNext(offset) : GetPrev(offset);
@@ -288,7 +291,7 @@ int CWspDB::StaleWords(const std::vector<std::int32_t>& records)
             return !overlaps(offset, offset + RecordSize(ReadWord(offset)));
         return IsDeadRecord(offset) && !overlaps(offset, offset + 4);
     };
-    // The ends are never stale: a cut change writes them last or not at all.
+    // No cut change leaves the first record linking back or the last linking on.
     if (GetPrev(records.front()) != -1 || GetNext(records.back()) != -1)
         return -1;
     int stale = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,8 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"head inside the header", kMagic + Words({-1, 1, 4, 4})},
         {"next outside the file", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 9999})},
         {"loop back to the head", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 20})},
+        // Whatever the count, a loop is followed once round at most.
+        {"loop under a huge count", kMagic + Words({-1, INT32_MAX, 20, 20}) + rec20 + Words({-1, 20})},
         {"loop of two records",
          kMagic + Words({-1, 9, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
         {"count larger than the chain", kMagic + Words({-1, 3, 20, 20}) + rec20 + Words({-1, -1})},
