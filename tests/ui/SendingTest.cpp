@@ -5,6 +5,9 @@
 #include "app/ConfirmDlg.h"
 #include "app/NoticeWnd.h"
 #include "appcore/MessageBoxFiles.h"
+#include "contacts/AddressBookDlg.h"
+#include "contacts/ListCtrlEx.h"
+#include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/Dib.h"
 #include "controls/NewComboBox.h"
@@ -384,6 +387,74 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");
     EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(300)));
+}
+
+// The buddy window's "Send 'To'" after a pick in the address book: the next
+// Send goes to the buddy the box shows, never to the person or group picked
+// before, and the sent box names the buddy.
+TEST_F(SendingTest, SendToBuddyAfterAnAddressBookPickGoesToTheBuddy)
+{
+    const char* const kLeeIP = "127.0.0.65";
+    const char* const kParkIP = "127.0.0.66";
+    {
+        CAddressBookFiles book;
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson("Lee", kLeeIP));
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson("Park", kParkIP));
+        ADDRMEMBER lee;
+        lee.SetName("Lee");
+        lee.personIndex = 0;
+        ADDRMEMBER park;
+        park.SetName("Park");
+        park.personIndex = 1;
+        book.m_groups.push_back({"Team", {lee, park}});
+        ASSERT_TRUE(book.Save());
+    }
+    Open();
+    CUdpPeer mina(kPeerIP, kPeerPort);
+    CUdpPeer lee(kLeeIP, kPeerPort);
+    CUdpPeer park(kParkIP, kPeerPort);
+    ASSERT_TRUE(mina.Bound() && lee.Bound() && park.Bound());
+
+    int sent = 0;
+    for (const char* picked : {"Lee", "Team"}) {
+        SCOPED_TRACE(picked);
+        // The Address button's address-book item; the row is chosen with Ok.
+        OnNextModal([picked](QWidget* book) {
+            ASSERT_NE(qobject_cast<CAddressBookDlg*>(book), nullptr);
+            auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+            const auto rows = list->findItems(QString::fromUtf8(picked), Qt::MatchExactly, 0);
+            ASSERT_EQ(rows.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+            QTest::mouseClick(GetDlgItem(book, IDOK), Qt::LeftButton);
+        });
+        QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_ADDRESS), Qt::LeftButton);
+        QMenu* menu = m_dlg->GetOpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* item = FindMenuItem(menu, CWspDlg::ID_ADDRESS_BOOK);
+        ASSERT_NE(item, nullptr);
+        menu->hide();
+        item->trigger();
+        ASSERT_EQ(FromQString(m_recipient->currentText()),
+                  CString(picked) == "Lee" ? CString("Lee") : CString(CRecipientRouter::kAddressBookGroup));
+
+        // The buddy window's Send 'To' on Mina, then the stamp.
+        As<CMessageDraft>(*m_dlg).SendToBuddy("Mina", kPeerIP);
+        EXPECT_EQ(FromQString(m_recipient->currentText()), "Mina");
+        m_title->setPlainText(QString::fromUtf8(picked));
+        m_body->setPlainText("for Mina");
+        GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
+
+        const auto packet = mina.Receive();
+        ASSERT_TRUE(packet) << "Mina got nothing";
+        EXPECT_NE(packet->find("MT:" + std::string(picked) + " "), std::string::npos) << *packet;
+        EXPECT_FALSE(lee.Receive(std::chrono::milliseconds(300))) << "the earlier pick got the message";
+        EXPECT_FALSE(park.Receive(std::chrono::milliseconds(100))) << "the earlier pick got the message";
+        ++sent;
+        std::vector<BOXRECORD> records;
+        ASSERT_TRUE(CMessageBoxFiles(CMessageBoxFiles::sentBox).ReadIndex(records));
+        ASSERT_EQ(static_cast<int>(records.size()), sent);
+        EXPECT_EQ(records.back().GetWho(), "Mina");
+    }
 }
 
 // A row of the file-send window is marked complete only when the sender
