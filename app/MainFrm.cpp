@@ -1,6 +1,7 @@
 #include "app/MainFrm.h"
 
 #include "app/ProgramIcon.h"
+#include "app/TrayCommands.h"
 #include "app/WspDlg.h"
 #include "appcore/WspSettings.h"
 #include "platform/base/MessageBox.h"
@@ -49,10 +50,10 @@ void CMainFrm::AppendTrayCommands(QMenu* menu) const
     QMenu* onTop = AppendOnTopMenu(menu);
     const CWindowArrangement& windows = m_pSendWindow->GetArrangement();
     const std::pair<UINT, BOOL> checks[] = {
-        {CWspDlg::ID_SEND_ONTOP, windows.IsSendOnTop()},
-        {CWspDlg::ID_BUDDY_ONTOP, windows.IsBuddyOnTop()},
-        {CWspDlg::ID_CONFIRM_ONTOP, windows.IsConfirmOnTop()},
-        {CWspDlg::ID_CHAT_ONTOP, windows.IsChatOnTop()},
+        {ID_SEND_ONTOP, windows.IsSendOnTop()},
+        {ID_BUDDY_ONTOP, windows.IsBuddyOnTop()},
+        {ID_CONFIRM_ONTOP, windows.IsConfirmOnTop()},
+        {ID_CHAT_ONTOP, windows.IsChatOnTop()},
     };
     for (const auto& [commandId, checked] : checks) {
         if (QAction* item = FindMenuItem(onTop, commandId)) {
@@ -66,10 +67,10 @@ void CMainFrm::AppendTrayCommands(QMenu* menu) const
 QMenu* CMainFrm::AppendOnTopMenu(QMenu* menu)
 {
     QMenu* onTop = menu->addMenu(QStringLiteral("&Always on top"));
-    AppendMenuItem(onTop, CWspDlg::ID_SEND_ONTOP, "Send Window");
-    AppendMenuItem(onTop, CWspDlg::ID_BUDDY_ONTOP, "Buddy Window");
-    AppendMenuItem(onTop, CWspDlg::ID_CONFIRM_ONTOP, "Confirm Window");
-    AppendMenuItem(onTop, CWspDlg::ID_CHAT_ONTOP, "Chat Window");
+    AppendMenuItem(onTop, ID_SEND_ONTOP, "Send Window");
+    AppendMenuItem(onTop, ID_BUDDY_ONTOP, "Buddy Window");
+    AppendMenuItem(onTop, ID_CONFIRM_ONTOP, "Confirm Window");
+    AppendMenuItem(onTop, ID_CHAT_ONTOP, "Chat Window");
     return onTop;
 }
 
@@ -90,15 +91,15 @@ BOOL CMainFrm::LoadFrame()
         return TRUE;
     }
     m_tray.SetMainWindow(m_pSendWindow);
-    m_tray.SetMenuDefaultItem(CWspDlg::ID_SEND_VISIBLE, FALSE);
+    m_tray.SetMenuDefaultItem(ID_SEND_VISIBLE, FALSE);
     const CWindowArrangement& windows = m_pSendWindow->GetArrangement();
-    CheckTrayMenuItem(CWspDlg::ID_SEND_ONTOP, windows.IsSendOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_ONTOP, windows.IsBuddyOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_ONTOP, windows.IsConfirmOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_CHAT_ONTOP, windows.IsChatOnTop());
-    CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, windows.IsSendVisible());
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, windows.IsBuddyVisible());
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, windows.IsConfirmVisible());
+    CheckTrayMenuItem(ID_SEND_ONTOP, windows.IsSendOnTop());
+    CheckTrayMenuItem(ID_BUDDY_ONTOP, windows.IsBuddyOnTop());
+    CheckTrayMenuItem(ID_CONFIRM_ONTOP, windows.IsConfirmOnTop());
+    CheckTrayMenuItem(ID_CHAT_ONTOP, windows.IsChatOnTop());
+    CheckTrayMenuItem(ID_SEND_VISIBLE, windows.IsSendVisible());
+    CheckTrayMenuItem(ID_BUDDY_VISIBLE, windows.IsBuddyVisible());
+    CheckTrayMenuItem(ID_CONFIRM_VISIBLE, windows.IsConfirmVisible());
     return TRUE;
 }
 
@@ -126,25 +127,25 @@ void CMainFrm::OnCommand(UINT commandId)
     case ID_OPTION:
         m_pSendWindow->OnCommand(CWspDlg::ID_OPTIONS);
         break;
-    case CWspDlg::ID_SEND_VISIBLE:
+    case ID_SEND_VISIBLE:
         windows.ShowSendWindow(!windows.IsSendVisible());
         break;
-    case CWspDlg::ID_BUDDY_VISIBLE:
+    case ID_BUDDY_VISIBLE:
         windows.ShowBuddyWindow(!windows.IsBuddyVisible());
         break;
-    case CWspDlg::ID_CONFIRM_VISIBLE:
+    case ID_CONFIRM_VISIBLE:
         windows.ShowConfirmWindow(!windows.IsConfirmVisible());
         break;
-    case CWspDlg::ID_SEND_ONTOP:
+    case ID_SEND_ONTOP:
         windows.SetSendOnTop(!windows.IsSendOnTop());
         break;
-    case CWspDlg::ID_BUDDY_ONTOP:
+    case ID_BUDDY_ONTOP:
         windows.SetBuddyOnTop(!windows.IsBuddyOnTop());
         break;
-    case CWspDlg::ID_CONFIRM_ONTOP:
+    case ID_CONFIRM_ONTOP:
         windows.SetConfirmOnTop(!windows.IsConfirmOnTop());
         break;
-    case CWspDlg::ID_CHAT_ONTOP:
+    case ID_CHAT_ONTOP:
         windows.SetChatOnTop(!windows.IsChatOnTop());
         break;
     default:

@@ -1,6 +1,7 @@
 #include "app/MiscPage.h"
 
 #include "appcore/WspSettings.h"
+#include "contactsui/IPAddressCtrl.h"
 #include "controls/DirDialog.h"
 #include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -29,6 +29,8 @@ constexpr const char* kLabels[CMiscPage::flagCount] = {
     "Confirm message",   "Clear message after send",
     "Minimize at start", "Update address book automatically",
     "Quick start",       "3D Border"};
+
+constexpr UINT IDS_INPUT_IP = 1144;
 
 // The first IPv4 address the resolver gives for name; empty when none.
 CString LookUpAddress(const CString& name)
@@ -56,10 +58,8 @@ BOOL CMiscPage::OnInitDialog()
         SetDlgCtrlID(m_checks[i], kCheckIds[i]);
         m_checks[i]->setGeometry(15, 10 + i * 25, 240, 22);
     }
-    m_pIP = new QLineEdit(this);
+    m_pIP = new CIPAddressCtrl(this);
     SetDlgCtrlID(m_pIP, IDC_IP);
-    m_pIP->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(R"(^(\d{1,3}(\.\d{0,3}){0,3})?$)"), m_pIP));
     m_pIP->setGeometry(130, 110, 130, 22);
     m_pGetIP = new QPushButton("Get IP", this);
     SetDlgCtrlID(m_pGetIP, IDC_GET_IP);
@@ -84,17 +84,11 @@ BOOL CMiscPage::OnInitDialog()
     return TRUE;
 }
 
-bool CMiscPage::IsAddress(const CString& text)
-{
-    in_addr address{};
-    return inet_pton(AF_INET, text.c_str(), &address) == 1;
-}
-
 void CMiscPage::Load(const CWspSettings& settings)
 {
     for (int i = 0; i < flagCount; ++i)
         m_checks[i]->setChecked(settings.*kFields[i] != 0);
-    m_pIP->setText(ToQString(settings.m_strLocalIP));
+    m_pIP->SetAddress(settings.m_strLocalIP);
     m_strFolder = settings.m_strDownFolder;
     m_pFolder->setText(ToQString(m_strFolder));
     OnQuickStart();
@@ -104,11 +98,36 @@ void CMiscPage::Store(CWspSettings& settings) const
 {
     for (int i = 0; i < flagCount; ++i)
         settings.*kFields[i] = m_checks[i]->isChecked() ? 1 : 0;
-    // An address typed only in part is no address: the stored one stays.
-    const CString ip = FromQString(m_pIP->text());
-    if (m_checks[quickStart]->isChecked() && IsAddress(ip))
-        settings.m_strLocalIP = ip;
+    if (m_checks[quickStart]->isChecked()) {
+        // An address typed only in part is refused before this; one left in
+        // part with quick start off is not stored at all.
+        const int filled = FilledFields();
+        if (filled == 4)
+            settings.m_strLocalIP = m_pIP->GetAddress();
+        else if (filled == 0)
+            settings.m_strLocalIP.Empty();
+    }
     settings.m_strDownFolder = m_strFolder;
+}
+
+int CMiscPage::FilledFields() const
+{
+    int filled = 0;
+    for (int i = 0; i < 4; ++i)
+        filled += m_pIP->GetField(i)->text().isEmpty() ? 0 : 1;
+    return filled;
+}
+
+QWidget* CMiscPage::FindRefused(CString& message) const
+{
+    const int filled = FilledFields();
+    if (!m_checks[quickStart]->isChecked() || filled == 0 || filled == 4)
+        return nullptr;
+    message = LoadString(IDS_INPUT_IP);
+    for (int i = 0; i < 4; ++i)
+        if (m_pIP->GetField(i)->text().isEmpty())
+            return m_pIP->GetField(i);
+    return m_pIP;
 }
 
 void CMiscPage::OnQuickStart()
@@ -125,7 +144,7 @@ void CMiscPage::OnGetIP()
         GetPrompt().MessageBox(this, LoadString(1077), CString(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_pIP->setText(ToQString(ip));
+    m_pIP->SetAddress(ip);
 }
 
 void CMiscPage::OnBrowse()

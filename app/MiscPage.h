@@ -5,6 +5,7 @@
 
 #include <array>
 
+class CIPAddressCtrl;
 class CWspSettings;
 class QCheckBox;
 class QLineEdit;
@@ -38,22 +39,25 @@ public:
     explicit CMiscPage(QWidget* sheet);
 
     void Load(const CWspSettings& settings);
-    // The own address is stored only with quick start on.
+    // The own address is stored only with quick start on; with all four of
+    // its fields blank it is stored empty, and looked up at the next start.
     void Store(CWspSettings& settings) const;
-
-    // "a.b.c.d" with each part 0 to 255.
-    static bool IsAddress(const CString& text);
+    // With quick start on, an address typed only in part cannot be stored:
+    // its first blank field, with the message why; else null.
+    QWidget* FindRefused(CString& message) const;
 
 protected:
     BOOL OnInitDialog() override;
 
 private:
+    // How many of the IP control's four fields hold a number.
+    int FilledFields() const;
     void OnQuickStart();
     void OnGetIP();
     void OnBrowse();
 
     std::array<QCheckBox*, flagCount> m_checks{};
-    QLineEdit* m_pIP = nullptr;
+    CIPAddressCtrl* m_pIP = nullptr;
     QPushButton* m_pGetIP = nullptr;
     QLineEdit* m_pFolder = nullptr;
     QPushButton* m_pBrowse = nullptr;

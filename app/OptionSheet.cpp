@@ -13,9 +13,13 @@
 #include "platform/ui/StringTable.h"
 
 #include <QAbstractSpinBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +27,11 @@ namespace {
 constexpr CRect kTabsRect{7, 7, 413, 300};
 constexpr CRect kOkRect{240, 308, 320, 332};
 constexpr CRect kCancelRect{328, 308, 408, 332};
+
+// The maker's name beside the buttons, and its letters' height and average width.
+constexpr const char* kBanner = "Q7 Soft";
+constexpr int kBannerHeight = 16;
+constexpr int kBannerCharWidth = 14;
 
 } // namespace
 
@@ -97,6 +106,10 @@ void COptionSheet::OnOK()
         refused = m_pBoxCapacity->FindRefused(message);
     }
     if (!refused) {
+        page = miscPage;
+        refused = m_pMisc->FindRefused(message);
+    }
+    if (!refused) {
         EndDialog(IDOK);
         return;
     }
@@ -107,6 +120,28 @@ void COptionSheet::OnOK()
         edit->selectAll();
     else if (auto* box = qobject_cast<QAbstractSpinBox*>(refused))
         box->selectAll();
+}
+
+void COptionSheet::paintEvent(QPaintEvent* event)
+{
+    CSkinnedDialog::paintEvent(event);
+    // The maker's name, engraved in the free space left of the buttons: a
+    // light copy one pixel right and down under the shadow-coloured one.
+    const QRect band(kTabsRect.left, kOkRect.top, kOkRect.left - kTabsRect.left, kOkRect.Height());
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(kBannerHeight);
+    font.setWeight(QFont::Black);
+    // Characters as wide on average as the banner asks, whichever face stands in.
+    const int average = QFontMetrics(font).averageCharWidth();
+    if (average > 0)
+        font.setStretch(std::clamp(100 * kBannerCharWidth / average, 50, 200));
+    QPainter painter(this);
+    painter.setFont(font);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawText(band.translated(16, 1), flags, QString::fromLatin1(kBanner));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawText(band.translated(15, 0), flags, QString::fromLatin1(kBanner));
 }
 
 bool COptionSheet::eventFilter(QObject* watched, QEvent* event)

@@ -57,6 +57,8 @@ protected:
     // else shows the page and the field that cannot, says why and stays open.
     void OnOK() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Engraves the maker's name beside OK and Cancel.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     const CWspSettings& m_settings;

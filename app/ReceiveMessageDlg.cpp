@@ -12,6 +12,7 @@
 #include "contactsui/PickerStyle.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/GradientProgressCtrl.h"
+#include "controls/HyperLink.h"
 #include "controls/NewButton.h"
 #include "controls/NewRichEdit.h"
 #include "core/FileExceptionText.h"
@@ -140,17 +141,37 @@ QLabel* MakeStatic(QWidget* parent, int id, const CRect& rect, const CString& te
     return label;
 }
 
-// The counter's place; a text wider than it ("12 / 34") widens it about its
-// centre so that no digit is cut off.
+// The counter's place, a field the skin draws with a one-pixel frame. Its text
+// stays inside the frame: a text too wide for it ("1 / 1", "12/34") is shown in
+// a smaller type, down to kSmallestCounterPixels with its letters a pixel
+// closer, and only beyond that cut short with an ellipsis.
 const CRect kCounterRect(261, 10, 292, 29);
+constexpr int kSmallestCounterPixels = 7;
 
-void ShowCounter(QLabel* counter, const CString& text)
+void ShowCounter(QLabel* counter, const CString& text, const QFont& font)
 {
-    counter->setText(ToQString(text));
-    const int needed = counter->fontMetrics().horizontalAdvance(counter->text()) + 4;
-    QRect place = kCounterRect.ToQRect();
-    if (needed > place.width())
-        place.adjust(-(needed - place.width() + 1) / 2, 0, (needed - place.width()) / 2, 0);
+    const QRect place = kCounterRect.ToQRect();
+    // A pixel of air on each side inside the frame: the ink of a letter may
+    // reach past its advance.
+    const int room = place.width() - 4;
+    QString shown = ToQString(text);
+    QFont fitted = font;
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    fitted.setPixelSize(pixels);
+    while (QFontMetrics(fitted).horizontalAdvance(shown) > room) {
+        if (pixels > kSmallestCounterPixels + 1)
+            fitted.setPixelSize(--pixels);
+        else if (fitted.letterSpacing() == 0)
+            fitted.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+        else if (pixels > kSmallestCounterPixels)
+            fitted.setPixelSize(--pixels);
+        else
+            break;
+    }
+    if (QFontMetrics(fitted).horizontalAdvance(shown) > room)
+        shown = QFontMetrics(fitted).elidedText(shown, Qt::ElideRight, room);
+    counter->setFont(fitted);
+    counter->setText(shown);
     counter->setGeometry(place);
 }
 
@@ -247,7 +268,7 @@ int CReceiveMessageDlg::OnCreate()
     m_pTime = MakeStatic(this, IDC_TIME, CRect(206, 120, 406, 138), m_strTime);
     m_strCounter = list.GetCounterText(true);
     m_pCounter = MakeStatic(this, IDC_COUNTER, kCounterRect, m_strCounter);
-    // A widened counter lies over its neighbours: clicks go through to them.
+    // Clicks on the counter go through to the window under it.
     m_pCounter->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_pSwitcher = new CSwitcherWnd(this, this);
@@ -284,7 +305,7 @@ BOOL CReceiveMessageDlg::OnInitDialog()
         control->setFont(m_font);
     // The skin's colours, read with the skin; a later skin change keeps them.
     SetLabelColor(m_pCounter, skin.GetCheckColor());
-    ShowCounter(m_pCounter, m_strCounter); // its width in the window's font
+    ShowCounter(m_pCounter, m_strCounter, m_font);
     SetLabelColor(m_pTime, skin.GetTimeColor());
     SetLabelColor(m_pFrom, skin.GetFromColor());
     SetLabelColor(m_pTo, skin.GetToColor());
@@ -414,13 +435,16 @@ void CReceiveMessageDlg::ShowCurrent()
 
 void CReceiveMessageDlg::OnFileProgress(const CFileProgress& progress)
 {
+    // Another message of the same id may have a reception of its own: the
+    // message shown reads its own figures.
     if (m_pMessage && m_pMessage->GetMessageId() == progress.messageId)
-        UpdateTransferProgress(&progress);
+        UpdateTransferProgress();
 }
 
 void CReceiveMessageDlg::OnFilesEnded(const CString& messageId)
 {
-    if (m_pMessage && m_pMessage->GetMessageId() == messageId)
+    // A message of the same id still waiting for its files keeps its band.
+    if (m_pMessage && m_pMessage->GetMessageId() == messageId && m_pMessage->GetState() == 1)
         FillFileList();
 }
 
@@ -495,8 +519,8 @@ void CReceiveMessageDlg::UpdateTransferProgress(const CFileProgress* given)
 {
     if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != 0 || !m_pBarTotal)
         return;
-    const std::optional<CFileProgress> read = given ? std::optional<CFileProgress>(*given)
-                                                    : m_messenger.GetFileProgress(m_pMessage->GetMessageId());
+    const std::optional<CFileProgress> read =
+        given ? std::optional<CFileProgress>(*given) : m_messenger.GetFileProgress(*m_pMessage);
     if (!read || read->fileCount == 0)
         return;
     const CFileProgress& progress = *read;
@@ -600,7 +624,12 @@ void CReceiveMessageDlg::OnFileActivate()
     if (!m_pFileList || !m_pFileList->currentItem() || !m_pMessage)
         return;
     const CString name = FromQString(m_pFileList->currentItem()->text(0));
-    OpenLocalFile(FileFolderOf(*m_pMessage) + "/" + name);
+    const CString path = FileFolderOf(*m_pMessage) + "/" + name;
+    // As a link does: a file gone from the folder, or one no program takes, is said.
+    if (!QFileInfo::exists(ToQString(path)))
+        CHyperLink::ReportError(this, CHyperLink::kFileNotFound, path);
+    else if (!OpenLocalFile(path))
+        CHyperLink::ReportError(this, CHyperLink::kNoAssociation, path);
 }
 
 CString CReceiveMessageDlg::FileFolderOf(const CWSPMessageData& record) const
@@ -620,9 +649,9 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
         // The question ran an event loop: the record may be gone or over.
         if (!Contains(record))
             return false;
-        if (m_messenger.IsReceivingFiles(record->GetMessageId())) {
+        if (m_messenger.IsReceivingFiles(*record)) {
             // The message stays and lists what arrived.
-            m_messenger.StopFileReception(record->GetMessageId());
+            m_messenger.StopFileReception(*record);
             return false;
         }
         if (record->GetState() == 0) {
@@ -672,7 +701,7 @@ void CReceiveMessageDlg::UpdateCounter(BOOL bNew)
     const CReceivedList& list = m_pOwner->GetReceivedList();
     m_pSwitcher->SetActiveButton(list.GetShownPosition());
     m_strCounter = list.GetCounterText(false);
-    ShowCounter(m_pCounter, m_strCounter);
+    ShowCounter(m_pCounter, m_strCounter, m_font);
     if (bNew) {
         const CWspSettings& settings = m_pSettings->GetSettings();
         if (settings.m_nBellCheck != 0)
@@ -698,8 +727,9 @@ void CReceiveMessageDlg::ShowLatest()
     // was being built already has its button.
     while (m_pSwitcher->GetButtonCount() < list.GetCount())
         m_pSwitcher->AddButton(StringFormat("%d", m_pSwitcher->GetButtonCount() + 1));
-    // The list shows the newest once it is appended.
-    ShowRecord(list.GetShownPosition(), true);
+    // Arrivals leave the message shown as it is (and in the list) until the
+    // window moves on to the newest here.
+    ShowRecord(list.GetCount() - 1, true);
 }
 
 // Navigation
@@ -856,15 +886,15 @@ void CReceiveMessageDlg::AddSenderAutomatically(const Sender& sender)
     CWspSettings& settings = m_pSettings->GetSettings();
     if (settings.m_nAutoAddressStore == 0)
         return;
-    if (settings.m_nAddressbookNotice != 0) {
-        COnceDisplayDlg notice(this);
-        notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
-                          LoadString(IDS_ADDED_NOTICE));
-        if (notice.DoModal() == IDOK) {
-            settings.SaveAddressbookNotice(notice.GetCheck() ? 0 : 1);
-        }
-    }
-    AddSender(sender);
+    // The notice says the sender was added: a sender the book knows already
+    // (or one the user chose not to add) gets none.
+    if (!AddSender(sender) || settings.m_nAddressbookNotice == 0)
+        return;
+    COnceDisplayDlg notice(this);
+    notice.SetMessage((sender.userName.IsEmpty() ? sender.computer : sender.userName) +
+                      LoadString(IDS_ADDED_NOTICE));
+    if (notice.DoModal() == IDOK)
+        settings.SaveAddressbookNotice(notice.GetCheck() ? 0 : 1);
 }
 
 void CReceiveMessageDlg::OnAddToAddressBook()
@@ -873,15 +903,14 @@ void CReceiveMessageDlg::OnAddToAddressBook()
         AddSender(Sender::Of(*m_pMessage));
 }
 
-void CReceiveMessageDlg::AddSender(const Sender& sender)
+bool CReceiveMessageDlg::AddSender(const Sender& sender)
 {
     CString question;
     switch (CSenderBookPolicy::DecideFromBook(sender)) {
     case CSenderBookPolicy::kAlreadyInBook:
-        return;
+        return false;
     case CSenderBookPolicy::kAppend:
-        CSenderBookPolicy::Append(sender);
-        return;
+        return CSenderBookPolicy::Append(sender) != FALSE;
     case CSenderBookPolicy::kAskSameAddress:
         question = LoadString(IDS_SAME_IP) + " - " + sender.ip + LoadString(IDS_ADD_TO_BOOK);
         break;
@@ -889,8 +918,8 @@ void CReceiveMessageDlg::AddSender(const Sender& sender)
         question = LoadString(IDS_SAME_ITEMS) + " - " + sender.userName + LoadString(IDS_ADD_TO_BOOK);
         break;
     }
-    if (GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK)
-        CSenderBookPolicy::Append(sender);
+    return GetPrompt().MessageBox(this, question, "", MB_OKCANCEL | MB_ICONSTOP) == IDOK &&
+           CSenderBookPolicy::Append(sender) != FALSE;
 }
 
 // Window behaviour

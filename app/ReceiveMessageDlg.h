@@ -169,11 +169,12 @@ private:
 
     // The sender of a message, as the address book takes it.
     using Sender = CSenderBookPolicy::Sender;
-    // Adds the sender to the address book when the settings ask for it.
+    // Adds the sender to the address book when the settings ask for it, and
+    // says so when a person was added.
     void AddSenderAutomatically(const Sender& sender);
     // Adds the sender as the book's policy decides, asking the user when the
-    // book holds its address or its name already.
-    void AddSender(const Sender& sender);
+    // book holds its address or its name already; true when a person was added.
+    bool AddSender(const Sender& sender);
     // The sender as the window names it: user name, else computer name.
     static CString SenderName(const CWSPMessageData& message);
 

@@ -520,7 +520,7 @@ void StopReception(CWspDlg& w, const CString&)
 {
     CReceiveMessageDlg* received = OpenWindow<CReceiveMessageDlg>();
     if (const CWSPMessageData* record = received ? received->GetMessage() : nullptr)
-        w.GetMessenger().StopFileReception(record->GetMessageId());
+        w.GetMessenger().StopFileReception(*record);
 }
 
 // The progress window's Cancel, confirmed.
@@ -775,7 +775,7 @@ void Dump(CWspDlg& w, const CString&)
         for (const CString& name : record->GetFileNames())
             names += (names.IsEmpty() ? "" : ",") + name;
         Print(StringFormat("files %d state=%d|count=%d|receiving=%d|names=", i, record->GetState(),
-                           record->GetIndex(), m.IsReceivingFiles(record->GetMessageId()) ? 1 : 0) +
+                           record->GetIndex(), m.IsReceivingFiles(*record) ? 1 : 0) +
               names);
     }
     if (CFileTransferDlg* offer = FileOfferWindow(w)) {

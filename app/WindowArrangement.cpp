@@ -1,7 +1,7 @@
 #include "app/WindowArrangement.h"
 
 #include "app/MainFrm.h"
-#include "app/WspDlg.h"
+#include "app/TrayCommands.h"
 #include "appcore/WspSettings.h"
 
 #include <algorithm>
@@ -60,22 +60,22 @@ void CWindowArrangement::SetOnTop(BOOL& flag, UINT trayCommand, BOOL onTop)
 
 void CWindowArrangement::SetSendOnTop(BOOL onTop)
 {
-    SetOnTop(m_bSendOnTop, CWspDlg::ID_SEND_ONTOP, onTop);
+    SetOnTop(m_bSendOnTop, ID_SEND_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetBuddyOnTop(BOOL onTop)
 {
-    SetOnTop(m_bBuddyOnTop, CWspDlg::ID_BUDDY_ONTOP, onTop);
+    SetOnTop(m_bBuddyOnTop, ID_BUDDY_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetConfirmOnTop(BOOL onTop)
 {
-    SetOnTop(m_bConfirmOnTop, CWspDlg::ID_CONFIRM_ONTOP, onTop);
+    SetOnTop(m_bConfirmOnTop, ID_CONFIRM_ONTOP, onTop);
 }
 
 void CWindowArrangement::SetChatOnTop(BOOL onTop)
 {
-    SetOnTop(m_bChatOnTop, CWspDlg::ID_CHAT_ONTOP, onTop);
+    SetOnTop(m_bChatOnTop, ID_CHAT_ONTOP, onTop);
 }
 
 void CWindowArrangement::ApplyFlags()
@@ -110,7 +110,7 @@ void CWindowArrangement::ApplyTopMost()
 void CWindowArrangement::ShowSendWindow(BOOL show)
 {
     m_bSendVisible = show;
-    CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, show);
+    CheckTrayMenuItem(ID_SEND_VISIBLE, show);
     CSkinnedDialog* send = Live(m_pSend);
     if (show) {
         m_bStartHidden = FALSE;
@@ -137,7 +137,7 @@ void CWindowArrangement::ShowSendWindow(BOOL show)
 void CWindowArrangement::ShowBuddyWindow(BOOL show)
 {
     m_bBuddyVisible = show;
-    CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, show);
+    CheckTrayMenuItem(ID_BUDDY_VISIBLE, show);
     if (CResizingDlg* buddy = Live(m_pBuddy))
         buddy->setVisible(show != FALSE);
 }
@@ -145,7 +145,7 @@ void CWindowArrangement::ShowBuddyWindow(BOOL show)
 void CWindowArrangement::ShowConfirmWindow(BOOL show)
 {
     m_bConfirmVisible = show;
-    CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, show);
+    CheckTrayMenuItem(ID_CONFIRM_VISIBLE, show);
     if (CResizingDlg* confirm = Live(m_pConfirm))
         confirm->setVisible(show != FALSE);
 }
@@ -159,20 +159,20 @@ void CWindowArrangement::BringToFront()
         send->showNormal();
         // The window shows now, so the tray's toggle must hide it next.
         m_bSendVisible = TRUE;
-        CheckTrayMenuItem(CWspDlg::ID_SEND_VISIBLE, TRUE);
+        CheckTrayMenuItem(ID_SEND_VISIBLE, TRUE);
     }
     // Hidden buddy and confirm windows come back the same way.
     if (CResizingDlg* buddy = Live(m_pBuddy); buddy && !buddy->isVisible()) {
         buddy->showNormal();
         buddy->raise();
         m_bBuddyVisible = TRUE;
-        CheckTrayMenuItem(CWspDlg::ID_BUDDY_VISIBLE, TRUE);
+        CheckTrayMenuItem(ID_BUDDY_VISIBLE, TRUE);
     }
     if (CResizingDlg* confirm = Live(m_pConfirm); confirm && !confirm->isVisible()) {
         confirm->showNormal();
         confirm->raise();
         m_bConfirmVisible = TRUE;
-        CheckTrayMenuItem(CWspDlg::ID_CONFIRM_VISIBLE, TRUE);
+        CheckTrayMenuItem(ID_CONFIRM_VISIBLE, TRUE);
     }
     send->raise();
     send->activateWindow();

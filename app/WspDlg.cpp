@@ -275,6 +275,9 @@ int CWspDlg::OnCreate()
 
     FillRecipientHistory();
     CreateDirectory(m_settings.m_strDownFolder);
+    // Files a reception was writing when the program last ended without
+    // finishing it (a crash, a power cut) are no files.
+    CFTPClient::RemoveLeftovers(m_settings.m_strDownFolder);
     return 0;
 }
 

@@ -110,15 +110,6 @@ public:
     static constexpr int IDC_STAMP_ANIMATION = 123;
     static constexpr int IDC_USERSTATE_ANIMATION = 171;
 
-    // Tray-menu commands whose check marks follow the window flags.
-    static constexpr UINT ID_SEND_ONTOP = 32835;
-    static constexpr UINT ID_BUDDY_ONTOP = 32836;
-    static constexpr UINT ID_CONFIRM_ONTOP = 32837;
-    static constexpr UINT ID_CHAT_ONTOP = 32838;
-    static constexpr UINT ID_SEND_VISIBLE = 32864;
-    static constexpr UINT ID_BUDDY_VISIBLE = 32865;
-    static constexpr UINT ID_CONFIRM_VISIBLE = 32866;
-
     // The attachment list, shown below the window while files are attached.
     static constexpr int IDC_ATTACH_LIST = 218;
     // The list's height without rows (its header and border) and one row's.
@@ -505,6 +496,13 @@ private:
     CString LookupAddress(const CString& name);
     void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
+    // A computer name that went nowhere: one notice at a time lists every
+    // such name (up to kUnreachedShown), each with the times it came, until
+    // it is closed.
+    void OnComputerNotReached(const CString& computer) override;
+    static constexpr int kUnreachedShown = 10;
+    QPointer<CNoticeWnd> m_pUnreachedNotice;
+    std::vector<std::pair<CString, int>> m_unreached;
     // The id and time text of the message being sent: one per send, shared
     // by all its recipients and kept for the file offer that follows.
     CString m_strMessageId;

@@ -85,6 +85,8 @@ void CWspDlg::ShowNewestReceived()
     if (m_bBuildingReceiveDlg)
         return;
     if (!m_pReceiveDlg) {
+        // The window opens on the newest message.
+        received.MoveTo(received.GetCount() - 1);
         const int countBefore = received.GetCount();
         auto* dlg = new CReceiveMessageDlg(this, this, this, this, m_messenger);
         m_bBuildingReceiveDlg = true;

@@ -22,6 +22,7 @@ namespace {
 constexpr UINT IDS_INVITED_YOU = 1059;
 constexpr UINT IDS_INVITE_TITLE = 1060;
 constexpr UINT IDS_NEEDS_SESSIONS = 1075;
+constexpr UINT IDS_CLEAR_CURRENT = 1215;
 
 // Whether a received title is an invitation to a chat room, in any of the
 // spellings copies have sent.
@@ -138,8 +139,17 @@ void CWspDlg::OpenMultiChat()
 
 void CWspDlg::ComposeInvitation(const CString& name, const CString& room)
 {
-    if (!isVisible())
-        m_arrangement.ShowSendWindow(TRUE);
+    // The invitation is addressed and sent here: the send window comes
+    // forward, out from behind the chat room, as it does for a reply.
+    m_arrangement.ShowSendWindow(TRUE);
+    if (!m_arrangement.IsSendOnTop()) {
+        raise();
+        activateWindow();
+    }
+    // A message being written is replaced only when the user agrees, as Reply asks.
+    if (HasDraft() &&
+        GetPrompt().MessageBox(this, LoadString(IDS_CLEAR_CURRENT), "", MB_OKCANCEL | MB_ICONSTOP) != IDOK)
+        return;
     SetDlgItemText(this, IDC_TITLE, LoadString(IDS_INVITE_TITLE));
     SetDlgItemText(this, IDC_BODY, name + LoadString(IDS_INVITED_YOU) + "'" + room + "'");
     ApplyColors();

@@ -21,6 +21,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,10 @@ constexpr int kStampPressMs = 100;
 
 // The warning that a message sent by computer name arrives cut.
 constexpr UINT IDS_MAILSLOT_TOO_LONG = 1267;
+// The hint of a send without a recipient.
+constexpr UINT IDS_TYPE_RECIPIENT = 1291;
+// The notice of computer names that went nowhere; the names follow it.
+constexpr UINT IDS_NOT_REACHED = 1292;
 
 } // namespace
 
@@ -110,8 +118,14 @@ void CWspDlg::OnSend()
     if (!m_pRecipient)
         return;
     const CString recipient = FromQString(m_pRecipient->currentText());
-    if (recipient.IsEmpty())
+    if (recipient.IsEmpty()) {
+        // Nothing to send to yet: the stamp points at the box the recipient
+        // goes in, with a hint that takes no room from the skin.
+        m_pRecipient->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(m_pRecipient->mapToGlobal(QPoint(0, m_pRecipient->height())),
+                           ToQString(LoadString(IDS_TYPE_RECIPIENT)), m_pRecipient);
         return;
+    }
     m_listMailRecipients.RemoveAll();
 
     if (m_settings.m_nStampCheck != 0)
@@ -240,6 +254,40 @@ void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData&
     if (msg.GetText().GetLength() > kMailslotListBodyLimit)
         AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
     m_messenger.SendPopupToList(computers, BuildPacket(msg));
+}
+
+void CWspDlg::OnComputerNotReached(const CString& computer)
+{
+    // The message stays in the sent box; the user learns it went nowhere.
+    // Names not reached while the notice stands join it, so that a send to
+    // many unknown names opens one window, never one per name.
+    if (!m_pUnreachedNotice)
+        m_unreached.clear();
+    const auto known = std::find_if(m_unreached.begin(), m_unreached.end(),
+                                    [&computer](const auto& entry) { return entry.first == computer; });
+    if (known != m_unreached.end())
+        ++known->second;
+    else
+        m_unreached.emplace_back(computer, 1);
+    CString text = LoadString(IDS_NOT_REACHED);
+    const int count = static_cast<int>(m_unreached.size());
+    for (int i = 0; i < std::min(count, kUnreachedShown); ++i) {
+        const auto& [name, times] = m_unreached[static_cast<std::size_t>(i)];
+        text += "\n" + name + (times > 1 ? StringFormat(" (%d)", times) : CString());
+    }
+    if (count > kUnreachedShown)
+        text += StringFormat("\n(and %d more)", count - kUnreachedShown);
+    // The new notice takes the place of the one it replaces.
+    std::optional<QPoint> place;
+    if (m_pUnreachedNotice) {
+        place = m_pUnreachedNotice->pos();
+        delete m_pUnreachedNotice.data();
+    }
+    auto* notice = new CNoticeWnd(this, text);
+    m_pUnreachedNotice = notice;
+    if (place)
+        notice->move(*place);
+    notice->show();
 }
 
 void CWspDlg::StoreInSentBox(const BOXRECORD& record, const CString& body)

@@ -3,11 +3,14 @@
 #include "core/WSPMessageTag.h"
 #include "platform/base/Time.h"
 
+#include <mutex>
+
 namespace PopupPacket {
 
 namespace {
 
 constexpr const char* kHeaderClose = ">}]";
+constexpr const char* kTimeTextFormat = "%H%M%S";
 
 // The title length and the title, the four colours: the tail both packets share.
 void AddLooks(CWSPMessageTag& tag, const Sender& sender, const CString& title)
@@ -46,9 +49,27 @@ int GetAddressKind(const CString& text)
     return kName;
 }
 
+std::time_t NextIdSecond(std::time_t now, std::time_t previous, const CString& previousText)
+{
+    std::time_t next = now;
+    if (previous != 0 && now <= previous && previous - now <= kMaxIdLead)
+        next = previous + 1;
+    // The same time of day as the id before it, a day or more later.
+    if (CTime(next).Format(kTimeTextFormat) == previousText)
+        ++next;
+    return next;
+}
+
 CString MakeTimeText()
 {
-    return CTime::GetCurrentTime().Format("%H%M%S");
+    // Handed out under a lock, so that two threads never take the same second.
+    static std::mutex lock;
+    static std::time_t previous = 0;
+    static CString previousText;
+    const std::lock_guard guard(lock);
+    previous = NextIdSecond(std::time(nullptr), previous, previousText);
+    previousText = CTime(previous).Format(kTimeTextFormat);
+    return previousText;
 }
 
 CString MakeMessageId(const CString& ownIP, const CString& timeText)

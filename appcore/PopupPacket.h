@@ -4,6 +4,7 @@
 #include "core/WSPMessageData.h"
 #include "platform/base/String.h"
 
+#include <ctime>
 #include <memory>
 
 // The pop-up packet and the control tags as they travel between copies, built
@@ -51,8 +52,20 @@ struct Sender
 // address), 24 for anything else. A leading dot ends the count of dots.
 int GetAddressKind(const CString& text);
 
-// The time text of a message id and of the TI field: "%H%M%S" of the local time.
+// The time text of a message id and of the TI field: "%H%M%S" of the local
+// time. A peer tells this copy's messages apart by their id alone, so the
+// text never repeats the one handed out before it: a second message within
+// the same second (or at the same time on a later day) takes the next second
+// instead of waiting for it (see NextIdSecond).
 CString MakeTimeText();
+// The second (time_t) a new id takes, now being the clock's and previous the
+// second of the id built before (0 for none), whose time text was
+// previousText: now, or the second after previous while the clock has not
+// passed it; never one whose text equals previousText. Ids run ahead of the
+// clock only while they come faster than one a second; a clock set back by
+// more than kMaxIdLead is followed.
+std::time_t NextIdSecond(std::time_t now, std::time_t previous, const CString& previousText);
+inline constexpr std::time_t kMaxIdLead = 60;
 // The message id: the own address, "@" and the time text.
 CString MakeMessageId(const CString& ownIP, const CString& timeText);
 

@@ -1,6 +1,7 @@
 #include "appcore/ReceivedList.h"
 
 #include <algorithm>
+#include <functional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -31,44 +32,102 @@ CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message,
 {
     const CString from = sender.IsEmpty() ? message->GetSenderIP() : sender;
     const std::size_t bytes = SizeOf(*message);
-    if (!HasRoomFor(*message, from)) {
+    std::vector<int> giving;
+    if (!FindRoomFor(bytes, from, giving)) {
         ++m_nDropped;
         return nullptr;
     }
-    // Full: the sender holding the most gives up its oldest messages, as
-    // long as it still holds more than this sender.
-    const int held = GetCountFrom(from);
-    while (!Fits(bytes)) {
-        const CString* holder = HolderOfMoreThan(held);
-        if (!holder || !DisplaceOldestOf(*holder))
-            break;
+    // The last first, so that the positions still to go stay where they are.
+    std::sort(giving.begin(), giving.end(), std::greater<>());
+    for (const int position : giving) {
+        const std::size_t freed = m_messages[static_cast<std::size_t>(position)].bytes;
+        EraseAt(position);
+        if (position < m_nShown)
+            --m_nShown;
+        Freed(freed);
         ++m_nDisplaced;
     }
-    if (!Fits(bytes)) {
-        ++m_nDropped;
-        return nullptr;
-    }
-    m_messages.push_back({std::move(message), bytes, from});
+    const Holders::iterator holder = m_perSender.try_emplace(from, 0).first;
+    Recount(holder->second, holder->second + 1);
+    ++holder->second;
+    m_messages.push_back({std::move(message), bytes, holder});
     m_nBytes += bytes;
-    ++m_perSender[from];
-    m_nShown = GetCount() - 1;
     return m_messages.back().message.get();
 }
 
 bool CReceivedList::HasRoomFor(const CWSPMessageData& message, const CString& sender) const
 {
-    const std::size_t bytes = SizeOf(message);
-    if (Fits(bytes))
-        return true;
-    if (bytes > m_nMaxBytes || m_nMaxMessages <= 0)
-        return false;
-    const CString& from = sender.IsEmpty() ? message.GetSenderIP() : sender;
-    return HolderOfMoreThan(GetCountFrom(from)) != nullptr;
+    std::vector<int> giving;
+    return FindRoomFor(SizeOf(message), sender.IsEmpty() ? message.GetSenderIP() : sender, giving);
 }
 
-bool CReceivedList::Fits(std::size_t bytes) const
+bool CReceivedList::Fits(int count, std::size_t heldBytes, std::size_t bytes) const
 {
-    return GetCount() < m_nMaxMessages && m_nBytes + bytes <= m_nMaxBytes;
+    return count < m_nMaxMessages && heldBytes + bytes <= m_nMaxBytes;
+}
+
+bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::vector<int>& giving) const
+{
+    giving.clear();
+    if (bytes > m_nMaxBytes || m_nMaxMessages <= 0)
+        return false;
+    // Only a sender holding more than the newcomer, and more than one, gives way.
+    const int floor = std::max(GetCountFrom(sender), 1);
+    // The senders giving way so far, and how many messages each gives.
+    struct Giver
+    {
+        Holders::iterator holder;
+        int gives = 0;
+        int Left() const { return holder->second - gives; }
+    };
+    std::vector<Giver> givers;
+    const auto giverOf = [&givers](Holders::iterator holder) {
+        return std::find_if(givers.begin(), givers.end(),
+                            [holder](const Giver& g) { return g.holder == holder; });
+    };
+    int count = GetCount();
+    std::size_t heldBytes = m_nBytes;
+    while (!Fits(count, heldBytes, bytes)) {
+        // The most any sender holds once the messages found so far are gone:
+        // what a giver is left with, or the highest count of a sender that
+        // gives nothing yet.
+        int most = 0;
+        for (const Giver& giver : givers)
+            most = std::max(most, giver.Left());
+        for (auto level = m_holdersOf.rbegin(); level != m_holdersOf.rend() && level->first > most; ++level) {
+            const auto giversThere = std::count_if(givers.begin(), givers.end(), [&level](const Giver& g) {
+                return g.holder->second == level->first;
+            });
+            if (level->second > giversThere) {
+                most = level->first;
+                break;
+            }
+        }
+        if (most <= floor)
+            return false;
+        // The oldest message of a sender holding that many. The message shown
+        // stays; its sender holds at least one other.
+        int oldest = -1;
+        for (int position = 0; position < GetCount() && oldest < 0; ++position) {
+            const Holders::iterator holder = m_messages[static_cast<std::size_t>(position)].sender;
+            const auto giver = giverOf(holder);
+            const int left = giver == givers.end() ? holder->second : giver->Left();
+            if (position != m_nShown && left == most &&
+                std::find(giving.begin(), giving.end(), position) == giving.end())
+                oldest = position;
+        }
+        if (oldest < 0)
+            return false;
+        const Entry& entry = m_messages[static_cast<std::size_t>(oldest)];
+        if (const auto giver = giverOf(entry.sender); giver != givers.end())
+            ++giver->gives;
+        else
+            givers.push_back({entry.sender, 1});
+        giving.push_back(oldest);
+        --count;
+        heldBytes -= entry.bytes;
+    }
+    return true;
 }
 
 int CReceivedList::GetCountFrom(const CString& sender) const
@@ -77,41 +136,23 @@ int CReceivedList::GetCountFrom(const CString& sender) const
     return found == m_perSender.end() ? 0 : found->second;
 }
 
-const CString* CReceivedList::HolderOfMoreThan(int count) const
+void CReceivedList::Recount(int before, int after)
 {
-    const CString* most = nullptr;
-    int mostCount = count;
-    for (const auto& [sender, held] : m_perSender) {
-        // The shown message stays: a sender holding only it gives up nothing.
-        if (held > mostCount &&
-            (held > 1 || m_messages[static_cast<std::size_t>(m_nShown)].sender != sender)) {
-            most = &sender;
-            mostCount = held;
-        }
+    if (before > 0) {
+        if (const auto level = m_holdersOf.find(before); level != m_holdersOf.end() && --level->second <= 0)
+            m_holdersOf.erase(level);
     }
-    return most;
-}
-
-bool CReceivedList::DisplaceOldestOf(const CString& sender)
-{
-    for (int position = 0; position < GetCount(); ++position) {
-        if (position != m_nShown && m_messages[static_cast<std::size_t>(position)].sender == sender) {
-            const std::size_t bytes = m_messages[static_cast<std::size_t>(position)].bytes;
-            EraseAt(position);
-            if (position < m_nShown)
-                --m_nShown;
-            Freed(bytes);
-            return true;
-        }
-    }
-    return false;
+    if (after > 0)
+        ++m_holdersOf[after];
 }
 
 void CReceivedList::EraseAt(int position)
 {
     const auto at = m_messages.begin() + position;
-    if (const auto held = m_perSender.find(at->sender); held != m_perSender.end() && --held->second <= 0)
-        m_perSender.erase(held);
+    const Holders::iterator holder = at->sender;
+    Recount(holder->second, holder->second - 1);
+    if (--holder->second <= 0)
+        m_perSender.erase(holder);
     m_messages.erase(at);
 }
 
@@ -156,6 +197,7 @@ void CReceivedList::Clear()
     const std::size_t bytes = m_nBytes;
     m_messages.clear();
     m_perSender.clear();
+    m_holdersOf.clear();
     m_nShown = 0;
     Freed(bytes);
 }

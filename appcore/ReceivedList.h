@@ -12,15 +12,21 @@
 // The messages received since start, oldest first, and which of them the
 // received-message window shows. The window's counter "n / m" is the 1-based
 // position shown and the number of messages; with no message it reads 1 of 0.
+// An arrival does not change what is shown: the window moves to it when it
+// shows it, so the record it holds stays in the list until it moves on.
 //
 // What waits unread is bounded: at most kMaxMessages messages or kMaxBytes
 // bytes of message text and fields, whichever comes first. The bound is
 // shared among the senders, so that one host sending without end cannot
 // take the whole list: when it is full, a message from a sender that holds
 // fewer messages than the sender holding the most displaces that sender's
-// oldest message (never the one shown). Any other message beyond the bound
-// is dropped and counted. The memory of removed messages goes back to the
-// system once enough of it is free, or when the list is empty.
+// oldest message; between senders holding as many, the one whose message
+// waits longest gives way. Never displaced are the message shown and a
+// sender's only message: a message kept (and confirmed to its sender) stays
+// until the user removes it, however many senders the network makes up. Any
+// other message beyond the bound is dropped and counted. The memory of
+// removed messages goes back to the system once enough of it is free, or
+// when the list is empty.
 class CReceivedList
 {
 public:
@@ -28,11 +34,12 @@ public:
     static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 
     // Appends a message from sender (the address it came from; the address
-    // the message names when empty), which is then the one shown, and returns
-    // it; null when the list is full and the sender holds no fewer messages
-    // than any other (the message is dropped and counted).
+    // the message names when empty) and returns it; null when the list is
+    // full and no message may give way to it (it is dropped and counted).
+    // The first message of an empty list is the one shown.
     CWSPMessageData* Append(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
-    // Whether Append would keep the message.
+    // Whether Append would keep the message: asked before the sender is
+    // told that it arrived.
     bool HasRoomFor(const CWSPMessageData& message, const CString& sender = {}) const;
     int GetCount() const { return static_cast<int>(m_messages.size()); }
     bool IsEmpty() const { return m_messages.empty(); }
@@ -74,18 +81,21 @@ public:
     static void ReturnFreeMemory();
 
 private:
+    // How many messages each sender holds.
+    using Holders = std::map<CString, int>;
     struct Entry
     {
         std::unique_ptr<CWSPMessageData> message;
         std::size_t bytes = 0;
-        CString sender;
+        Holders::iterator sender; // and how many it holds
     };
     void Freed(std::size_t bytes);
-    bool Fits(std::size_t bytes) const;
-    // The sender holding the most messages, when it holds more than count.
-    const CString* HolderOfMoreThan(int count) const;
-    // Removes the oldest message of sender that is not shown; false when it has none.
-    bool DisplaceOldestOf(const CString& sender);
+    bool Fits(int count, std::size_t heldBytes, std::size_t bytes) const;
+    // The positions of the messages that are to give way, so that a message
+    // of bytes from sender fits; false when it cannot.
+    bool FindRoomFor(std::size_t bytes, const CString& sender, std::vector<int>& giving) const;
+    // A sender's count went from before to after.
+    void Recount(int before, int after);
     void EraseAt(int position);
 
     std::vector<Entry> m_messages;
@@ -97,6 +107,8 @@ private:
     // Peers drive these: wide enough never to run over.
     std::uint64_t m_nDropped = 0;
     std::uint64_t m_nDisplaced = 0;
-    // How many messages each sender holds.
-    std::map<CString, int> m_perSender;
+    Holders m_perSender;
+    // How many senders hold each number of messages, so that the most any
+    // sender holds is known without going through every sender.
+    std::map<int, int> m_holdersOf;
 };

@@ -71,7 +71,9 @@ CString CRecipientRouter::SelectNetwork(const CStringList& computers)
 
 void CRecipientRouter::SelectBuddy(const CString& name, const CString& ip)
 {
-    // The other picks stay: a pick from the address book still comes first.
+    // The buddy replaces every earlier pick: the next send goes to the buddy,
+    // whatever was picked in the address book, on the network or by a reply.
+    ClearSelection();
     NETRECIPIENT recipient;
     recipient.SetName(name);
     recipient.SetIP(ip);

@@ -16,6 +16,7 @@
 // whether a recipient was this computer itself. Nothing is ever sent to this
 // computer, and a message for it is not kept in the sent box.
 //
+// Each pick (address book, buddy, network, reply) replaces every earlier one.
 // Picks from the address book, the buddy window and the network are used by
 // one send; a reply target stays until the recipient is changed.
 class CRecipientRouter

@@ -27,7 +27,7 @@ int CBuddyAddMemberDlg::OnCreate()
     auto* label = new QLabel(ToQString(LoadString(IDS_SELECT_MEMBERS)), this);
     SetDlgCtrlID(label, IDC_LABEL);
     label->setGeometry(10, 10, 200, 20);
-    m_pList = new CBuddyPickList(this, IDC_LIST, 135, 110);
+    m_pList = new CBuddyPickList(this, IDC_LIST);
     m_pList->setGeometry(10, 32, kWidth - 20, kHeight - 72);
 
     CreateOkCancel(kWidth, kHeight);

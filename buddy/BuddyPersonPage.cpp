@@ -1,6 +1,7 @@
 #include "buddy/BuddyPersonPage.h"
 
 #include "buddy/BuddySheet.h"
+#include "controls/FitColumns.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -31,8 +32,9 @@ BOOL CBuddyPersonPage::OnInitDialog()
     SetUpTree(m_pList);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->header()->setSectionsClickable(false);
-    // The two columns share the list's width: no sideways scrolling.
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The addresses are shown whole and the names take what is left; in a
+    // window too narrow for both the list scrolls sideways.
+    KeepColumnsFitted(m_pList, 0);
     m_pList->setSortingEnabled(false);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
     MoveList(5, 5, sheet.width() - 15, sheet.height() - 45);
@@ -123,8 +125,8 @@ void CBuddyPersonPage::MoveList(int x, int y, int cx, int cy)
     if (!m_pList)
         return;
     m_pList->setGeometry(x, y, cx, cy);
-    m_pList->setColumnWidth(0, cx / 2);
-    m_pList->setColumnWidth(1, cx / 2);
+    // The address as wide as the widest one, the name the rest.
+    FitColumnsNow(m_pList, 0);
 }
 
 void CBuddyPersonPage::SelectRow(int row)

@@ -1,5 +1,6 @@
 #include "buddy/BuddyPickList.h"
 
+#include "controls/FitColumns.h"
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -32,13 +33,11 @@ QIcon Figure(const QColor& fill, const QColor& edge)
 
 } // namespace
 
-CBuddyPickList::CBuddyPickList(QWidget* parent, int id, int nameWidth, int ipWidth) : QTreeWidget(parent)
+CBuddyPickList::CBuddyPickList(QWidget* parent, int id) : QTreeWidget(parent)
 {
     SetDlgCtrlID(this, id);
     setColumnCount(2);
     setHeaderLabels({ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_IP_ADDRESS))});
-    setColumnWidth(0, nameWidth);
-    setColumnWidth(1, ipWidth);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -46,7 +45,8 @@ CBuddyPickList::CBuddyPickList(QWidget* parent, int id, int nameWidth, int ipWid
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setIconSize(QSize(16, 16));
     header()->setSectionsClickable(false);
-    header()->setStretchLastSection(true);
+    // Each column as wide as its heading and its widest value.
+    KeepColumnsFitted(this);
     PaintListWhite(this);
     connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* row) {
         row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);

@@ -8,6 +8,7 @@
 #include <vector>
 
 // The check-box list of the buddy pickers: two columns, name and IP address,
+// each as wide as its widest text,
 // a picture telling an address-book person (0) from a buddy (1), rows in the
 // order given. Activating a row (a double click, Enter) toggles its box, as
 // a click on the box or Space does.
@@ -16,7 +17,7 @@ class CBuddyPickList : public QTreeWidget
     Q_OBJECT
 
 public:
-    CBuddyPickList(QWidget* parent, int id, int nameWidth, int ipWidth);
+    CBuddyPickList(QWidget* parent, int id);
     ~CBuddyPickList() override;
 
     void SetRows(const std::vector<CBuddyPickRows::Row>& rows);

@@ -40,7 +40,7 @@ int CBuddySelectPersonDlg::OnCreate()
     auto* membersLabel = new QLabel(ToQString(LoadString(IDS_GROUP_MEMBERS)), this);
     SetDlgCtrlID(membersLabel, IDC_MEMBERS_LABEL);
     membersLabel->setGeometry(10, 42, 200, 20);
-    m_pList = new CBuddyPickList(this, IDC_LIST, 160, 120);
+    m_pList = new CBuddyPickList(this, IDC_LIST);
     m_pList->setGeometry(10, 62, kWidth - 20, kHeight - 102);
 
     CreateOkCancel(kWidth, kHeight);

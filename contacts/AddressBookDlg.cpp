@@ -4,6 +4,7 @@
 #include "contacts/GroupInfoDlg.h"
 #include "contacts/ListCtrlEx.h"
 #include "contacts/PersonalInfoDlg.h"
+#include "controls/FitColumns.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
@@ -78,8 +79,11 @@ CAddressBookDlg::~CAddressBookDlg() = default;
 
 void CAddressBookDlg::Run(QWidget* parent, CMessageDraft& draft)
 {
+    // Ok always replaces the recipients, also by none (a group whose members
+    // were all deleted): the earlier ones are not sent to unseen. Cancel
+    // keeps them.
     CAddressBookDlg dialog(parent);
-    if (dialog.DoModal() == IDOK && !dialog.GetResultList().empty())
+    if (dialog.DoModal() == IDOK)
         draft.SetAddressBookRecipients(dialog.GetResultList());
 }
 
@@ -97,9 +101,8 @@ int CAddressBookDlg::OnCreate()
     m_pList->setHeaderLabels({ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_EMAIL_ADDRESS)),
                               ToQString(LoadString(IDS_COMPUTER_NAME)),
                               ToQString(LoadString(IDS_IP_ADDRESS))});
-    const int widths[4] = {80, 70, 80, 100};
-    for (int column = 0; column < 4; ++column)
-        m_pList->setColumnWidth(column, widths[column]);
+    // Each column as wide as its heading and its widest value.
+    KeepColumnsFitted(m_pList);
     m_pList->setIconSize(QSize(16, 16));
     // Every row of a kind shares its icon.
     m_icons[kGroupRow] = DrawRowIcon(true);

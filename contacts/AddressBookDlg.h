@@ -36,7 +36,7 @@ public:
     ~CAddressBookDlg() override;
 
     // Runs the window over parent; when the user chose with Ok, the chosen
-    // persons become the send window's recipients.
+    // persons become the send window's recipients, none emptying them.
     static void Run(QWidget* parent, CMessageDraft& draft);
 
     // After IDOK: the persons chosen (empty when no row was selected, or the

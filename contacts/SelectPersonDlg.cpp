@@ -126,37 +126,51 @@ BOOL CSelectPersonDlg::OnInitDialog()
     };
     fill(m_pLeft, m_candidates);
     fill(m_pRight, m_members);
+    m_leftOrder.clear();
+    m_rightOrder.clear();
+    m_movedIn.assign(m_records.size(), false);
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        (i < m_candidates.size() ? m_leftOrder : m_rightOrder).push_back(static_cast<int>(i));
     return TRUE;
 }
 
 void CSelectPersonDlg::Move(QListWidget* from, QListWidget* to)
 {
-    QList<QListWidgetItem*> selected = from->selectedItems();
-    if (selected.size() > kMaxMoved)
-        selected = selected.mid(0, kMaxMoved);
+    // Taken in the order the box shows them.
+    QList<QListWidgetItem*> selected;
+    for (int row = 0; row < from->count() && selected.size() < kMaxMoved; ++row)
+        if (from->item(row)->isSelected())
+            selected.push_back(from->item(row));
+    std::vector<int>& fromOrder = from == m_pRight ? m_rightOrder : m_leftOrder;
+    std::vector<int>& toOrder = to == m_pRight ? m_rightOrder : m_leftOrder;
     to->clearSelection();
     for (QListWidgetItem* entry : selected) {
         QListWidgetItem* moved = from->takeItem(from->row(entry));
         to->addItem(moved);
         moved->setSelected(true);
-        if (to == m_pRight)
-            m_nLastMoved = moved->data(Qt::UserRole).toInt();
+        // The boxes show names sorted; the records keep the order in which
+        // they came, so that a group's new members follow its old ones.
+        const int index = moved->data(Qt::UserRole).toInt();
+        fromOrder.erase(std::remove(fromOrder.begin(), fromOrder.end(), index), fromOrder.end());
+        toOrder.push_back(index);
+        m_movedIn[static_cast<std::size_t>(index)] = to == m_pRight;
     }
 }
 
 void CSelectPersonDlg::OnOK()
 {
-    const auto read = [this](QListWidget* list, std::vector<ADDRMEMBER>& records) {
+    // Those moved in follow the group's own, so the last of them is the one
+    // added last.
+    const auto read = [this](const std::vector<int>& order, std::vector<ADDRMEMBER>& records, bool members) {
         records.clear();
-        for (int i = 0; i < list->count(); ++i) {
-            const int index = list->item(i)->data(Qt::UserRole).toInt();
-            if (index == m_nLastMoved && list == m_pRight)
+        for (const int index : order) {
+            if (members && m_movedIn[static_cast<std::size_t>(index)])
                 m_nLastAdded = static_cast<int>(records.size());
-            records.push_back(m_records[index]);
+            records.push_back(m_records[static_cast<std::size_t>(index)]);
         }
     };
     m_nLastAdded = -1;
-    read(m_pLeft, m_candidates);
-    read(m_pRight, m_members);
+    read(m_leftOrder, m_candidates, false);
+    read(m_rightOrder, m_members, true);
     EndDialog(IDOK);
 }

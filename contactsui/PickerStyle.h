@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contactsui/ReportList.h"
+#include "controls/FitColumns.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "core/ProgramDirectory.h"
@@ -13,7 +14,8 @@
 #include <QWidget>
 
 // What the contacts pickers share: white dialogs with black text, report
-// lists sorted by their first column, and the small skinned Ok and Cancel
+// lists sorted by their first column with columns fitted to their texts, and
+// the small skinned Ok and Cancel
 // buttons of the program directory's "Button1" strips.
 namespace PickerStyle {
 
@@ -52,6 +54,8 @@ inline CReportList* MakeReportList(QWidget* parent, int id, const QStringList& c
     list->header()->setSortIndicatorShown(false);
     list->header()->setSectionsClickable(false);
     SetGridLines(list);
+    // Each column as wide as its heading and its widest value.
+    KeepColumnsFitted(list);
     return list;
 }
 

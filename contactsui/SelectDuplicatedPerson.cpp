@@ -41,8 +41,6 @@ int CSelectDuplicatedPerson::OnCreate()
     m_pList = PickerStyle::MakeReportList(
         this, IDC_LIST, {ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_ADDRESS))});
     m_pList->setGeometry(10, 70, 275, 130);
-    m_pList->setColumnWidth(0, 100);
-    m_pList->setColumnWidth(1, 160);
     m_pOk = PickerStyle::MakeSmallButton(this, IDOK, "Ok", 0, QRect(85, 217, 59, 15));
     m_pCancel = PickerStyle::MakeSmallButton(this, IDCANCEL, "Cancel", 1, QRect(160, 217, 59, 15));
     m_pOk->setDefault(true);

@@ -26,7 +26,6 @@ int CSelectIPDlg::OnCreate()
     m_pList = PickerStyle::MakeReportList(
         this, IDC_LIST, {ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_IP_ADDRESS))});
     m_pList->setGeometry(10, 10, 275, 250);
-    m_pList->setColumnWidth(0, 100);
     m_pOk = PickerStyle::MakeSmallButton(this, IDOK, "Ok", 0, QRect(85, 267, 59, 15));
     m_pCancel = PickerStyle::MakeSmallButton(this, IDCANCEL, "Cancel", 1, QRect(160, 267, 59, 15));
     m_pOk->setDefault(true);

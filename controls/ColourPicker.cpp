@@ -107,7 +107,8 @@ void CColourPicker::paintEvent(QPaintEvent*)
 
     const QRect inside = whole.adjusted(kEdge, kEdge, -kEdge, -kEdge);
     const bool noColour = !isEnabled() || m_crColourBk == CLR_DEFAULT;
-    painter.fillRect(inside, ToQColor(noColour ? GetSysColor(COLOR_3DFACE) : m_crColourBk));
+    const QColor fill = ToQColor(noColour ? GetSysColor(COLOR_3DFACE) : m_crColourBk);
+    painter.fillRect(inside, fill);
 
     const QString caption = text();
     if (!caption.isEmpty()) {
@@ -126,6 +127,8 @@ void CColourPicker::paintEvent(QPaintEvent*)
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = inside.adjusted(1, 1, -1, -1);
+        // The frame is drawn to stand out from the colour shown.
+        option.backgroundColor = fill;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

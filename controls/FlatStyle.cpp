@@ -1,10 +1,13 @@
 #include "controls/FlatStyle.h"
 
+#include "controls/ColourPicker.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -13,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -146,6 +150,36 @@ void RaisedItem(QPainter* p, const QRect& r, const QPalette& pal, bool hot)
     else
         TwoRings(p, r, pal.color(QPalette::Light), pal.color(QPalette::Dark), pal.color(QPalette::Button),
                  pal.color(QPalette::Button));
+}
+
+// Controls whose frame does not follow the focus show it with a focus frame
+// of their own: a check box and a radio button round their label, a colour
+// picker just inside its edge.
+bool HasOwnFocusFrame(const QWidget* widget)
+{
+    return qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget) ||
+           qobject_cast<const CColourPicker*>(widget);
+}
+
+// A dotted one-pixel rectangle: every other pixel in the text colour, or in
+// white where the ground under it is dark (a colour picker's colour).
+void FocusFrame(QPainter* p, const QStyleOption* option)
+{
+    const QRect r = option->rect;
+    if (r.width() < 1 || r.height() < 1)
+        return;
+    QColor ink = option->palette.color(QPalette::WindowText);
+    if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option))
+        if (focus->backgroundColor.isValid() && qGray(focus->backgroundColor.rgb()) < 128)
+            ink = Qt::white;
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        p->fillRect(QRect(x, r.top(), 1, 1), ink);
+        p->fillRect(QRect(x, r.bottom(), 1, 1), ink);
+    }
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        p->fillRect(QRect(r.left(), y, 1, 1), ink);
+        p->fillRect(QRect(r.right(), y, 1, 1), ink);
+    }
 }
 
 // The IP-address control is four small edits in a row with dots between
@@ -321,7 +355,10 @@ void CFlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         Ring(painter, option->rect, pal.color(QPalette::Highlight), pal.color(QPalette::Highlight));
         return;
     case PE_FrameFocusRect:
-        // The frames show the focus.
+        // The frames of fields and push buttons show the focus; the others
+        // draw a frame of their own.
+        if (HasOwnFocusFrame(widget))
+            FocusFrame(painter, option);
         return;
     case PE_IndicatorCheckBox: {
         const QRect r = option->rect;

@@ -12,8 +12,10 @@ class QApplication;
 // tabs, header items, track bars and tool bars (only the button under the
 // mouse framed) are drawn flat in the colours of its palette, soft blue greys
 // that go with the skins. The IP-address control is framed as one field, hot
-// when any of its parts has the focus. Group boxes keep the base style's
-// look; skinned controls draw their own pictures and are not touched.
+// when any of its parts has the focus. Check boxes, radio buttons and colour
+// pickers, whose boxes do not follow the focus, show it with a dotted focus
+// frame of their own. Group boxes keep the base style's look; skinned
+// controls draw their own pictures and are not touched.
 class CFlatStyle : public QProxyStyle
 {
     Q_OBJECT

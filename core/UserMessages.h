@@ -7,6 +7,10 @@
 
 // Mailslot reader: a received text is queued; the owner calls GetNextMessage.
 inline constexpr UINT WM_MAILSLOT_MESSAGE = WM_USER + 122;
+// Mailslot sender: no computer of a name could be reached (the name stands
+// for no address, or no socket could be opened to it); the name as a CString
+// payload. Never posted while the sender closes.
+inline constexpr UINT WM_MAILSLOT_UNREACHED = WM_USER + 123;
 
 // UDP channels: one datagram each, its text (up to its first zero
 // byte) and its source address in a CReceivedText payload.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 static_assert(sizeof(std::int32_t) == 4, "record files hold 32-bit words");
 
@@ -104,7 +105,7 @@ BOOL CWspDB::OpenExisting(const CString& path)
     return result == OpenResult::opened;
 }
 
-CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem, bool trim)
+CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem, bool trim, bool mayRepair)
 {
     problem = CString();
     CFileException error;
@@ -112,17 +113,29 @@ CWspDB::OpenResult CWspDB::OpenChecked(const CString& path, CString& problem, bo
         ReportFileException(error);
         return OpenResult::failed;
     }
+    bool repaired = false;
     try {
         m_fileLength = GetLength();
         SeekToBegin();
         if (Read(&m_header, kHeaderSize) != kHeaderSize)
             problem = "it is shorter than its header";
-        else if (BuildIndex(problem) && trim)
-            TrimToCapacity();
+        else if (BuildIndex(problem)) {
+            if (trim)
+                TrimToCapacity();
+        } else if (mayRepair && RepairCutChange()) {
+            repaired = true;
+        }
     } catch (const CFileException& e) {
         ReportFileException(e);
-        CFile::Close();
+        if (IsOpen())
+            CFile::Close();
+        m_offsets.clear();
         return OpenResult::failed;
+    }
+    if (repaired) {
+        // The rewritten file is opened as any other; it has nothing left to repair.
+        Reset(path);
+        return OpenChecked(path, problem, trim, false);
     }
     if (!problem.IsEmpty()) {
         CFile::Close();
@@ -217,6 +230,147 @@ bool CWspDB::IsUnfinishedAppend(std::int32_t offset)
     return (prev == -1 || prev == tail) && next == -1;
 }
 
+// A whole record: its length word, data and links lie inside the file, past the header.
+bool CWspDB::IsWholeRecord(std::int32_t offset)
+{
+    if (offset < kHeaderSize || RecordSize(0) > m_fileLength - offset)
+        return false;
+    const std::int32_t length = ReadWord(offset);
+    return length >= 0 && RecordSize(length) <= m_fileLength - offset;
+}
+
+// A record whose length word a remove or replace has already killed.
+bool CWspDB::IsDeadRecord(std::int32_t offset)
+{
+    return offset >= kHeaderSize && m_fileLength - offset >= 4 && ReadWord(offset) == -1;
+}
+
+// Follows next (forward) or prev links from start over whole records, at most
+// count of them and each once; true when the walk ends on a -1 link.
+bool CWspDB::WalkLinks(std::int32_t start, bool forward, std::vector<std::int32_t>& records)
+{
+    records.clear();
+    std::unordered_set<std::int32_t> visited; // a loop ends the walk at its first turn
+    std::int32_t offset = start;
+    while (offset != -1) {
+        if (static_cast<std::int64_t>(records.size()) >= m_header.count || !IsWholeRecord(offset) ||
+            !visited.insert(offset).second)
+            return false;
+        records.push_back(offset);
+        offset = forward ? GetNext(offset) : GetPrev(offset);
+    }
+    return true;
+}
+
+// How many words of the file (links and header fields) disagree with records
+// as the list, or -1 when no single cut remove or replace leaves that list.
+int CWspDB::StaleWords(const std::vector<std::int32_t>& records)
+{
+    const auto n = static_cast<std::int64_t>(records.size());
+    if (n != m_header.count && n + 1 != m_header.count)
+        return -1;
+    if (records.empty()) {
+        // Only the last record's remove, cut after killing it.
+        return m_header.head == m_header.tail && IsDeadRecord(m_header.head) ? 1 : -1;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    for (const std::int32_t offset : records)
+        spans.emplace_back(offset, offset + RecordSize(ReadWord(offset)));
+    std::sort(spans.begin(), spans.end());
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second)
+            return -1;
+    // Whether [begin, end) lies over a listed record.
+    const auto overlaps = [&spans](std::int64_t begin, std::int64_t end) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [&](const auto& span) { return begin < span.second && span.first < end; });
+    };
+    // The record a cut change removes, replaces or writes anew, apart from the list.
+    const auto outside = [&](std::int32_t offset) {
+        if (IsWholeRecord(offset))
+            return !overlaps(offset, offset + RecordSize(ReadWord(offset)));
+        return IsDeadRecord(offset) && !overlaps(offset, offset + 4);
+    };
+    // No cut change leaves the first record linking back or the last linking on.
+    if (GetPrev(records.front()) != -1 || GetNext(records.back()) != -1)
+        return -1;
+    int stale = 0;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const std::int32_t prev = GetPrev(records[i]);
+        if (prev != records[i - 1]) {
+            // A remove links the next record back past the removed one first.
+            const bool skipsOne = i >= 2 && prev == records[i - 2];
+            if (prev != -1 && !skipsOne && !outside(prev))
+                return -1;
+            ++stale;
+        }
+        const std::int32_t next = GetNext(records[i - 1]);
+        if (next != records[i]) {
+            if (next != -1 && !outside(next))
+                return -1;
+            ++stale;
+        }
+    }
+    if (m_header.head != records.front()) {
+        if (!outside(m_header.head))
+            return -1;
+        ++stale;
+    }
+    if (m_header.tail != records.back()) {
+        if (!outside(m_header.tail))
+            return -1;
+        ++stale;
+    }
+    if (n != m_header.count)
+        ++stale;
+    return stale <= 2 ? stale : -1;
+}
+
+bool CWspDB::RepairCutChange()
+{
+    m_unfinishedAppend = false;
+    if (m_header.count < 0)
+        return false;
+    std::vector<std::int32_t> forward;
+    std::vector<std::int32_t> backward;
+    const bool forwardWhole = WalkLinks(m_header.head, true, forward);
+    const bool backwardWhole = WalkLinks(m_header.tail, false, backward);
+    std::reverse(backward.begin(), backward.end());
+
+    std::vector<std::vector<std::int32_t>> candidates;
+    if (forwardWhole)
+        candidates.push_back(forward);
+    if (backwardWhole)
+        candidates.push_back(backward);
+    // A replace cut after linking its new record from both sides but before
+    // linking the new record itself: each walk ends on it.
+    if (forwardWhole && backwardWhole && !forward.empty() && !backward.empty() &&
+        forward.back() == backward.front()) {
+        std::vector<std::int32_t> joined = forward;
+        joined.insert(joined.end(), backward.begin() + 1, backward.end());
+        candidates.push_back(joined);
+    }
+    candidates.emplace_back(); // the last record's remove, cut after killing it
+    int best = -1;
+    int fewest = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const int stale = StaleWords(candidates[i]);
+        if (stale >= 0 && (best < 0 || stale < fewest)) {
+            best = static_cast<int>(i);
+            fewest = stale;
+        }
+    }
+    if (best < 0)
+        return false;
+
+    m_offsets = candidates[static_cast<std::size_t>(best)];
+    if (!Compact(m_header.capacity))
+        return false;
+    CFile::Close();
+    CFile::Rename(m_strTempPath, m_strPath);
+    return true;
+}
+
 void CWspDB::Straighten()
 {
     if (!m_unfinishedAppend)
@@ -260,7 +414,7 @@ void CWspDB::Close()
     m_offsets.clear();
 }
 
-bool CWspDB::Compact()
+bool CWspDB::Compact(std::int32_t capacity)
 {
     m_strTempPath = CompactionPath();
     CWspDB compacted;
@@ -278,6 +432,11 @@ bool CWspDB::Compact()
     // The new file's bytes reach the disk before it takes the store's name,
     // so a crash after the rename never leaves an empty or torn store.
     try {
+        // Set after the copy, so that a capacity below the count drops nothing.
+        if (capacity != -1) {
+            compacted.m_header.capacity = capacity;
+            compacted.WriteHeader();
+        }
         compacted.Flush();
     } catch (const CFileException& e) {
         ReportFileException(e);
@@ -360,7 +519,7 @@ BOOL CWspDB::GetRecord(int index, void* buffer, UINT* length)
         return TRUE;
     try {
         const std::int32_t offset = m_offsets[index];
-        const std::int32_t n = ReadWord(offset);
+        const std::int32_t n = ReadLength(offset);
         Seek(offset + 4, begin);
         if (Read(buffer, static_cast<UINT>(n)) != static_cast<UINT>(n))
             throw CFileException(CFileException::endOfFile, 0, m_strPath);
@@ -377,7 +536,7 @@ BOOL CWspDB::GetRecord(int index, std::string& data)
     if (!IsOpen() || index < 0 || index >= static_cast<int>(m_offsets.size()))
         return FALSE;
     try {
-        data.resize(static_cast<std::size_t>(ReadWord(m_offsets[index])));
+        data.resize(static_cast<std::size_t>(ReadLength(m_offsets[index])));
     } catch (const CFileException& e) {
         ReportFileException(e);
         return FALSE;
@@ -394,7 +553,7 @@ UINT CWspDB::GetRecordLength(int index)
     if (!IsOpen() || index < 0 || index >= static_cast<int>(m_offsets.size()))
         return 0;
     try {
-        return static_cast<UINT>(ReadWord(m_offsets[index]));
+        return static_cast<UINT>(ReadLength(m_offsets[index]));
     } catch (const CFileException& e) {
         ReportFileException(e);
         return 0;
@@ -491,6 +650,14 @@ std::int32_t CWspDB::ReadWord(std::int64_t offset)
     if (Read(&value, 4) != 4)
         throw CFileException(CFileException::endOfFile, 0, m_strPath);
     return value;
+}
+
+std::int32_t CWspDB::ReadLength(std::int32_t offset)
+{
+    const std::int32_t length = ReadWord(offset);
+    if (length < 0 || RecordSize(length) > m_fileLength - offset)
+        throw CFileException(CFileException::endOfFile, 0, m_strPath);
+    return length;
 }
 
 void CWspDB::WriteWord(std::int64_t offset, std::int32_t value)

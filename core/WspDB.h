@@ -31,6 +31,18 @@
 // before writing the new count leaves the chain one record longer than the
 // count. Such a file opens with the records the count names; the unfinished
 // record is dropped, and the old tail's link is put right by the next change.
+//
+// A remove or replace cut short between its first link write and its header
+// write leaves links that disagree with each other or with the header. Such a
+// file opens with the list its links still make whole: the walk from the head,
+// the walk back from the tail, or the two joined at the new record. Of those
+// that a single cut change can leave (as long as the count or one shorter, each
+// record whole, at most two words out of step, every stale word -1 or naming
+// the removed, old or new record), the one with the fewest stale words wins;
+// so the cut change is either finished or undone, and every other record is
+// kept. The file is then rewritten as compaction writes it (a new file renamed
+// over the old one, keeping its capacity), so a cut during the repair leaves
+// the old file as it was.
 class CWspDB : public CFile
 {
 public:
@@ -98,21 +110,31 @@ private:
 
     BOOL Create(const CString& path, int capacity);
     BOOL OpenExisting(const CString& path);
-    OpenResult OpenChecked(const CString& path, CString& problem, bool trim);
+    OpenResult OpenChecked(const CString& path, CString& problem, bool trim, bool mayRepair = true);
     void Reset(const CString& path);
     // Walks the chain once, checking every length and link, into m_offsets.
     bool BuildIndex(CString& problem);
     bool IsUnfinishedAppend(std::int32_t offset);
+    // Finds the list a cut remove or replace left and rewrites the file with it.
+    bool RepairCutChange();
+    bool WalkLinks(std::int32_t start, bool forward, std::vector<std::int32_t>& records);
+    int StaleWords(const std::vector<std::int32_t>& records);
+    bool IsWholeRecord(std::int32_t offset);
+    bool IsDeadRecord(std::int32_t offset);
     // Ends the chain at the last counted record again, before the first change
     // to a file that was opened with an unfinished append behind its tail.
     void Straighten();
     void TrimToCapacity();
     void Append(const void* data, UINT length);
     void Remove(int index);
-    bool Compact();
+    // Writes the live records to the compaction file with this capacity word.
+    bool Compact(std::int32_t capacity = -1);
 
     std::int32_t AppendData(const void* data, UINT length);
     std::int32_t ReadWord(std::int64_t offset);
+    // The length word of a record of the index, thrown as a file error when it
+    // is no longer a whole record's (a change that failed half-way killed it).
+    std::int32_t ReadLength(std::int32_t offset);
     void WriteWord(std::int64_t offset, std::int32_t value);
     std::int32_t GetPrev(std::int32_t offset);
     std::int32_t GetNext(std::int32_t offset);

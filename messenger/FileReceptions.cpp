@@ -1,5 +1,6 @@
 #include "messenger/FileReceptions.h"
 
+#include "core/WSPMessageData.h"
 #include "transfercore/FTPClient.h"
 
 #include <algorithm>
@@ -8,9 +9,29 @@ CFileReceptions::CFileReceptions(CMessageTarget& owner) : m_owner(owner) {}
 
 CFileReceptions::~CFileReceptions() = default;
 
-bool CFileReceptions::Has(const CString& messageId) const
+bool CFileReceptions::HasMessageId(const CString& messageId) const
 {
-    return m_receivers.count(messageId) != 0;
+    return std::any_of(m_receivers.begin(), m_receivers.end(),
+                       [&](const auto& entry) { return entry.second.messageId == messageId; });
+}
+
+CString CFileReceptions::Find(const CWSPMessageData& record, const CString& sender) const
+{
+    for (const auto& [key, reception] : m_receivers)
+        if (IsFor(key, record, sender))
+            return key;
+    return CString();
+}
+
+bool CFileReceptions::IsFor(const CString& key, const CWSPMessageData& record, const CString& sender) const
+{
+    const auto found = m_receivers.find(key);
+    if (found == m_receivers.end())
+        return false;
+    const Reception& reception = found->second;
+    return reception.messageId == record.GetMessageId() && reception.senderAddress == sender &&
+           reception.time == record.GetTime() && reception.title == record.GetTitle() &&
+           reception.text == record.GetText();
 }
 
 int CFileReceptions::GetCountFrom(const CString& senderAddress) const
@@ -20,28 +41,39 @@ int CFileReceptions::GetCountFrom(const CString& senderAddress) const
     }));
 }
 
-CString CFileReceptions::GetSender(const CString& messageId) const
+CString CFileReceptions::GetSender(const CString& key) const
 {
-    const auto found = m_receivers.find(messageId);
+    const auto found = m_receivers.find(key);
     return found == m_receivers.end() ? CString() : found->second.senderAddress;
 }
 
-void CFileReceptions::Start(const CString& messageId, const CString& senderAddress, const CString& folder,
-                            const CString& ownIP)
+CString CFileReceptions::GetMessageId(const CString& key) const
 {
-    auto receiver = std::make_unique<CFTPClient>(&m_owner, messageId);
-    receiver->Connect(senderAddress, folder, ownIP);
-    m_receivers[messageId] = Reception{std::move(receiver), senderAddress};
+    const auto found = m_receivers.find(key);
+    return found == m_receivers.end() ? CString() : found->second.messageId;
 }
 
-std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& messageId) const
+CString CFileReceptions::Start(const CWSPMessageData& record, const CString& senderAddress,
+                               const CString& folder, const CString& ownIP)
 {
-    const auto found = m_receivers.find(messageId);
+    // The receiver reports under the key, which no other reception has.
+    const CString key =
+        record.GetMessageId() + StringFormat("#%llu", static_cast<unsigned long long>(++m_nStarted));
+    auto receiver = std::make_unique<CFTPClient>(&m_owner, key);
+    receiver->Connect(senderAddress, folder, ownIP);
+    m_receivers[key] = Reception{std::move(receiver), senderAddress,     record.GetMessageId(),
+                                 record.GetTime(),    record.GetTitle(), record.GetText()};
+    return key;
+}
+
+std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& key) const
+{
+    const auto found = m_receivers.find(key);
     if (found == m_receivers.end())
         return std::nullopt;
     const CFTPClient& receiver = *found->second.receiver;
     CFileProgress progress;
-    progress.messageId = messageId;
+    progress.messageId = found->second.messageId;
     progress.fileName = receiver.GetFileName();
     progress.filesBegun = receiver.GetFilesBegun();
     progress.fileCount = receiver.GetFileCount();
@@ -53,9 +85,9 @@ std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& message
     return progress;
 }
 
-std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& messageId, bool stop)
+std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& key, bool stop)
 {
-    const auto found = m_receivers.find(messageId);
+    const auto found = m_receivers.find(key);
     if (found == m_receivers.end())
         return std::nullopt;
     CFTPClient& receiver = *found->second.receiver;
@@ -66,9 +98,9 @@ std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& messag
     return ended;
 }
 
-void CFileReceptions::Forget(const CString& messageId)
+void CFileReceptions::Forget(const CString& key)
 {
-    m_receivers.erase(messageId);
+    m_receivers.erase(key);
 }
 
 void CFileReceptions::Clear()

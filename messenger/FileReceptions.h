@@ -5,15 +5,24 @@
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 
 class CFTPClient;
+class CWSPMessageData;
 
-// The receivers of offered files, one per received message, by its message
-// id. A receiver posts its events (transfercore/TransferMessages.h) to the owner
-// given here; the registry answers for its figures and ends it.
+// The receivers of offered files, one per received message whose files are
+// coming. A message id is only its sender's address and the time of day to
+// the second, so one sender's messages can share it: a reception belongs to
+// the message with that id from that sender that also has its time, title
+// and text. Two records that agree in all of these are one message received
+// twice, and share the reception.
+//
+// Each reception has a key of its own, which its receiver posts its events
+// (transfercore/TransferMessages.h) with to the owner given here; the
+// registry answers for its figures and ends it.
 class CFileReceptions
 {
 public:
@@ -22,17 +31,29 @@ public:
     CFileReceptions(const CFileReceptions&) = delete;
     CFileReceptions& operator=(const CFileReceptions&) = delete;
 
-    bool Has(const CString& messageId) const;
+    // Whether the reception of key runs.
+    bool Has(const CString& key) const { return m_receivers.count(key) != 0; }
+    // Whether any reception runs for messages of this id, from any sender.
+    bool HasMessageId(const CString& messageId) const;
+    // The key of the reception that record (its files offered by sender) belongs
+    // to; empty when none runs for it. Only the record's fields are compared:
+    // whether its files are still to come is the caller's to know.
+    CString Find(const CWSPMessageData& record, const CString& sender) const;
+    // Whether record (from sender) is of the message the reception of key is for.
+    bool IsFor(const CString& key, const CWSPMessageData& record, const CString& sender) const;
+
     // How many receptions run now, in all and from one sender's address.
     int GetCount() const { return static_cast<int>(m_receivers.size()); }
     int GetCountFrom(const CString& senderAddress) const;
-    // The address the reception of messageId receives from; empty when none runs.
-    CString GetSender(const CString& messageId) const;
-    // Connects a new receiver for messageId to the sender, receiving into folder.
-    void Start(const CString& messageId, const CString& senderAddress, const CString& folder,
-               const CString& ownIP);
-    // The figures of a running reception; none when messageId has no receiver.
-    std::optional<CFileProgress> GetProgress(const CString& messageId) const;
+    // The address and the message id of the reception of key; empty when none runs.
+    CString GetSender(const CString& key) const;
+    CString GetMessageId(const CString& key) const;
+    // Connects a new receiver for the files of record to the sender,
+    // receiving into folder, and returns the reception's key.
+    CString Start(const CWSPMessageData& record, const CString& senderAddress, const CString& folder,
+                  const CString& ownIP);
+    // The figures of a running reception; none when key has no receiver.
+    std::optional<CFileProgress> GetProgress(const CString& key) const;
 
     // What a reception got before it ended.
     struct Ended
@@ -41,11 +62,11 @@ public:
         CStringList names; // the files begun, as stored
         CString folder;    // where they were stored
     };
-    // Ends the reception of messageId (stopping it first when stop is set)
-    // and deletes its receiver; none when it had no receiver.
-    std::optional<Ended> End(const CString& messageId, bool stop);
-    // Deletes the receiver of messageId, if any, without asking it anything.
-    void Forget(const CString& messageId);
+    // Ends the reception of key (stopping it first when stop is set) and
+    // deletes its receiver; none when it had no receiver.
+    std::optional<Ended> End(const CString& key, bool stop);
+    // Deletes the receiver of key, if any, without asking it anything.
+    void Forget(const CString& key);
     void Clear();
 
 private:
@@ -54,6 +75,13 @@ private:
     {
         std::unique_ptr<CFTPClient> receiver;
         CString senderAddress;
+        // What tells the message apart from others of its id.
+        CString messageId;
+        CString time;
+        CString title;
+        CString text;
     };
     std::map<CString, Reception> m_receivers;
+    // Receptions started since the registry was made: the keys' numbers.
+    std::uint64_t m_nStarted = 0;
 };

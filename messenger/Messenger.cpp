@@ -52,6 +52,11 @@ CMessenger::CMessenger()
         m_bFromNetwork = wasFromNetwork;
         return LRESULT(0);
     });
+    OnMessage(WM_MAILSLOT_UNREACHED, [this](const CUserMessage& message) {
+        if (const CString* computer = message.Payload<CString>())
+            Fire([&](CMessengerEvents& listener) { listener.OnComputerNotReached(*computer); });
+        return LRESULT(0);
+    });
     RegisterFileHandlers();
     OnMessage(WM_UDP_BUDDY_MESSAGE, [this](const CUserMessage& message) {
         if (const CReceivedText* received = message.Payload<CReceivedText>())
@@ -341,12 +346,12 @@ void CMessenger::RegisterFileHandlers()
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_CONNECTED, [this](const CUserMessage& m) {
-        const CString* id = m.Payload<CString>();
-        if (!id || m.wParam == 0)
+        const CString* key = m.Payload<CString>();
+        if (!key || m.wParam == 0)
             return LRESULT(0);
-        const CString messageId = *id;
-        const CString sender = m_receptions.GetSender(messageId);
-        m_receptions.Forget(messageId);
+        const CString messageId = m_receptions.GetMessageId(*key);
+        const CString sender = m_receptions.GetSender(*key);
+        m_receptions.Forget(*key);
         // The sender hears that this copy cannot come, so that it does not
         // hold the files back from the other recipients waiting for it.
         if (!sender.IsEmpty())
@@ -357,35 +362,28 @@ void CMessenger::RegisterFileHandlers()
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_PROGRESS, [this](const CUserMessage& m) {
-        const CString* id = m.Payload<CString>();
-        if (!id)
+        const CString* key = m.Payload<CString>();
+        if (!key)
             return LRESULT(0);
-        if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(*id))
+        if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(*key))
             Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_COMPLETE, [this](const CUserMessage& m) {
-        if (const CString* id = m.Payload<CString>()) {
-            if (CWSPMessageData* record = FindReceiving(*id))
-                EndReception(*record, false);
-            else
-                m_receptions.Forget(*id);
-        }
+        if (const CString* key = m.Payload<CString>(); key && m_receptions.Has(*key))
+            EndReception(*key, false);
         return LRESULT(0);
     });
     OnMessage(WM_FILE_RECEIVE_FAILED, [this](const CUserMessage& m) {
         const CFileReceiveFailure* failure = m.Payload<CFileReceiveFailure>();
         if (!failure)
             return LRESULT(0);
-        const CFileReceiveFailure copy = *failure;
-        if (CWSPMessageData* record = FindReceiving(copy.messageId)) {
-            EndReception(*record, false);
-            Fire([&](CMessengerEvents& listener) {
-                listener.OnFileReceptionFailed(copy.messageId, copy.text);
-            });
-        } else {
-            m_receptions.Forget(copy.messageId);
-        }
+        // The receiver names its reception by its key, not by the message id.
+        const CString key = failure->messageId;
+        const CString text = failure->text;
+        const CString messageId = m_receptions.GetMessageId(key);
+        if (EndReception(key, false))
+            Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
         return LRESULT(0);
     });
     OnMessage(WM_EMAIL_PROGRESS, [this](const CUserMessage& m) {
@@ -426,75 +424,78 @@ void CMessenger::StopFileSend(const CStringList& addresses)
         m_pFileServer->StopSending();
 }
 
-CWSPMessageData* CMessenger::FindReceivedById(const CString& messageId) const
-{
-    for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i); record->GetMessageId() == messageId)
-            return record;
-    return nullptr;
-}
-
 CString CMessenger::FileSenderOf(const CWSPMessageData& record)
 {
     const CString source = record.GetSourceIP();
     return source.IsEmpty() ? record.GetSenderIP() : source;
 }
 
-CWSPMessageData* CMessenger::FindFromSender(const CString& messageId, const CString& sender) const
+CString CMessenger::ReceptionOf(const CWSPMessageData& record) const
 {
-    for (int i = 0; i < m_received.GetCount(); ++i)
+    // A message whose files came or stopped has no reception, whatever runs
+    // for another message like it.
+    if (!record.HasFiles() || record.GetState() == 1)
+        return CString();
+    return m_receptions.Find(record, FileSenderOf(record));
+}
+
+CWSPMessageData* CMessenger::FindWaiting(const CString& messageId, const CString& sender) const
+{
+    // The newest first: a sender offers the files of the message it sent last.
+    for (int i = m_received.GetCount() - 1; i >= 0; --i)
         if (CWSPMessageData* record = m_received.GetAt(i);
-            record->GetMessageId() == messageId && FileSenderOf(*record) == sender)
+            record->GetMessageId() == messageId && FileSenderOf(*record) == sender && record->HasFiles() &&
+            record->GetState() != 1 && ReceptionOf(*record).IsEmpty())
             return record;
     return nullptr;
 }
 
-CWSPMessageData* CMessenger::FindReceiving(const CString& messageId) const
-{
-    const CString sender = m_receptions.GetSender(messageId);
-    return sender.IsEmpty() ? nullptr : FindFromSender(messageId, sender);
-}
-
-CWSPMessageData* CMessenger::FindReceivingFrom(const CString& address) const
+CString CMessenger::FindReceptionFrom(const CString& address) const
 {
     for (int i = 0; i < m_received.GetCount(); ++i)
-        if (CWSPMessageData* record = m_received.GetAt(i);
-            FileSenderOf(*record) == address && m_receptions.GetSender(record->GetMessageId()) == address)
-            return record;
-    return nullptr;
+        if (const CWSPMessageData* record = m_received.GetAt(i); FileSenderOf(*record) == address)
+            if (CString key = ReceptionOf(*record); !key.IsEmpty())
+                return key;
+    return CString();
 }
 
-void CMessenger::EndReception(CWSPMessageData& record, bool stop)
+bool CMessenger::EndReception(const CString& key, bool stop)
 {
-    const CString messageId = record.GetMessageId();
-    const CString sender = FileSenderOf(record);
-    const std::optional<CFileReceptions::Ended> ended = m_receptions.End(messageId, stop);
-    const auto finish = [&ended](CWSPMessageData& message) {
+    const CString messageId = m_receptions.GetMessageId(key);
+    // The messages the reception is for: one, or one received twice. Each
+    // is looked for before the reception ends, while it still tells them.
+    std::vector<CWSPMessageData*> messages;
+    for (int i = 0; i < m_received.GetCount(); ++i)
+        if (CWSPMessageData* record = m_received.GetAt(i); ReceptionOf(*record) == key)
+            messages.push_back(record);
+    const std::optional<CFileReceptions::Ended> ended = m_receptions.End(key, stop);
+    for (CWSPMessageData* message : messages) {
         if (ended) {
-            message.SetIndex(ended->filesBegun);
-            message.CopyFileNames(ended->names);
-            message.SetFileFolder(ended->folder);
+            message->SetIndex(ended->filesBegun);
+            message->CopyFileNames(ended->names);
+            message->SetFileFolder(ended->folder);
         }
-        message.SetState(1);
-    };
-    finish(record);
-    // A message that reached this copy twice (sent to two names of this
-    // computer) has one reception for its files: every copy still waiting
-    // ends with it, instead of waiting for a start that never comes.
-    for (int i = 0; i < m_received.GetCount(); ++i) {
-        CWSPMessageData* copy = m_received.GetAt(i);
-        const bool sameMessage = copy->GetMessageId() == messageId && FileSenderOf(*copy) == sender;
-        if (copy != &record && sameMessage && copy->HasFiles() && copy->GetState() != 1)
-            finish(*copy);
+        message->SetState(1);
     }
+    if (messages.empty())
+        return false;
     Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
+    return true;
 }
 
-void CMessenger::StopFileReception(const CString& messageId)
+void CMessenger::StopFileReception(const CWSPMessageData& record)
 {
-    if (CWSPMessageData* record =
-            m_receptions.Has(messageId) ? FindReceiving(messageId) : FindReceivedById(messageId))
-        EndReception(*record, true);
+    if (const CString key = ReceptionOf(record); !key.IsEmpty()) {
+        EndReception(key, true);
+        return;
+    }
+    // Nothing is coming for it: the message alone stops waiting.
+    CWSPMessageData* message = m_received.GetAt(m_received.Find(&record));
+    if (!message || !message->HasFiles() || message->GetState() == 1)
+        return;
+    message->SetState(1);
+    const CString messageId = message->GetMessageId();
+    Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
 }
 
 void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
@@ -504,34 +505,52 @@ void CMessenger::RefuseFileOffer(const CWSPMessageData& record)
 
 void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source)
 {
-    CWSPMessageData* record = FindFromSender(messageId, source);
+    if (!m_pSettings)
+        return;
     // Only the sender of a message with files starts its reception, once:
     // not again while it runs or after it ended. The sender is the address
     // the message came from, which is also where its files wait.
-    if (!record || !record->HasFiles() || record->GetState() == 1 || m_receptions.Has(messageId) ||
-        !m_pSettings)
+    CWSPMessageData* record = FindWaiting(messageId, source);
+    if (!record) {
+        // Every message of this id from the sender has had its files (or was
+        // stopped), and none is coming now: the sender must not wait for a
+        // connection that never comes.
+        bool ended = false;
+        for (int i = 0; i < m_received.GetCount(); ++i) {
+            const CWSPMessageData* message = m_received.GetAt(i);
+            if (message->GetMessageId() != messageId || FileSenderOf(*message) != source ||
+                !message->HasFiles())
+                continue;
+            if (IsReceivingFiles(*message))
+                return;
+            ended = ended || message->GetState() == 1;
+        }
+        if (ended)
+            SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
+    }
     if (m_receptions.GetCount() >= kMaxReceptions ||
         m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender) {
         SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
     }
-    m_receptions.Start(messageId, source, m_pSettings->m_strDownFolder, m_strOwnIP);
-    if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(messageId))
+    const CString key = m_receptions.Start(*record, source, m_pSettings->m_strDownFolder, m_strOwnIP);
+    if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(key))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
 }
 
 void CMessenger::OnTagStopFiles(const CString& source)
 {
-    if (CWSPMessageData* record = FindReceivingFrom(source))
-        EndReception(*record, true);
+    if (const CString key = FindReceptionFrom(source); !key.IsEmpty())
+        EndReception(key, true);
 }
 
 void CMessenger::OnTagFilesFailed(const CString& source)
 {
-    if (CWSPMessageData* record = FindReceivingFrom(source)) {
-        const CString messageId = record->GetMessageId();
-        EndReception(*record, true);
+    if (const CString key = FindReceptionFrom(source); !key.IsEmpty()) {
+        const CString messageId = m_receptions.GetMessageId(key);
+        if (!EndReception(key, true))
+            return;
         const CString text = LoadString(IDS_FILE_RECEIVING_FAILED);
         Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
     }

@@ -128,12 +128,23 @@ public:
     // sends one offer at a time.
     static constexpr int kMaxReceptions = 16;
     static constexpr int kMaxReceptionsPerSender = 4;
-    bool IsReceivingFiles(const CString& messageId) const { return m_receptions.Has(messageId); }
-    std::optional<CFileProgress> GetFileProgress(const CString& messageId) const
+
+    // One sender's messages can share an id (it holds the time of day to the
+    // second only): a start (SC) is for the newest message of that id from
+    // that sender whose files have not come yet, and each message has a
+    // reception of its own. Only one message received twice (the same id,
+    // sender, time, title and text) shares one. A start for a message whose
+    // files came or stopped already is answered as a refused offer (CT), so
+    // that its sender does not wait for this copy.
+    bool IsReceivingFiles(const CWSPMessageData& record) const { return !ReceptionOf(record).IsEmpty(); }
+    // Whether the files of any message of this id are being received.
+    bool IsReceivingFiles(const CString& messageId) const { return m_receptions.HasMessageId(messageId); }
+    std::optional<CFileProgress> GetFileProgress(const CWSPMessageData& record) const
     {
-        return m_receptions.GetProgress(messageId);
+        return m_receptions.GetProgress(ReceptionOf(record));
     }
-    void StopFileReception(const CString& messageId);
+    // Stops the reception of record: it then lists the files begun.
+    void StopFileReception(const CWSPMessageData& record);
     // Tells the sender of record that this copy does not take its files (CT).
     void RefuseFileOffer(const CWSPMessageData& record);
 
@@ -190,20 +201,23 @@ private:
     void OnTagStartFiles(const CString& messageId, const CString& source);
     void OnTagStopFiles(const CString& source);
     void OnTagFilesFailed(const CString& source);
-    CWSPMessageData* FindReceivedById(const CString& messageId) const;
     // Where the files of a received message come from: the address the
     // message came from, or its header's address when that is not known.
     static CString FileSenderOf(const CWSPMessageData& record);
-    // A message id is only what its sender wrote, and another peer can write
-    // the same: a message with files is found by its id together with its
+    // The key of the reception of record's files; empty when none runs for
+    // it. A message id is only what its sender wrote, and another peer can
+    // write the same: a reception is found by the id together with the
     // sender, so that no peer can start, end or take over another's files.
-    CWSPMessageData* FindFromSender(const CString& messageId, const CString& sender) const;
-    // The message whose files are being received under messageId.
-    CWSPMessageData* FindReceiving(const CString& messageId) const;
-    CWSPMessageData* FindReceivingFrom(const CString& address) const;
-    // The files of a received message stop arriving: the names and count are
-    // kept with the message and its receiver is deleted.
-    void EndReception(CWSPMessageData& record, bool stop);
+    CString ReceptionOf(const CWSPMessageData& record) const;
+    // The newest message of messageId from sender whose files are offered
+    // and neither came nor are coming; null when none waits.
+    CWSPMessageData* FindWaiting(const CString& messageId, const CString& sender) const;
+    // The reception of the oldest message from address whose files are coming.
+    CString FindReceptionFrom(const CString& address) const;
+    // The files of the messages of the reception of key stop arriving: the
+    // names and count are kept with each and the receiver is deleted; false
+    // when no message was left to end (it was dropped meanwhile).
+    bool EndReception(const CString& key, bool stop);
     void Fire(const std::function<void(CMessengerEvents&)>& event);
     // An automatic answer (a receipt, a file-receiver answer, a busy answer to
     // a chat request) to the address a datagram came from, unless that address

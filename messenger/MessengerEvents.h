@@ -21,6 +21,9 @@ public:
     // The received list is full and a message was dropped; said once each
     // time the list fills (again after it took a message).
     virtual void OnReceivedListFull() {}
+    // A message sent by computer name went nowhere: no computer of that name
+    // could be reached (the name service and the system resolver know none).
+    virtual void OnComputerNotReached(const CString& computer) { (void)computer; }
     // A recipient of the latest send confirmed it (its first receipt only);
     // name is what its receipt says.
     virtual void OnReceipt(const CString& name) { (void)name; }

@@ -1,5 +1,6 @@
 #include "transfer/FileTransferDlg.h"
 
+#include "controls/FitColumns.h"
 #include "controls/NewButton.h"
 #include "controls/WhitePalette.h"
 #include "platform/base/MessageBox.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr UINT IDS_FILE_TRANSFER = 1252;
 constexpr UINT IDS_RECIPIENTS = 1253;
+constexpr UINT IDS_NONE_ACCEPTED = 1290;
 constexpr int kWidth = 260;
 constexpr int kHeight = 230;
 
@@ -55,16 +57,26 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
     m_pList->setGeometry(10, 26, kWidth - 20, 156);
     m_pList->setColumnCount(2);
     m_pList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("IP address")});
-    m_pList->setColumnWidth(0, 125);
-    m_pList->setColumnWidth(1, 110);
     m_pList->header()->setSectionsClickable(false);
-    m_pList->header()->setStretchLastSection(true);
     m_pList->setRootIsDecorated(false);
     m_pList->setIconSize(QSize(16, 16));
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The addresses shown whole, the names the rest.
+    KeepColumnsFitted(m_pList, 0);
     m_pList->setFrameShape(QFrame::Box);
     PaintListWhite(m_pList);
+
+    // A recipient that denies messages takes no offer and never answers, so
+    // an empty list may stay empty: the window says so rather than wait mute.
+    // It stands in the list's body, under its header.
+    m_pNoneAccepted = new QLabel(ToQString(LoadString(IDS_NONE_ACCEPTED)), this);
+    SetDlgCtrlID(m_pNoneAccepted, IDC_NONE_ACCEPTED);
+    m_pNoneAccepted->setWordWrap(true);
+    m_pNoneAccepted->setAlignment(Qt::AlignCenter);
+    m_pNoneAccepted->setGeometry(24, 56, kWidth - 48, 112);
+    m_pNoneAccepted->raise();
+    ShowNoneAccepted();
 
     // Centred under the list.
     CNewButton* ok = CNewButton::CreateLargeDialogButton(this, IDOK, "Ok", 0, (kWidth - 60) / 2, 194);
@@ -82,6 +94,7 @@ void CFileTransferDlg::AddRecipient(const CString& name, const CString& address)
     row->setText(1, ToQString(address));
     m_names.AddTail(name);
     m_addresses.AddTail(address);
+    ShowNoneAccepted();
 }
 
 void CFileTransferDlg::RemoveRecipient(const CString& address)
@@ -92,6 +105,12 @@ void CFileTransferDlg::RemoveRecipient(const CString& address)
     m_addresses.RemoveAt(index);
     m_names.RemoveAt(index);
     delete m_pList->takeTopLevelItem(index);
+    ShowNoneAccepted();
+}
+
+void CFileTransferDlg::ShowNoneAccepted()
+{
+    m_pNoneAccepted->setVisible(m_addresses.IsEmpty());
 }
 
 CString CFileTransferDlg::GetName(int i) const

@@ -7,13 +7,22 @@
 #include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,21 +33,102 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // the same whatever the size.
 constexpr int kReadSize = 1024 * 1024;
 
-// A received file is stored as "name (2).ext" and so on when its name is
-// taken; past this number the file is refused.
-constexpr int kMaxNumberedNames = 1000;
+// What the receptions of this program share: the names they picked and
+// have not yet given to their files, and the bytes they announced and have
+// not yet received.
+struct SharedReceptions
+{
+    std::mutex lock;
+    std::set<std::string> namesInUse; // full paths
+    std::int64_t announced = 0;
+};
 
-// The bytes free to us in folder; -1 when it cannot be told.
-std::int64_t FreeBytes(const CString& folder)
+SharedReceptions& Shared()
+{
+    static SharedReceptions shared;
+    return shared;
+}
+
+// Numbers the temporary names of this process's receptions.
+std::atomic<unsigned> g_partCount{0};
+
+// The free bytes of folder's file system and its size; -1 each when they
+// cannot be told.
+CFTPClient::DiskSpace FileSystemSpace(const CString& folder)
 {
     struct statvfs fs
     {
     };
     if (::statvfs(folder.c_str(), &fs) != 0 || fs.f_frsize == 0)
-        return -1;
+        return {};
     const auto limit = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
-    const unsigned long long blocks = fs.f_bavail;
-    return static_cast<std::int64_t>(blocks > limit / fs.f_frsize ? limit : blocks * fs.f_frsize);
+    const auto bytes = [&](unsigned long long blocks) {
+        return static_cast<std::int64_t>(blocks > limit / fs.f_frsize ? limit : blocks * fs.f_frsize);
+    };
+    return {bytes(fs.f_bavail), bytes(fs.f_blocks)};
+}
+
+// Under the shared lock: whether a file of path is there (a link counts,
+// whatever it points to) or another reception picked the name.
+bool IsTaken(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return Shared().namesInUse.count(path) > 0 || ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Under the shared lock: a free numbered name of name in folder, in a few
+// look-ups however many copies there are (doubling the number, then halving
+// the gap): the number after a taken one, so with 1 to n taken it is n + 1,
+// as counting up one by one would give. Empty when the numbers run out.
+CString FreeNumberedName(const CString& folder, const CString& name)
+{
+    const auto taken = [&](int number) {
+        return IsTaken(GetDownloadPath(folder, NumberedFileName(name, number)));
+    };
+    if (!taken(1))
+        return name;
+    int low = 1; // taken
+    int high = 2;
+    while (taken(high)) {
+        if (high > std::numeric_limits<int>::max() / 2)
+            return {};
+        low = high;
+        high *= 2;
+    }
+    // low is taken and high is free: halving keeps it so until they meet.
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (taken(middle) ? low : high) = middle;
+    }
+    return NumberedFileName(name, high);
+}
+
+// The process id in a temporary name of a reception; 0 when name is none.
+long PartOwner(const char* name)
+{
+    const std::string_view prefix(CFTPClient::kPartPrefix);
+    if (std::string_view(name).substr(0, prefix.size()) != prefix)
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(name + prefix.size(), &end, 10);
+    return end && *end == '-' && pid > 0 ? pid : 0;
+}
+
+// Renames from to to unless to is there; errno tells why not.
+bool RenameNew(const CString& from, const CString& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a new link fails as well when the
+    // name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
 }
 
 // A name as it may be shown: control characters become "?".
@@ -84,6 +174,25 @@ CFTPClient::~CFTPClient()
     if (!m_stopped && !m_ended)
         DropUnfinishedFile();
     CloseFile();
+    // A file left open by a stop or an end that failed to name it.
+    if (!m_partPath.IsEmpty())
+        DiscardFile();
+    ReleaseSpace();
+}
+
+void CFTPClient::RemoveLeftovers(const CString& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const long owner = PartOwner(entry->d_name);
+        // A reception of a copy that still runs keeps its file.
+        if (owner == 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)
+            continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 void CFTPClient::Connect(const CString& senderAddress, const CString& downloadFolder,
@@ -113,17 +222,30 @@ void CFTPClient::WatchForIdle()
     bool failed = false;
     {
         std::unique_lock lock(m_lock);
-        m_lastData = std::chrono::steady_clock::now();
+        auto deadline = std::chrono::steady_clock::now() + m_idleTimeout;
         while (!m_closing && !m_stopped && !m_ended) {
-            const auto deadline = m_lastData + m_idleTimeout;
             if (std::chrono::steady_clock::now() < deadline) {
                 m_wake.wait_until(lock, deadline);
                 continue;
             }
+            if (m_windowCredit >= kMinWindowCredit) {
+                deadline += m_idleTimeout;
+                m_windowCredit = 0;
+                m_windowEmpty = true;
+                continue;
+            }
             const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
-            failed = EndWithFailure(StringFormat("Nothing arrived from the sender for %lld second%s: the "
-                                                 "reception was given up",
-                                                 static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
+            const char* const plural = seconds == 1 ? "" : "s";
+            failed = EndWithFailure(
+                m_windowEmpty
+                    ? StringFormat(
+                          "Nothing arrived from the sender for %lld second%s: the reception was given up",
+                          static_cast<long long>(seconds), plural)
+                    : StringFormat(
+                          "Less than %lld KB arrived from the sender in %lld second%s: the reception "
+                          "was given up",
+                          static_cast<long long>(kMinWindowCredit / 1024), static_cast<long long>(seconds),
+                          plural));
         }
     }
     // Dropping the connection waits for the network thread, which may be
@@ -137,7 +259,10 @@ void CFTPClient::StopReceiving()
     {
         std::lock_guard lock(m_lock);
         m_stopped = true;
-        CloseFile();
+        // What arrived stays, under its name.
+        if (!m_partPath.IsEmpty() && !FinishFile())
+            DiscardFile();
+        ReleaseSpace();
     }
     m_wake.notify_all();
 }
@@ -147,7 +272,8 @@ int CFTPClient::OnData(const char* data, std::size_t length)
     std::lock_guard lock(m_lock);
     if (m_stopped || m_ended)
         return 0;
-    m_lastData = std::chrono::steady_clock::now();
+    m_windowCredit += static_cast<std::int64_t>(length);
+    m_windowEmpty = m_windowEmpty && length == 0;
     if (!m_reader.Feed(data, length) && !m_ended)
         Fail(m_failure.IsEmpty() ? m_reader.GetError() : m_failure);
     return 0;
@@ -174,8 +300,11 @@ int CFTPClient::OnError(int code, const char* description)
 
 bool CFTPClient::OnFileBegin(const CFileHeader& header)
 {
+    DropUnfinishedFile();
     CloseFile();
-    if (!IsBareFileName(header.name)) {
+    const std::string_view partPrefix(kPartPrefix);
+    if (!IsBareFileName(header.name) ||
+        std::string_view(header.name).substr(0, partPrefix.size()) == partPrefix) {
         m_failure = "The sender announced a file name that cannot be stored: " + Printable(header.name);
         return false;
     }
@@ -200,45 +329,141 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
                                  static_cast<long long>(m_totalSize));
         return false;
     }
-    // The rest of the stream as announced must fit in the folder.
-    const std::int64_t needed = m_totalSize - m_received;
-    const std::int64_t free = FreeBytes(m_folder);
-    if (free >= 0 && needed > free) {
-        m_failure = StringFormat("There is not enough free space in the download folder: the sender "
-                                 "announced %lld bytes and %lld are free",
-                                 static_cast<long long>(needed), static_cast<long long>(free));
+    if (!ReserveSpace() || !BeginFile(header.name))
         return false;
-    }
-    // Never over a file that is there, and never through a link: the file is
-    // created new inside the folder, under the first free numbered name.
-    CString stored;
-    int fd = -1;
-    for (int number = 1; fd < 0 && number <= kMaxNumberedNames; ++number) {
-        stored = NumberedFileName(header.name, number);
-        const CString path = GetDownloadPath(m_folder, stored);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0 && errno != EEXIST) {
-            m_failure = FileErrorText(errno, path);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        m_failure = "The download folder holds too many files named " + header.name;
-        return false;
-    }
-    m_fd = fd;
-    m_fileName = stored;
-    m_names.AddTail(stored);
+    m_windowCredit += kFileCredit;
+    m_windowEmpty = false;
     ++m_filesBegun;
     m_fileSize = header.fileSize;
     m_fileReceived = 0;
     return true;
 }
 
+bool CFTPClient::ReserveSpace()
+{
+    // The rest of the stream as announced must fit in the folder, beside the
+    // reserve and the rest of what other receptions announced.
+    const std::int64_t needed = m_totalSize - m_received;
+    const DiskSpace space = m_diskSpace ? m_diskSpace(m_folder) : FileSystemSpace(m_folder);
+    if (space.free < 0)
+        return true;
+    const std::int64_t reserve = std::max(kMinReserve, space.size / 100);
+    SharedReceptions& shared = Shared();
+    std::lock_guard lock(shared.lock);
+    const std::int64_t others = shared.announced - m_reserved;
+    const std::int64_t available = std::max<std::int64_t>(0, space.free - reserve - others);
+    if (needed > available) {
+        m_failure = StringFormat("There is not enough free space in the download folder: the sender "
+                                 "announced %lld bytes and %lld are free",
+                                 static_cast<long long>(needed), static_cast<long long>(available));
+        return false;
+    }
+    shared.announced += needed - m_reserved;
+    m_reserved = needed;
+    return true;
+}
+
+void CFTPClient::ReleaseSpace()
+{
+    if (m_reserved == 0)
+        return;
+    SharedReceptions& shared = Shared();
+    std::lock_guard lock(shared.lock);
+    shared.announced -= m_reserved;
+    m_reserved = 0;
+}
+
+bool CFTPClient::BeginFile(const CString& name)
+{
+    // The file is written under a temporary name, never through a link, and
+    // takes its own name, the first free numbered one, when it ends.
+    CString stored;
+    {
+        SharedReceptions& shared = Shared();
+        std::lock_guard lock(shared.lock);
+        stored = FreeNumberedName(m_folder, name);
+        if (stored.IsEmpty()) {
+            m_failure = "The download folder holds too many files named " + name;
+            return false;
+        }
+        shared.namesInUse.insert(GetDownloadPath(m_folder, stored));
+    }
+    CString part;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        part = GetDownloadPath(m_folder, StringFormat("%s%ld-%u", kPartPrefix, static_cast<long>(::getpid()),
+                                                      g_partCount.fetch_add(1)));
+        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        m_failure = FileErrorText(errno, part);
+        std::lock_guard lock(Shared().lock);
+        Shared().namesInUse.erase(GetDownloadPath(m_folder, stored));
+        return false;
+    }
+    m_fd = fd;
+    m_partPath = part;
+    m_fileName = stored;
+    m_names.AddTail(stored);
+    return true;
+}
+
+bool CFTPClient::FinishFile()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+        m_failure = FileErrorText(errno, GetDownloadPath(m_folder, m_fileName));
+        return false;
+    }
+    SharedReceptions& shared = Shared();
+    std::lock_guard lock(shared.lock);
+    CString path = GetDownloadPath(m_folder, m_fileName);
+    shared.namesInUse.erase(path);
+    // Someone else may have made a file of the name meanwhile: the next free
+    // one is taken then.
+    while (!RenameNew(m_partPath, path)) {
+        if (errno != EEXIST) {
+            m_failure = FileErrorText(errno, path);
+            return false;
+        }
+        const CString stored = FreeNumberedName(m_folder, m_fileName);
+        if (stored.IsEmpty()) {
+            m_failure = "The download folder holds too many files named " + m_fileName;
+            return false;
+        }
+        if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
+            m_names.RemoveTail();
+        m_names.AddTail(stored);
+        m_fileName = stored;
+        path = GetDownloadPath(m_folder, stored);
+    }
+    m_partPath.clear();
+    return true;
+}
+
+void CFTPClient::DiscardFile()
+{
+    CloseFile();
+    if (m_partPath.IsEmpty())
+        return;
+    ::unlink(m_partPath.c_str());
+    m_partPath.clear();
+    {
+        std::lock_guard lock(Shared().lock);
+        Shared().namesInUse.erase(GetDownloadPath(m_folder, m_fileName));
+    }
+    if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
+        m_names.RemoveTail();
+}
+
 bool CFTPClient::OnFileData(const char* data, std::size_t length)
 {
     // Only bytes on disk are counted, so a file whose write failed never
     // counts as whole.
+    std::int64_t written = 0;
     while (length > 0) {
         const ssize_t n = ::write(m_fd, data, length);
         if (n < 0) {
@@ -249,8 +474,16 @@ bool CFTPClient::OnFileData(const char* data, std::size_t length)
         }
         data += n;
         length -= static_cast<std::size_t>(n);
+        written += static_cast<std::int64_t>(n);
         m_received += static_cast<std::int64_t>(n);
         m_fileReceived += static_cast<std::int64_t>(n);
+    }
+    // What is on disk no longer needs to be held free.
+    if (m_reserved > 0) {
+        written = std::min(written, m_reserved);
+        std::lock_guard lock(Shared().lock);
+        Shared().announced -= written;
+        m_reserved -= written;
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress >= kProgressInterval) {
@@ -262,10 +495,8 @@ bool CFTPClient::OnFileData(const char* data, std::size_t length)
 
 bool CFTPClient::OnFileEnd()
 {
-    const int fd = m_fd;
-    m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        m_failure = FileErrorText(errno, GetDownloadPath(m_folder, m_fileName));
+    if (!FinishFile()) {
+        DiscardFile();
         return false;
     }
     PostProgress();
@@ -275,6 +506,7 @@ bool CFTPClient::OnFileEnd()
 void CFTPClient::OnTransferEnd()
 {
     m_ended = true;
+    ReleaseSpace();
     m_wake.notify_all();
     if (m_owner)
         m_owner->PostUserMessage(MakeUserMessage(WM_FILE_RECEIVE_COMPLETE, m_messageId));
@@ -294,6 +526,7 @@ bool CFTPClient::EndWithFailure(const CString& text)
     m_wake.notify_all();
     DropUnfinishedFile();
     CloseFile();
+    ReleaseSpace();
     if (m_owner)
         m_owner->PostUserMessage(
             MakeUserMessage(WM_FILE_RECEIVE_FAILED, CFileReceiveFailure{m_messageId, text}));
@@ -302,14 +535,10 @@ bool CFTPClient::EndWithFailure(const CString& text)
 
 void CFTPClient::DropUnfinishedFile()
 {
-    if (m_fd < 0 || m_fileReceived >= m_fileSize)
+    if (m_partPath.IsEmpty())
         return;
-    CloseFile();
-    const CString path = GetDownloadPath(m_folder, m_fileName);
-    if (!path.IsEmpty())
-        ::unlink(path.c_str());
-    if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
-        m_names.RemoveTail();
+    if (m_fileReceived < m_fileSize || !FinishFile())
+        DiscardFile();
 }
 
 void CFTPClient::CloseFile()

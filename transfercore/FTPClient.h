@@ -10,28 +10,41 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 // The receiving end of one accepted file offer: connects to the sender's
 // port 7751, reads the stream and writes each file under its bare name into
 // the download folder, never over a file that is there: a taken name is
-// stored as "name (2).ext", "name (3).ext" and so on. A name that is not a
-// bare file name, or a stream announced larger than the folder's free space,
-// ends the reception without anything being written. The first header
-// announces the stream (the number of files and their total size, which every
-// header of a transfer repeats): a file beyond that count, or bytes beyond that
-// total, end the reception before they are written.
+// stored as "name (2).ext", "name (3).ext" and so on (the number after the
+// copies there, found in a few look-ups however many there are; with gaps
+// between them, a free number just after a taken one). A file is written
+// under a temporary name in the folder (kPartPrefix, the process id and a
+// count) and takes its own name only when it ends, so a crash never leaves a
+// file cut short under the name of the whole one; RemoveLeftovers removes
+// what a crash left behind. A name that is not a bare file name, or a stream
+// announced larger than the folder can take, ends the reception without
+// anything being written: the free space less a reserve (kMinReserve, or
+// 1% of the file system when more) and less the bytes other receptions of
+// this program announced and have not yet received. The first header
+// announces the stream (the number of files and their total size, which
+// every header of a transfer repeats): a file beyond that count, or bytes
+// beyond that total, end the reception before they are written.
 //
 // The owner gets the messages of TransferMessages.h, posted from the network
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
 // then WM_FILE_RECEIVE_PROGRESS, and at the end either
 // WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
-// StopReceiving). A reception that gets no byte for the idle time-out once
-// connected fails, so a sender that holds the stream open without sending
-// cannot keep the connection and its file open for ever. A reception that
-// fails, or is destroyed unfinished, removes the file it was writing unless
-// every announced byte of it arrived; StopReceiving keeps what arrived.
+// StopReceiving). Once connected, every window of the idle time-out must bring
+// at least kMinWindowCredit, each byte of the stream counting one and each
+// file begun kFileCredit (a real sender's pauses come to 3.5 s a file);
+// otherwise the reception fails, so a sender that holds the stream open
+// without sending, or trickling a byte now and then, cannot keep a place of
+// the receptions and a file open for ever. A reception that fails, or is
+// destroyed unfinished, removes the file it was writing unless every
+// announced byte of it arrived; StopReceiving keeps what arrived, under its
+// name.
 class CFTPClient : private CNetTcpClientEvents, private CFileStreamReader::Handler
 {
 public:
@@ -46,16 +59,43 @@ public:
     void Connect(const CString& senderAddress, const CString& downloadFolder, const CString& localHost = {});
     // Before Connect: how long connecting may take (10 seconds unless set).
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
-    // Before Connect: how long the connected reception waits for the next
-    // byte before it fails (kIdleTimeout unless set).
+    // Before Connect: the window in which the connected reception must get
+    // kMinWindowCredit, else it fails (kIdleTimeout unless set).
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
+    // The free bytes and the size of the file system of a folder; -1 each
+    // when they cannot be told.
+    struct DiskSpace
+    {
+        std::int64_t free = -1;
+        std::int64_t size = -1;
+    };
+    using DiskSpaceProbe = std::function<DiskSpace(const CString& folder)>;
+    // Before Connect: where the free space comes from (the file system's own
+    // figures unless set).
+    void SetDiskSpaceProbe(DiskSpaceProbe probe) { m_diskSpace = std::move(probe); }
+
     static constexpr std::chrono::seconds kIdleTimeout{60};
+    static constexpr std::int64_t kMinWindowCredit = 64 * 1024;
+    static constexpr std::int64_t kFileCredit = 8 * 1024;
+    // The space left free in the download folder's file system, so that the
+    // program can still save its settings and records: this, or 1% of the
+    // file system when more.
+    static constexpr std::int64_t kMinReserve = 256LL * 1024 * 1024;
     // The most files one reception takes: each is a file in the download
     // folder and a row of the received message's list, and an empty one
     // costs its sender a few bytes, so a stream announcing more is refused
-    // before anything is written.
-    static constexpr int kMaxFiles = 10000;
+    // before anything is written. A real sender needs about an hour for this
+    // many (3.5 s of pauses a file).
+    static constexpr int kMaxFiles = 1000;
+    // How the temporary names of files being received begin; a peer's file
+    // of such a name is refused.
+    static constexpr const char* kPartPrefix = ".tandemwisp-receiving-";
+
+    // Removes from folder the files that receptions of copies of this
+    // program no longer running left under temporary names (a crash, a
+    // power cut); called at start.
+    static void RemoveLeftovers(const CString& folder);
 
     // Ends the reception: the file being written is closed (what has arrived
     // stays on disk) and nothing more is counted, written or reported.
@@ -89,12 +129,26 @@ private:
     // Under m_lock: the same without dropping the connection; true when it
     // ended the reception.
     bool EndWithFailure(const CString& text);
-    // On the connector thread once connected: fails the reception when no
-    // byte comes for the idle time-out, until it ends or is stopped.
+    // On the connector thread once connected: fails the reception when a
+    // window of the idle time-out brings less than kMinWindowCredit, until
+    // it ends or is stopped.
     void WatchForIdle();
-    // Under m_lock: removes the file being written when fewer bytes than
-    // announced reached it, and leaves it off the name list: a file cut
-    // short by a failure must never pass for the whole file.
+    // Under m_lock: the free-space check of a header, and the reservation of
+    // the bytes still announced; false, with m_failure set, when they do not fit.
+    bool ReserveSpace();
+    void ReleaseSpace(); // under m_lock
+    // Under m_lock: creates the temporary file for the next file and picks
+    // its name; false, with m_failure set, when it cannot.
+    bool BeginFile(const CString& name);
+    // Under m_lock: closes the file being written and gives it its name;
+    // false, with m_failure set, when it cannot.
+    bool FinishFile();
+    // Under m_lock: removes the file being written and leaves it off the
+    // name list.
+    void DiscardFile();
+    // Under m_lock: discards the file being written when fewer bytes than
+    // announced reached it, else finishes it: a file cut short by a failure
+    // must never pass for the whole file.
     void DropUnfinishedFile();
     void CloseFile();    // under m_lock
     void PostProgress(); // under m_lock
@@ -103,16 +157,20 @@ private:
     const CString m_messageId;
     int m_connectTimeout = 10;
     std::chrono::milliseconds m_idleTimeout = kIdleTimeout;
+    DiskSpaceProbe m_diskSpace;
     CNetTcpClient m_net;
     std::thread m_connector;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_wake; // the idle watch: the reception ended or the receiver goes
-    bool m_closing = false;         // the destructor runs
-    std::chrono::steady_clock::time_point m_lastData;
+    std::condition_variable m_wake;  // the idle watch: the reception ended or the receiver goes
+    bool m_closing = false;          // the destructor runs
+    std::int64_t m_windowCredit = 0; // what the current window brought
+    bool m_windowEmpty = true;       // no byte in the current window
+    std::int64_t m_reserved = 0;     // bytes this reception holds of the free space
     CFileStreamReader m_reader{*this};
     CString m_folder;
     CString m_fileName;
+    CString m_partPath; // the temporary file being written; empty when none
     CStringList m_names;
     int m_fd = -1;
     bool m_stopped = false;

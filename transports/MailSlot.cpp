@@ -208,9 +208,11 @@ void CMailSlot::DeliveryLoop()
         // shorter than the grace; one begun while closing ends with the grace.
         const Clock::time_point deadline = m_giveUpAt;
         lock.unlock();
+        bool reached = false;
         {
             CMailslotWriter writer;
             if (writer.Open(delivery.computer, kMailslotPort, deadline)) {
+                reached = true;
                 if (delivery.message->resolved)
                     delivery.message->resolved(writer.GetAddresses());
                 for (const auto& packet : delivery.message->packets)
@@ -218,6 +220,9 @@ void CMailSlot::DeliveryLoop()
             }
         }
         lock.lock();
+        // A name given up because the slot closes is not the name's fault.
+        if (!reached && !m_stopDelivering && m_owner)
+            m_owner->PostUserMessage(MakeUserMessage(WM_MAILSLOT_UNREACHED, delivery.computer));
         m_deliveringTo.erase(std::find(m_deliveringTo.begin(), m_deliveringTo.end(), delivery.computer));
         const bool last = --delivery.message->computersLeft == 0;
         m_deliveryChanged.notify_all();
@@ -296,6 +301,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
         assembly.text.assign(reinterpret_cast<const char*>(chunk + 3 + nameLength),
                              chunkSize - 3 - nameLength);
         assembly.lastPacket = now;
+        assembly.lastTaken = ++m_packetsTaken;
         if (found != m_assemblies.end()) {
             // Same sender and id but another first packet: the old message is over.
             GiveUp(id, found->second);
@@ -329,6 +335,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
     assembly.text.append(reinterpret_cast<const char*>(chunk), chunkSize);
     assembly.nextIndex = static_cast<std::uint8_t>(index + 1);
     assembly.lastPacket = now;
+    assembly.lastTaken = ++m_packetsTaken;
     if (index == count) {
         Complete(id, assembly);
         m_assemblies.erase(found);
@@ -349,7 +356,8 @@ void CMailSlot::ExpireAssemblies(Clock::time_point now)
 
 bool CMailSlot::MakeRoomFor(const CString& sender)
 {
-    // How many messages each sender address has in flight, and its oldest.
+    // How many messages each sender address has in flight, and its oldest
+    // (the one that waits longest for its next packet).
     struct Share
     {
         std::size_t count = 0;
@@ -358,25 +366,31 @@ bool CMailSlot::MakeRoomFor(const CString& sender)
     std::map<CString, Share> shares;
     for (auto it = m_assemblies.begin(); it != m_assemblies.end(); ++it) {
         Share& share = shares[it->second.senderAddress];
-        if (share.count++ == 0 || it->second.lastPacket < share.oldest->second.lastPacket)
+        if (share.count++ == 0 || it->second.lastTaken < share.oldest->second.lastTaken)
             share.oldest = it;
     }
-    const Share own = shares[sender];
+    const auto ownShare = shares.find(sender);
+    const std::size_t own = ownShare == shares.end() ? 0 : ownShare->second.count;
     auto evict = m_assemblies.end();
-    if (own.count >= kMaxAssembliesPerSender) {
+    if (own >= kMaxAssembliesPerSender) {
         // A sender over its share makes room among its own messages.
-        evict = own.oldest;
+        evict = ownShare->second.oldest;
     } else if (m_assemblies.size() >= kMaxAssemblies) {
         // Room is taken from the sender with the most in flight, and only when
-        // it holds more than this one: no sender loses a message to one that
-        // holds as many already.
-        const auto most = std::max_element(shares.begin(), shares.end(), [](const auto& a, const auto& b) {
-            return a.second.count < b.second.count;
-        });
-        if (most->second.count > own.count)
-            evict = most->second.oldest;
-        else if (own.count > 0)
-            evict = own.oldest;
+        // it holds more than this one and more than one: no sender loses a
+        // message to one that holds as many already, and none its only one,
+        // however many addresses a host makes up. Between senders holding as
+        // many, the one whose message waits longest gives way.
+        const Share* most = nullptr;
+        for (const auto& [address, share] : shares)
+            if (!most || share.count > most->count ||
+                (share.count == most->count &&
+                 share.oldest->second.lastTaken < most->oldest->second.lastTaken))
+                most = &share;
+        if (most->count > std::max<std::size_t>(own, 1))
+            evict = most->oldest;
+        else if (own > 1) // its own oldest, for its newest
+            evict = ownShare->second.oldest;
         else
             return false;
     }

@@ -39,8 +39,9 @@
 // datagrams as they arrive, reassembles messages (kept apart by the sender's
 // address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
-// then queued as far as it got, with a note that it is incomplete; no sender
-// can push another's message out), drops repeats of the previous message and
+// then queued as far as it got, with a note that it is incomplete; room is
+// only ever taken from a sender with more under way than the newcomer, and
+// never a sender's only message), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
 // own addresses: another machine may well carry the same name), queues the
 // texts, each with the address its packets came from, and posts
@@ -50,10 +51,12 @@
 // Sending never blocks the caller either: SendTo and SendToList build the
 // packets at once and hand them, one delivery per name, to kDeliveryThreads
 // delivery threads, which resolve each name (LAN name service, then the system
-// resolver) and write the packets in order. Deliveries to one name are made
+// resolver) and write the packets in order. A name that stands for no
+// computer (or to which no socket opens) is told to the owner by posting
+// WM_MAILSLOT_UNREACHED with the name. Deliveries to one name are made
 // one after the other, in the order they were handed over. Closing gives what
 // is still to be delivered kDeliveryGrace in all: a name not reached by then
-// is dropped, and so is a lookup still running then.
+// is dropped silently, and so is a lookup still running then.
 class CMailSlot
 {
 public:
@@ -62,7 +65,8 @@ public:
     static constexpr int kPacketSize = kHeaderSize + kChunkSize;
     static constexpr std::size_t kMaxQueued = 1000;
     // Messages put together at once, in all and per sender address: a sender
-    // over its share gives up its own oldest, never another's (see MakeRoomFor).
+    // over its share gives up its own oldest, never another's, and no
+    // sender's only message gives way (see MakeRoomFor).
     static constexpr std::size_t kMaxAssemblies = 64;
     static constexpr std::size_t kMaxAssembliesPerSender = 8;
     // Appended to a message given up before its last packet (bytes that came,
@@ -94,7 +98,8 @@ public:
     using Resolved = std::function<void(const std::vector<CString>& addresses)>;
 
     // Hands the text to the delivery thread for one computer (or workgroup).
-    // FALSE only for an empty name; an unreachable computer is not reported.
+    // FALSE only for an empty name; an unreachable computer is reported later
+    // (WM_MAILSLOT_UNREACHED).
     BOOL SendTo(CString computer, CString text, Resolved resolved = {});
     // The same for every name of the list, which ends empty; returns TRUE.
     BOOL SendToList(CStringList* computers, CString text, Resolved resolved = {});
@@ -137,6 +142,7 @@ private:
         CString name;
         CString text;
         Clock::time_point lastPacket;
+        std::uint64_t lastTaken = 0; // when its latest packet came, in packets taken
     };
     // Sender address and port, and message id: every packet of one message
     // leaves the sender from the same socket.
@@ -192,6 +198,7 @@ private:
 
     // Incoming state: touched only by the reader thread.
     std::map<AssemblyKey, Assembly> m_assemblies;
+    std::uint64_t m_packetsTaken = 0;
     bool m_havePrevious = false;
     std::uint8_t m_previousId = 0;
     CString m_previousName;

@@ -109,6 +109,18 @@ bool HasControlCharacter(const CString& address)
     return std::any_of(address.begin(), address.end(), IsControlCharacter);
 }
 
+// Whether address, trimmed and taken out of one pair of angle brackets, holds
+// a blank or an angle bracket: either would end the address inside the SMTP
+// command ("RCPT TO:<a@b.org> <c@d.org>") and pass the rest as more of the
+// command.
+bool HasBlankOrBracket(CString address)
+{
+    address.Trim();
+    if (address.size() >= 2 && address.front() == '<' && address.back() == '>')
+        address = address.substr(1, address.size() - 2);
+    return address.find_first_of(" \t<>") != CString::npos;
+}
+
 // The address as it may be shown: control characters become "?".
 CString Printable(CString address)
 {
@@ -194,6 +206,7 @@ int CNetSmtp::Send()
         return kErrNoServer;
     }
     std::vector<CString> recipients;
+    std::vector<CString> addresses{m_from};
     for (const CString& list : {m_sendTo, m_cc}) {
         std::size_t from = 0;
         while (from <= list.size()) {
@@ -202,8 +215,10 @@ int CNetSmtp::Send()
                 comma = list.size();
             CString one = list.substr(from, comma - from);
             one.Trim();
-            if (!one.IsEmpty())
+            if (!one.IsEmpty()) {
                 recipients.push_back(Envelope(one));
+                addresses.push_back(one);
+            }
             from = comma + 1;
         }
     }
@@ -216,6 +231,13 @@ int CNetSmtp::Send()
         if (HasControlCharacter(address)) {
             m_lastError = "The e-mail address \"" + Printable(address) +
                           "\" cannot be used: it holds a line break or another control character.";
+            return kErrBadAddress;
+        }
+    }
+    for (const CString& address : addresses) {
+        if (HasBlankOrBracket(address)) {
+            m_lastError = "The e-mail address \"" + address +
+                          "\" cannot be used: it holds a blank or an angle bracket.";
             return kErrBadAddress;
         }
     }

@@ -46,7 +46,9 @@ public:
     static constexpr int kErrNoRecipient = 1001;
     static constexpr int kErrNoServer = 1002;
     static constexpr int kErrMessageFile = 1003;
-    // The sender's or a recipient's address holds a control character.
+    // The sender's or a recipient's address holds a control character, a
+    // blank or an angle bracket (other than one pair around it); such a mail
+    // is refused before the server is contacted.
     static constexpr int kErrBadAddress = 1004;
 
 private:

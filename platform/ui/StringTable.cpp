@@ -170,6 +170,9 @@ constexpr StringEntry kStrings[] = {
     {1265, "-- Confirm message window -- "},
     {1266, "Invalid Print Device Context..."},
     {1267, "Can not send complete message by computer name since it is too long.\nThis message will be cut."},
+    {1290, "No recipient has accepted the files yet. A recipient that denies messages never answers."},
+    {1291, "Type a recipient here first."},
+    {1292, "No computer could be reached by name, so the message was not delivered to:\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

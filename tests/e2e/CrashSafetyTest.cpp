@@ -5,6 +5,10 @@
 // change). After every kill each file opens whole, nothing
 // is set aside as damaged, and everything the copy said it had stored is there.
 //
+// A second test kills a process of its own while it removes and replaces
+// records of a record file (and appends, to keep it filled): after every kill
+// the file opens with every record it held whole.
+//
 // The moments come from a seed, printed at the start; TW_CRASH_SEED repeats a run.
 #include "ControlledCopy.h"
 
@@ -12,8 +16,10 @@
 #include "contactscore/AddressBookFiles.h"
 #include "contactscore/BuddyList.h"
 #include "core/ProgramDirectory.h"
+#include "core/WspDB.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/String.h"
+#include "tests/support/MessageBoxCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UdpPeer.h"
 
@@ -22,13 +28,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using e2e::StartsWith;
@@ -255,6 +268,180 @@ TEST(CrashSafety, KilledWhileWritingLosesNothingAcknowledged)
     // The kills came while the copy was at work, not only before it began.
     for (std::size_t s = 0; s < stores.size(); ++s)
         EXPECT_GT(acknowledged[s].size(), static_cast<std::size_t>(kKills)) << stores[s].name;
+}
+
+// One change of the record file, and the records after it.
+struct RecordChange
+{
+    enum Kind
+    {
+        append,
+        remove,
+        replace
+    } kind;
+    int index;
+    std::string data;
+};
+
+using RecordList = std::vector<std::string>;
+
+// Mostly removes and replaces, with appends enough to keep a few records.
+std::vector<RecordChange> PlanChanges(std::mt19937& random, RecordList list, int count,
+                                      std::vector<RecordList>& states)
+{
+    std::vector<RecordChange> changes;
+    states.assign(1, list);
+    for (int i = 0; i < count; ++i) {
+        const std::string data(static_cast<std::size_t>(random() % 24),
+                               static_cast<char>('a' + random() % 26));
+        const unsigned roll = random() % 10;
+        RecordChange change{RecordChange::append, 0, data};
+        if (list.size() >= 3 && roll < 7) {
+            change.kind = roll < 3 ? RecordChange::remove : RecordChange::replace;
+            change.index = static_cast<int>(random() % list.size());
+        }
+        switch (change.kind) {
+        case RecordChange::append:
+            list.push_back(data);
+            break;
+        case RecordChange::remove:
+            list.erase(list.begin() + change.index);
+            break;
+        case RecordChange::replace:
+            list[static_cast<std::size_t>(change.index)] = data;
+            break;
+        }
+        changes.push_back(change);
+        states.push_back(list);
+    }
+    return changes;
+}
+
+// Whether a reader that forgives nothing takes the file: the chain from head
+// to tail holds count records, each back link names the one before.
+bool ChainIsStraight(const std::string& bytes)
+{
+    const auto word = [&bytes](std::int64_t at) {
+        std::int32_t w = 0;
+        std::memcpy(&w, bytes.data() + at, 4);
+        return w;
+    };
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (size < 20)
+        return false;
+    std::int32_t previous = -1;
+    std::int32_t offset = word(12);
+    for (int i = 0; i < word(8); ++i) {
+        if (offset < 20 || offset + 12 > size)
+            return false;
+        const std::int32_t length = word(offset);
+        if (length < 0 || offset + 12 + static_cast<std::int64_t>(length) > size ||
+            word(offset + 4 + length) != previous)
+            return false;
+        previous = offset;
+        offset = word(offset + 8 + length);
+    }
+    return offset == -1 && (word(8) == 0 || word(16) == previous);
+}
+
+std::string FileBytes(const CString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(CrashSafety, KilledWhileRemovingAndReplacingKeepsEveryWholeRecord)
+{
+    const unsigned seed = Seed();
+    std::printf("crash safety seed %u (TW_CRASH_SEED=%u repeats this run)\n", seed, seed);
+    std::mt19937 random(seed);
+    constexpr int kRounds = 60;
+    constexpr int kChangesPerRound = 400;
+
+    TempDir dir;
+    ScopedCurrentDir cd{dir.Path()}; // compaction writes under the current directory
+    const CString path = dir / "records.wsd";
+    RecordList held;
+    int cut = 0; // kills that left a remove or replace half-written
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+        std::vector<RecordList> states; // states[i]: the records after i changes
+        const std::vector<RecordChange> changes = PlanChanges(random, held, kChangesPerRound, states);
+        // The process is killed once it has reported this many changes done.
+        const int killAfter = static_cast<int>(random() % (kChangesPerRound / 2));
+
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child writes, reports each change done and waits for its end.
+            ::close(acks[0]);
+            CWspDB db;
+            if (!db.Open(path, CWspDB::modeOpenOrCreate, -1))
+                ::_exit(2);
+            for (int i = 0; i < static_cast<int>(changes.size()); ++i) {
+                const RecordChange& change = changes[static_cast<std::size_t>(i)];
+                const auto length = static_cast<UINT>(change.data.size());
+                const BOOL done = change.kind == RecordChange::append
+                                      ? db.AddRecord(change.data.data(), length)
+                                  : change.kind == RecordChange::remove
+                                      ? db.RemoveRecord(change.index)
+                                      : db.ReplaceRecord(change.index, change.data.data(), length);
+                if (!done || ::write(acks[1], &i, sizeof i) != sizeof i)
+                    ::_exit(3);
+            }
+            for (;;)
+                ::pause();
+        }
+        ::close(acks[1]);
+        int last = -1; // the last change reported done
+        int number = 0;
+        while (last < killAfter && ::read(acks[0], &number, sizeof number) == sizeof number)
+            last = number;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        while (::read(acks[0], &number, sizeof number) == sizeof number)
+            last = number;
+        ::close(acks[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer ended by itself: " << status;
+        ASSERT_GE(last, killAfter);
+
+        const std::size_t underWay = static_cast<std::size_t>(last) + 1;
+        if (!ChainIsStraight(FileBytes(path)) && underWay < changes.size() &&
+            changes[underWay].kind != RecordChange::append)
+            ++cut;
+        MessageBoxCapture boxes;
+        CWspDB db;
+        CString problem;
+        ASSERT_EQ(db.TryOpen(path, -1, problem), CWspDB::OpenResult::opened) << problem;
+        RecordList found;
+        for (int i = 0; i < db.GetCount(); ++i) {
+            std::string data;
+            ASSERT_TRUE(db.GetRecord(i, data)) << "record " << i;
+            found.push_back(data);
+        }
+        db.Close();
+        EXPECT_EQ(boxes.texts, std::vector<CString>{});
+        // Every change reported done is there; the one under way is done or undone.
+        const std::size_t reported = static_cast<std::size_t>(last) + 1;
+        const bool before = found == states[reported];
+        const bool after = reported + 1 < states.size() && found == states[reported + 1];
+        ASSERT_TRUE(before || after) << "after change " << last << " found "
+                                     << ::testing::PrintToString(found) << ", held "
+                                     << ::testing::PrintToString(states[reported]);
+        // An append cut short is left for the next change to straighten;
+        // anything else was put right at once.
+        const bool appendCut =
+            !after && reported < changes.size() && changes[reported].kind == RecordChange::append;
+        if (!appendCut) {
+            EXPECT_TRUE(ChainIsStraight(FileBytes(path))) << "the file as the store left it";
+        }
+        held = found;
+    }
+    std::printf("%d of %d kills left a remove or replace half-written\n", cut, kRounds);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 // (127.0.0.126, 127.0.0.127) in the middle of a large file: killed, closed,
 // stopped by its user, or with its window closed. A sender whose header names
 // another address (127.0.0.130) than the one it sends from (127.0.0.129)
-// gives its files to a copy on 127.0.0.128.
+// gives its files to a copy on 127.0.0.128. A sender on 127.0.0.132 sends a
+// copy on 127.0.0.131 two messages with files under one id.
 #include "ControlledCopy.h"
 
 #include "tests/support/TempDir.h"
 
+#include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
 
 #include <QCryptographicHash>
@@ -380,16 +382,33 @@ protected:
         return fs::path(copy.Home()) / "Down" / name;
     }
 
+    // The files a reception is writing in that folder, under their
+    // temporary names.
+    static std::vector<fs::path> PartFiles(const fs::path& folder)
+    {
+        std::vector<fs::path> parts;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (StartsWith(entry.path().filename().string(), CFTPClient::kPartPrefix))
+                parts.push_back(entry.path());
+        return parts;
+    }
+
     // Stops the copy (SIGSTOP) once part of the file is written, so that it
     // is held in the middle of the transfer: it neither reads nor answers.
-    // The part written then, or 0 when the file never began or was already whole.
-    static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& file)
+    // The part written then, or 0 when the file never began or was already
+    // whole. Until it is whole the file is written under a temporary name
+    // beside the name it takes.
+    static std::uintmax_t FreezeMidFile(Copy& copy, const fs::path& whole)
     {
         std::error_code error;
+        fs::path file;
         const bool begun = Eventually(
             [&] {
                 copy.Process().TakeOutput();
-                const std::uintmax_t size = fs::file_size(file, error);
+                const std::vector<fs::path> parts = PartFiles(whole.parent_path());
+                file = parts.empty() ? fs::path() : parts.front();
+                const std::uintmax_t size = parts.size() == 1 ? fs::file_size(file, error) : 0;
                 return !error && size > 0;
             },
             120s);
@@ -432,9 +451,12 @@ TEST_F(DroppedRecipientTest, AKilledRecipientFailsAloneAndCanBeOfferedFilesAgain
     EXPECT_EQ(Sha256(Downloaded(*m_bo, "large.bin")), Sha256(large));
     EXPECT_EQ(m_kim->WaitFor("sendrow ", 2).size(), 2u) << m_kim->Process().Transcript();
 
-    // Ann's copy dies in the middle of the file.
+    // Ann's copy dies in the middle of the file: no file cut short stands
+    // under its name, then or after the next start.
     m_ann->Process().Signal(SIGKILL);
     EXPECT_EQ(m_ann->Process().WaitForExit(), -SIGKILL);
+    EXPECT_FALSE(fs::exists(Downloaded(*m_ann, "large.bin")));
+    EXPECT_EQ(PartFiles(Downloaded(*m_ann, "")).size(), 1u);
     ASSERT_TRUE(WaitForSendOver()) << m_kim->Process().Transcript();
     EXPECT_TRUE(StartsWith(RowOf(m_annAddress), "state=3|")) << RowOf(m_annAddress);
     EXPECT_TRUE(StartsWith(RowOf(m_boAddress), "state=2|")) << RowOf(m_boAddress);
@@ -445,8 +467,10 @@ TEST_F(DroppedRecipientTest, AKilledRecipientFailsAloneAndCanBeOfferedFilesAgain
     m_kim->Send(m_boAddress, "After", "the drop");
     EXPECT_EQ(m_bo->WaitFor("record title=After|", 1).size(), 1u) << m_bo->Process().Transcript();
 
-    // Ann starts again and takes the next offer.
+    // Ann starts again, without what her reception left, and takes the next offer.
     ASSERT_TRUE(m_ann->Start(TW_PROGRAM)) << m_ann->Process().Transcript();
+    EXPECT_TRUE(PartFiles(Downloaded(*m_ann, "")).empty());
+    EXPECT_FALSE(fs::exists(Downloaded(*m_ann, "large.bin")));
     const fs::path note = WriteSource("again.txt", "the next file");
     m_kim->Command("attach " + note.string());
     m_kim->Send(m_annAddress, "Again", "one more");
@@ -586,6 +610,68 @@ TEST(FileFromAnotherAddressTest, TheFilesComeFromTheAddressTheMessageCameFrom)
     ASSERT_EQ(done.size(), 1u) << ann.Process().Transcript();
     EXPECT_EQ(done[0], "files 0 state=1|count=1|receiving=0|names=note.txt");
     EXPECT_EQ(ReadAll(fs::path(ann.Home()) / "Down" / "note.txt"), "from the sending address");
+    EXPECT_EQ(ann.Process().CountLines("tandemwisp: box"), 0) << ann.Process().Transcript();
+    EXPECT_EQ(ann.Close(), 0) << ann.Process().Transcript();
+}
+
+// A sender on 127.0.0.132 sends two messages with files to a copy on
+// 127.0.0.131 under one id (the id holds the time of day to the second, so
+// two sends within a second share it, and so do sends at the same time on
+// two days). Each message gets the files of its own offer: the second
+// offer's start makes the copy connect again, and neither message takes the
+// other's files.
+TEST(OneIdTwoOffersTest, TwoOffersOfOneSenderUnderOneIdBothArriveWhole)
+{
+    TempDir dir;
+    Copy ann(dir.Path().c_str(), "127.0.0.131", "E2E-ANN", "Ann", "127.0.0.132");
+    ASSERT_TRUE(ann.Start(TW_PROGRAM)) << ann.Process().Transcript();
+    std::unique_ptr<CFTPServer> sender;
+    {
+        ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.132");
+        sender = std::make_unique<CFTPServer>(nullptr, "127.0.0.132");
+    }
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    sender->SetPauses({1ms, 1ms, 1ms, 1ms});
+    const fs::path first = fs::path(dir.Path().c_str()) / "first.txt";
+    const fs::path second = fs::path(dir.Path().c_str()) / "second.bin";
+    e2e::WriteFile(first, "the first message's file");
+    e2e::WriteFile(second, RandomData(200000));
+    const auto offer = [&](const fs::path& file) {
+        CStringList recipients;
+        recipients.AddTail("127.0.0.131");
+        CStringList paths;
+        paths.AddTail(file.c_str());
+        CStringList names;
+        names.AddTail("note.txt");
+        return sender->Offer(recipients, paths, names);
+    };
+    const auto packet = [](const std::string& title, const std::string& body) {
+        return "[{<TI:101010 PI:127.0.0.132@101010 FA: 0 IP:127.0.0.132 CN:SENDER US:Lee TL: " +
+               std::to_string(title.size()) + " MT:" + title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]" +
+               body;
+    };
+
+    ASSERT_TRUE(SendTag("127.0.0.132", "127.0.0.131", packet("First", "one")));
+    ASSERT_EQ(ann.WaitFor("files 0 state=0", 1, 30s).size(), 1u) << ann.Process().Transcript();
+    ASSERT_TRUE(offer(first));
+    ASSERT_TRUE(SendTag("127.0.0.132", "127.0.0.131", "<{[TAG]}>SC:127.0.0.132@101010"));
+    const auto firstDone = ann.WaitFor("files 0 state=1", 1, 60s);
+    ASSERT_EQ(firstDone.size(), 1u) << ann.Process().Transcript();
+    EXPECT_EQ(firstDone[0], "files 0 state=1|count=1|receiving=0|names=note.txt");
+
+    ASSERT_TRUE(SendTag("127.0.0.132", "127.0.0.131", packet("Second", "two")));
+    ASSERT_EQ(ann.WaitFor("files 1 state=0", 1, 30s).size(), 1u) << ann.Process().Transcript();
+    ASSERT_TRUE(offer(second));
+    ASSERT_TRUE(SendTag("127.0.0.132", "127.0.0.131", "<{[TAG]}>SC:127.0.0.132@101010"));
+    const auto secondDone = ann.WaitFor("files 1 state=1", 1, 60s);
+    ASSERT_EQ(secondDone.size(), 1u) << ann.Process().Transcript();
+    EXPECT_EQ(secondDone[0], "files 1 state=1|count=1|receiving=0|names=note (2).txt");
+    // The first message still lists only its own file.
+    EXPECT_EQ(ann.Lines("files 0 ").back(), "files 0 state=1|count=1|receiving=0|names=note.txt");
+
+    const fs::path down = fs::path(ann.Home()) / "Down";
+    EXPECT_EQ(ReadAll(down / "note.txt"), "the first message's file");
+    EXPECT_EQ(Sha256(down / "note (2).txt"), Sha256(second));
     EXPECT_EQ(ann.Process().CountLines("tandemwisp: box"), 0) << ann.Process().Transcript();
     EXPECT_EQ(ann.Close(), 0) << ann.Process().Transcript();
 }

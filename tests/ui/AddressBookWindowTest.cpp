@@ -609,7 +609,8 @@ TEST_F(AddressBookWindowTest, TheMemberChooserShowsTheAddressesOfPersonsWhoShare
     CAddressBookDlg dialog(&m_parent);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     *driver = nullptr;
-    EXPECT_EQ(GroupsOnDisk(), "Pair=Kim:1,Lee:4");
+    // The members in the order they were added.
+    EXPECT_EQ(GroupsOnDisk(), "Pair=Lee:4,Kim:1");
     EXPECT_TRUE(m_prompt.Questions().empty());
 }
 
@@ -779,6 +780,85 @@ TEST_F(AddressBookWindowTest, TheMemberChooserMovesWithArrowPictures)
     QTest::mouseClick(toLeft, Qt::LeftButton);
     EXPECT_EQ(members->count(), 0);
     EXPECT_EQ(candidates->count(), 1);
+    chooser.DestroyWindow();
+}
+
+// Every heading and every value of the book's list shows whole: each column
+// is as wide as its heading and its widest value, the list scrolling sideways
+// when they are wider together than the list.
+TEST_F(AddressBookWindowTest, TheListShowsHeadingsAndValuesWhole)
+{
+    {
+        CAddressBookFiles book;
+        ADDRPERSON kim = CAddressBookFiles::MakeBuddyPerson("Kim Minsu", "192.168.100.200");
+        kim.SetEmail("kim.minsu@example-trading.co.kr");
+        kim.SetComputer("ACCOUNTING-PC-07");
+        book.m_persons.push_back(kim);
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson("Lee", "127.0.0.1"));
+        ASSERT_TRUE(book.Save());
+    }
+    OnNextModal([](QWidget* window) {
+        auto* list = GetDlgItemAs<CListCtrlEx>(window, CAddressBookDlg::IDC_LIST);
+        ASSERT_NE(list, nullptr);
+        QCoreApplication::processEvents();
+        for (int column = 0; column < list->columnCount(); ++column) {
+            EXPECT_GE(list->columnWidth(column), list->header()->sectionSizeHint(column)) << column;
+            EXPECT_GE(list->columnWidth(column),
+                      static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column))
+                << column;
+        }
+        SaveArtifact(*window, "address_book_columns");
+        QTest::mouseClick(GetDlgItem(window, IDCANCEL), Qt::LeftButton);
+    });
+    CAddressBookDlg book(&m_parent);
+    EXPECT_EQ(book.DoModal(), IDCANCEL);
+}
+
+// The boxes show names sorted, but the members come back in the order they
+// came: the group's own first, then those moved in, in the order of moving;
+// the one moved last is the one the group editor selects.
+TEST_F(AddressBookWindowTest, TheMemberChooserKeepsMembersInTheOrderTheyCame)
+{
+    const auto member = [](const char* name, int index) {
+        ADDRMEMBER record;
+        record.SetName(name);
+        record.personIndex = index;
+        return record;
+    };
+    const auto names = [](const std::vector<ADDRMEMBER>& records) {
+        std::vector<std::string> texts;
+        for (const ADDRMEMBER& record : records)
+            texts.push_back(record.GetName().c_str());
+        return texts;
+    };
+    CSelectPersonDlg chooser;
+    chooser.m_members = {member("Zed", 0)};
+    chooser.m_candidates = {member("Bob", 1), member("Ann", 2), member("Cy", 3)};
+    ASSERT_TRUE(chooser.CreateModeless());
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    auto* left = GetDlgItemAs<QListWidget>(&chooser, CSelectPersonDlg::IDC_CANDIDATES);
+    auto* right = GetDlgItemAs<QListWidget>(&chooser, CSelectPersonDlg::IDC_MEMBERS);
+    for (const char* name : {"Cy", "Ann"}) {
+        left->clearSelection();
+        left->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+        Click(&chooser, CSelectPersonDlg::IDC_TO_RIGHT);
+    }
+    // Bob comes in and goes back out again.
+    left->findItems("Bob", Qt::MatchExactly).front()->setSelected(true);
+    Click(&chooser, CSelectPersonDlg::IDC_TO_RIGHT);
+    right->clearSelection();
+    right->findItems("Bob", Qt::MatchExactly).front()->setSelected(true);
+    Click(&chooser, CSelectPersonDlg::IDC_TO_LEFT);
+    std::vector<std::string> shown;
+    for (int row = 0; row < right->count(); ++row)
+        shown.push_back(right->item(row)->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ann", "Cy", "Zed"}));
+    SaveArtifact(chooser, "select_person_order");
+    Click(&chooser, IDOK);
+    EXPECT_EQ(names(chooser.m_members), (std::vector<std::string>{"Zed", "Cy", "Ann"}));
+    EXPECT_EQ(chooser.m_nLastAdded, 2);
+    EXPECT_EQ(names(chooser.m_candidates), std::vector<std::string>{"Bob"});
     chooser.DestroyWindow();
 }
 

@@ -18,10 +18,14 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
 
+#include "tests/support/Eventually.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -626,6 +630,32 @@ TEST_F(BuddyWindowTest, CloseHidesTheWindowAndTheSendWindowShowsItAgain)
         QTest::keyClick(Window(), key);
     }
     EXPECT_TRUE(Window()->isVisible());
+}
+
+// The buddies' names and addresses show whole, the names taking the rest of
+// the width; in a window as small as a first run gives it, too narrow for
+// both, the list scrolls sideways.
+TEST_F(BuddyWindowTest, AddressesShowWholeInASmallWindow)
+{
+    AddMember("Ann Lee", "127.0.0.1");
+    AddMember("Bob Kim", "192.168.100.200");
+    SelectTab(0);
+    for (const QSize size : {QSize(140, 200), QSize(260, 300)}) {
+        Window()->resize(size);
+        QCoreApplication::processEvents();
+        QTreeWidget* list = Persons()->GetList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->columnWidth(1), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(1))
+            << size.width();
+        EXPECT_GE(list->columnWidth(1), list->header()->sectionSizeHint(1)) << size.width();
+        EXPECT_GE(list->columnWidth(0), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(0))
+            << size.width();
+        EXPECT_GE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << size.width();
+        const bool narrow = list->columnWidth(0) + list->columnWidth(1) > list->viewport()->width();
+        EXPECT_TRUE(Eventually([&] { return list->horizontalScrollBar()->isVisible() == narrow; }))
+            << size.width();
+        SaveArtifact(*Window(), QString("buddy_window_addresses_%1").arg(size.width()));
+    }
 }
 
 TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)

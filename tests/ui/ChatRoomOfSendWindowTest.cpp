@@ -25,6 +25,7 @@
 #include "platform/ui/QtString.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -182,6 +183,42 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     EXPECT_EQ(FindTopLevel<CDPChatDlg>(), nullptr);
     EXPECT_FALSE(m_owner->GetDPChat()->IsHost()) << "the room was left";
     EXPECT_TRUE(BoxTexts(m_prompt).empty());
+}
+
+TEST_F(ChatRoomOfSendWindowTest, InviteBringsTheSendWindowForwardAndAsksBeforeReplacingADraft)
+{
+    OpenChat(&m_idle);
+    m_owner->hide();
+    m_chat->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_chat));
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE, "Lunch");
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY, "at noon");
+
+    // Cancelled, the draft stays, but the send window has come forward to show it.
+    m_prompt.AnswerBox(IDCANCEL);
+    Click(m_chat, CDPChatDlg::IDC_INVITE);
+    EXPECT_EQ(BoxTexts(m_prompt), (std::vector<CString>{"Current message will be cleared.\n\nContinue?"}));
+    EXPECT_TRUE(m_owner->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == m_owner.get(); }));
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE), "Lunch");
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY), "at noon");
+
+    // Agreed, the invitation replaces it.
+    m_chat->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_chat));
+    m_prompt.AnswerBox(IDOK);
+    Click(m_chat, CDPChatDlg::IDC_INVITE);
+    EXPECT_EQ(BoxTexts(m_prompt).size(), 2u);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == m_owner.get(); }));
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE), "[Invite message]");
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY), "Ann invited you to the room 'Lunch'");
+
+    // Without a draft nothing is asked.
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE, "");
+    SetDlgItemText(m_owner.get(), CWspDlg::IDC_BODY, "");
+    Click(m_chat, CDPChatDlg::IDC_INVITE);
+    EXPECT_EQ(BoxTexts(m_prompt).size(), 2u);
+    EXPECT_EQ(GetDlgItemText(m_owner.get(), CWspDlg::IDC_TITLE), "[Invite message]");
 }
 
 TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAddress)

@@ -227,6 +227,21 @@ TEST(DefaultSkinTest, ButtonsBlendIntoTheBackgroundWhereTheyStand)
     SaveArtifact(receiveWindow, "skin_composed_receive_window");
 }
 
+// The window shows the bell's last frame once the clip has played: it is the
+// bell at rest without sound strokes, the frame the clip starts with, while
+// the frames between swing.
+TEST(DefaultSkinTest, TheBellClipEndsAtRest)
+{
+    CAnimationClip bell;
+    ASSERT_TRUE(bell.Load(Path("Skin/Default/Bell.mmc")));
+    const int last = bell.GetFrameCount() - 1;
+    ASSERT_GE(last, 2);
+    EXPECT_EQ(bell.GetFrame(last), bell.GetFrame(0));
+    EXPECT_NE(bell.GetFrame(last - 1), bell.GetFrame(0));
+    EXPECT_NE(bell.GetFrame(last / 4), bell.GetFrame(0));
+    SaveArtifact(bell.GetFrame(last).scaled(120, 120), "skin_bell_last_frame");
+}
+
 TEST(DefaultSkinTest, DescriptionHasEveryKeyWithReadableValues)
 {
     QString raw;

@@ -100,6 +100,29 @@ TEST_F(FileTransferDlgTest, RowsFollowTheAnswersByAddress)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(FileTransferDlgTest, AnEmptyListSaysThatNoRecipientAcceptedTheFiles)
+{
+    CFileTransferDlg dialog;
+    dialog.show();
+    auto* none = GetDlgItemAs<QLabel>(&dialog, CFileTransferDlg::IDC_NONE_ACCEPTED);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->text(),
+              "No recipient has accepted the files yet. A recipient that denies messages never answers.");
+    // It stands inside the list, below its header, and its words fit.
+    auto* list = GetDlgItemAs<QTreeWidget>(&dialog, CFileTransferDlg::IDC_LIST);
+    EXPECT_TRUE(list->geometry().contains(none->geometry()));
+    EXPECT_GE(none->y(), list->viewport()->mapTo(&dialog, QPoint(0, 0)).y());
+    EXPECT_LE(none->heightForWidth(none->width()), none->height());
+    SaveArtifact(dialog, "file-transfer-none-accepted");
+
+    // A recipient's answer replaces it; the list emptied again shows it again.
+    dialog.AddRecipient("Ann", "10.0.0.2");
+    EXPECT_FALSE(none->isVisible());
+    dialog.RemoveRecipient("10.0.0.2");
+    EXPECT_TRUE(none->isVisible());
+}
+
 TEST_F(FileProgressDlgTest, RowsBarsMarksAndButtons)
 {
     CScriptedPrompt prompt;

@@ -1,6 +1,8 @@
 #include "Artifacts.h"
 
 #include "contactsui/IPAddressCtrl.h"
+#include "controls/ColourPicker.h"
+#include "controls/FitColumns.h"
 #include "controls/FlatStyle.h"
 #include "controls/WhitePalette.h"
 
@@ -360,7 +362,7 @@ TEST_F(FlatStyleTest, TheIpControlIsFramedAsOneFieldFocusedWhenAnyPartIs)
 }
 
 // A group box keeps the base style's look; a check box's box is hot under the
-// mouse but never for the focus.
+// mouse but never for the focus (the focus shows round its label instead).
 TEST_F(FlatStyleTest, GroupBoxesAreLeftAloneAndCheckBoxesNeverShowTheFocus)
 {
     const QPalette pal = QApplication::palette();
@@ -404,4 +406,141 @@ TEST_F(FlatStyleTest, GroupBoxesAreLeftAloneAndCheckBoxesNeverShowTheFocus)
     Hover(check, box.center());
     EXPECT_EQ(At(check, box.left(), box.top()), pal.color(QPalette::Dark));
     SaveArtifact(window, "flat_style_group_and_check");
+}
+
+// The pixels where two pictures of one size differ.
+QRegion Changed(const QImage& before, const QImage& after)
+{
+    QRegion changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed += QRect(x, y, 1, 1);
+    return changed;
+}
+
+// Check boxes, radio buttons and colour pickers keep their boxes as they are
+// when the focus comes, so they show it with a dotted frame of their own:
+// round the label, or just inside the picker's edge, in white on a dark
+// colour. Tab moves the focus as the user does.
+TEST_F(FlatStyleTest, CheckBoxesRadioButtonsAndColourPickersShowTheKeyboardFocus)
+{
+    const QPalette pal = QApplication::palette();
+    QWidget window;
+    window.resize(260, 170);
+    auto* start = new QPushButton("Start", &window);
+    start->setGeometry(10, 10, 80, 24);
+    auto* check = new QCheckBox("3D Border", &window);
+    check->setGeometry(10, 44, 160, 22);
+    check->setChecked(true);
+    auto* radio = new QRadioButton("Normal", &window);
+    radio->setGeometry(10, 70, 160, 22);
+    auto* light = new CColourPicker(&window);
+    light->setGeometry(10, 100, 60, 24);
+    light->SetColour(RGB(255, 255, 224));
+    auto* dark = new CColourPicker(&window);
+    dark->setGeometry(80, 100, 60, 24);
+    dark->SetColour(RGB(0, 0, 139));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Hover(&window, QPoint(250, 160));
+    start->setFocus();
+    QCoreApplication::processEvents();
+
+    QWidget* const order[] = {check, radio, light, dark};
+    std::vector<QImage> unfocused;
+    for (QWidget* control : order)
+        unfocused.push_back(control->grab().toImage());
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        QWidget* control = order[i];
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus()) << i;
+        const QImage focused = control->grab().toImage();
+        const QRegion changed = Changed(unfocused[i], focused);
+        ASSERT_FALSE(changed.isEmpty()) << i << ": the focus shows";
+        const QRect frame = changed.boundingRect();
+        if (auto* button = qobject_cast<QAbstractButton*>(control); !qobject_cast<CColourPicker*>(control)) {
+            // Round the label, clear of the box, and dotted in the text colour.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect box = button->style()->subElementRect(qobject_cast<QCheckBox*>(control)
+                                                                  ? QStyle::SE_CheckBoxIndicator
+                                                                  : QStyle::SE_RadioButtonIndicator,
+                                                              &option, button);
+            EXPECT_GT(frame.left(), box.right()) << i;
+            EXPECT_GE(frame.width(), button->fontMetrics().horizontalAdvance(button->text())) << i;
+            EXPECT_EQ(QColor(focused.pixel(frame.topLeft())), pal.color(QPalette::WindowText)) << i;
+            EXPECT_NE(QColor(focused.pixel(frame.topLeft() + QPoint(1, 0))), pal.color(QPalette::WindowText))
+                << i;
+        } else {
+            // One pixel inside the coloured area, which starts inside the two-pixel edge.
+            EXPECT_EQ(frame, control->rect().adjusted(3, 3, -3, -3)) << i;
+            const QColor ink = control == dark ? QColor(Qt::white) : pal.color(QPalette::WindowText);
+            EXPECT_EQ(QColor(focused.pixel(frame.topLeft())), ink) << i;
+        }
+        // Nothing else of the control changed.
+        EXPECT_EQ(QRegion(frame).subtracted(QRegion(frame.adjusted(1, 1, -1, -1))).united(changed),
+                  QRegion(frame).subtracted(QRegion(frame.adjusted(1, 1, -1, -1))))
+            << i;
+        SaveArtifact(focused.scaled(focused.size() * 3), QString("flat_style_focus_%1").arg(i));
+    }
+    SaveArtifact(window, "flat_style_focus_frames");
+
+    // Space then works on the control that shows the focus.
+    check->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_FALSE(check->isChecked());
+}
+
+// A small list's columns are as wide as their headings and widest values; the
+// filler column takes the rest of the width, or, in a list that does not
+// scroll sideways, gives up width first; rows added later refit them.
+TEST_F(FlatStyleTest, FittedColumnsShowHeadingsAndValuesWhole)
+{
+    QWidget window;
+    window.resize(420, 200);
+    auto* scrolling = new QTreeWidget(&window);
+    scrolling->setGeometry(10, 10, 190, 120);
+    auto* fixed = new QTreeWidget(&window);
+    fixed->setGeometry(210, 10, 190, 120);
+    fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QTreeWidget* list : {scrolling, fixed}) {
+        list->setRootIsDecorated(false);
+        list->setHeaderLabels({"Name", "IP address"});
+        new QTreeWidgetItem(list, {"Lee", "127.0.0.1"});
+    }
+    KeepColumnsFitted(scrolling);
+    KeepColumnsFitted(fixed, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const auto whole = [](QTreeWidget* list, int column) {
+        return list->columnWidth(column) >= list->header()->sectionSizeHint(column) &&
+               list->columnWidth(column) >=
+                   static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column);
+    };
+    const auto filled = [](QTreeWidget* list) {
+        return list->columnWidth(0) + list->columnWidth(1) == list->viewport()->width();
+    };
+    for (QTreeWidget* list : {scrolling, fixed}) {
+        EXPECT_TRUE(whole(list, 0) && whole(list, 1));
+        EXPECT_TRUE(filled(list));
+    }
+    EXPECT_EQ(fixed->columnWidth(1),
+              std::max(fixed->header()->sectionSizeHint(1),
+                       static_cast<const QAbstractItemView*>(fixed)->sizeHintForColumn(1)))
+        << "the address as wide as it needs, the name the rest";
+
+    // A long name: the scrolling list widens its first column and scrolls;
+    // the other keeps the addresses whole and cuts the name.
+    for (QTreeWidget* list : {scrolling, fixed})
+        new QTreeWidgetItem(list, {"Kim Minsu of the Example Trading Company", "255.255.255.255"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(whole(scrolling, 0) && whole(scrolling, 1));
+    EXPECT_GT(scrolling->columnWidth(0) + scrolling->columnWidth(1), scrolling->viewport()->width());
+    EXPECT_TRUE(whole(fixed, 1));
+    EXPECT_TRUE(filled(fixed));
+    SaveArtifact(window, "fitted_columns");
 }

@@ -286,6 +286,11 @@ TEST_F(NetworkWindowTest, TheAddressPickerListsPersonsReachedByAddressSortedByNa
     EXPECT_EQ(rows, (std::vector<CString>{"Ann 10.0.0.1", "Bo 10.0.0.2", "Mina 10.0.0.3"}));
     EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
     list.setCurrentItem(list.topLevelItem(1));
+    // The columns are fitted to the rows once the window's events run.
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 2; ++column)
+        EXPECT_GE(list.columnWidth(column),
+                  static_cast<const QAbstractItemView&>(list).sizeHintForColumn(column));
     select.repaint();
     SaveArtifact(select, "select_ip_dlg");
     QTest::mouseClick(GetDlgItem(&select, IDOK), Qt::LeftButton);
@@ -356,6 +361,10 @@ TEST_F(NetworkWindowTest, TheDuplicateChooserGivesThePersonPicked)
     EXPECT_EQ(FromQString(GetDlgItemAs<QLabel>(&chooser, CSelectDuplicatedPerson::IDC_TEXT)->text()),
               "Same items exist in address-book.\n\n Choose your recipient.");
     list.setCurrentItem(list.topLevelItem(1));
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 2; ++column)
+        EXPECT_GE(list.columnWidth(column),
+                  static_cast<const QAbstractItemView&>(list).sizeHintForColumn(column));
     chooser.repaint();
     SaveArtifact(chooser, "select_duplicated_person");
     QTest::mouseClick(GetDlgItem(&chooser, IDOK), Qt::LeftButton);

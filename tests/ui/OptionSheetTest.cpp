@@ -1,3 +1,4 @@
+#include "Artifacts.h"
 #include "ModalDriver.h"
 
 #include "app/BoxCapacityPage.h"
@@ -7,12 +8,15 @@
 #include "app/PersonalInfoPage.h"
 #include "app/PopupPage.h"
 #include "appcore/WspSettings.h"
+#include "contactsui/IPAddressCtrl.h"
+#include "controls/FlatStyle.h"
 #include "controls/XPageSheet.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
@@ -53,6 +57,22 @@ void TypeNumber(QWidget* page, int id, const char* text)
     QTest::keyClicks(box, QString::fromLatin1(text));
 }
 
+// Types the numbers of a dotted address into the IP control's fields, one
+// field each; fewer numbers leave the later fields blank.
+void TypeAddress(CIPAddressCtrl* address, const char* text)
+{
+    ASSERT_NE(address, nullptr);
+    const QStringList numbers = QString::fromUtf8(text).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* field = address->GetField(i);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        if (i < numbers.size())
+            QTest::keyClicks(field, numbers[i]);
+    }
+}
+
 void ClickOk(COptionSheet& sheet)
 {
     QTest::mouseClick(GetDlgItem(&sheet, IDOK), Qt::LeftButton);
@@ -65,6 +85,9 @@ void ClickOk(COptionSheet& sheet)
 class OptionSheetTest : public ::testing::Test
 {
 protected:
+    // The program's look, so that what a user sees is what the tests see.
+    static void SetUpTestSuite() { CFlatStyle::Install(); }
+
     // Runs the sheet modally over m_settings with act working in it; the
     // sheet's result. After IDOK the settings hold what the sheet stored.
     int Run(const std::function<void(COptionSheet&)>& act)
@@ -320,4 +343,133 @@ TEST_F(OptionSheetTest, EnterIsOkAndEscapeIsCancelFromAnyField)
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Please enter an integer between 1 and 10."});
+}
+
+// The own address is typed into the four fields of an IP control. With quick
+// start on, an address typed only in part is refused on the Misc. page, and
+// the sheet stays open with the first blank field to type into; four fields
+// store the address, four blank ones store none (it is looked up at start).
+TEST_F(OptionSheetTest, QuickStartRefusesAnOwnAddressTypedOnlyInPart)
+{
+    const struct
+    {
+        const char* quickStart; // "1" on
+        const char* typed;
+        bool refused;
+        CString stored;
+    } cases[] = {
+        {"1", "10.0.0", true, "10.0.0.5"}, // mended to 10.0.0.5
+        {"1", "10", true, "10.0.0.5"},
+        {"1", "192.168.0.7", false, "192.168.0.7"},
+        {"1", "", false, ""},
+        {"0", "10.0.0", false, "172.16.0.1"}, // not stored without quick start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.quickStart) + " " + c.typed);
+        m_settings.m_nQuickStart = 1;
+        m_settings.m_strLocalIP = "172.16.0.1";
+        const std::size_t asked = m_prompt.Questions().size();
+        bool stayedOpen = false;
+        const int result = Run([&](COptionSheet& sheet) {
+            QWidget* misc = sheet.GetMiscPage();
+            auto* address = GetDlgItemAs<CIPAddressCtrl>(misc, CMiscPage::IDC_IP);
+            ASSERT_NE(address, nullptr);
+            EXPECT_EQ(address->GetAddress(), "172.16.0.1");
+            TypeAddress(address, c.typed);
+            if (*c.quickStart == '0')
+                QTest::mouseClick(Control<QCheckBox>(misc, CMiscPage::kCheckIds[CMiscPage::quickStart]),
+                                  Qt::LeftButton, {}, QPoint(5, 11));
+            sheet.GetTabs()->SelectTab(COptionSheet::soundPage);
+            ClickOk(sheet);
+            stayedOpen = sheet.isVisible();
+            if (!stayedOpen)
+                return;
+            EXPECT_EQ(sheet.GetTabs()->GetCurSel(), COptionSheet::miscPage);
+            const int blank = static_cast<int>(QString::fromUtf8(c.typed).split('.').size());
+            EXPECT_TRUE(address->GetField(blank)->hasFocus());
+            SaveArtifact(sheet, "options_misc_address_refused");
+            TypeAddress(address, "10.0.0.5");
+            ClickOk(sheet);
+        });
+        EXPECT_EQ(stayedOpen, c.refused);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(m_settings.m_strLocalIP, c.stored);
+        ASSERT_EQ(m_prompt.Questions().size(), asked + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(m_prompt.Questions().back().text, "Input IP address.");
+        }
+    }
+}
+
+// The maker's name is engraved in the free band left of OK and Cancel: text
+// in the shadow colour over a copy in the highlight colour one pixel right
+// and down, and nothing of it under the buttons.
+TEST_F(OptionSheetTest, TheMakersNameIsEngravedBesideTheButtons)
+{
+    const QPalette pal = QApplication::palette();
+    Run([&](COptionSheet& sheet) {
+        const QImage image = SaveArtifact(sheet, "options_sheet_banner");
+        const QRect ok = GetDlgItem(&sheet, IDOK)->geometry();
+        const QRect band(7, ok.top(), ok.left() - 7, ok.height());
+        int shadow = 0;
+        int light = 0;
+        int under = 0; // highlight pixels with shadow up and left of them
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QColor colour(image.pixel(x, y));
+                shadow += colour == pal.color(QPalette::Dark) ? 1 : 0;
+                light += colour == pal.color(QPalette::Light) ? 1 : 0;
+                under += colour == pal.color(QPalette::Light) &&
+                                 QColor(image.pixel(x - 1, y - 1)) == pal.color(QPalette::Dark)
+                             ? 1
+                             : 0;
+            }
+        EXPECT_GT(shadow, 100);
+        EXPECT_GT(light, 10);
+        EXPECT_GT(under, 10);
+        // The letters are 16 pixels high, the band as high as the buttons.
+        int top = band.bottom();
+        int bottom = band.top();
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (QColor(image.pixel(x, y)) == pal.color(QPalette::Dark)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_LE(bottom - top + 1, 16);
+        EXPECT_GE(bottom - top + 1, 9);
+    });
+}
+
+// Tab onto "3D Border" shows the focus round its label; Space then unticks
+// the box that shows it.
+TEST_F(OptionSheetTest, TabOntoACheckBoxShowsTheFocusBeforeSpaceTicksIt)
+{
+    m_settings.m_n3DBorderCheck = 1;
+    Run([&](COptionSheet& sheet) {
+        sheet.GetTabs()->SelectTab(COptionSheet::miscPage);
+        QWidget* misc = sheet.GetMiscPage();
+        auto* border = Control<QCheckBox>(misc, CMiscPage::kCheckIds[CMiscPage::border3D]);
+        // The check box before it in the tab order.
+        QWidget* before = border->previousInFocusChain();
+        while (before && !(before->focusPolicy() & Qt::TabFocus))
+            before = before->previousInFocusChain();
+        ASSERT_NE(before, nullptr);
+        before->setFocus();
+        QApplication::processEvents();
+        const QImage unfocused = border->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(border->hasFocus());
+        const QImage focused = border->grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(changed, 40) << "the focus shows round the label";
+        SaveArtifact(sheet, "options_misc_border_focused");
+        QTest::keyClick(border, Qt::Key_Space);
+        EXPECT_FALSE(border->isChecked());
+        ClickOk(sheet);
+    });
+    EXPECT_EQ(m_settings.m_n3DBorderCheck, 0);
 }

@@ -11,6 +11,7 @@
 #include "app/PopupPage.h"
 #include "app/SoundPage.h"
 #include "appcore/MessageBoxFiles.h"
+#include "contactsui/IPAddressCtrl.h"
 #include "controls/ColourPicker.h"
 #include "controls/ColourPopup.h"
 #include "controls/FlatStyle.h"
@@ -71,6 +72,19 @@ void Type(QWidget* page, int id, const QString& text)
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, text);
+}
+
+// Types a dotted address into the IP control, one number a field.
+void TypeAddress(QWidget* page, int id, const char* text)
+{
+    auto* address = GetDlgItemAs<CIPAddressCtrl>(page, id);
+    ASSERT_NE(address, nullptr) << id;
+    const QStringList numbers = QString::fromUtf8(text).split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* field = address->GetField(i);
+        field->selectAll();
+        QTest::keyClicks(field, i < numbers.size() ? numbers[i] : QString());
+    }
 }
 
 void SetNumber(QWidget* page, int id, int value)
@@ -178,7 +192,7 @@ TEST_F(OptionsTest, EveryOptionIsChangedThroughTheSheetAppliedOnOkAndReadBackAft
         for (int flag : {CMiscPage::confirm, CMiscPage::clear, CMiscPage::minimize,
                          CMiscPage::autoAddressStore, CMiscPage::border3D})
             Click(misc, CMiscPage::kCheckIds[flag]);
-        Type(misc, CMiscPage::IDC_IP, "10.1.2.3");
+        TypeAddress(misc, CMiscPage::IDC_IP, "10.1.2.3");
         Click(misc, CMiscPage::IDC_BROWSE);
         EXPECT_EQ(FromQString(Control<QLineEdit>(misc, CMiscPage::IDC_FOLDER)->text()), downloads);
 
@@ -329,11 +343,11 @@ TEST_F(OptionsTest, AStyleOutsideTheFiveAndAnAddressWithoutQuickStartAreKept)
             if (quick) {
                 // Get IP takes the address this copy is bound to.
                 Click(misc, CMiscPage::IDC_GET_IP);
-                EXPECT_EQ(FromQString(Control<QLineEdit>(misc, CMiscPage::IDC_IP)->text()), "127.0.0.213");
+                EXPECT_EQ(GetDlgItemAs<CIPAddressCtrl>(misc, CMiscPage::IDC_IP)->GetAddress(), "127.0.0.213");
             }
             // A disabled control still takes a text set from code, as a user
             // could have typed it before switching quick start off.
-            Control<QLineEdit>(misc, CMiscPage::IDC_IP)->setText("10.9.8.7");
+            GetDlgItemAs<CIPAddressCtrl>(misc, CMiscPage::IDC_IP)->SetAddress("10.9.8.7");
             int checked = 0;
             for (int id : CPopupPage::kStyleIds)
                 checked += Control<QRadioButton>(sheet.GetPopupPage(), id)->isChecked() ? 1 : 0;

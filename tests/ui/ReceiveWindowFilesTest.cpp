@@ -144,7 +144,7 @@ protected:
     // Whether the messenger receives the files of record now.
     bool Receiving(const CWSPMessageData* record) const
     {
-        return m_owner->GetMessenger().IsReceivingFiles(record->GetMessageId());
+        return m_owner->GetMessenger().IsReceivingFiles(*record);
     }
 
     QString LabelText(int id) const { return m_dlg ? GetDlgItemAs<QLabel>(m_dlg, id)->text() : QString(); }
@@ -361,4 +361,64 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.front()->GetShownText(), "File receiving failed!");
+}
+
+// One sender's two messages with files under one id (sent within a second,
+// or at the same time on two days): the first one's files ending leaves the
+// second waiting with its band, the second offer brings the second its own
+// files, and removing the first one's files leaves the second's.
+TEST_F(ReceiveWindowFilesTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
+{
+    CIgnoredMessages ignored;
+    const auto sender = MakeSender(&ignored);
+    ASSERT_EQ(sender->GetListenResult(), 0);
+    const fs::path big = Source("big.bin", RandomBytes(2 * 1024 * 1024));
+    const fs::path small = Source("small.txt", "the second's");
+    const auto arrive = [&](const CString& title, const CString& text) {
+        m_owner->GetMessenger().OnPopupMessage(
+            "[{<TI:101010 PI:ID-TWICE FA: 0 IP:127.0.0.86 CN:PEER US:alice TL: " +
+                StringFormat("%d", title.GetLength()) + " MT:" + title +
+                " TF:0 0 0 TB:217 229 252 XF:0 0 0 XB:255 255 255>}]" + text,
+            kSenderAddress);
+        m_dlg = FindTopLevel<CReceiveMessageDlg>();
+        m_owner->FinishTransition();
+        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
+        return list.GetAt(list.GetCount() - 1);
+    };
+
+    CWSPMessageData* first = arrive("First", "one");
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"note.bin"})));
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
+    ASSERT_TRUE(Receiving(first));
+    CWSPMessageData* second = arrive("Second", "two");
+    ASSERT_EQ(m_dlg->GetMessage(), second);
+    EXPECT_FALSE(Receiving(second));
+    ASSERT_TRUE(WaitFor([&] { return first->GetState() == 1; }, 30000));
+    EXPECT_EQ(second->GetState(), 0);
+    EXPECT_TRUE(m_dlg->HasProgressArea()) << "the second message still waits for its files";
+    EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
+
+    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({small.c_str()}), List({"note.bin"})));
+    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
+    ASSERT_TRUE(Receiving(second));
+    ASSERT_TRUE(WaitFor([&] { return second->GetState() == 1; }, 30000));
+    QTreeWidget* list = m_dlg->GetFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "note (2).bin");
+    SaveArtifact(*m_dlg, "receive-window-files-one-id");
+
+    m_dlg->OnPrevious();
+    ASSERT_EQ(m_dlg->GetMessage(), first);
+    ASSERT_NE(m_dlg->GetFileList(), nullptr);
+    ASSERT_EQ(m_dlg->GetFileList()->topLevelItemCount(), 1);
+    EXPECT_EQ(m_dlg->GetFileList()->topLevelItem(0)->text(0), "note.bin");
+    m_prompt.AnswerBox(IDYES);
+    m_dlg->OnDelete();
+    EXPECT_EQ(m_prompt.Questions().back().text, "Attached files exist.\n\n Remove all files?");
+    EXPECT_FALSE(fs::exists(m_down / "note.bin"));
+    EXPECT_EQ(ReadAll(m_down / "note (2).bin"), "the second's");
+    ASSERT_EQ(m_dlg->GetMessage(), second);
+    ASSERT_NE(m_dlg->GetFileList(), nullptr);
+    EXPECT_EQ(m_dlg->GetFileList()->topLevelItemCount(), 1);
 }

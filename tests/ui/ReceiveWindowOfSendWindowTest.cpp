@@ -20,11 +20,13 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "services/SkinInfo.h"
+#include "tests/support/Eventually.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -243,5 +245,45 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTh
     counter.Replace(" ", "");
     EXPECT_EQ(counter, "300/300");
     EXPECT_EQ(m_dlg->GetSwitcher()->GetButtonCount(), kBurst);
+    m_owner->FinishTransition();
+}
+
+// A burst from the network fills the list while the window shows an older
+// message; a key, pressed before the window catches up with the burst, acts
+// on the message still shown, which no arrival may displace.
+TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowShows)
+{
+    CReceivedList& list = As<CReceivedMessages>(*m_owner).GetReceivedList();
+    list.SetLimits(3, CReceivedList::kMaxBytes);
+    Arrive({.title = "a1", .user = "ann", .ip = "127.0.0.91"});
+    Arrive({.title = "a2", .user = "ann", .ip = "127.0.0.91"});
+    Arrive({.title = "b1", .user = "bob", .ip = "127.0.0.92"});
+    ClickTab(0);
+    ASSERT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "a1");
+
+    const struct
+    {
+        const char* from;
+        CString title;
+    } burst[] = {{"127.0.0.93", "c1"}, {"127.0.0.94", "d1"}};
+    for (const auto& [from, title] : burst)
+        m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
+            WM_UDP_POPUP_MESSAGE,
+            CReceivedText{StringFormat("[{<TI:101010 PI:%s@101010 IP:%s CN:PEER US:Peer TL: %d MT:", from,
+                                       from, title.GetLength()) +
+                              title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+                          from}));
+    // Taken after the burst and before the window is brought up to date.
+    QCoreApplication::postEvent(m_dlg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    ASSERT_TRUE(Eventually([&] { return Text(m_dlg, CReceiveMessageDlg::IDC_TITLE) == "c1"; }));
+
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:a1") << "Enter replied to the message shown";
+    EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "ann");
+    std::vector<CString> titles;
+    for (int i = 0; i < list.GetCount(); ++i)
+        titles.push_back(list.GetAt(i)->GetTitle());
+    EXPECT_EQ(titles, (std::vector<CString>{"a1", "b1", "c1"}));
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
+    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
     m_owner->FinishTransition();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ShellOpen.h"
 #include "services/SkinInfo.h"
 #include "tests/support/FakeMessageDraft.h"
 #include "tests/support/FakeReceivedMessages.h"
@@ -36,9 +37,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
 
 // The received window with the send window played by fakes, handed messages
 // as the send window's receiving hands them: append to the received list,
@@ -128,6 +131,52 @@ TEST_F(ReceiveWindowTest, EachArrivalShowsTheNewestWithCounterAndStripButton)
     EXPECT_EQ(m_received.GetReceivedList().GetShownNumber(), 3);
     EXPECT_NE(std::count(m_sounds.begin(), m_sounds.end(), m_settings->GetSettings().m_strBellPath), 0)
         << "the bell sounds for a further message";
+}
+
+// The counter's text stays inside the field the skin draws for it (a frame
+// at 261, 10 to 292, 29), in a smaller type as the numbers grow, and whole
+// while it can be read.
+TEST_F(ReceiveWindowTest, TheCounterStaysInsideItsField)
+{
+    const QRect inside(262, 11, 29, 17); // within the field's frame
+    const struct
+    {
+        int messages;
+        const char* counter;
+        bool whole;
+    } cases[] = {{1, "1 / 1", true}, {12, "12/12", true}, {100, "100/100", true}, {1000, "1000/1000", false}};
+    // (Whether "1000/1000" shows whole depends on the face standing in: either
+    // way it stays inside.)
+    int arrived = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        for (; arrived < c.messages; ++arrived)
+            Arrive({.title = "title", .text = "text"});
+        ASSERT_EQ(m_dlg->GetCounterText(), c.counter);
+        auto* counter = GetDlgItemAs<QLabel>(m_dlg, CReceiveMessageDlg::IDC_COUNTER);
+        ASSERT_NE(counter, nullptr);
+        if (c.whole) {
+            EXPECT_EQ(counter->text(), c.counter);
+        } else {
+            EXPECT_TRUE(counter->text() == c.counter || counter->text().endsWith(QChar(0x2026)));
+        }
+        EXPECT_GE(counter->font().pixelSize(), 7);
+        // The pixels the counter's text sets all lie inside the field.
+        const QImage shown = SaveArtifact(*m_dlg, QString("receive_window_counter_%1").arg(c.messages));
+        counter->hide();
+        const QImage bare = m_dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        counter->show();
+        QRect changed;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_TRUE(inside.contains(changed))
+            << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+        SaveArtifact(shown.copy(230, 0, 100, 40).scaled(400, 160),
+                     QString("receive_window_counter_%1_near").arg(c.messages));
+    }
 }
 
 TEST_F(ReceiveWindowTest, ArrowsAndStripBrowseAndStopAtTheEnds)
@@ -417,7 +466,11 @@ TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
 {
     m_settings->GetSettings().m_nAutoAddressStore = 1;
     m_settings->GetSettings().m_nAddressbookNotice = 1;
-    ArriveTitles({"one", "two", "three"});
+    // Three senders: the notice tells of a person added, so each is new.
+    Arrive({.title = "one", .user = "alice", .ip = "127.0.0.91"});
+    Arrive({.title = "two", .user = "bob", .ip = "127.0.0.92"});
+    Arrive({.title = "three", .user = "carol", .ip = "127.0.0.93"});
+    ClickTab(0);
     CString shown;
     auto answer = [&shown](bool tick) {
         OnNextModal([&shown, tick](QWidget* modal) {
@@ -436,14 +489,116 @@ TEST_F(ReceiveWindowTest, AutomaticAddingShowsTheNoticeUntilTicked)
     answer(true);
     shown.Empty();
     Click(CReceiveMessageDlg::IDC_DELETE);
-    EXPECT_FALSE(shown.IsEmpty());
+    EXPECT_EQ(shown,
+              "bob's address is added to addressbook automatically. \n\n(Modifiable in [Option-Misc])");
     EXPECT_EQ(ReadSetting("Misc", "AddressbookNotice"), "0");
     // No notice now: the command runs straight through.
     Click(CReceiveMessageDlg::IDC_DELETE);
     ASSERT_TRUE(WaitClosed());
     std::vector<ADDRPERSON> persons;
     ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
-    EXPECT_EQ(persons.size(), 1u) << "the same sender is added once";
+    ASSERT_EQ(persons.size(), 3u);
+    EXPECT_EQ(persons[2].GetName(), "carol");
+}
+
+TEST_F(ReceiveWindowTest, TheAddedNoticeComesOnlyWhenAPersonWasAdded)
+{
+    ASSERT_TRUE(CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson("dave", "127.0.0.94")));
+    m_settings->GetSettings().m_nAutoAddressStore = 1;
+    m_settings->GetSettings().m_nAddressbookNotice = 1;
+    Arrive({.title = "known", .user = "dave", .ip = "127.0.0.94"});
+    Arrive({.title = "moved", .user = "erin", .ip = "127.0.0.94"});
+    Arrive({.title = "again", .user = "erin", .ip = "127.0.0.94"});
+    Arrive({.title = "new", .user = "frank", .ip = "127.0.0.96"});
+    ClickTab(0);
+
+    // Runs a command; the notice it showed, if any, is read and closed.
+    const auto noticeOf = [this](int button) {
+        CString shown;
+        const std::shared_ptr<const bool> done = OnNextModal(
+            [&shown](QWidget* modal) {
+                if (auto* notice = qobject_cast<COnceDisplayDlg*>(modal))
+                    shown = GetDlgItemText(notice, COnceDisplayDlg::IDC_MESSAGE);
+                QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+            },
+            1000);
+        Click(button);
+        // A notice would have held the command until it was closed.
+        EXPECT_TRUE(WaitFor([&done] { return *done; }));
+        return shown;
+    };
+    // The sender stands in the book already: nothing is added, nothing is said.
+    EXPECT_EQ(noticeOf(CReceiveMessageDlg::IDC_DELETE), "");
+    // Its address is known under another name: the question declined adds nobody.
+    m_prompt.AnswerBox(IDCANCEL);
+    EXPECT_EQ(noticeOf(CReceiveMessageDlg::IDC_STORE), "");
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions().back().text,
+              "Same IP address already exist.\n\n - 127.0.0.94\n\nAdd to address-book?");
+    // Accepted, the person is added and then the notice says so.
+    m_prompt.AnswerBox(IDOK);
+    EXPECT_EQ(noticeOf(CReceiveMessageDlg::IDC_DELETE),
+              "erin's address is added to addressbook automatically. \n\n(Modifiable in [Option-Misc])");
+    EXPECT_EQ(noticeOf(CReceiveMessageDlg::IDC_DELETE),
+              "frank's address is added to addressbook automatically. \n\n(Modifiable in [Option-Misc])");
+    ASSERT_TRUE(WaitClosed());
+    std::vector<ADDRPERSON> persons;
+    ASSERT_TRUE(CAddressBookFiles::ReadPersons(persons));
+    ASSERT_EQ(persons.size(), 3u);
+    EXPECT_EQ(persons[1].GetName(), "erin");
+    EXPECT_EQ(persons[2].GetName(), "frank");
+}
+
+TEST_F(ReceiveWindowTest, AReceivedFileThatCannotBeOpenedIsSaidWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_homeDir.Path().c_str()) / "Down";
+    fs::create_directories(folder);
+    for (const char* name : {"gone.txt", "report.xyz"})
+        std::ofstream(folder / name) << "data";
+    auto record = MakeRecord({.title = "files"});
+    record->SetHasFiles(TRUE);
+    record->SetState(1);
+    record->SetIndex(2);
+    CStringList names;
+    names.AddTail("gone.txt");
+    names.AddTail("report.xyz");
+    record->CopyFileNames(names);
+    record->SetFileFolder(folder.c_str());
+    ASSERT_NE(m_received.m_received.Append(std::move(record)), nullptr);
+    m_dlg = new CReceiveMessageDlg(&m_received, m_settings.get(), &m_draft, &m_placement, m_messenger);
+    ASSERT_TRUE(m_dlg->Create());
+    QTreeWidget* list = m_dlg->GetFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+
+    // No program takes the file.
+    std::vector<QUrl> asked;
+    const UrlOpener previous = SetUrlOpenerForTesting([&asked](const QUrl& url) {
+        asked.push_back(url);
+        return false;
+    });
+    const auto open = [list](const char* name) {
+        QTreeWidgetItem* row = list->findItems(name, Qt::MatchExactly).value(0);
+        ASSERT_NE(row, nullptr) << name;
+        const QPoint place = list->visualItemRect(row).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place);
+    };
+    open("report.xyz");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QUrl::fromLocalFile(QString::fromStdString((folder / "report.xyz").string())));
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions().back().text,
+              "Can't open link:\n\nNo program is set up to open the file\n" +
+                  CString((folder / "report.xyz").c_str()));
+    // A file removed from the folder since is said to be missing.
+    fs::remove(folder / "gone.txt");
+    open("gone.txt");
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(m_prompt.Questions().size(), 2u);
+    EXPECT_EQ(m_prompt.Questions().back().text, "Can't open link:\n\nThe specified file was not found.");
+    SetUrlOpenerForTesting(previous);
 }
 
 TEST_F(ReceiveWindowTest, MissingSkinFileIsReportedAndLeavesTheTextsBlack)

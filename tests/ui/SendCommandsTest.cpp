@@ -668,6 +668,8 @@ TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipi
         lee.SetName("Lee");
         lee.personIndex = 1;
         book.m_groups.push_back({"Pair", {kim, lee}});
+        // A group whose members were all deleted.
+        book.m_groups.push_back({"Gone", {}});
         ASSERT_TRUE(book.Save());
     }
     Open();
@@ -707,4 +709,16 @@ TEST_F(SendCommandsTest, AddressBookItemsOpenTheBookAndItsChoiceBecomesTheRecipi
     });
     Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
     EXPECT_EQ(FromQString(recipient->currentText()), "-(GROUP)-");
+    EXPECT_EQ(m_dlg.GetRecipients().GetTextKind(), CRecipientRouter::kPicked);
+
+    // Ok on a group of no one empties the recipients: the earlier group is
+    // not sent to unseen.
+    OnNextModal([&rowOf](QWidget* book) {
+        auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOf(book, "Gone"));
+        QTest::mouseClick(GetDlgItem(book, IDOK), Qt::LeftButton);
+    });
+    Pick(Click(CWspDlg::IDC_ADDRESS), CWspDlg::ID_ADDRESS_BOOK);
+    EXPECT_EQ(FromQString(recipient->currentText()), "");
+    EXPECT_EQ(m_dlg.GetRecipients().GetTextKind(), CRecipientRouter::kTyped);
 }

@@ -3,11 +3,16 @@
 #include "SendWindowFixture.h"
 
 #include "app/ConfirmDlg.h"
+#include "app/NoticeWnd.h"
 #include "appcore/MessageBoxFiles.h"
+#include "contacts/AddressBookDlg.h"
+#include "contacts/ListCtrlEx.h"
+#include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/Dib.h"
 #include "controls/NewComboBox.h"
 #include "controls/NewRichEdit.h"
+#include "core/UserMessages.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
@@ -19,11 +24,13 @@
 #include "transfercore/FileTransferProtocol.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <fstream>
@@ -195,6 +202,25 @@ TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
     EXPECT_TRUE(m_recipient->currentText().isEmpty());
 }
 
+TEST_F(SendingTest, TheStampWithoutARecipientPutsTheFocusInTheToBoxWithAHint)
+{
+    Open();
+    m_dlg->show();
+    m_dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dlg.get()));
+    m_body->setFocus();
+    Send("", "Lunch", "at noon");
+    EXPECT_TRUE(QApplication::focusWidget() == m_recipient ||
+                QApplication::focusWidget() == m_recipient->lineEdit());
+    EXPECT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Type a recipient here first.");
+    // Nothing went out, and the message waits as it was typed.
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(m_title->toPlainText(), "Lunch");
+    EXPECT_EQ(m_body->toPlainText(), "at noon");
+    QToolTip::hideText();
+}
+
 TEST_F(SendingTest, TextsStayWithoutTheClearOption)
 {
     WriteSettings({{{"Misc", "LocalIP"}, kOwnIP}, {{"Open", "Type"}, "4"}, {{"Misc", "ClearCheck"}, "0"}});
@@ -230,6 +256,67 @@ TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
     Send("NOSUCHPC", "Short", CString(std::string(1300, 'x')));
     EXPECT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(SentCount(), 2);
+}
+
+TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
+{
+    Open();
+    const auto notices = [] {
+        std::vector<CNoticeWnd*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<CNoticeWnd*>(window); notice && notice->isVisible())
+                shown.push_back(notice);
+        return shown;
+    };
+    const CString heading = "No computer could be reached by name, so the message was not delivered to:\n";
+    Send("NOSUCHPC", "Hi", "Body");
+    // Kept and cleared as a message that went out.
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_TRUE(m_recipient->currentText().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
+    CNoticeWnd* notice = notices()[0];
+    EXPECT_FALSE(notice->isModal()) << "the network never opens a modal box";
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC");
+
+    // Another unknown name while it stands joins it: still one notice.
+    Send("OTHERPC");
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("OTHERPC") >= 0; },
+                        20000));
+    notice = notices()[0];
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC\nOTHERPC");
+    // A name already listed counts once more, beside that name.
+    Send("NOSUCHPC");
+    ASSERT_TRUE(
+        WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("(2)") >= 0; }, 20000));
+    notice = notices()[0];
+    EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC (2)\nOTHERPC");
+    SaveArtifact(*notice, "send_unreached_notice");
+    EXPECT_EQ(SentCount(), 3);
+
+    // Closed, the next unknown name opens a notice of its own.
+    notice->close();
+    ASSERT_TRUE(WaitFor([&] { return notices().empty(); }));
+    Send("THIRDPC");
+    ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
+    EXPECT_EQ(notices()[0]->GetText(), heading + "\nTHIRDPC");
+}
+
+TEST_F(SendingTest, TheUnreachedNoticeNamesTenAndCountsTheRest)
+{
+    Open();
+    // Twelve names told as the mailslot tells them.
+    for (int i = 1; i <= 12; ++i)
+        m_messenger.GetPostTarget().PostUserMessage(
+            MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i)));
+    CNoticeWnd* notice = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        notice = FindTopLevel<CNoticeWnd>();
+        return notice && notice->GetText().Find("more") >= 0;
+    }));
+    CString expected = "No computer could be reached by name, so the message was not delivered to:\n";
+    for (int i = 1; i <= 10; ++i)
+        expected += StringFormat("\nPC%02d", i);
+    EXPECT_EQ(notice->GetText(), expected + "\n(and 2 more)");
 }
 
 TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
@@ -300,6 +387,74 @@ TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");
     EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(300)));
+}
+
+// The buddy window's "Send 'To'" after a pick in the address book: the next
+// Send goes to the buddy the box shows, never to the person or group picked
+// before, and the sent box names the buddy.
+TEST_F(SendingTest, SendToBuddyAfterAnAddressBookPickGoesToTheBuddy)
+{
+    const char* const kLeeIP = "127.0.0.65";
+    const char* const kParkIP = "127.0.0.66";
+    {
+        CAddressBookFiles book;
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson("Lee", kLeeIP));
+        book.m_persons.push_back(CAddressBookFiles::MakeBuddyPerson("Park", kParkIP));
+        ADDRMEMBER lee;
+        lee.SetName("Lee");
+        lee.personIndex = 0;
+        ADDRMEMBER park;
+        park.SetName("Park");
+        park.personIndex = 1;
+        book.m_groups.push_back({"Team", {lee, park}});
+        ASSERT_TRUE(book.Save());
+    }
+    Open();
+    CUdpPeer mina(kPeerIP, kPeerPort);
+    CUdpPeer lee(kLeeIP, kPeerPort);
+    CUdpPeer park(kParkIP, kPeerPort);
+    ASSERT_TRUE(mina.Bound() && lee.Bound() && park.Bound());
+
+    int sent = 0;
+    for (const char* picked : {"Lee", "Team"}) {
+        SCOPED_TRACE(picked);
+        // The Address button's address-book item; the row is chosen with Ok.
+        OnNextModal([picked](QWidget* book) {
+            ASSERT_NE(qobject_cast<CAddressBookDlg*>(book), nullptr);
+            auto* list = GetDlgItemAs<CListCtrlEx>(book, CAddressBookDlg::IDC_LIST);
+            const auto rows = list->findItems(QString::fromUtf8(picked), Qt::MatchExactly, 0);
+            ASSERT_EQ(rows.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows[0]).center());
+            QTest::mouseClick(GetDlgItem(book, IDOK), Qt::LeftButton);
+        });
+        QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_ADDRESS), Qt::LeftButton);
+        QMenu* menu = m_dlg->GetOpenMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* item = FindMenuItem(menu, CWspDlg::ID_ADDRESS_BOOK);
+        ASSERT_NE(item, nullptr);
+        menu->hide();
+        item->trigger();
+        ASSERT_EQ(FromQString(m_recipient->currentText()),
+                  CString(picked) == "Lee" ? CString("Lee") : CString(CRecipientRouter::kAddressBookGroup));
+
+        // The buddy window's Send 'To' on Mina, then the stamp.
+        As<CMessageDraft>(*m_dlg).SendToBuddy("Mina", kPeerIP);
+        EXPECT_EQ(FromQString(m_recipient->currentText()), "Mina");
+        m_title->setPlainText(QString::fromUtf8(picked));
+        m_body->setPlainText("for Mina");
+        GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
+
+        const auto packet = mina.Receive();
+        ASSERT_TRUE(packet) << "Mina got nothing";
+        EXPECT_NE(packet->find("MT:" + std::string(picked) + " "), std::string::npos) << *packet;
+        EXPECT_FALSE(lee.Receive(std::chrono::milliseconds(300))) << "the earlier pick got the message";
+        EXPECT_FALSE(park.Receive(std::chrono::milliseconds(100))) << "the earlier pick got the message";
+        ++sent;
+        std::vector<BOXRECORD> records;
+        ASSERT_TRUE(CMessageBoxFiles(CMessageBoxFiles::sentBox).ReadIndex(records));
+        ASSERT_EQ(static_cast<int>(records.size()), sent);
+        EXPECT_EQ(records.back().GetWho(), "Mina");
+    }
 }
 
 // A row of the file-send window is marked complete only when the sender

@@ -3,7 +3,7 @@
 # and the mailslot on an address of its own.
 tw_add_test(options_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OptionsTest.cpp
-    LIBS tw_ui_test_main tw_app
+    LIBS tw_ui_test_main tw_app tw_contactsui
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.213 TANDEMWISP_COMPUTERNAME=optionstest)
 target_compile_definitions(options_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
 add_dependencies(options_test tw_default_skin)
@@ -11,4 +11,4 @@ add_dependencies(options_test tw_default_skin)
 # The options sheet alone, over settings in memory: no send window, no ports.
 tw_add_test(option_sheet_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OptionSheetTest.cpp
-    LIBS tw_ui_test_main tw_app)
+    LIBS tw_ui_test_main tw_app tw_contactsui)

@@ -231,6 +231,62 @@ TEST_F(EmailMessageTest, AnAddressWithALineBreakSendsNothing)
     }
 }
 
+// An angle bracket, a blank or a zero byte in an address would end the address
+// inside its SMTP command and pass the rest to the server as more of it: such
+// a mail is refused before the server is asked anything, and says why.
+TEST_F(EmailMessageTest, AnAddressThatCouldEndItsCommandSendsNothing)
+{
+    const struct
+    {
+        const char* what;
+        CString from;
+        std::vector<CString> recipients;
+        const char* reason;
+    } cases[] = {
+        {"closing bracket in the send-to address",
+         "me@example.org",
+         {"a@example.org> NOTIFY=SUCCESS ORCPT=rfc822;evil-bracket@example.org"},
+         "blank or an angle bracket"},
+        {"bracket without blanks", "me@example.org", {"a@example.org>evil-nb@example.org"}, "angle bracket"},
+        {"blank in a copy address",
+         "me@example.org",
+         {"a@example.org", "b@example.org evil-blank@example.org"},
+         "blank or an angle bracket"},
+        {"tab in the sender", "me@example.org\tevil-tab", {"a@example.org"}, "control character"},
+        {"opening bracket in the sender", "me@<evil-open@example.org", {"a@example.org"}, "angle bracket"},
+        {"zero byte",
+         "me@example.org",
+         {CString("a@example.org\0evil-nul@example.org", 34)},
+         "control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = g_server->Count();
+        CEmailMessage mail(&m_owner);
+        mail.SetServer(kServer);
+        mail.SetFrom(c.from);
+        mail.SetSubject("s");
+        for (const CString& address : c.recipients)
+            mail.AddRecipient(address);
+        const auto messages = SendAndWait(mail, "body");
+        ASSERT_EQ(Errors(messages).size(), 1u);
+        EXPECT_NE(Errors(messages)[0].find("cannot be used"), std::string::npos) << Errors(messages)[0];
+        EXPECT_NE(Errors(messages)[0].find(c.reason), std::string::npos) << Errors(messages)[0];
+        EXPECT_EQ(messages.back().message, WM_EMAIL_END);
+        EXPECT_EQ(g_server->RecipientsAsked().find("evil"), std::string::npos) << g_server->RecipientsAsked();
+        EXPECT_EQ(g_server->Count(), before);
+    }
+    // One pair of brackets around an address is still an address.
+    const int before = g_server->Count();
+    CEmailMessage mail(&m_owner);
+    mail.SetServer(kServer);
+    mail.SetFrom("<me@example.org>");
+    mail.SetSubject("s");
+    mail.AddRecipient("<bracketed@example.org>");
+    EXPECT_TRUE(Errors(SendAndWait(mail, "body")).empty());
+    EXPECT_EQ(g_server->Count(), before + 1);
+}
+
 // A message file that cannot be read to its end is no message sent: the
 // server never gets its final dot, and the error says why.
 TEST_F(EmailMessageTest, AMessageFileThatCannotBeReadIsNotSent)

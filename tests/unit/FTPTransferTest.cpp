@@ -18,6 +18,9 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The file sender and receivers on TCP 7751, on 127.0.0.160 to 127.0.0.169.
 namespace {
@@ -418,7 +421,13 @@ struct RawSender
 
 TEST_F(FTPTransferTest, NamesFromThePeerNeverReachOutsideTheDownloadFolder)
 {
-    const char* const names[] = {"../escape.txt", "sub/x.txt", "..", "line\nfeed.txt", "esc\x1b[2J.txt"};
+    const char* const names[] = {"../escape.txt",
+                                 "sub/x.txt",
+                                 "..",
+                                 "line\nfeed.txt",
+                                 "esc\x1b[2J.txt",
+                                 "invoice\u202efdp.sh",
+                                 ".tandemwisp-receiving-1-0"};
     for (const char* name : names) {
         TempDir dir;
         std::filesystem::create_directory((dir / "down").c_str());
@@ -595,7 +604,7 @@ TEST_F(FTPTransferTest, AStreamBeyondWhatItsFirstHeaderAnnouncedEndsThere)
          "The sender sent more bytes than the 1 it announced"},
         {"more files than a reception takes",
          MakeFileHeader("b.txt", 1, CFTPClient::kMaxFiles + 1, 1) + "b<{[FT]}>",
-         "The sender announced 10001 files: at most 10000 are taken at once"},
+         "The sender announced 1001 files: at most 1000 are taken at once"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,9 +634,18 @@ TEST_F(FTPTransferTest, ConnectingToNoSenderReportsTheErrorWithoutWaitingOnTheCa
 
 TEST_F(FTPTransferTest, AReceptionThatGetsNoByteForTheIdleTimeOutFails)
 {
-    // Nothing at all, and a file begun and left hanging.
-    const std::string streams[] = {"", MakeFileHeader("held.txt", 100, 1, 100) + "part"};
-    for (const std::string& stream : streams) {
+    // Nothing at all, and a file begun and left hanging (a little arrived in
+    // the first window, then nothing).
+    const struct
+    {
+        std::string stream;
+        const char* failure;
+    } cases[] = {
+        {"", "Nothing arrived from the sender for 1 second: the reception was given up"},
+        {MakeFileHeader("held.txt", 100, 1, 100) + "part",
+         "Less than 64 KB arrived from the sender in 1 second: the reception was given up"},
+    };
+    for (const auto& [stream, text] : cases) {
         SCOPED_TRACE(stream);
         TempDir dir;
         RawSender peer(stream); // keeps the connection until the receiver drops it
@@ -639,13 +657,268 @@ TEST_F(FTPTransferTest, AReceptionThatGetsNoByteForTheIdleTimeOutFails)
         const auto* failure = owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>();
         ASSERT_NE(failure, nullptr);
         EXPECT_EQ(failure->messageId, "m");
-        EXPECT_EQ(failure->text, "Nothing arrived from the sender for 1 second: the reception was given up");
+        EXPECT_EQ(failure->text, text);
         // The connection is dropped: the sender sees its end.
         EXPECT_TRUE(peer.WaitClosed());
         owner.Drain(100ms);
         EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
         EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
     }
+}
+
+// A sender on 127.0.0.168 that sends its pieces with a pause before each,
+// until they are all sent or the receiver closes the connection.
+struct PacedSender
+{
+    PacedSender(std::vector<std::string> pieces, std::chrono::milliseconds pause)
+        : m_pieces(std::move(pieces))
+    {
+        m_acceptor.open(tcp::v4());
+        m_acceptor.set_option(tcp::acceptor::reuse_address(true));
+        m_acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.168"), kFileTransferPort));
+        m_acceptor.listen();
+        m_thread = std::thread([this, pause] {
+            asio::error_code error;
+            tcp::socket peer = m_acceptor.accept(error);
+            for (std::size_t i = 0; !error && i < m_pieces.size(); ++i) {
+                if (i > 0)
+                    std::this_thread::sleep_for(pause);
+                asio::write(peer, asio::buffer(m_pieces[i]), error);
+            }
+            char byte;
+            while (!error)
+                peer.read_some(asio::buffer(&byte, 1), error); // until the receiver closes
+        });
+    }
+    ~PacedSender() { m_thread.join(); }
+
+    std::vector<std::string> m_pieces;
+    asio::io_context m_context;
+    tcp::acceptor m_acceptor{m_context};
+    std::thread m_thread;
+};
+
+// Every window of the idle time-out must bring 64 KB, a file begun counting
+// 8 KB: a sender that trickles a byte now and then cannot hold a reception
+// (and one of the places of the receptions) for as long as it likes, while
+// one that sends, or that sends many small files, goes on.
+TEST_F(FTPTransferTest, AReceptionMustGetEnoughInEveryWindow)
+{
+    const auto emptyFiles = [](int count) {
+        std::vector<std::string> pieces;
+        for (int i = 0; i < count; ++i)
+            pieces.push_back(MakeFileHeader(StringFormat("f%d", i), 0, count, 0) + "<{[FT]}>" +
+                             (i + 1 == count ? "<{[TT]}>" : ""));
+        return pieces;
+    };
+    std::vector<std::string> trickle{MakeFileHeader("held.bin", 1'000'000, 1, 1'000'000)};
+    trickle.resize(2000, "x");
+    std::vector<std::string> steady{MakeFileHeader("steady.bin", 10 * 64 * 1024, 1, 10 * 64 * 1024)};
+    steady.resize(11, std::string(64 * 1024, 's'));
+    steady.back() += "<{[FT]}><{[TT]}>";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> pieces;
+        std::chrono::milliseconds pause;
+        std::chrono::milliseconds window;
+        bool completes;
+    } cases[] = {
+        {"a byte every 20 ms", trickle, 20ms, 300ms, false},
+        {"64 KB every 100 ms", steady, 100ms, 300ms, true},
+        {"an empty file every 50 ms", emptyFiles(24), 50ms, 1000ms, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        PacedSender peer(c.pieces, c.pause);
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.SetIdleTimeout(c.window);
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(
+            [](const CUserMessage& m) {
+                return m.message == WM_FILE_RECEIVE_FAILED || m.message == WM_FILE_RECEIVE_COMPLETE;
+            },
+            10s));
+        if (c.completes) {
+            EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_FAILED).empty())
+                << owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+            continue;
+        }
+        ASSERT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text,
+                  "Less than 64 KB arrived from the sender in 1 second: the reception was given up");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
+    }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const CString& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.c_str()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsPartName(const std::string& name)
+{
+    return name.rfind(CFTPClient::kPartPrefix, 0) == 0;
+}
+
+// A file being received is written under a temporary name and takes its own
+// only when whole, so a receiver that dies halfway (a crash, a kill) never
+// leaves a file cut short under the name of the whole one; what such a
+// receiver left is removed at the next start, and nothing else is.
+TEST_F(FTPTransferTest, AFileBeingReceivedTakesItsNameOnlyWhenWhole)
+{
+    RawSender peer(MakeFileHeader("report.pdf", 100, 1, 100) + "part");
+    Inbox owner;
+    auto receiver = std::make_unique<CFTPClient>(&owner.queue, "m");
+    receiver->Connect("127.0.0.168", m_dir.Path(), "127.0.0.169");
+    ASSERT_TRUE(Eventually([&] { return receiver->GetCurrentFileReceived() == 4; }, 10s));
+    EXPECT_EQ(receiver->GetFileName(), "report.pdf");
+    const std::vector<std::string> names = FolderNames(m_dir.Path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(IsPartName(names[0])) << names[0];
+    EXPECT_EQ(ReadAll(m_dir / names[0].c_str()), "part");
+    receiver.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path().c_str()));
+
+    // Leftovers: of a process that is gone, of this one (a reception that
+    // runs), and files that only look alike.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string prefix = CFTPClient::kPartPrefix;
+    const std::string own = prefix + std::to_string(getpid()) + "-7";
+    for (const std::string& name : {prefix + std::to_string(gone) + "-0", own, prefix + "x-0",
+                                    std::string("report.pdf"), std::string("tandemwisp-receiving-1-0")})
+        WriteFile(m_dir / name.c_str(), "left");
+    CFTPClient::RemoveLeftovers(m_dir.Path());
+    EXPECT_EQ(FolderNames(m_dir.Path()),
+              (std::vector<std::string>{own, prefix + "x-0", "report.pdf", "tandemwisp-receiving-1-0"}));
+}
+
+// However many numbered copies of a name the folder holds, a file of that
+// name is stored under the next number, found in a few look-ups; two
+// receptions of one name at once never pick the same one.
+TEST_F(FTPTransferTest, AFileOfANameWithManyCopiesTakesTheNextNumber)
+{
+    WriteFile(m_dir / "a.txt", "0");
+    for (int n = 2; n <= 1000; ++n)
+        WriteFile(m_dir / StringFormat("a (%d).txt", n).c_str(), "0");
+    {
+        RawSender peer(MakeFileHeader("a.txt", 3, 1, 3) + "new<{[FT]}><{[TT]}>");
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.168", m_dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE, -1, 10s));
+        EXPECT_EQ(ReadAll(m_dir / "a (1001).txt"), "new");
+        EXPECT_EQ(receiver.GetNameList().GetTail(), "a (1001).txt");
+    }
+    // Two at once, each holding its file open: the second picks past the
+    // first, whose name is not on disk yet.
+    RawSender first(MakeFileHeader("b.txt", 3, 1, 3) + "on");
+    Inbox ownerFirst;
+    CFTPClient receiverFirst(&ownerFirst.queue, "1");
+    receiverFirst.Connect("127.0.0.168", m_dir.Path(), "127.0.0.169");
+    ASSERT_TRUE(Eventually([&] { return receiverFirst.GetCurrentFileReceived() == 2; }, 10s));
+    first.m_acceptor.close();
+    {
+        RawSender second(MakeFileHeader("b.txt", 3, 1, 3) + "two<{[FT]}><{[TT]}>");
+        Inbox ownerSecond;
+        CFTPClient receiverSecond(&ownerSecond.queue, "2");
+        receiverSecond.Connect("127.0.0.168", m_dir.Path(), "127.0.0.167");
+        ASSERT_TRUE(ownerSecond.WaitFor(WM_FILE_RECEIVE_COMPLETE, -1, 10s));
+        EXPECT_EQ(receiverFirst.GetFileName(), "b.txt");
+        EXPECT_EQ(receiverSecond.GetFileName(), "b (2).txt");
+        EXPECT_EQ(ReadAll(m_dir / "b (2).txt"), "two");
+        EXPECT_FALSE(std::filesystem::exists((m_dir / "b.txt").c_str()));
+    }
+}
+
+// The free space of the download folder is shared: each stream must fit
+// beside a reserve (256 MB, or 1% of the file system when more) and beside
+// the bytes the receptions that run announced and have not yet received.
+TEST_F(FTPTransferTest, TheFreeSpaceKeepsAReserveAndCountsTheOtherReceptions)
+{
+    constexpr std::int64_t MB = 1024 * 1024;
+    // A file system of 1 GB with 64 MB free beyond the reserve.
+    const auto disk = [](const CString&) {
+        return CFTPClient::DiskSpace{CFTPClient::kMinReserve + 64 * MB, 1024 * MB};
+    };
+    const auto start = [&](CFTPClient& receiver, const char* from) {
+        receiver.SetDiskSpaceProbe(disk);
+        receiver.Connect("127.0.0.168", m_dir.Path(), from);
+    };
+    const auto failure = [](Inbox& owner) {
+        return owner.WaitFor(WM_FILE_RECEIVE_FAILED, -1, 10s)
+                   ? owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text
+                   : CString();
+    };
+    {
+        // All the free space: the reserve is not taken.
+        RawSender peer(MakeFileHeader("all.bin", CFTPClient::kMinReserve + 64 * MB, 1,
+                                      CFTPClient::kMinReserve + 64 * MB) +
+                       "x");
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "all");
+        start(receiver, "127.0.0.169");
+        EXPECT_EQ(failure(owner), StringFormat("There is not enough free space in the download folder: the "
+                                               "sender announced %lld bytes and %lld are free",
+                                               static_cast<long long>(CFTPClient::kMinReserve + 64 * MB),
+                                               static_cast<long long>(64 * MB)));
+    }
+    // Two streams of 40 MB: the first holds its 40 MB, the second is refused.
+    RawSender firstPeer(MakeFileHeader("first.bin", 40 * MB, 1, 40 * MB) + "x");
+    Inbox firstOwner;
+    auto first = std::make_unique<CFTPClient>(&firstOwner.queue, "first");
+    start(*first, "127.0.0.169");
+    ASSERT_TRUE(Eventually([&] { return first->GetCurrentFileReceived() == 1; }, 10s));
+    firstPeer.m_acceptor.close();
+    {
+        RawSender peer(MakeFileHeader("second.bin", 40 * MB, 1, 40 * MB) + "x");
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "second");
+        start(receiver, "127.0.0.167");
+        EXPECT_EQ(failure(owner),
+                  StringFormat("There is not enough free space in the download folder: the "
+                               "sender announced %lld bytes and %lld are free",
+                               static_cast<long long>(40 * MB), static_cast<long long>(24 * MB + 1)));
+    }
+    // Once the first ends, its share is free again.
+    first.reset();
+    RawSender peer(MakeFileHeader("third.bin", 40 * MB, 1, 40 * MB) + "x");
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "third");
+    start(receiver, "127.0.0.166");
+    EXPECT_TRUE(Eventually([&] { return receiver.GetCurrentFileReceived() == 1; }, 10s));
+    EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_FAILED).empty());
+}
+
+// The same on the real file system: a stream announcing nearly all of the
+// free space is refused.
+TEST_F(FTPTransferTest, AStreamThatWouldLeaveLessThanTheReserveIsRefused)
+{
+    struct statvfs fs
+    {
+    };
+    ASSERT_EQ(statvfs(m_dir.Path().c_str(), &fs), 0);
+    const auto free = static_cast<std::int64_t>(fs.f_bavail * fs.f_frsize);
+    const std::int64_t announced = std::max<std::int64_t>(1, free - CFTPClient::kMinReserve / 2);
+    RawSender peer(MakeFileHeader("big.bin", announced, 1, announced) + "x");
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.168", m_dir.Path(), "127.0.0.169");
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_FAILED, -1, 10s));
+    EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text.Find(
+                  "There is not enough free space in the download folder"),
+              0);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path().c_str()));
 }
 
 } // namespace

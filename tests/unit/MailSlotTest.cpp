@@ -10,6 +10,7 @@
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -430,6 +431,87 @@ TEST_F(MailSlotReceiveTest, AFloodOfFirstPacketsFromOneHostNeverPushesOutAnother
     EXPECT_TRUE(arrived);
 }
 
+// Datagrams handed to a slot that is not open, as its reader would take them:
+// each sender an address and a port of its own.
+class MailSlotReassemblyTest : public ::testing::Test
+{
+protected:
+    void Take(const Bytes& packet, const CString& address, unsigned short port = 40000)
+    {
+        m_slot.TakeDatagram({packet, address, port});
+    }
+    struct Queued
+    {
+        CString text;
+        CString source;
+        bool whole = true;
+    };
+    std::vector<Queued> TakeQueued()
+    {
+        std::vector<Queued> queued;
+        for (;;) {
+            Queued next;
+            next.text = m_slot.GetNextMessage(&next.source, &next.whole);
+            if (next.text == CMailSlot::kNoMessage && next.source.IsEmpty())
+                return queued;
+            queued.push_back(next);
+        }
+    }
+
+    ScopedEnv m_address{"TANDEMWISP_ADDRESS", "127.0.0.21"};
+    ScopedEnv m_name{"TANDEMWISP_COMPUTERNAME", "RECEIVER"};
+    CMailSlot m_slot{nullptr, false};
+};
+
+// First packets of messages that never go on, each from an address of its
+// own (forged), fill every place a message is put together in: a message
+// already under way still comes whole, and the newcomers are not taken.
+TEST_F(MailSlotReassemblyTest, ForgedFirstPacketsNeverCutAMessageUnderWay)
+{
+    const CString honest = "127.0.0.24";
+    const CString whole = Sized(855, 'k');
+    const auto packets = Packets(77, "VICTIM", whole);
+    ASSERT_EQ(packets.size(), 3u);
+    Take(packets[0], honest);
+    const auto forged = Packets(9, "FORGED", Sized(700, 'x'))[0];
+    for (int i = 1; i <= 70; ++i)
+        Take(forged, StringFormat("127.0.1.%d", i));
+    // Its own address from another port is no more than any other newcomer.
+    Take(forged, honest, 40001);
+    Take(packets[1], honest);
+    Take(packets[2], honest);
+
+    std::vector<Queued> fromHonest;
+    for (const Queued& queued : TakeQueued())
+        if (queued.source == honest)
+            fromHonest.push_back(queued);
+    ASSERT_EQ(fromHonest.size(), 1u);
+    EXPECT_EQ(fromHonest[0].text.size(), whole.size());
+    EXPECT_EQ(fromHonest[0].text, whole);
+    EXPECT_TRUE(fromHonest[0].whole);
+}
+
+// When every place is taken, room comes from the sender with the most
+// messages under way; between two holding as many, from the one whose
+// message waits longest, whatever their addresses.
+TEST_F(MailSlotReassemblyTest, RoomIsTakenFromTheOldestOfTheSendersHoldingTheMost)
+{
+    const auto first = [](std::uint8_t id) { return Packets(id, "OTHER", Sized(700, 'a'))[0]; };
+    // The older of the two sorts after the other.
+    for (const char* address : {"127.0.0.40", "127.0.0.30"})
+        for (std::uint8_t id : {1, 2})
+            Take(first(id), address);
+    for (std::size_t i = 4; i < CMailSlot::kMaxAssemblies; ++i)
+        Take(first(3), StringFormat("127.0.1.%zu", i));
+    EXPECT_TRUE(TakeQueued().empty());
+
+    Take(first(4), "127.0.2.1");
+    const std::vector<Queued> given = TakeQueued();
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].source, "127.0.0.40");
+    EXPECT_FALSE(given[0].whole);
+}
+
 TEST_F(MailSlotReceiveTest, MalformedDatagramsAreDropped)
 {
     const auto good = Packets(30, "OTHER", Sized(400));
@@ -487,6 +569,30 @@ TEST(MailSlotSendTest, SendToListLeavesTheListEmptyEvenWhenNobodyIsReached)
     EXPECT_TRUE(computers.IsEmpty());
     EXPECT_FALSE(slot.SendTo("", "hello"));
     EXPECT_TRUE(slot.WaitForDeliveries(30s));
+}
+
+TEST(MailSlotSendTest, ANameThatStandsForNoComputerIsToldToTheOwnerOnce)
+{
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.27");
+    ScopedEnv peers("TANDEMWISP_PEERS", nullptr);
+    CMessageQueue owner;
+    CMailSlot slot(&owner, false);
+    // An address is always reached; each name that is not is told by name.
+    ASSERT_TRUE(slot.SendTo("127.0.0.28", "reached"));
+    ASSERT_TRUE(slot.SendTo("no-such-computer.invalid", "lost"));
+    CStringList computers;
+    computers.AddTail("127.0.0.28");
+    computers.AddTail("nor-this-one.invalid");
+    ASSERT_TRUE(slot.SendToList(&computers, "lost too"));
+    ASSERT_TRUE(slot.WaitForDeliveries(30s));
+    std::vector<CString> told;
+    while (const auto message = owner.Wait(0ms)) {
+        EXPECT_EQ(message->message, WM_MAILSLOT_UNREACHED);
+        ASSERT_NE(message->Payload<CString>(), nullptr);
+        told.push_back(*message->Payload<CString>());
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<CString>{"no-such-computer.invalid", "nor-this-one.invalid"}));
 }
 
 TEST(MailSlotSendTest, SendToListWritesEveryPacketToEveryComputer)

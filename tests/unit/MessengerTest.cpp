@@ -8,6 +8,7 @@
 #include "messenger/MessengerEvents.h"
 #include "platform/base/MessageQueue.h"
 #include "transfercore/FTPClient.h"
+#include "transfercore/FTPServer.h"
 #include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
@@ -228,6 +229,32 @@ TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
     EXPECT_EQ(list.GetAt(2)->GetTitle(), "honest");
     EXPECT_EQ(list.GetCountFrom(kStranger), 2);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received"}));
+}
+
+// A receipt means the message is kept: a host forging a new source address
+// for each of 12,000 pop-ups fills the list, but never displaces a message
+// already confirmed; a message for which there is no room then is dropped
+// before any receipt goes out.
+TEST_F(MessengerTest, ForgedSourceAddressesNeverDisplaceAConfirmedMessage)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    // The first message stays as the one shown; the honest one comes after it.
+    m_messenger->OnPopupMessage(Packet("", "first"), "127.2.0.1");
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "honest"), kPeer);
+    EXPECT_EQ(m_peer.Receive(), "<{[TAG]}>CF:Kim");
+    constexpr int kForged = 12000;
+    for (int i = 0; i < kForged; ++i)
+        m_messenger->OnPopupMessage(Packet("", "forged"), StringFormat("127.1.%d.%d", i / 250, i % 250 + 1));
+    const CReceivedList& list = m_messenger->GetReceivedList();
+    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages);
+    EXPECT_EQ(list.GetCountFrom(kPeer), 1);
+    EXPECT_EQ(list.GetAt(1)->GetTitle(), "honest");
+    EXPECT_EQ(list.GetDroppedCount(),
+              static_cast<std::uint64_t>(kForged - (CReceivedList::kMaxMessages - 2)));
+
+    m_messenger->OnPopupMessage(Packet("CF: 0 ", "no room"), kPeer);
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty()) << "a dropped message is never confirmed";
+    EXPECT_EQ(list.GetCountFrom(kPeer), 1);
 }
 
 // Anyone can send a receipt: only the first from each recipient of the
@@ -587,7 +614,10 @@ TEST_F(MessengerTest, AtMostSoManyReceptionsRunInAllAndFromOneSender)
             EXPECT_TRUE(start(sender, i)) << sender << " " << i;
     EXPECT_FALSE(start(kStranger, 0));
     EXPECT_EQ(m_stranger.Drain(kQuiet), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
-    m_messenger->StopFileReception(id("127.0.0.173", 0));
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    for (int i = 0; i < received.GetCount(); ++i)
+        if (received.GetAt(i)->GetMessageId() == id("127.0.0.173", 0))
+            m_messenger->StopFileReception(*received.GetAt(i));
     EXPECT_FALSE(m_messenger->IsReceivingFiles(id("127.0.0.173", 0)));
     EXPECT_TRUE(start(kStranger, 0));
 }
@@ -651,6 +681,172 @@ TEST_F(MessengerTest, AMessageReceivedTwiceEndsBothCopiesWithItsOneReception)
     EXPECT_EQ(received.GetAt(0)->GetState(), 1);
     EXPECT_EQ(received.GetAt(1)->GetState(), 1);
     EXPECT_NE(received.GetAt(2)->GetState(), 1) << "the stranger's message";
+}
+
+namespace {
+
+// The messages a sender's file server posts here: not looked at.
+class CIgnoredMessages : public CMessageTarget
+{
+public:
+    void PostUserMessage(CUserMessage) override {}
+};
+
+// A message with files from kPeer under the id every test below shares (its
+// sender's address and a time of day), told apart by its title and text.
+CString OfferPacket(const CString& title, const CString& text)
+{
+    return "[{<TI:101010 PI:127.0.0.171@101010 FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: " +
+           StringFormat("%d", title.GetLength()) + " MT:" + title +
+           " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]" + text;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// One sender's two messages with files under one id (sent within one second,
+// or at the same time of day on two days): each message gets its own
+// reception and its own files from a real file server on 127.0.0.171. The
+// sender's second start is for its newer message, whose files come again.
+TEST_F(MessengerTest, TwoOffersOfOneSenderUnderOneIdEachBringTheirOwnFiles)
+{
+    ASSERT_TRUE(m_peer.Bound());
+    CIgnoredMessages ignored;
+    std::unique_ptr<CFTPServer> server;
+    {
+        ScopedEnv address("TANDEMWISP_ADDRESS", kPeer);
+        server = std::make_unique<CFTPServer>(&ignored, kPeer);
+    }
+    ASSERT_EQ(server->GetListenResult(), 0);
+    server->SetPauses({std::chrono::milliseconds(1), std::chrono::milliseconds(1),
+                       std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    TempDir dir;
+    m_settings.m_strDownFolder = dir.Path() + "/down";
+    std::filesystem::create_directory(m_settings.m_strDownFolder.c_str());
+    const std::string firstFile = dir.Path() + "/first.txt";
+    const std::string secondFile = dir.Path() + "/second.txt";
+    std::ofstream(firstFile) << "for the first";
+    std::ofstream(secondFile) << "for the second";
+    const auto offer = [&](const std::string& path) {
+        CStringList to;
+        to.AddTail(kOwnIP);
+        CStringList paths;
+        paths.AddTail(path.c_str());
+        CStringList names;
+        names.AddTail("note.txt");
+        return server->Offer(to, paths, names);
+    };
+    const CString id = "127.0.0.171@101010";
+    const CReceivedList& received = m_messenger->GetReceivedList();
+
+    m_messenger->OnPopupMessage(OfferPacket("First", "one"), kPeer);
+    ASSERT_TRUE(offer(firstFile));
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
+    CWSPMessageData* first = received.GetAt(0);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(*first));
+    // The second message comes while the first one's files do: it waits.
+    m_messenger->OnPopupMessage(OfferPacket("Second", "two"), kPeer);
+    CWSPMessageData* second = received.GetAt(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
+
+    ASSERT_TRUE(Eventually([&] { return first->GetState() == 1; }, std::chrono::seconds(20)));
+    ASSERT_EQ(first->GetFileNames().GetCount(), 1);
+    EXPECT_EQ(first->GetFileNames().GetAt(0), "note.txt");
+    EXPECT_EQ(second->GetState(), 0) << "the first message's files ended the second";
+    EXPECT_TRUE(second->GetFileNames().IsEmpty());
+
+    // The sender's next offer under the same id is the second message's.
+    ASSERT_TRUE(offer(secondFile));
+    m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(*second));
+    ASSERT_TRUE(Eventually([&] { return second->GetState() == 1; }, std::chrono::seconds(20)));
+    ASSERT_EQ(second->GetFileNames().GetCount(), 1);
+    const CString secondName = second->GetFileNames().GetAt(0);
+    EXPECT_EQ(secondName, "note (2).txt");
+    EXPECT_EQ(ReadFile(m_settings.m_strDownFolder.c_str() + std::string("/note.txt")), "for the first");
+    EXPECT_EQ(ReadFile(m_settings.m_strDownFolder.c_str() + std::string("/") + secondName.c_str()),
+              "for the second");
+    // Each message keeps its own list, so removing one's files leaves the other's.
+    EXPECT_EQ(first->GetFileNames().GetCount(), 1);
+    EXPECT_EQ(first->GetIndex(), 1);
+    EXPECT_EQ(second->GetIndex(), 1);
+}
+
+// A start for a message whose files already came (or stopped) is answered as
+// a refused offer, so that its sender does not hold the files back from its
+// other recipients until its grace period is over. A start for one that is
+// still receiving changes nothing.
+TEST_F(MessengerTest, AStartForAMessageWhoseFilesEndedIsRefused)
+{
+    SilentFilePort port(kPeer);
+    ASSERT_TRUE(port.Listening() && m_peer.Bound());
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+    const CString start = "<{[TAG]}>SC:127.0.0.171@101010";
+    m_messenger->OnPopupMessage(OfferPacket("Files", "for you"), kPeer);
+    m_peer.Drain(kQuiet); // the file answer
+    CWSPMessageData* record = m_messenger->GetReceivedList().GetAt(0);
+
+    m_messenger->DispatchTag(start, kPeer);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(*record));
+    m_messenger->DispatchTag(start, kPeer);
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty());
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*record));
+
+    m_messenger->StopFileReception(*record);
+    ASSERT_EQ(record->GetState(), 1);
+    m_messenger->DispatchTag(start, kPeer);
+    EXPECT_EQ(m_peer.Drain(kQuiet), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*record));
+    // A start for a message this copy does not hold is still ignored.
+    m_messenger->DispatchTag("<{[TAG]}>SC:127.0.0.171@121212", kPeer);
+    EXPECT_TRUE(m_peer.Drain(kQuiet).empty());
+}
+
+// Two receptions of one sender under one id: stopping one, by the user or
+// by the sender, leaves the other running; a message received twice still
+// shares its one reception.
+TEST_F(MessengerTest, StoppingOneOfTwoMessagesOfOneIdLeavesTheOtherReceiving)
+{
+    SilentFilePort port(kPeer);
+    ASSERT_TRUE(port.Listening() && m_peer.Bound());
+    TempDir down;
+    m_settings.m_strDownFolder = down.Path();
+    const CString start = "<{[TAG]}>SC:127.0.0.171@101010";
+    m_messenger->OnPopupMessage(OfferPacket("First", "one"), kPeer);
+    m_messenger->OnPopupMessage(OfferPacket("Second", "two"), kPeer);
+    m_messenger->OnPopupMessage(OfferPacket("Second", "two"), kPeer); // the second, received twice
+    m_peer.Drain(kQuiet);
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    ASSERT_EQ(received.GetCount(), 3);
+    CWSPMessageData* first = received.GetAt(0);
+    CWSPMessageData* second = received.GetAt(1);
+    CWSPMessageData* again = received.GetAt(2);
+
+    // The newest message waiting is started first, with its other copy.
+    m_messenger->DispatchTag(start, kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*first));
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*second));
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*again));
+    m_messenger->DispatchTag(start, kPeer);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(*first));
+
+    m_messenger->StopFileReception(*first);
+    EXPECT_EQ(first->GetState(), 1);
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*second));
+    EXPECT_EQ(second->GetState(), 0);
+
+    m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
+    EXPECT_EQ(second->GetState(), 1);
+    EXPECT_EQ(again->GetState(), 1);
+    EXPECT_FALSE(m_messenger->IsReceivingFiles("127.0.0.171@101010"));
 }
 
 // Every answer a datagram draws shares the per-address limit of the receipts:

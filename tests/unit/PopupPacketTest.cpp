@@ -1,4 +1,5 @@
 #include "appcore/PopupPacket.h"
+#include "platform/base/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,44 @@ TEST(PopupPacketTest, ControlTagsSplitAtTheFirstSeparator)
     SplitArguments(ParseTag("<{[TAG]}>CA:Kim").arguments, first, second);
     EXPECT_EQ(first, "");
     EXPECT_EQ(second, ":Kim");
+}
+
+// A peer tells this copy's messages apart by their id alone: the time text of
+// an id never repeats the one built before it, however fast messages follow
+// each other, and it takes no wait for the clock.
+TEST(PopupPacketTest, AMessageIdNeverRepeatsTheOneBuiltBeforeIt)
+{
+    CString previous = MakeTimeText();
+    for (int i = 0; i < 5; ++i) {
+        const CString next = MakeTimeText();
+        EXPECT_EQ(next.GetLength(), 6);
+        EXPECT_NE(next, previous);
+        previous = next;
+    }
+}
+
+TEST(PopupPacketTest, TheSecondOfANewIdFollowsTheClockUnlessThatRepeatsTheIdBefore)
+{
+    const std::time_t now = 1'800'000'000;
+    const auto text = [](std::time_t second) { return CTime(second).Format("%H%M%S"); };
+    const struct
+    {
+        const char* what;
+        std::time_t previous;
+        CString previousText;
+        std::time_t expected;
+    } cases[] = {
+        {"the first id", 0, "", now},
+        {"the clock has moved on", now - 1, text(now - 1), now},
+        {"within the same second", now, text(now), now + 1},
+        {"ids ran ahead of the clock", now + 5, text(now + 5), now + 6},
+        {"as far ahead as they may run", now + kMaxIdLead, text(now + kMaxIdLead), now + kMaxIdLead + 1},
+        {"the clock was set back", now + kMaxIdLead + 1, text(now + kMaxIdLead + 1), now},
+        {"the same time on the day before", now - 86400, text(now - 86400), now + 1},
+        {"a week before", now - 7 * 86400, text(now - 7 * 86400), now + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NextIdSecond(now, c.previous, c.previousText), c.expected);
+    }
 }

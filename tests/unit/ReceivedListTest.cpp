@@ -30,19 +30,24 @@ std::string Titles(const CReceivedList& list)
 
 } // namespace
 
-TEST(ReceivedListTest, EachArrivalIsShownAndCounted)
+TEST(ReceivedListTest, EachArrivalIsCountedAndShownOnlyWhenTheWindowMovesToIt)
 {
     CReceivedList list;
     EXPECT_EQ(list.GetShown(), nullptr);
     EXPECT_EQ(list.GetCounterText(false), "1/0");
-    const char* const counters[] = {"1/1", "2/2", "3/3"};
+    const char* const counters[] = {"1/1", "1/2", "1/3"};
+    CWSPMessageData* first = nullptr;
     for (int i = 0; i < 3; ++i) {
         auto message = std::make_unique<CWSPMessageData>();
         CWSPMessageData* added = message.get();
         EXPECT_EQ(list.Append(std::move(message)), added);
-        EXPECT_EQ(list.GetShown(), added);
+        if (i == 0)
+            first = added;
+        // The message shown stays until the window shows another.
+        EXPECT_EQ(list.GetShown(), first);
         EXPECT_EQ(list.GetCounterText(false), counters[i]);
     }
+    EXPECT_TRUE(list.MoveTo(2));
     EXPECT_EQ(list.GetCounterText(true), "3 / 3");
     EXPECT_TRUE(list.MoveTo(0));
     EXPECT_EQ(list.GetCounterText(true), "1 / 3");
@@ -127,7 +132,7 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
         EXPECT_EQ(list.GetCount(), c.kept);
         EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(5 - c.kept));
         EXPECT_EQ(list.GetBytes(), static_cast<std::size_t>(c.kept) * one);
-        EXPECT_EQ(list.GetShownPosition(), c.kept - 1) << "a dropped message is not shown";
+        EXPECT_EQ(list.GetShownPosition(), 0) << "arrivals, kept or dropped, leave the message shown";
         // Room again once one is read.
         ASSERT_TRUE(list.Remove(list.GetAt(0)));
         EXPECT_NE(list.Append(sized(1000)), nullptr);
@@ -140,8 +145,9 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
 
 TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
 {
-    // Steps: a sender's letter appends its next message ("a1", "a2", ...);
-    // "@n" shows the message at position n. The list holds four messages.
+    // Steps: a sender's letter appends its next message ("a1", "a2", ...),
+    // which the window then shows; "@n" has the window show the message at
+    // position n from then on. The list holds four messages.
     const struct
     {
         const char* steps;
@@ -155,27 +161,41 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
         {"a a a a b b b", "a3 a4 b1 b2", 2, 1},
         {"a a b b c", "a2 b1 b2 c1", 1, 0},
         {"a a b b b", "a1 a2 b1 b2", 0, 1},
-        {"a b c d e", "b1 c1 d1 e1", 1, 0},
+        // Between senders holding as many, the one with the oldest message
+        // gives way, whatever their addresses.
+        {"b b a a c", "b2 a1 a2 c1", 1, 0},
+        {"b a a b c", "a1 a2 b2 c1", 1, 0},
+        // A sender's only message is never displaced: with nobody holding
+        // more than one, a newcomer is dropped.
+        {"a b c d e", "a1 b1 c1 d1", 0, 1},
+        {"a b c c d e", "a1 b1 c2 d1", 1, 1},
         // The message shown stays, even when it is the oldest of the one that gives way.
         {"a a a a @0 b", "a1 a3 a4 b1", 1, 0},
         {"a b b b @0 a", "a1 b2 b3 a2", 1, 0},
+        {"a a b c @1 d", "a2 b1 c1 d1", 1, 0},
+        {"a a b c @1 d e", "a2 b1 c1 d1", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         CReceivedList list;
         list.SetLimits(4, std::size_t{1} << 20);
         std::map<char, int> sent;
+        bool chosen = false;
         for (const char* step = c.steps; *step; ++step) {
             if (*step == ' ')
                 continue;
             if (*step == '@') {
                 ASSERT_TRUE(list.MoveTo(*++step - '0'));
+                chosen = true;
                 continue;
             }
             const CString sender(1, *step);
             auto message = std::make_unique<CWSPMessageData>();
             message->SetTitle(sender + StringFormat("%d", ++sent[*step]));
-            list.Append(std::move(message), sender);
+            const bool kept = list.HasRoomFor(*message, sender);
+            EXPECT_EQ(list.Append(std::move(message), sender) != nullptr, kept) << "as HasRoomFor told";
+            if (!chosen)
+                list.MoveTo(list.GetCount() - 1);
         }
         std::string kept;
         for (int i = 0; i < list.GetCount(); ++i) {
@@ -191,4 +211,105 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
             held += list.GetCountFrom(CString(1, sender));
         EXPECT_EQ(held, list.GetCount());
     }
+}
+
+// The window shows one message while a burst of arrivals fills the list: it
+// keeps that message whatever arrives, until it shows another.
+TEST(ReceivedListTest, TheMessageShownIsNeverDisplacedByArrivals)
+{
+    CReceivedList list;
+    list.SetLimits(3, std::size_t{1} << 20);
+    const auto arrive = [&list](const char* title, const char* sender) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetTitle(title);
+        return list.Append(std::move(message), sender);
+    };
+    arrive("a1", "a");
+    arrive("a2", "a");
+    arrive("b1", "b");
+    ASSERT_TRUE(list.MoveTo(0));
+    CWSPMessageData* shown = list.GetShown();
+    ASSERT_NE(arrive("c1", "c"), nullptr);
+    EXPECT_EQ(arrive("d1", "d"), nullptr) << "nobody holds a message that may go";
+    EXPECT_EQ(list.GetShown(), shown);
+    EXPECT_EQ(list.GetShownPosition(), 0);
+    EXPECT_EQ(Titles(list), "a1b1c1");
+}
+
+// A host that forges a new source address for every pop-up, at the program's
+// own bounds: the honest message, kept and confirmed before the flood, stays.
+TEST(ReceivedListTest, AFloodFromForgedAddressesKeepsAMessageAlreadyReceived)
+{
+    CReceivedList list;
+    const CString honest = "127.0.0.171";
+    auto message = std::make_unique<CWSPMessageData>();
+    message->SetTitle("honest");
+    ASSERT_TRUE(list.HasRoomFor(*message, honest));
+    ASSERT_NE(list.Append(std::move(message), honest), nullptr);
+    constexpr int kForged = 12000;
+    int refused = 0;
+    for (int i = 0; i < kForged; ++i) {
+        // Addresses that sort after the honest one.
+        const CString forged = StringFormat("172.16.%d.%d", i / 250, i % 250);
+        auto junk = std::make_unique<CWSPMessageData>();
+        junk->SetTitle("junk");
+        const bool room = list.HasRoomFor(*junk, forged);
+        const bool kept = list.Append(std::move(junk), forged) != nullptr;
+        EXPECT_EQ(kept, room);
+        refused += kept ? 0 : 1;
+        list.MoveTo(list.GetCount() - 1);
+    }
+    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages);
+    EXPECT_EQ(list.GetCountFrom(honest), 1);
+    EXPECT_EQ(list.GetAt(0)->GetTitle(), "honest");
+    EXPECT_EQ(refused, kForged - (CReceivedList::kMaxMessages - 1));
+    EXPECT_EQ(list.GetDisplacedCount(), 0u);
+    // A second message of any sender finds no room now, and is told so.
+    CWSPMessageData second;
+    EXPECT_FALSE(list.HasRoomFor(second, honest));
+}
+
+// The byte bound: a big message displaces as many messages as it needs, or,
+// when that many may not go, none at all.
+TEST(ReceivedListTest, ABigMessageDisplacesWhatItNeedsOrNothing)
+{
+    const auto sized = [](const char* title, std::size_t bytes) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetTitle(title);
+        message->SetText(CString(bytes, 'x'));
+        return message;
+    };
+    const std::size_t unit = CReceivedList::SizeOf(*sized("a1", 1000));
+    CReceivedList list;
+    list.SetLimits(100, 4 * unit);
+    const auto arrive = [&list](std::unique_ptr<CWSPMessageData> message, const char* sender) {
+        const bool room = list.HasRoomFor(*message, sender);
+        const bool kept = list.Append(std::move(message), sender) != nullptr;
+        EXPECT_EQ(kept, room) << "as HasRoomFor told";
+        list.MoveTo(list.GetCount() - 1);
+        return kept;
+    };
+    for (const char* title : {"a1", "a2", "a3"})
+        ASSERT_TRUE(arrive(sized(title, 1000), "a"));
+    ASSERT_TRUE(arrive(sized("b1", 1000), "b"));
+    EXPECT_EQ(list.GetBytes(), 4 * unit);
+
+    // More than one message's room: a gives two.
+    EXPECT_TRUE(arrive(sized("c1", 2000), "c"));
+    EXPECT_EQ(Titles(list), "a3b1c1");
+    EXPECT_EQ(list.GetDisplacedCount(), 2u);
+    // Three senders of one message each: nobody gives way.
+    EXPECT_FALSE(arrive(sized("d1", 1000), "d"));
+    EXPECT_EQ(Titles(list), "a3b1c1");
+    // Room for it needs two messages, but only one may go: none goes.
+    while (!list.IsEmpty())
+        list.Remove(list.GetAt(0));
+    for (const char* title : {"a1", "a2"})
+        ASSERT_TRUE(arrive(sized(title, 1000), "a"));
+    ASSERT_TRUE(arrive(sized("b1", 1000), "b"));
+    ASSERT_TRUE(arrive(sized("c1", 1000), "c"));
+    EXPECT_FALSE(arrive(sized("e1", 2000), "e"));
+    EXPECT_EQ(Titles(list), "a1a2b1c1");
+    EXPECT_EQ(list.GetDisplacedCount(), 2u);
+    EXPECT_EQ(list.GetDroppedCount(), 2u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -349,13 +350,33 @@ TEST(RecipientRouterTest, SelectionsGiveTheTextShownAndTheFirstPickWins)
     EXPECT_EQ(router.SelectAddressBook({}), "");
     EXPECT_EQ(router.GetTextKind(), CRecipientRouter::kTyped);
 
-    // A buddy picked while an address-book pick stands waits behind it.
-    router.SelectAddressBook({Person("Lee", kSendByIP, "10.0.0.8")});
-    router.SelectBuddy("Mina", "10.0.0.5");
-    EXPECT_TRUE(router.IsBuddySelected());
-    EXPECT_EQ(Describe(router.Route("Mina")), (std::vector<std::string>{"ip 10.0.0.8"}));
-    EXPECT_EQ(Describe(router.Route("Mina")), (std::vector<std::string>{"ip 10.0.0.5"}));
-    EXPECT_FALSE(router.IsBuddySelected());
+    // A buddy picked after any other pick replaces it: the next send goes to
+    // the buddy, once, and the one after is sent as typed.
+    const std::vector<std::pair<const char*, std::function<void()>>> earlier = {
+        {"one person", [&] { router.SelectAddressBook({Person("Lee", kSendByIP, "10.0.0.8")}); }},
+        {"a group",
+         [&] {
+             router.SelectAddressBook(
+                 {Person("Lee", kSendByIP, "10.0.0.8"), Person("Park", kSendByComputer, "PARKPC")});
+         }},
+        {"computers on the network",
+         [&] {
+             router.SelectNetwork(Computers({"APC", "BPC"}));
+         }},
+        {"a reply", [&] { router.SetReplyTarget("10.0.0.6"); }},
+        {"another buddy", [&] { router.SelectBuddy("Kim", "10.0.0.7"); }},
+    };
+    router.SetNameLookup([](const CString&) { return CString(CAddressBookFiles::kNotFound); });
+    for (const auto& [what, pick] : earlier) {
+        SCOPED_TRACE(what);
+        pick();
+        router.SelectBuddy("Mina", "10.0.0.5");
+        EXPECT_TRUE(router.IsBuddySelected());
+        EXPECT_EQ(router.GetTextKind(), CRecipientRouter::kPicked);
+        EXPECT_EQ(Describe(router.Route("Mina")), (std::vector<std::string>{"ip 10.0.0.5"}));
+        EXPECT_FALSE(router.IsBuddySelected());
+        EXPECT_EQ(Describe(router.Route("Mina")), (std::vector<std::string>{"name Mina"}));
+    }
 
     // An empty text sends nothing and keeps the pick.
     router.SetReplyTarget("10.0.0.6");

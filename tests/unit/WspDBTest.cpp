@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,8 @@ TEST_F(WspDBTest, DamagedFilesAreReportedNeverFollowed)
         {"head inside the header", kMagic + Words({-1, 1, 4, 4})},
         {"next outside the file", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 9999})},
         {"loop back to the head", kMagic + Words({-1, 2, 20, 20}) + rec20 + Words({-1, 20})},
+        // Whatever the count, a loop is followed once round at most.
+        {"loop under a huge count", kMagic + Words({-1, INT32_MAX, 20, 20}) + rec20 + Words({-1, 20})},
         {"loop of two records",
          kMagic + Words({-1, 9, 20, 35}) + rec20 + Words({-1, 35}) + rec20 + Words({20, 20})},
         {"count larger than the chain", kMagic + Words({-1, 3, 20, 20}) + rec20 + Words({-1, -1})},
@@ -390,6 +393,63 @@ TEST_F(WspDBTest, AnAppendCutShortOpensWithItsCompleteRecordsAndTheNextChangeStr
         ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
         db.Close();
         EXPECT_EQ(ReadBytes(path), bytes) << state;
+    }
+}
+
+TEST_F(WspDBTest, ARemoveOrReplaceCutShortOpensWithItsWholeRecordsAsAFileOfTheSameFormat)
+{
+    // "a", "bb" and "ccc" at 20, 33 and 47, in a box of capacity 50; each
+    // record's prev link lies at offset + 4 + length, its next link 4 bytes on.
+    CWspDB db;
+    ASSERT_TRUE(db.Open(path, CWspDB::modeCreateNew, 50));
+    for (const char* r : {"a", "bb", "ccc"})
+        db.AddRecord(r, static_cast<UINT>(std::strlen(r)));
+    db.Close();
+    const std::string given = ReadBytes(path);
+    const auto p = static_cast<std::int32_t>(given.size()); // where a replacement lands
+    using Records = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        Records records;
+    } cases[] = {
+        // The next record linked back past the removed one: "broken back link" before.
+        {"remove of the middle record, cut after its first link",
+         Patched(given, 47 + 4 + 3, 20),
+         {"a", "bb", "ccc"}},
+        {"remove of the middle record, cut before the count", Patched(given, 20 + 8 + 1, 47), {"a", "ccc"}},
+        {"remove of the head, cut after killing it",
+         Patched(Patched(given, 33 + 4 + 2, -1), 20, -1),
+         {"bb", "ccc"}},
+        // The tail still links back to the record before it: the remove is undone.
+        {"remove of the tail, cut after unlinking it", Patched(given, 33 + 8 + 2, -1), {"a", "bb", "ccc"}},
+        // The new record written and the next one linked back to it; the old one still linked from before.
+        {"replace of the middle record, cut after its first link",
+         Patched(given, 47 + 4 + 3, p) + Words({2}) + "xy" + Words({-1, -1}),
+         {"a", "bb", "ccc"}},
+        // Both neighbours link to the new record, which does not link back yet.
+        {"replace of the middle record, cut before its own links",
+         Patched(Patched(given, 47 + 4 + 3, p), 20 + 8 + 1, p) + Words({2}) + "xy" + Words({-1, -1}),
+         {"a", "xy", "ccc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        MessageBoxCapture boxes;
+        ASSERT_TRUE(db.Open(path, CWspDB::modeOpenExisting, -1));
+        EXPECT_EQ(ReadAllRecords(db), c.records);
+        EXPECT_EQ(db.GetCapacity(), 50);
+        db.Close();
+        EXPECT_TRUE(boxes.texts.empty());
+        // The file is now the one a store of these records writes, capacity and all.
+        const CString fresh = dir / "fresh.wsd";
+        CWspDB other;
+        ASSERT_TRUE(other.Open(fresh, CWspDB::modeCreateNew, 50));
+        for (const std::string& r : c.records)
+            other.AddRecord(r.data(), static_cast<UINT>(r.size()));
+        other.Close();
+        EXPECT_EQ(ReadBytes(path), ReadBytes(fresh));
     }
 }
 

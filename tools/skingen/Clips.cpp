@@ -69,6 +69,8 @@ QImage BellFrame(const QImage& under, qreal angle, qreal ring)
     return frame;
 }
 
+// One swing each way from rest, ringing, and back to rest: the clip ends
+// silent and still, as the window shows its last frame once it stops.
 std::vector<QImage> BellFrames(const QImage& under)
 {
     std::vector<QImage> frames;
@@ -77,6 +79,7 @@ std::vector<QImage> BellFrames(const QImage& under)
         const qreal phase = 2 * std::numbers::pi * i / count;
         frames.push_back(BellFrame(under, 22 * std::sin(phase), std::fabs(std::sin(phase))));
     }
+    frames.push_back(BellFrame(under, 0, 0));
     return frames;
 }
 
