@@ -159,12 +159,13 @@ void ShowCounter(QLabel* counter, const CString& text, const QFont& font)
     int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     fitted.setPixelSize(pixels);
     while (QFontMetrics(fitted).horizontalAdvance(shown) > room) {
-        if (pixels > kSmallestCounterPixels + 1)
+        // Smaller type down to one pixel above the smallest, then the letters
+        // a pixel closer, then the smallest type.
+        const bool closer = fitted.letterSpacing() != 0;
+        if (pixels > kSmallestCounterPixels + 1 || (closer && pixels > kSmallestCounterPixels))
             fitted.setPixelSize(--pixels);
-        else if (fitted.letterSpacing() == 0)
+        else if (!closer)
             fitted.setLetterSpacing(QFont::AbsoluteSpacing, -1);
-        else if (pixels > kSmallestCounterPixels)
-            fitted.setPixelSize(--pixels);
         else
             break;
     }

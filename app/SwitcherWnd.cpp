@@ -33,6 +33,9 @@ CSwitcherWnd::CSwitcherWnd(QWidget* parent, CUserMessageTarget* owner) : QWidget
 {
     setObjectName(QStringLiteral("SwitcherWnd"));
     OnMessage(WM_SWITCHER_CLICKED, [this](const CUserMessage& m) {
+        // The tab posts itself as the message's first parameter; it is only
+        // compared with the tabs in the strip before it is used.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         auto* button = reinterpret_cast<CSwitcherButton*>(m.wParam);
         if (std::find(m_shown.begin(), m_shown.end(), button) == m_shown.end())
             return LRESULT(0); // only a tab that stands in the strip is clicked

@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -149,7 +150,7 @@ private:
 // as if each were cancelled, and then runs then from the event loop of keep.
 // What a closed box's caller does next may open another; that one goes the
 // same way before then runs.
-void EndModalLoopsThen(QPointer<QWidget> keep, std::function<void()> then, int rounds = 50)
+void EndModalLoopsThen(const QPointer<QWidget>& keep, std::function<void()> then, int rounds = 50)
 {
     auto closeAbove = [keep] {
         bool closedAny = false;
@@ -333,7 +334,7 @@ void AnswerFirstRun(CInitPersonalInfoDlg& dialog, const CString& answers)
 fs::path DefaultSkinSource()
 {
     std::error_code ec;
-    const fs::path built(TW_DEFAULT_SKIN_BUILD_DIR);
+    fs::path built(TW_DEFAULT_SKIN_BUILD_DIR);
     if (!built.empty() && fs::is_regular_file(built / "Skin" / "Default.skn", ec))
         return built;
     const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
@@ -405,7 +406,7 @@ bool CWspApp::PrepareProgramDirectory()
     if (!CreateDirectories(dir) || !SetCurrentDirectory(dir)) {
         const int error = errno;
         AfxMessageBox(StringFormat("Tandemwisp cannot use its program folder %s (%s).", dir.c_str(),
-                                   std::strerror(error)),
+                                   std::system_category().message(error).c_str()),
                       MB_OK | MB_ICONSTOP);
         return false;
     }
@@ -428,7 +429,7 @@ bool CWspApp::SettingsFolderWritable(CString& reason)
 {
     const CString folder = GetSettingsDirectory();
     if (!CreateDirectories(folder)) {
-        reason = std::strerror(errno);
+        reason = std::system_category().message(errno);
         return false;
     }
     // Only a file really written tells: permissions, a read-only mount or a
@@ -436,7 +437,7 @@ bool CWspApp::SettingsFolderWritable(CString& reason)
     CString probe = folder + "/.Tandemwisp.ini.XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
-        reason = std::strerror(errno);
+        reason = std::system_category().message(errno);
         return false;
     }
     const bool written = ::write(fd, "\n", 1) == 1;
@@ -444,7 +445,7 @@ bool CWspApp::SettingsFolderWritable(CString& reason)
     ::close(fd);
     ::unlink(probe.c_str());
     if (!written)
-        reason = std::strerror(error);
+        reason = std::system_category().message(error);
     return written;
 }
 

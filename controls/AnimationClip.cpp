@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'W', 'A', 'C'};
 constexpr int kVersion = 1;
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64{16} * 1024 * 1024;
 
 int ReadWord(const QByteArray& data, int offset)
 {

@@ -23,7 +23,7 @@ constexpr int kOpened = 42;
 // on this computer.
 QUrl AddressUrl(const QString& text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    QUrl url(text, QUrl::TolerantMode);
     if (url.scheme().size() <= 1)
         return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     return url;

@@ -274,6 +274,7 @@ int CWspDB::StaleWords(const std::vector<std::int32_t>& records)
         return m_header.head == m_header.tail && IsDeadRecord(m_header.head) ? 1 : -1;
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    spans.reserve(records.size());
     for (const std::int32_t offset : records)
         spans.emplace_back(offset, offset + RecordSize(ReadWord(offset)));
     std::sort(spans.begin(), spans.end());

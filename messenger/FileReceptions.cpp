@@ -57,7 +57,7 @@ CString CFileReceptions::Start(const CWSPMessageData& record, const CString& sen
                                const CString& folder, const CString& ownIP)
 {
     // The receiver reports under the key, which no other reception has.
-    const CString key =
+    CString key =
         record.GetMessageId() + StringFormat("#%llu", static_cast<unsigned long long>(++m_nStarted));
     auto receiver = std::make_unique<CFTPClient>(&m_owner, key);
     receiver->Connect(senderAddress, folder, ownIP);

@@ -726,7 +726,7 @@ void CMessenger::OnChatLine(const CString& text, const CString& source)
 CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int fontSize)
 {
     // What the peer will read: the tag's length field holds three digits.
-    const CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
+    CString text = CutUtf8(whole, CWSPChatTag::kMaxTextBytes);
     CWSPChatTag tag;
     tag.SetMV(CWSPChatTag::kToEverybody);
     tag.SetFontColor(colour);

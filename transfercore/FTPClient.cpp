@@ -185,7 +185,9 @@ void CFTPClient::RemoveLeftovers(const CString& folder)
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
+    // readdir is unsafe only on a stream shared between threads; this one is
+    // the function's own.
+    while (const dirent* entry = ::readdir(dir)) { // NOLINT(concurrency-mt-unsafe)
         const long owner = PartOwner(entry->d_name);
         // A reception of a copy that still runs keeps its file.
         if (owner == 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)

@@ -76,8 +76,8 @@ public:
     void SetDiskSpaceProbe(DiskSpaceProbe probe) { m_diskSpace = std::move(probe); }
 
     static constexpr std::chrono::seconds kIdleTimeout{60};
-    static constexpr std::int64_t kMinWindowCredit = 64 * 1024;
-    static constexpr std::int64_t kFileCredit = 8 * 1024;
+    static constexpr std::int64_t kMinWindowCredit = std::int64_t{64} * 1024;
+    static constexpr std::int64_t kFileCredit = std::int64_t{8} * 1024;
     // The space left free in the download folder's file system, so that the
     // program can still save its settings and records: this, or 1% of the
     // file system when more.

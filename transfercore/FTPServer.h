@@ -82,7 +82,7 @@ public:
     void SetGracePeriod(std::chrono::milliseconds period);
 
     // Bytes of a file queued per send: the stream is the same whatever the size.
-    static constexpr std::size_t kPieceSize = 1024 * 1024;
+    static constexpr std::size_t kPieceSize = std::size_t{1024} * 1024;
 
 private:
     struct Files;

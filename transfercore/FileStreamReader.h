@@ -43,7 +43,7 @@ public:
     const CString& GetError() const { return m_error; }
 
     // A header longer than this is not taken for one.
-    static constexpr std::size_t kMaxHeader = 64 * 1024;
+    static constexpr std::size_t kMaxHeader = std::size_t{64} * 1024;
 
 private:
     enum class State

@@ -126,18 +126,18 @@ int CMailSlot::BuildPackets(const CString& text)
     return static_cast<int>(count);
 }
 
-BOOL CMailSlot::SendTo(CString computer, CString text, Resolved resolved)
+BOOL CMailSlot::SendTo(CString computer, const CString& text, Resolved resolved)
 {
     computer.Trim();
     if (computer.IsEmpty())
         return FALSE;
     std::shared_ptr<Outgoing> message = Build(text);
     message->resolved = std::move(resolved);
-    Enqueue({computer}, std::move(message));
+    Enqueue({computer}, message);
     return TRUE;
 }
 
-BOOL CMailSlot::SendToList(CStringList* computers, CString text, Resolved resolved)
+BOOL CMailSlot::SendToList(CStringList* computers, const CString& text, Resolved resolved)
 {
     std::vector<CString> names;
     while (computers && !computers->IsEmpty()) {
@@ -149,7 +149,7 @@ BOOL CMailSlot::SendToList(CStringList* computers, CString text, Resolved resolv
     std::shared_ptr<Outgoing> message = Build(text);
     message->resolved = std::move(resolved);
     if (!names.empty())
-        Enqueue(names, std::move(message));
+        Enqueue(names, message);
     return TRUE;
 }
 
@@ -164,7 +164,7 @@ std::shared_ptr<CMailSlot::Outgoing> CMailSlot::Build(const CString& text)
     return message;
 }
 
-void CMailSlot::Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message)
+void CMailSlot::Enqueue(const std::vector<CString>& computers, const std::shared_ptr<Outgoing>& message)
 {
     message->computersLeft = computers.size();
     {

@@ -100,9 +100,9 @@ public:
     // Hands the text to the delivery thread for one computer (or workgroup).
     // FALSE only for an empty name; an unreachable computer is reported later
     // (WM_MAILSLOT_UNREACHED).
-    BOOL SendTo(CString computer, CString text, Resolved resolved = {});
+    BOOL SendTo(CString computer, const CString& text, Resolved resolved = {});
     // The same for every name of the list, which ends empty; returns TRUE.
-    BOOL SendToList(CStringList* computers, CString text, Resolved resolved = {});
+    BOOL SendToList(CStringList* computers, const CString& text, Resolved resolved = {});
     // Waits until everything handed over has been written (or given up).
     bool WaitForDeliveries(std::chrono::milliseconds timeout);
 
@@ -177,7 +177,7 @@ private:
     void QueueMessage(const CString& text, const CString& sourceAddress, bool whole);
     void DeliveryLoop();
     std::shared_ptr<Outgoing> Build(const CString& text);
-    void Enqueue(const std::vector<CString>& computers, std::shared_ptr<Outgoing> message);
+    void Enqueue(const std::vector<CString>& computers, const std::shared_ptr<Outgoing>& message);
     // The first delivery to a name no other thread is delivering to.
     std::deque<Delivery>::iterator NextDelivery();
 

@@ -40,7 +40,7 @@ public:
     // Output beyond this many queued bytes makes Send wait a little, then
     // refuse with kNetErrWouldBlock: a sender faster than the network is held
     // back instead of queueing a whole file in memory.
-    static constexpr std::size_t kQueueLimit = 256 * 1024;
+    static constexpr std::size_t kQueueLimit = std::size_t{256} * 1024;
 
     CNetConnection(asio::ip::tcp::socket socket, Owner& owner, WORD id, std::size_t chunkSize);
 

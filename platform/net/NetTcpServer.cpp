@@ -203,10 +203,6 @@ std::shared_ptr<CNetConnection> CNetTcpServer::Impl::Find(WORD id) const
 
 CNetTcpServer::CNetTcpServer(CNetTcpServerEvents* sink) : m_impl(std::make_shared<Impl>(sink)) {}
 
-// Closing waits on the I/O thread and can only fail when that thread is gone;
-// ending the program then is right, since events could otherwise reach a sink
-// that is about to be freed.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 CNetTcpServer::~CNetTcpServer()
 {
     SetActive(false);

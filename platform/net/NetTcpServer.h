@@ -34,7 +34,10 @@ class CNetTcpServer
 {
 public:
     explicit CNetTcpServer(CNetTcpServerEvents* sink);
-    ~CNetTcpServer();
+    // Closes (SetActive(false)). Closing waits on the I/O thread and fails
+    // only when that thread is gone; the program then ends, which is right,
+    // since events could otherwise reach a sink about to be freed.
+    ~CNetTcpServer(); // NOLINT(bugprone-exception-escape)
     CNetTcpServer(const CNetTcpServer&) = delete;
     CNetTcpServer& operator=(const CNetTcpServer&) = delete;
 

@@ -295,9 +295,6 @@ int CNetUdpPort::Impl::SendTo(const asio::ip::address_v4& address, WORD port, co
 
 CNetUdpPort::CNetUdpPort(CNetUdpEvents* sink) : m_impl(std::make_shared<Impl>(sink)) {}
 
-// As for the TCP server: a close that fails ends the program rather than let
-// events reach a freed sink.
-// NOLINTNEXTLINE(bugprone-exception-escape)
 CNetUdpPort::~CNetUdpPort()
 {
     SetActive(false);

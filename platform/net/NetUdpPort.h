@@ -41,7 +41,8 @@ public:
     static constexpr int kMinReceiveBuffer = 1 << 20;
 
     explicit CNetUdpPort(CNetUdpEvents* sink);
-    ~CNetUdpPort();
+    // Closes; a close that fails ends the program, as for the TCP server.
+    ~CNetUdpPort(); // NOLINT(bugprone-exception-escape)
     CNetUdpPort(const CNetUdpPort&) = delete;
     CNetUdpPort& operator=(const CNetUdpPort&) = delete;
 

@@ -61,7 +61,7 @@ QImage BellFrame(const QImage& under, qreal angle, qreal ring)
     if (ring > 0) {
         // Sound strokes beside the swinging bell.
         QColor c = colors::kOrange;
-        c.setAlphaF(ring);
+        c.setAlphaF(static_cast<float>(ring));
         p.setPen(QPen(c, 1.4, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(1, 6, 8, 14), 120 * 16, 120 * 16);
         p.drawArc(QRectF(21, 6, 8, 14), -60 * 16, 120 * 16);
@@ -114,7 +114,7 @@ std::vector<QImage> RequestFrames()
         for (int ring = 0; ring < 2; ++ring) {
             const qreal t = std::fmod(i / static_cast<qreal>(count) + ring * 0.5, 1.0);
             QColor c = colors::kBlue;
-            c.setAlphaF(0.55 * (1 - t));
+            c.setAlphaF(static_cast<float>(0.55 * (1 - t)));
             p.setPen(QPen(c, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QPointF(25, 24), 12 + 11 * t, 12 + 11 * t);

@@ -13,7 +13,7 @@ namespace skin {
 void Fail(const QString& message)
 {
     std::fprintf(stderr, "tw_skingen: %s\n", qPrintable(message));
-    std::exit(1);
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): the generator runs one thread
 }
 
 const std::vector<FrameTint>& FrameTints()

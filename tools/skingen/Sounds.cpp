@@ -40,7 +40,7 @@ void AddNote(Samples& out, double start, double frequency, double duration, doub
 void WriteWave(const Samples& samples, const QString& path)
 {
     QByteArray pcm;
-    pcm.reserve(static_cast<qsizetype>(samples.size() * 2));
+    pcm.reserve(static_cast<qsizetype>(samples.size()) * 2);
     for (double s : samples) {
         const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32000));
         pcm.append(static_cast<char>(v & 0xFF));

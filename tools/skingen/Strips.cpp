@@ -452,9 +452,10 @@ QImage FrameModel(const FrameTint& tint)
     for (int ring = 0; ring < 10; ++ring) {
         const qreal t = ring / 9.0;
         QColor c;
-        c.setRgbF(tint.dark.redF() + (tint.light.redF() - tint.dark.redF()) * std::min(1.0, t * 1.6),
-                  tint.dark.greenF() + (tint.light.greenF() - tint.dark.greenF()) * std::min(1.0, t * 1.6),
-                  tint.dark.blueF() + (tint.light.blueF() - tint.dark.blueF()) * std::min(1.0, t * 1.6));
+        const double mix = std::min(1.0, t * 1.6);
+        c.setRgbF(static_cast<float>(tint.dark.redF() + (tint.light.redF() - tint.dark.redF()) * mix),
+                  static_cast<float>(tint.dark.greenF() + (tint.light.greenF() - tint.dark.greenF()) * mix),
+                  static_cast<float>(tint.dark.blueF() + (tint.light.blueF() - tint.dark.blueF()) * mix));
         if (ring == 8)
             c = tint.light.lighter(112);
         if (ring == 9)
@@ -490,6 +491,7 @@ void WriteResizingPieces(const QString& dir, const QString& skinDir)
         models.push_back(FrameModel(tint));
     for (const Piece& piece : pieces) {
         std::vector<QImage> cells;
+        cells.reserve(models.size());
         for (const QImage& model : models)
             cells.push_back(model.copy(piece.cut));
         SaveShared(Strip(cells), dir, skinDir, piece.name);
@@ -497,6 +499,7 @@ void WriteResizingPieces(const QString& dir, const QString& skinDir)
     // The close button sits in the top band at (width - 25, 0), 10 x 10.
     for (const bool down : {false, true}) {
         std::vector<QImage> cells;
+        cells.reserve(models.size());
         for (const QImage& model : models) {
             QImage cell = model.copy(10, 0, 5, 10).scaled(10, 10);
             QPainter p(&cell);

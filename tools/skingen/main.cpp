@@ -102,6 +102,7 @@ void TurnHue(const QString& skinDir, int degrees)
         if (!clip.Load(path.toStdString()))
             skin::Fail("cannot read " + path);
         std::vector<QImage> frames;
+        frames.reserve(static_cast<std::size_t>(clip.GetFrameCount()));
         for (int i = 0; i < clip.GetFrameCount(); ++i)
             frames.push_back(TurnedHue(clip.GetFrame(i), degrees));
         if (!clip.SetFrames(std::move(frames), clip.GetFrameDelay()) || !clip.Save(path.toStdString()))
