@@ -10,8 +10,9 @@
 // showed a line Mallory sent after the flood (sent again every 200 ms until
 // it shows, since a window may drop lines it cannot keep up with), the
 // longest stretch the window thread was busy without returning to its event
-// loop (what a click waits at worst), the blocks the transcript holds, and Ann's resident memory before, at
-// its peak during the flood and after it.
+// loop (what a click waits at worst), the lines Ann's engine dropped because
+// too many waited for her window, the blocks the transcript holds, and Ann's
+// resident memory before, at its peak during the flood and after it.
 //
 // chat_flood [lines=1000] [breaks per line=499] [font lines=500] [time limit s=600]
 #include "chat/DPChatDlg.h"
@@ -84,14 +85,15 @@ struct Figures
     double rssBefore = 0;
     double rssPeak = 0;
     double rssAfter = 0;
+    std::uint64_t dropped = 0;
     int blocks = 0;
 };
 
 // Sends count copies of payload from mallory, then "after <name>" every
 // 200 ms until Ann's transcript ends with it, running Ann's event loop all
 // the while.
-Figures Flood(const char* name, CDPChat& mallory, CDPChatDlg& window, const CString& payload, int count,
-              std::chrono::seconds limit)
+Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& window, const CString& payload,
+              int count, std::chrono::seconds limit)
 {
     Figures figures;
     const auto settle = Clock::now();
@@ -99,6 +101,7 @@ Figures Flood(const char* name, CDPChat& mallory, CDPChatDlg& window, const CStr
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.rssBefore = RssMiB();
     figures.rssPeak = figures.rssBefore;
+    const std::uint64_t droppedBefore = ann.GetDroppedLineCount();
 
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i)
@@ -130,6 +133,7 @@ Figures Flood(const char* name, CDPChat& mallory, CDPChatDlg& window, const CStr
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.rssAfter = RssMiB();
     figures.blocks = window.GetTranscript()->document()->blockCount();
+    figures.dropped = ann.GetDroppedLineCount() - droppedBefore;
     return figures;
 }
 
@@ -142,6 +146,7 @@ void Print(const char* what, const Figures& figures)
     else
         std::printf("  the line after the flood NOT shown within the time limit\n");
     std::printf("  window thread busy at most %.0f ms at a stretch\n", figures.busyMs);
+    std::printf("  lines dropped by the engine %llu\n", static_cast<unsigned long long>(figures.dropped));
     std::printf("  transcript blocks %d\n", figures.blocks);
     std::printf("  resident memory %.0f MiB before, %.0f MiB at the peak, %.0f MiB after\n",
                 figures.rssBefore, figures.rssPeak, figures.rssAfter);
@@ -200,10 +205,11 @@ int main(int argc, char** argv)
     const CString fontPayload = Tagged("look at me", 999);
     std::printf("chat_flood: %d lines of %d line breaks (%zu bytes each), then %d lines in font size 999\n",
                 lines, breaks, breakPayload.size(), fontLines);
+    std::fflush(stdout);
 
-    const Figures breakFigures = Flood("breaks", mallory, *window, breakPayload, lines, limit);
+    const Figures breakFigures = Flood("breaks", ann, mallory, *window, breakPayload, lines, limit);
     Print("lines of line breaks:", breakFigures);
-    const Figures fontFigures = Flood("font", mallory, *window, fontPayload, fontLines, limit);
+    const Figures fontFigures = Flood("font", ann, mallory, *window, fontPayload, fontLines, limit);
     Print("lines in font size 999:", fontFigures);
 
     ann.SetChatDlg(nullptr);
