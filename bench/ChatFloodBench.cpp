@@ -4,7 +4,8 @@
 //
 // - a flood of lines made of line breaks (each line a tagged chat line
 //   whose text is nothing but "\r\n", as many as a line carries), then
-// - a flood of short lines in font size 999, the largest the tag can say.
+// - a flood of lines of words in font size 999, the largest the tag can say,
+//   each as long as a line carries.
 //
 // For each flood it prints how long sending took, how long until Ann's window
 // showed a line Mallory sent after the flood (sent again every 200 ms until
@@ -202,9 +203,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < breaks; ++i)
         breakLine += "\r\n";
     const CString breakPayload = Tagged(breakLine, 20);
-    const CString fontPayload = Tagged("look at me", 999);
-    std::printf("chat_flood: %d lines of %d line breaks (%zu bytes each), then %d lines in font size 999\n",
-                lines, breaks, breakPayload.size(), fontLines);
+    // As much text as a line carries, in words the transcript wraps.
+    CString words;
+    while (words.size() + 11 <= static_cast<std::size_t>(CWSPChatTag::kMaxTextBytes))
+        words += "look at me ";
+    const CString fontPayload = Tagged(words, 999);
+    std::printf("chat_flood: %d lines of %d line breaks (%zu bytes each), then %d lines of %zu bytes in font "
+                "size 999\n",
+                lines, breaks, breakPayload.size(), fontLines, fontPayload.size());
     std::fflush(stdout);
 
     const Figures breakFigures = Flood("breaks", ann, mallory, *window, breakPayload, lines, limit);
