@@ -305,6 +305,34 @@ TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange
     EXPECT_EQ(chat->GetFontSize(), 10);
 }
 
+// What the peer sends cannot make the window show more than its font buttons
+// offer, nor hold more than the transcript's bound.
+TEST_F(PrivateChatTest, PeerLinesOfManyBreaksAndHugeSizesStayWithinTheBounds)
+{
+    CPrivateChatDlg* chat = OpenChat();
+    ASSERT_NE(chat, nullptr);
+    m_peerSender.SendTo(kOwn, 7894, ChatLine("huge", RGB(255, 0, 0), 999));
+    m_peerSender.SendTo(kOwn, 7894, ChatLine("tiny", RGB(255, 0, 0), 1));
+    ASSERT_TRUE(WaitFor([&] { return Lines(chat).size() == 2; }));
+    const auto sizeOfLine = [&](int block) {
+        QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(block));
+        cursor.setPosition(cursor.position() + 8);
+        return cursor.charFormat().fontPointSize();
+    };
+    EXPECT_DOUBLE_EQ(sizeOfLine(0), 40.0); // size 80: 800 twips
+    EXPECT_DOUBLE_EQ(sizeOfLine(1), 5.0);  // size 10: 100 twips
+
+    CString breaks;
+    for (int i = 0; i < 498; ++i)
+        breaks += "\r\n";
+    for (int i = 0; i < 20; ++i)
+        m_peerSender.SendTo(kOwn, 7894,
+                            ChatLine(breaks + CString(std::to_string(i).c_str()), RGB(255, 255, 0), 20));
+    ASSERT_TRUE(WaitFor([&] { return !Lines(chat).empty() && Lines(chat).back() == QStringLiteral("19"); }));
+    EXPECT_LE(chat->GetTranscript()->GetLineCount(), CRichEditEx::kMaxLines);
+    SaveArtifact(*chat, QStringLiteral("private_chat_flooded"));
+}
+
 // The Chat button's menu: its private-chat item is grey while a request or
 // chat is open, and the button stays usable while the other kind of chat is free.
 TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
