@@ -45,8 +45,14 @@ void CWspDlg::OnFileSendProgress(int row, int kilobytes)
 
 void CWspDlg::OnFileSendComplete(int row)
 {
-    if (m_pFileProgressDlg)
-        m_pFileProgressDlg->EndFile(row);
+    if (!m_pFileProgressDlg)
+        return;
+    // The sender wrote the whole stream to this recipient: its row is complete
+    // even when the recipient's hang-up was handled first, and a send that is
+    // over with every row complete closes its window as the last closing would.
+    m_pFileProgressDlg->EndFile(row);
+    if (!m_pFileProgressDlg->IsBusy() && m_pFileProgressDlg->IsAllOk())
+        CloseFileProgress();
 }
 
 void CWspDlg::OnFileSendClosed(int row, bool last)
