@@ -70,7 +70,7 @@ void CWspDlg::OnFileSendClosed(int row, bool last)
 
 void CWspDlg::OnFileReceptionFailed(const CString&, const CString& text)
 {
-    ShowNetworkNotice(text);
+    ShowNetworkNotice(text, NoticeKind::FileReception);
 }
 
 void CWspDlg::OnEmailProgress(long long sent, long long total)
@@ -82,18 +82,20 @@ void CWspDlg::OnEmailProgress(long long sent, long long total)
 void CWspDlg::OnEmailError(const CString& text)
 {
     CloseEmailProgress();
-    ShowNetworkNotice(text);
+    ShowNetworkNotice(text, NoticeKind::Email);
 }
 
-void CWspDlg::ShowNetworkNotice(const CString& text)
+void CWspDlg::ShowNetworkNotice(const CString& text, NoticeKind kind)
 {
-    if (CNoticeWnd* standing = m_notices[text]) {
-        standing->Repeat();
+    // One window per kind, never per text: a text may name whatever a peer
+    // announced, so counting by text would let a peer open windows without end.
+    QPointer<CNoticeWnd>& standing = m_notices.at(static_cast<std::size_t>(kind));
+    if (standing) {
+        standing->Repeat(text);
         return;
     }
-    auto* notice = new CNoticeWnd(this, text);
-    m_notices[text] = notice;
-    notice->show();
+    standing = new CNoticeWnd(this, text);
+    standing->show();
 }
 
 void CWspDlg::OnEmailEnd()
