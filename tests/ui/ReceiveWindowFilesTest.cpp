@@ -379,8 +379,8 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
 // the screen, with Ok inside it.
 TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderThanTheScreen)
 {
-    // The sender's file port takes each connection and sends nothing, so a
-    // reception stands until its failure comes.
+    // The sender's file port takes each connection and announces a file it
+    // never sends, so a reception stands, connected, until its failure comes.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ASSERT_GE(listener, 0);
     const int reuse = 1;
@@ -404,6 +404,13 @@ TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderT
         int connection = -1;
         ASSERT_TRUE(WaitFor([&] { return (connection = ::accept(listener, nullptr, nullptr)) >= 0; }));
         connections.push_back(connection);
+        const CString header = MakeFileHeader("held.bin", 1, 1, 1);
+        ASSERT_EQ(::send(connection, header.data(), header.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(header.size()));
+        ASSERT_TRUE(WaitFor([&] {
+            const std::optional<CFileProgress> progress = m_owner->GetMessenger().GetFileProgress(id);
+            return progress && progress->fileCount == 1;
+        }));
         // What the receiver reports of a header naming a file it cannot store.
         m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
             WM_FILE_RECEIVE_FAILED,
