@@ -44,7 +44,7 @@ QString Breakable(const QString& text)
 
 } // namespace
 
-CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), m_strText(CutText(text))
+CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), m_strText(text)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -69,7 +69,7 @@ CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), 
 void CNoticeWnd::Repeat(const CString& text)
 {
     ++m_nCount;
-    m_strText = CutText(text);
+    m_strText = text;
     ShowText();
 }
 

@@ -11,16 +11,17 @@ class QLabel;
 // a nested event loop and without blocking the other windows, so that what
 // peers send keeps being handled while it stands. The same kind of notice
 // coming again while it stands is counted in it, showing the newest text,
-// rather than opening another: "Connecting Error (12)". A text names what a
-// peer announced (a file, a name) and may be as long as a peer likes: it is
-// cut to a bounded length, and the window is never wider than the screen.
-// It deletes itself when closed.
+// rather than opening another: "Connecting Error (12)". A text that names
+// what a peer announced (a file, a name) may be as long as the peer likes:
+// such a text is cut with CutText before it is shown, long words wrap, and
+// the window is never wider than the screen. It deletes itself when closed.
 class CNoticeWnd : public QDialog
 {
     Q_OBJECT
 
 public:
-    // A longer text keeps its first and last characters around "...".
+    // The most characters of a network text a notice shows: a longer one
+    // keeps its first and last characters around "..." (CutText).
     static constexpr int kMaxTextCharacters = 160;
     // The widest the window grows (less on a narrower screen).
     static constexpr int kMaxWidth = 480;
@@ -29,7 +30,7 @@ public:
 
     // The notice happened once more, now saying text.
     void Repeat(const CString& text);
-    // The newest text, cut to kMaxTextCharacters.
+    // The newest text.
     const CString& GetText() const { return m_strText; }
     int GetCount() const { return m_nCount; }
     // What the notice reads: the text, and the count once it is above one.

@@ -87,14 +87,16 @@ void CWspDlg::OnEmailError(const CString& text)
 
 void CWspDlg::ShowNetworkNotice(const CString& text, NoticeKind kind)
 {
-    // One window per kind, never per text: a text may name whatever a peer
-    // announced, so counting by text would let a peer open windows without end.
+    // One window per kind, never per text, and the text cut: a text may name
+    // whatever a peer announced, so counting by text would let a peer open
+    // windows without end, and a whole text could be of any length.
+    const CString shown = CNoticeWnd::CutText(text);
     QPointer<CNoticeWnd>& standing = m_notices.at(static_cast<std::size_t>(kind));
     if (standing) {
-        standing->Repeat(text);
+        standing->Repeat(shown);
         return;
     }
-    standing = new CNoticeWnd(this, text);
+    standing = new CNoticeWnd(this, shown);
     standing->show();
 }
 
