@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -391,4 +392,26 @@ TEST_F(PrivateChatTest, TheBorderOptionReachesTheOpenChatWindowsAtOnce)
     SaveArtifact(*chat, QStringLiteral("private_chat_plain_border"));
     SaveArtifact(*room, QStringLiteral("room_list_plain_border"));
     room->DestroyWindow();
+}
+
+// The peer's name in the end of a chat is as long as the peer likes: the
+// notice keeps the start and end of it with the sentence, and stays no wider
+// than the screen.
+TEST_F(PrivateChatTest, AnEndNamingAHugeNameShowsItCutInANoticeNoWiderThanTheScreen)
+{
+    ASSERT_NE(OpenChat(), nullptr);
+    const CString name = "B" + CString(60 * 1024, 'o') + "b";
+    Tag("<{[TAG]}>PE:" + name, kPeer);
+    EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
+    const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
+    ASSERT_EQ(notices.size(), 1);
+    const CNoticeWnd* notice = notices.front();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->GetText().GetLength(), CNoticeWnd::kMaxTextCharacters);
+    EXPECT_EQ(notice->GetText().Left(4), "Booo");
+    EXPECT_EQ(notice->GetText().Right(30), "oob has finished private chat.");
+    EXPECT_NE(notice->GetText().Find("..."), -1);
+    EXPECT_LE(notice->frameGeometry().width(), notice->screen()->availableGeometry().width());
+    EXPECT_LE(notice->width(), CNoticeWnd::kMaxWidth);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
