@@ -1,4 +1,4 @@
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include "platform/base/String.h"
 #include "tests/support/Eventually.h"
