@@ -8,7 +8,7 @@
 #include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"

@@ -11,7 +11,7 @@
 #include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <chrono>
 #include <cstdlib>

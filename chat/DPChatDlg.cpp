@@ -12,7 +12,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"

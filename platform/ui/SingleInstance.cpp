@@ -1,7 +1,7 @@
 #include "platform/ui/SingleInstance.h"
 
 #include "platform/base/Directories.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QObject>
 

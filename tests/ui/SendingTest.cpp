@@ -16,7 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/UdpPeer.h"
 #include "transfer/FileProgressDlg.h"
