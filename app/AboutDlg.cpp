@@ -5,7 +5,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScreenPlace.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QPushButton>

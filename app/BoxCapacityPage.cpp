@@ -4,7 +4,7 @@
 #include "controls/RangeSpinBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QGroupBox>
 #include <QLabel>

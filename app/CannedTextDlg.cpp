@@ -7,7 +7,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScreenPlace.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/WindowPlacement.h"
 

@@ -3,7 +3,7 @@
 #include "controls/XPropertyPage.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/SkinSettings.h"
 #include "services/WindowPlacement.h"
 

@@ -6,7 +6,7 @@
 #include "appcore/WspSettings.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QGuiApplication>
 #include <QMenu>

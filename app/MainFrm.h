@@ -2,7 +2,7 @@
 
 #include "controls/SystemTray.h"
 #include "platform/base/Types.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -3,8 +3,46 @@
 #include "platform/ui/QtString.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// After this many characters without a space a line may break, so that a long
+// name wraps inside the window's width instead of widening it.
+constexpr int kLongestUnbrokenRun = 24;
+const QChar kBreakOpportunity(0x200B); // zero-width space
+
+// Moves a cut at index off the middle of a surrogate pair.
+qsizetype CharacterBoundary(const QString& text, qsizetype index)
+{
+    return index > 0 && index < text.size() && text[index].isLowSurrogate() ? index - 1 : index;
+}
+
+// The text as the label shows it: long runs without a space may break.
+QString Breakable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / kLongestUnbrokenRun);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
+            shown += kBreakOpportunity;
+            run = 1;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+} // namespace
 
 CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), m_strText(text)
 {
@@ -14,17 +52,37 @@ CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), 
     auto* layout = new QVBoxLayout(this);
     m_pLabel = new QLabel(this);
     m_pLabel->setWordWrap(true);
+    m_pLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(m_pLabel);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    m_pLabel->setText(ToQString(GetShownText()));
+    // Never wider than the screen, so that Ok is always in reach.
+    const QScreen* screen = parent ? parent->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : kMaxWidth;
+    setMaximumWidth(std::clamp(screenWidth, 1, kMaxWidth));
+    ShowText();
 }
 
-void CNoticeWnd::Repeat()
+void CNoticeWnd::Repeat(const CString& text)
 {
     ++m_nCount;
-    m_pLabel->setText(ToQString(GetShownText()));
+    m_strText = text;
+    ShowText();
+}
+
+void CNoticeWnd::ShowText()
+{
+    m_pLabel->setText(Breakable(ToQString(GetShownText())));
+    // A standing window keeps its width; a longer text makes it taller, so
+    // that every line of the text shows.
+    if (isVisible()) {
+        layout()->activate();
+        if (const int needed = heightForWidth(width()); needed > height())
+            resize(width(), needed);
+    }
 }
 
 CString CNoticeWnd::GetShownText() const
@@ -32,4 +90,18 @@ CString CNoticeWnd::GetShownText() const
     if (m_nCount == 1)
         return m_strText;
     return m_strText + StringFormat(" (%d)", m_nCount);
+}
+
+CString CNoticeWnd::CutText(const CString& text)
+{
+    const QString whole = ToQString(text);
+    if (whole.size() <= kMaxTextCharacters)
+        return text;
+    // The start says what happened, the end often what it happened to (a
+    // name before " has finished private chat.").
+    const qsizetype tail = kMaxTextCharacters / 4;
+    const qsizetype head = kMaxTextCharacters - tail - 3;
+    const qsizetype headEnd = CharacterBoundary(whole, head);
+    const qsizetype tailStart = CharacterBoundary(whole, whole.size() - tail);
+    return FromQString(whole.left(headEnd) + QStringLiteral("...") + whole.mid(tailStart));
 }

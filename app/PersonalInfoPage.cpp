@@ -3,7 +3,7 @@
 #include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QGroupBox>
 #include <QLabel>

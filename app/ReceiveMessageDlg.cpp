@@ -27,7 +27,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/ReceivedMessages.h"
 #include "services/SkinFile.h"

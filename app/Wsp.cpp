@@ -20,7 +20,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/SingleInstance.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QApplication>
 #include <QDialog>

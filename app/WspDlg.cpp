@@ -34,7 +34,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"

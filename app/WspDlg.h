@@ -38,6 +38,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -371,9 +373,21 @@ private:
     void OnEmailProgress(long long sent, long long total) override;
     void OnEmailError(const CString& text) override;
     void OnEmailEnd() override;
-    // A notice caused by the network, shown without a nested event loop: one
-    // window per text at a time, which counts the times it came again.
-    void ShowNetworkNotice(const CString& text);
+    // The kinds of notice the network causes. However many come, and
+    // whatever they say, at most one window per kind stands at a time.
+    enum class NoticeKind
+    {
+        Other, // this copy's own state, such as a full received list
+        FileReception,
+        Email,
+        ChatRejected,
+        ChatEnded,
+        Count
+    };
+    // A notice caused by the network, shown without a nested event loop: the
+    // window of its kind, which counts the times its kind came again and
+    // shows the newest text.
+    void ShowNetworkNotice(const CString& text, NoticeKind kind = NoticeKind::Other);
     // The Chat button is grey only while both kinds of chat are busy.
     void UpdateChatButton();
     void RegisterPrivateChatHandlers();
@@ -556,8 +570,8 @@ private:
     void ShowNewestReceived();
     // A burst of messages from the network is shown once, from the event loop.
     bool m_bReceivedShowPending = false;
-    // The network notices standing now, by their text.
-    std::map<CString, QPointer<CNoticeWnd>> m_notices;
+    // The network notices standing now, by their kind.
+    std::array<QPointer<CNoticeWnd>, static_cast<std::size_t>(NoticeKind::Count)> m_notices;
     QPointer<CConfirmDlg> m_pConfirmDlg;
     QPointer<CBuddyListDlg> m_pBuddyDlg;
 

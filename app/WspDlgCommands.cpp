@@ -25,7 +25,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QContextMenuEvent>
 #include <QFileIconProvider>

@@ -8,7 +8,7 @@
 #include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
@@ -45,8 +45,14 @@ void CWspDlg::OnFileSendProgress(int row, int kilobytes)
 
 void CWspDlg::OnFileSendComplete(int row)
 {
-    if (m_pFileProgressDlg)
-        m_pFileProgressDlg->EndFile(row);
+    if (!m_pFileProgressDlg)
+        return;
+    // The sender wrote the whole stream to this recipient: its row is complete
+    // even when the recipient's hang-up was handled first, and a send that is
+    // over with every row complete closes its window as the last closing would.
+    m_pFileProgressDlg->EndFile(row);
+    if (!m_pFileProgressDlg->IsBusy() && m_pFileProgressDlg->IsAllOk())
+        CloseFileProgress();
 }
 
 void CWspDlg::OnFileSendClosed(int row, bool last)
@@ -64,7 +70,7 @@ void CWspDlg::OnFileSendClosed(int row, bool last)
 
 void CWspDlg::OnFileReceptionFailed(const CString&, const CString& text)
 {
-    ShowNetworkNotice(text);
+    ShowNetworkNotice(text, NoticeKind::FileReception);
 }
 
 void CWspDlg::OnEmailProgress(long long sent, long long total)
@@ -76,18 +82,22 @@ void CWspDlg::OnEmailProgress(long long sent, long long total)
 void CWspDlg::OnEmailError(const CString& text)
 {
     CloseEmailProgress();
-    ShowNetworkNotice(text);
+    ShowNetworkNotice(text, NoticeKind::Email);
 }
 
-void CWspDlg::ShowNetworkNotice(const CString& text)
+void CWspDlg::ShowNetworkNotice(const CString& text, NoticeKind kind)
 {
-    if (CNoticeWnd* standing = m_notices[text]) {
-        standing->Repeat();
+    // One window per kind, never per text, and the text cut: a text may name
+    // whatever a peer announced, so counting by text would let a peer open
+    // windows without end, and a whole text could be of any length.
+    const CString shown = CNoticeWnd::CutText(text);
+    QPointer<CNoticeWnd>& standing = m_notices.at(static_cast<std::size_t>(kind));
+    if (standing) {
+        standing->Repeat(shown);
         return;
     }
-    auto* notice = new CNoticeWnd(this, text);
-    m_notices[text] = notice;
-    notice->show();
+    standing = new CNoticeWnd(this, shown);
+    standing->show();
 }
 
 void CWspDlg::OnEmailEnd()

@@ -4,7 +4,7 @@
 #include "app/MailBoxSheet.h"
 #include "app/MessagePrinter.h"
 #include "platform/ui/ControlId.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 namespace {
 

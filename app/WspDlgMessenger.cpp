@@ -11,7 +11,7 @@
 #include "messenger/Messenger.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QTimer>
 

@@ -12,7 +12,7 @@
 #include "platform/base/Environment.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <chrono>
 #include <cstdlib>

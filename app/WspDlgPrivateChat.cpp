@@ -12,7 +12,7 @@
 #include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 
@@ -163,7 +163,7 @@ void CWspDlg::OnChatRejected(const CString& name, const CString&)
 {
     CloseSendChatRequest();
     UpdateChatButton();
-    ShowNetworkNotice(name + LoadString(IDS_REJECT_PRIVATE_CHAT));
+    ShowNetworkNotice(name + LoadString(IDS_REJECT_PRIVATE_CHAT), NoticeKind::ChatRejected);
 }
 
 void CWspDlg::OnChatCancelled(const CString&)
@@ -177,5 +177,5 @@ void CWspDlg::OnChatEnded(const CString& name, const CString&)
 {
     ClosePrivateChatWindow();
     UpdateChatButton();
-    ShowNetworkNotice(name + LoadString(IDS_FINISHED_PRIVATE_CHAT));
+    ShowNetworkNotice(name + LoadString(IDS_FINISHED_PRIVATE_CHAT), NoticeKind::ChatEnded);
 }

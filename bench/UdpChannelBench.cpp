@@ -16,7 +16,7 @@
 #include "core/UserMessages.h"
 #include "platform/base/Network.h"
 #include "platform/net/NetUdpPort.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 #include "transports/ReceiveUDPMessage.h"
 #include "transports/SendUDPMessage.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"
 #include "services/WindowPlacement.h"

@@ -5,7 +5,7 @@
 #include "buddy/BuddyPickerDialogs.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"
@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +93,11 @@ CDPChatDlg::CDPChatDlg(CChatServices* owner, CSkinSettings* settings, CMessageDr
         return 0;
     });
     OnMessage(WM_CHAT_BECAME_HOST, [this](const CUserMessage& message) {
+        if (const CString* line = message.Payload<CString>())
+            AddSystemLine(*line);
+        return 0;
+    });
+    OnMessage(WM_CHAT_LINES_DROPPED, [this](const CUserMessage& message) {
         if (const CString* line = message.Payload<CString>())
             AddSystemLine(*line);
         return 0;
@@ -271,7 +278,7 @@ void CDPChatDlg::OnReceiveText(const CString& sender, const CString& payload)
     CWSPChatTag tag;
     tag.SetMV(0);
     tag.ParseTaggedText(payload);
-    const int twips = tag.GetFontSize() * 10;
+    const int twips = ShownFontSize(tag.GetFontSize()) * 10;
     const CString text = tag.GetText();
     if (tag.GetMV() == CWSPChatTag::kToEverybody) {
         AppendText(sender + " :", kNameColour, kNameTwips, true);
@@ -284,6 +291,12 @@ void CDPChatDlg::OnReceiveText(const CString& sender, const CString& payload)
         return;
     }
     ScrollToEnd();
+}
+
+int CDPChatDlg::ShownFontSize(int size)
+{
+    // A line that carries no size (0) is shown in the transcript's own.
+    return size == 0 ? 0 : std::clamp(size, kMinFontSize, kMaxFontSize);
 }
 
 CString CDPChatDlg::WithoutLineBreak(CString line)

@@ -59,6 +59,7 @@ public:
     // One line of the user: sent to everybody, or to the private target, and shown.
     void SendText(const CString& text);
     // A tagged line from sender; kinds other than 100 and 101 show nothing.
+    // Its font size is shown within what the font buttons offer.
     void OnReceiveText(const CString& sender, const CString& payload);
     void AddMember(const CString& name, DPID id);
     // Takes the member off the list. When it was the private target, private
@@ -103,6 +104,8 @@ private:
     void ShowMemberMenu(const QPoint& at);
     QListWidgetItem* SelectedMember() const;
     static CString WithoutLineBreak(CString line);
+    // A received font size within kMinFontSize to kMaxFontSize; 0 (none) stays.
+    static int ShownFontSize(int size);
 
     CChatServices* m_pOwner = nullptr;
     CMessageDraft* m_pDraft = nullptr;

@@ -15,13 +15,15 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/SkinSettings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,7 +175,10 @@ void CPrivateChatDlg::SendText(const CString& whole)
 
 void CPrivateChatDlg::OnChatLine(const CString& text, COLORREF colour, int fontSize)
 {
-    ShowLine(m_strPeerName, text, colour, fontSize);
+    // The peer's size within what the font buttons offer; a line that carries
+    // no size (0) is shown in the transcript's own.
+    ShowLine(m_strPeerName, text, colour,
+             fontSize == 0 ? 0 : std::clamp(fontSize, kMinFontSize, kMaxFontSize));
 }
 
 void CPrivateChatDlg::ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize)

@@ -14,7 +14,7 @@ struct CChatLine
 {
     CString sender; // the member's name
     DPID from = 0;
-    CString text; // the tagged line exactly as received
+    CString text; // the tagged line as received, cut to what can show (CDPChat::ShownPart)
 };
 
 // A member of the open room (payload CChatMember).
@@ -36,6 +36,9 @@ inline constexpr UINT WM_CHAT_MEMBER_LEFT = WM_USER + 172;
 inline constexpr UINT WM_CHAT_MEMBER_LISTED = WM_USER + 173;
 // the host left and this player is host now (CString: the system line).
 inline constexpr UINT WM_CHAT_BECAME_HOST = WM_USER + 174;
+// lines came faster than the window took them and some were dropped (CString:
+// the system line); once until the window has caught up.
+inline constexpr UINT WM_CHAT_LINES_DROPPED = WM_USER + 177;
 
 // To the room list window:
 // the rooms found (std::vector<CSessionInfo>), or no payload when none was found.

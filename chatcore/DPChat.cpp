@@ -2,12 +2,14 @@
 
 #include "chatcore/ChatMessages.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/TextField.h"
 #include "platform/play/PlaySession.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -17,13 +19,77 @@ const char* const kRoomFullText = "The room is full.";
 const char* const kJoinedText = " has joined.";
 const char* const kLeftText = " has left.";
 const char* const kBecameHostText = "You have become the host\r\n";
+const char* const kLinesDroppedText = "Lines came faster than they could be shown; some were dropped.";
 
 // The longest address the connection takes, as it is kept with its terminator.
 constexpr std::size_t kMaxAddressBytes = 99;
 
 } // namespace
 
-CDPChat::CDPChat(CPlaySettings settings) : m_settings(std::move(settings)) {}
+// The lines posted to the chat window and not yet handled, counted by the
+// network thread that posts them and by whichever thread lets them go.
+class CDPChat::WaitingLines
+{
+public:
+    // Takes a place for a line of bytes; false (and the line counted as
+    // dropped) when the lines or bytes would pass their bounds. tell is set
+    // for the first line dropped since the window last caught up.
+    bool Take(std::size_t bytes, bool& tell)
+    {
+        std::lock_guard guard(m_lock);
+        if (m_lines + 1 > kMaxWaitingLines || m_bytes + bytes > kMaxWaitingBytes) {
+            ++m_dropped;
+            tell = !std::exchange(m_told, true);
+            return false;
+        }
+        ++m_lines;
+        m_bytes += bytes;
+        return true;
+    }
+    void Give(std::size_t bytes)
+    {
+        std::lock_guard guard(m_lock);
+        --m_lines;
+        m_bytes -= bytes;
+        if (m_lines == 0)
+            m_told = false;
+    }
+    std::uint64_t Dropped() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_dropped;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::size_t m_lines = 0;
+    std::size_t m_bytes = 0;
+    std::uint64_t m_dropped = 0;
+    bool m_told = false;
+};
+
+// A line on its way to the window: the window reads it as a CChatLine, and
+// its place is given back when the message goes, handled or dropped.
+class CDPChat::WaitingLine : public CPayload<CChatLine>
+{
+public:
+    WaitingLine(CChatLine line, std::shared_ptr<WaitingLines> waiting, std::size_t bytes)
+        : CPayload<CChatLine>(std::move(line)), m_waiting(std::move(waiting)), m_bytes(bytes)
+    {
+    }
+    ~WaitingLine() override { m_waiting->Give(m_bytes); }
+    WaitingLine(const WaitingLine&) = delete;
+    WaitingLine& operator=(const WaitingLine&) = delete;
+
+private:
+    std::shared_ptr<WaitingLines> m_waiting;
+    std::size_t m_bytes;
+};
+
+CDPChat::CDPChat(CPlaySettings settings)
+    : m_settings(std::move(settings)), m_waiting(std::make_shared<WaitingLines>())
+{
+}
 
 CDPChat::~CDPChat()
 {
@@ -262,6 +328,22 @@ std::uint64_t CDPChat::GetMalformedCount() const
     return m_session ? m_session->GetMalformedCount() : 0;
 }
 
+std::uint64_t CDPChat::GetDroppedLineCount() const
+{
+    return m_waiting->Dropped();
+}
+
+CString CDPChat::ShownPart(std::string payload)
+{
+    const std::size_t close = payload.find(">}]");
+    std::size_t keep = kMaxTagBytes;
+    if (close != std::string::npos && close + 3 <= kMaxTagBytes)
+        keep = close + 3 + kMaxShownTextBytes;
+    if (payload.size() <= keep)
+        return CString(std::move(payload));
+    return CutUtf8(payload, keep);
+}
+
 void CDPChat::PostToChat(CUserMessage message)
 {
     std::lock_guard guard(m_lock);
@@ -283,8 +365,16 @@ void CDPChat::OnPlayerLeft(const CPlayPlayer& player)
 
 void CDPChat::OnReceive(const CPlayPlayer& from, std::string data)
 {
-    PostToChat(
-        MakeUserMessage(WM_CHAT_RECEIVE_TEXT, CChatLine{from.name, from.id, CString(std::move(data))}));
+    CChatLine line{from.name, from.id, ShownPart(std::move(data))};
+    const std::size_t bytes = line.sender.size() + line.text.size();
+    bool tell = false;
+    if (!m_waiting->Take(bytes, tell)) {
+        if (tell)
+            PostToChat(MakeUserMessage(WM_CHAT_LINES_DROPPED, CString(kLinesDroppedText)));
+        return;
+    }
+    PostToChat(CUserMessage{WM_CHAT_RECEIVE_TEXT, 0, 0,
+                            std::make_unique<WaitingLine>(std::move(line), m_waiting, bytes)});
 }
 
 void CDPChat::OnBecameHost()

@@ -8,9 +8,11 @@
 #include "platform/play/PlayTypes.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,20 @@ public:
     // The enumeration hands its list over on the first tick after rooms
     // answered, or empty on this tick.
     static constexpr int kLastEnumTick = 3;
+
+    // Lines waiting for the chat window (posted, not yet handled): at most
+    // this many, holding at most this many bytes; a line beyond either is
+    // dropped and counted, and the window is told once (WM_CHAT_LINES_DROPPED)
+    // until it has caught up with every waiting line.
+    static constexpr std::size_t kMaxWaitingLines = 1000;
+    static constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
+    // A waiting line keeps what the window can show of it: its tag up to the
+    // first ">}]" and at most kMaxShownTextBytes after it (what the tag's
+    // three-digit length field can say), cut on a character boundary. A tag
+    // runs at most kMaxTagBytes (a sender writes 47); of a line whose tag runs
+    // longer only that many bytes are kept, and it shows nothing.
+    static constexpr std::size_t kMaxShownTextBytes = 999;
+    static constexpr std::size_t kMaxTagBytes = 256;
 
     explicit CDPChat(CPlaySettings settings = {});
     ~CDPChat() override;
@@ -91,12 +107,20 @@ public:
     DPID GetPlayerId() const;
     // Session messages from the network refused as malformed.
     std::uint64_t GetMalformedCount() const;
+    // Lines dropped because too many were waiting for the chat window.
+    std::uint64_t GetDroppedLineCount() const;
+
+    // What of a received payload waits for the chat window (see kMaxTagBytes).
+    static CString ShownPart(std::string payload);
 
 private:
     void OnPlayerJoined(const CPlayPlayer& player) override;
     void OnPlayerLeft(const CPlayPlayer& player) override;
     void OnReceive(const CPlayPlayer& from, std::string data) override;
     void OnBecameHost() override;
+
+    class WaitingLines;
+    class WaitingLine;
 
     void PostToChat(CUserMessage message);
     void RunTimer(UINT intervalMs, std::uint64_t generation);
@@ -115,6 +139,9 @@ private:
     mutable std::mutex m_lock; // guards the window targets and the enumeration state
     CMessageTarget* m_pRoomDlg = nullptr;
     CMessageTarget* m_pChatDlg = nullptr;
+    // Shared with the lines on their way, which give their place back when
+    // the window has handled or dropped them, the engine gone or not.
+    std::shared_ptr<WaitingLines> m_waiting;
     std::vector<CSessionInfo> m_sessionList;
     std::vector<CPlayRoom> m_rooms; // the rooms behind the list, with their players
     int m_nTickCount = 0;

@@ -11,7 +11,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScreenPlace.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/PickerStyle.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "contactsui/SelectIPDlg.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -3,8 +3,8 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/StringTable.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -33,6 +33,8 @@ void CRichEditEx::AppendText(const CString& text, const COLORREF* colour, LONG h
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(TranscriptLines::ToDocumentText(text), format);
+    if (GetLineCount() > kMaxHeldLines)
+        TranscriptLines::DropAllBeyondMax(*document());
 }
 
 int CRichEditEx::GetLineCount() const
@@ -52,7 +54,7 @@ void CRichEditEx::OnVScroll()
         return;
     // Removing the line moves the scroll bar again: that move is not another scroll.
     m_bTrimming = true;
-    TranscriptLines::DropOldestBeyondMax(*document());
+    TranscriptLines::DropAllBeyondMax(*document());
     m_bTrimming = false;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/base/TextField.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QCursor>
 #include <QMenu>

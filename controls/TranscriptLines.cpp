@@ -34,4 +34,15 @@ void DropOldestBeyondMax(QTextDocument& document)
     cursor.removeSelectedText();
 }
 
+void DropAllBeyondMax(QTextDocument& document)
+{
+    const int excess = Count(document) - kMaxLines;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.setPosition(document.findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 } // namespace TranscriptLines

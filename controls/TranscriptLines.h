@@ -7,8 +7,9 @@
 class QTextDocument;
 
 // What the chat transcript and the chat log share: both take text with
-// Windows line breaks, count the lines they hold the same way and keep about
-// kMaxLines of them by dropping the oldest line at each scroll.
+// Windows line breaks, count the lines they hold the same way (each break
+// ends one) and keep about kMaxLines of them by dropping the oldest at each
+// scroll: the log one line per scroll, the transcript all beyond kMaxLines.
 namespace TranscriptLines {
 
 inline constexpr int kMaxLines = 150;
@@ -22,5 +23,10 @@ int Count(const QTextDocument& document);
 // Removes the first line and its break while more than kMaxLines lines are
 // held; one line per call.
 void DropOldestBeyondMax(QTextDocument& document);
+
+// Removes the oldest lines, in one edit, until at most kMaxLines are held, so
+// text that brings many lines at once (a line of nothing but breaks) costs
+// what those lines cost and never stays.
+void DropAllBeyondMax(QTextDocument& document);
 
 } // namespace TranscriptLines

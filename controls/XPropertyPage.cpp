@@ -1,7 +1,7 @@
 #include "controls/XPropertyPage.h"
 
 #include "controls/XPageSheet.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QKeyEvent>
 

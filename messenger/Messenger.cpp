@@ -8,7 +8,7 @@
 #include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
 #include "platform/base/TextField.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "transfercore/EmailMessage.h"
 #include "transfercore/FTPServer.h"
 #include "transfercore/TransferMessages.h"

@@ -10,7 +10,7 @@
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <cstdint>
 #include <deque>

@@ -5,7 +5,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -90,6 +90,11 @@ int CFileProgressDlg::GetPos(int row) const
 void CFileProgressDlg::EndFile(int row)
 {
     SetPos(row, m_nTotal);
+    // The sender's end and the connection's closing come from two threads, in
+    // either order: a row judged on its closing before the end came is judged
+    // again now that its bar stands full.
+    if (GetState(row) != kInProgress)
+        MarkDone(row);
 }
 
 void CFileProgressDlg::SetDone(bool done)

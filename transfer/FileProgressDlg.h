@@ -45,7 +45,8 @@ public:
     // The bar of the row, clamped to the total.
     void SetPos(int row, int pos);
     int GetPos(int row) const;
-    // The row's current file ended: its bar stands full.
+    // The row's current file ended: its bar stands full, and a row already
+    // marked done is marked again (complete).
     void EndFile(int row);
     // TRUE: the send is over ("Ok" on, "Cancel" off); FALSE: it runs.
     void SetDone(bool done);

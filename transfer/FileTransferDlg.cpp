@@ -6,7 +6,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
 #include <QLabel>

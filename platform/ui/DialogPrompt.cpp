@@ -2,7 +2,7 @@
 
 #include "platform/ui/FolderDialog.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

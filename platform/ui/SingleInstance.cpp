@@ -2,7 +2,7 @@
 
 #include "platform/base/Directories.h"
 #include "platform/base/Environment.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Rect.h"
-#include "platform/ui/UserMessageTarget.h"
 #include "platform/ui/WindowDrag.h"
 #include "platform/ui/WindowTimers.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QDialog>
 #include <QRegion>

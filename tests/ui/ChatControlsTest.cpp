@@ -131,6 +131,35 @@ TEST(RichEditExTest, OverFullTranscriptDropsItsFirstLineAtTheNextScroll)
     SaveArtifact(edit, QStringLiteral("rich_edit_ex_trimmed"));
 }
 
+// Every line break is a line of the transcript: lines of nothing but breaks
+// stay only as far as the bound, and what came last stays. A transcript that
+// is not shown, and so never scrolls, still holds a bounded number of lines.
+TEST(RichEditExTest, LinesOfManyBreaksStayWithinTheBoundAtEachScroll)
+{
+    for (const bool shown : {true, false}) {
+        const int bound = shown ? CRichEditEx::kMaxLines : CRichEditEx::kMaxHeldLines;
+        CRichEditEx edit;
+        edit.resize(300, 100);
+        if (shown)
+            edit.show();
+        const COLORREF black = 0;
+        CString breaks;
+        for (int i = 0; i < 499; ++i)
+            breaks += "\r\n";
+        for (int line = 1; line <= 20; ++line) {
+            edit.AppendText("Mallory :", &black, 200, TRUE);
+            edit.AppendText(" " + breaks + CString("line ") + CString(std::to_string(line).c_str()) + "\r\n",
+                            &black, 200, FALSE);
+            edit.ScrollToCaret();
+            ASSERT_LE(edit.GetLineCount(), bound) << "shown " << shown << ", line " << line;
+        }
+        if (shown) {
+            EXPECT_EQ(edit.GetLineCount(), CRichEditEx::kMaxLines);
+        }
+        EXPECT_EQ(edit.document()->lastBlock().previous().text(), QStringLiteral("line 20"));
+    }
+}
+
 TEST(ChatMainTest, KeysThatWouldEditChangeNothingButCopyWorks)
 {
     CChatMain log;

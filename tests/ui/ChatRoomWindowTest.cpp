@@ -321,6 +321,37 @@ TEST_F(ChatRoomWindowTest, LinesShowInTheirSendersColoursWithJoinsAndLeaves)
     EXPECT_EQ(Runs(m_chat->GetTranscript()), expected) << "the line of kind 102 shows nothing";
 }
 
+// What a member sends cannot make the window show more than the font
+// buttons offer, nor hold more than the transcript's bound: a received size is
+// shown within 10 to 80, and lines of nothing but breaks stay only as far as
+// the bound. A flood the engine had to cut short shows its system line.
+TEST_F(ChatRoomWindowTest, ReceivedSizesStayWithinTheFontButtonsAndBreaksWithinTheBound)
+{
+    OpenChat(&m_idle);
+    const auto post = [&](UINT id, auto payload) { m_chat->PostUserMessage(MakeUserMessage(id, payload)); };
+    const int sizes[][2] = {{999, 800}, {81, 800}, {80, 800}, {35, 350}, {10, 100}, {9, 100}, {1, 100}};
+    for (const auto& size : sizes)
+        post(WM_CHAT_RECEIVE_TEXT, CChatLine{"Bo", 2, Tagged(100, RGB(255, 120, 120), size[0], "big")});
+    ASSERT_TRUE(WaitFor([&] { return Runs(m_chat->GetTranscript()).size() == 2 * std::size(sizes); }));
+    const std::vector<TextRun> runs = Runs(m_chat->GetTranscript());
+    for (std::size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(runs[2 * i + 1], (TextRun{" big", RGB(255, 120, 120), sizes[i][1], false}))
+            << "size " << sizes[i][0];
+
+    CString breaks;
+    for (int i = 0; i < 498; ++i)
+        breaks += "\r\n";
+    for (int i = 0; i < 20; ++i)
+        post(WM_CHAT_RECEIVE_TEXT, CChatLine{"Bo", 2, Tagged(100, RGB(255, 120, 120), 20, breaks + "end")});
+    post(WM_CHAT_LINES_DROPPED, CString("Lines came faster than they could be shown; some were dropped."));
+    ASSERT_TRUE(WaitFor([&] {
+        return m_chat->GetTranscript()->document()->lastBlock().previous().text() ==
+               QStringLiteral("Lines came faster than they could be shown; some were dropped.");
+    }));
+    EXPECT_LE(m_chat->GetTranscript()->GetLineCount(), CRichEditEx::kMaxLines);
+    SaveArtifact(*m_chat, "chat_room_flooded");
+}
+
 TEST_F(ChatRoomWindowTest, FontSizeStepsWithinItsBoundsAndPrivateModeFollowsTheMemberMenu)
 {
     OpenChat(&m_idle);

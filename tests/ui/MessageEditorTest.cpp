@@ -3,7 +3,7 @@
 #include "controls/NewRichEdit.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScriptedPrompt.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/Artifacts.h"
 

@@ -1,10 +1,12 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
 
+#include "app/NoticeWnd.h"
 #include "app/OnceDisplayDlg.h"
 #include "app/PasswordDlg.h"
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
@@ -160,5 +162,47 @@ TEST_F(PasswordDlgTest, NoticeShowsItsMessageInRedAndReturnsTheBox)
         EXPECT_EQ(colour, QColor(Qt::red));
         EXPECT_EQ(GetDlgItem(&dlg, IDOK)->geometry(),
                   QRect(COnceDisplayDlg::kWidth / 2 - 29, COnceDisplayDlg::kHeight - 25, 59, 15));
+    }
+}
+
+// A notice's text is kept and shown cut in its middle to a bounded number of
+// characters, never splitting one (a pair of UTF-16 halves stays whole).
+TEST(NoticeTextTest, ALongTextKeepsItsStartAndEndAndWholeCharacters)
+{
+    const CString emoji = "\xF0\x9F\x98\x80"; // one character, two UTF-16 halves
+    CString emojis;
+    for (int i = 0; i < 200; ++i)
+        emojis += emoji;
+    struct Case
+    {
+        const char* what;
+        CString text;
+        CString start;
+        CString end;
+    };
+    const Case cases[] = {
+        {"short", "Connecting Error", "Connecting Error", "Connecting Error"},
+        {"at the bound", CString(CNoticeWnd::kMaxTextCharacters, 'x'), "xxx", "xxx"},
+        {"ascii", "start" + CString(5000, 'm') + "end", "startmmm", "mmmend"},
+        {"two-byte", CString("\xC3\xA9") + CString(300, 'a') + "\xC3\xA9",
+         "\xC3\xA9"
+         "aaa",
+         "aaa\xC3\xA9"},
+        {"surrogate pairs", emojis, emoji + emoji, emoji + emoji},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString cut = CNoticeWnd::CutText(c.text);
+        const QString shown = ToQString(cut);
+        EXPECT_LE(shown.size(), CNoticeWnd::kMaxTextCharacters);
+        EXPECT_EQ(FromQString(shown), cut) << "a character was split";
+        EXPECT_EQ(shown.count(QChar(0xFFFD)), 0);
+        if (ToQString(c.text).size() <= CNoticeWnd::kMaxTextCharacters) {
+            EXPECT_EQ(cut, c.text);
+            continue;
+        }
+        EXPECT_NE(cut.Find("..."), -1);
+        EXPECT_EQ(cut.Left(c.start.GetLength()), c.start);
+        EXPECT_EQ(cut.Right(c.end.GetLength()), c.end);
     }
 }

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -305,6 +306,34 @@ TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange
     EXPECT_EQ(chat->GetFontSize(), 10);
 }
 
+// What the peer sends cannot make the window show more than its font buttons
+// offer, nor hold more than the transcript's bound.
+TEST_F(PrivateChatTest, PeerLinesOfManyBreaksAndHugeSizesStayWithinTheBounds)
+{
+    CPrivateChatDlg* chat = OpenChat();
+    ASSERT_NE(chat, nullptr);
+    m_peerSender.SendTo(kOwn, 7894, ChatLine("huge", RGB(255, 0, 0), 999));
+    m_peerSender.SendTo(kOwn, 7894, ChatLine("tiny", RGB(255, 0, 0), 1));
+    ASSERT_TRUE(WaitFor([&] { return Lines(chat).size() == 2; }));
+    const auto sizeOfLine = [&](int block) {
+        QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(block));
+        cursor.setPosition(cursor.position() + 8);
+        return cursor.charFormat().fontPointSize();
+    };
+    EXPECT_DOUBLE_EQ(sizeOfLine(0), 40.0); // size 80: 800 twips
+    EXPECT_DOUBLE_EQ(sizeOfLine(1), 5.0);  // size 10: 100 twips
+
+    CString breaks;
+    for (int i = 0; i < 498; ++i)
+        breaks += "\r\n";
+    for (int i = 0; i < 20; ++i)
+        m_peerSender.SendTo(kOwn, 7894,
+                            ChatLine(breaks + CString(std::to_string(i).c_str()), RGB(255, 255, 0), 20));
+    ASSERT_TRUE(WaitFor([&] { return !Lines(chat).empty() && Lines(chat).back() == QStringLiteral("19"); }));
+    EXPECT_LE(chat->GetTranscript()->GetLineCount(), CRichEditEx::kMaxLines);
+    SaveArtifact(*chat, QStringLiteral("private_chat_flooded"));
+}
+
 // The Chat button's menu: its private-chat item is grey while a request or
 // chat is open, and the button stays usable while the other kind of chat is free.
 TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
@@ -363,4 +392,26 @@ TEST_F(PrivateChatTest, TheBorderOptionReachesTheOpenChatWindowsAtOnce)
     SaveArtifact(*chat, QStringLiteral("private_chat_plain_border"));
     SaveArtifact(*room, QStringLiteral("room_list_plain_border"));
     room->DestroyWindow();
+}
+
+// The peer's name in the end of a chat is as long as the peer likes: the
+// notice keeps the start and end of it with the sentence, and stays no wider
+// than the screen.
+TEST_F(PrivateChatTest, AnEndNamingAHugeNameShowsItCutInANoticeNoWiderThanTheScreen)
+{
+    ASSERT_NE(OpenChat(), nullptr);
+    const CString name = "B" + CString(60 * 1024, 'o') + "b";
+    Tag("<{[TAG]}>PE:" + name, kPeer);
+    EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
+    const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
+    ASSERT_EQ(notices.size(), 1);
+    const CNoticeWnd* notice = notices.front();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->GetText().GetLength(), CNoticeWnd::kMaxTextCharacters);
+    EXPECT_EQ(notice->GetText().Left(4), "Booo");
+    EXPECT_EQ(notice->GetText().Right(30), "oob has finished private chat.");
+    EXPECT_NE(notice->GetText().Find("..."), -1);
+    EXPECT_LE(notice->frameGeometry().width(), notice->screen()->availableGeometry().width());
+    EXPECT_LE(notice->width(), CNoticeWnd::kMaxWidth);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

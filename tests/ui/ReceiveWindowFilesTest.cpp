@@ -11,16 +11,25 @@
 #include "platform/ui/ControlId.h"
 #include "tests/support/UdpPeer.h"
 #include "transfercore/FTPServer.h"
+#include "transfercore/FileTransferProtocol.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -329,6 +338,70 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     ASSERT_EQ(notices().size(), 1);
     EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error (2)");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A host may fail receptions without end, each failure naming another file of
+// a name as long as a header holds. They share one notice, which counts them
+// and shows the newest, cut to a bounded text, and which is never wider than
+// the screen, with Ok inside it.
+TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderThanTheScreen)
+{
+    // The sender's file port announces, on each connection, a file under a
+    // name of 60 KB that cannot be stored (it holds a "/"), a new one each time.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kFileTransferPort);
+    ::inet_pton(AF_INET, kSenderAddress, &address.sin_addr);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 128), 0);
+
+    constexpr int kFailures = 60;
+    const CString longName(60 * 1024, 'n');
+    for (int i = 0; i < kFailures; ++i) {
+        const CString id = StringFormat("ID-LONG-%d", i);
+        CWSPMessageData* record = Arrive(id, kSenderAddress);
+        m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:" + id, kSenderAddress);
+        ASSERT_TRUE(Receiving(record));
+        int connection = -1;
+        ASSERT_TRUE(WaitFor([&] { return (connection = ::accept(listener, nullptr, nullptr)) >= 0; }));
+        const CString header = MakeFileHeader(StringFormat("%02d/", i) + longName + ".bin", 10, 1, 10);
+        ASSERT_LT(header.size(), 64u * 1024);
+        EXPECT_EQ(::send(connection, header.data(), header.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(header.size()));
+        EXPECT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
+        ::close(connection);
+    }
+    ::close(listener);
+
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
+    ASSERT_EQ(notices.size(), 1);
+    CNoticeWnd* notice = notices.front();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->GetCount(), kFailures);
+    // The newest failure shows, naming its file cut in the middle.
+    EXPECT_NE(notice->GetText().Find("59/nnn"), -1) << notice->GetText();
+    EXPECT_NE(notice->GetText().Find("nnn...nnn"), -1) << notice->GetText();
+    EXPECT_LE(notice->GetText().GetLength(), CNoticeWnd::kMaxTextCharacters);
+    EXPECT_EQ(notice->GetShownText().Right(5), " (60)");
+
+    const QRect screen = notice->screen()->availableGeometry();
+    EXPECT_LE(notice->frameGeometry().width(), screen.width());
+    EXPECT_LE(notice->width(), CNoticeWnd::kMaxWidth);
+    const QPushButton* ok = notice->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+    // The whole text wraps inside the window: its last line is drawn.
+    const QLabel* label = notice->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->geometry().right(), notice->rect().right());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    SaveArtifact(*notice, "notice_many_long_names");
 }
 
 TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)

@@ -16,12 +16,13 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/UdpPeer.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
 #include "transfercore/FileTransferProtocol.h"
+#include "transfercore/TransferMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,6 +100,41 @@ protected:
         std::vector<BOXRECORD> records;
         CMessageBoxFiles(CMessageBoxFiles::sentBox).ReadIndex(records);
         return static_cast<int>(records.size());
+    }
+
+    // Attaches a file of this name and content, sends it to the peer, which
+    // answers the offer while the review is open, and confirms the review:
+    // the file-send window of that send.
+    QPointer<CFileProgressDlg> OfferFile(const CString& name, const std::string& content)
+    {
+        const CString file = m_homeDir.Path() + "/" + name;
+        {
+            std::ofstream out(file.c_str(), std::ios::binary);
+            out << content;
+        }
+        CStringList paths;
+        paths.AddTail(file);
+        m_prompt.AnswerFiles(paths);
+        QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_FILETRANSFER), Qt::LeftButton);
+        QMenu* menu = m_dlg->GetOpenMenu();
+        EXPECT_NE(menu, nullptr);
+        QAction* attach = menu ? FindMenuItem(menu, 32797) : nullptr;
+        EXPECT_NE(attach, nullptr);
+        if (!attach)
+            return nullptr;
+        menu->hide();
+        attach->trigger();
+        EXPECT_EQ(m_dlg->GetAttachPaths().GetCount(), 1);
+
+        OnNextModal([this](QWidget* review) {
+            m_messenger.DispatchTag("<{[TAG]}>CA:Lee{@}x", kPeerIP);
+            auto* dialog = qobject_cast<CFileTransferDlg*>(review);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->GetCount(), 1);
+            QTest::mouseClick(GetDlgItem(review, IDOK), Qt::LeftButton);
+        });
+        Send(kPeerIP);
+        return FindTopLevel<CFileProgressDlg>();
     }
 
     CMessenger m_messenger;
@@ -466,34 +502,8 @@ TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
     Open();
     CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
-    const CString file = m_homeDir.Path() + "/note.bin";
     const std::string content(3000, 'n');
-    {
-        std::ofstream out(file.c_str(), std::ios::binary);
-        out << content;
-    }
-    CStringList paths;
-    paths.AddTail(file);
-    m_prompt.AnswerFiles(paths);
-    QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_FILETRANSFER), Qt::LeftButton);
-    QMenu* menu = m_dlg->GetOpenMenu();
-    ASSERT_NE(menu, nullptr);
-    QAction* attach = FindMenuItem(menu, 32797);
-    ASSERT_NE(attach, nullptr);
-    menu->hide();
-    attach->trigger();
-    ASSERT_EQ(m_dlg->GetAttachPaths().GetCount(), 1);
-
-    // The peer answers the offer while the review is open; Ok sends the files.
-    OnNextModal([this](QWidget* review) {
-        m_messenger.DispatchTag("<{[TAG]}>CA:Lee{@}x", kPeerIP);
-        auto* dialog = qobject_cast<CFileTransferDlg*>(review);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->GetCount(), 1);
-        QTest::mouseClick(GetDlgItem(review, IDOK), Qt::LeftButton);
-    });
-    Send(kPeerIP);
-    QPointer<CFileProgressDlg> progress = FindTopLevel<CFileProgressDlg>();
+    QPointer<CFileProgressDlg> progress = OfferFile("note.bin", content);
     ASSERT_TRUE(progress);
 
     // The peer takes the header and every byte of the file, then goes.
@@ -530,4 +540,55 @@ TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
     ASSERT_TRUE(progress) << "the window closed as if every row were complete";
     EXPECT_EQ(progress->GetState(0), CFileProgressDlg::kFailed);
     EXPECT_FALSE(progress->IsBusy());
+}
+
+// The sender's end of the stream (from its transfer thread) and the
+// recipient's hang-up (from the network thread) reach the window in either
+// order. A row is complete exactly when the sender wrote the whole stream,
+// whichever comes first, and a send whose rows all completed closes its
+// window; a recipient that goes without the end still fails its row.
+TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<UINT> events;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"end, then closing", {WM_FILE_SEND_COMPLETE, WM_FILE_SEND_CLOSED}, true},
+        {"closing, then end", {WM_FILE_SEND_CLOSED, WM_FILE_SEND_COMPLETE}, true},
+        {"closing without end", {WM_FILE_SEND_CLOSED}, false},
+    };
+    Open();
+    CUdpPeer peer(kPeerIP, kPeerPort);
+    ASSERT_TRUE(peer.Bound());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CFileProgressDlg> progress = OfferFile("five.bin", std::string(5 * 1024 * 1024, 'f'));
+        ASSERT_TRUE(progress);
+        // Every byte was handed to the connection.
+        m_messenger.GetPostTarget().PostUserMessage(CUserMessage{WM_FILE_SEND_PROGRESS, 0, 5 * 1024, {}});
+        for (const UINT event : c.events)
+            m_messenger.GetPostTarget().PostUserMessage(
+                CUserMessage{event, 0, event == WM_FILE_SEND_CLOSED ? 1 : 0, {}});
+        Eventually(
+            [&] {
+                return c.complete ? !progress
+                                  : !progress || progress->GetState(0) != CFileProgressDlg::kInProgress;
+            },
+            std::chrono::seconds(10));
+        if (c.complete) {
+            EXPECT_FALSE(progress) << "a complete send left its window open, its row "
+                                   << (progress ? progress->GetState(0) : CFileProgressDlg::kComplete);
+        } else {
+            ASSERT_TRUE(progress);
+            EXPECT_EQ(progress->GetState(0), CFileProgressDlg::kFailed);
+            EXPECT_FALSE(progress->IsBusy());
+        }
+        // The window of a send that is over goes with Ok.
+        if (progress)
+            QTest::mouseClick(GetDlgItem(progress, IDOK), Qt::LeftButton);
+        EXPECT_FALSE(progress);
+    }
 }

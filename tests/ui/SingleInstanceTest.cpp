@@ -1,5 +1,5 @@
 #include "platform/ui/SingleInstance.h"
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/TempDir.h"
 

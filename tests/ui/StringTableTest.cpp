@@ -1,4 +1,4 @@
-#include "platform/ui/StringTable.h"
+#include "platform/uicore/StringTable.h"
 
 #include <gtest/gtest.h>
 

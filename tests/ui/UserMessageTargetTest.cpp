@@ -1,4 +1,4 @@
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include "platform/base/String.h"
 #include "tests/support/Eventually.h"
@@ -7,6 +7,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -141,6 +142,28 @@ TEST_P(UserMessageTargetPostTest, AFloodLetsOtherEventsInBeforeItIsAllDelivered)
     EXPECT_TRUE(Eventually([&] { return seen.size() >= 5000 && otherRan; }));
     EXPECT_EQ(seen, Range(0, 5000));
     EXPECT_LT(seenWhenOtherRan, 5000u);
+}
+
+TEST_P(UserMessageTargetPostTest, SlowHandlersLetOtherEventsInLongBeforeAWakeUpsCountIsDone)
+{
+    // Each handler keeps the thread busy for 2 ms, as laying out a long line
+    // in a large font does: far fewer than one wake-up's count of them may
+    // run before an event posted behind them gets its turn.
+    CUserMessageTarget target;
+    int seen = 0;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        return ++seen;
+    });
+    Post(target, Numbered(0, 100));
+    QObject context;
+    int seenWhenOtherRan = -1;
+    QMetaObject::invokeMethod(
+        &context, [&] { seenWhenOtherRan = seen; }, Qt::QueuedConnection);
+    EXPECT_TRUE(Eventually([&] { return seen == 100 && seenWhenOtherRan >= 0; }));
+    EXPECT_LT(seenWhenOtherRan, 50);
 }
 
 TEST_P(UserMessageTargetPostTest, ATargetDestroyedHalfWayThroughDropsTheRest)

@@ -252,3 +252,83 @@ TEST(DPChatTest, ASearchWhoseQueryCannotBeSentHandsOverNoList)
 }
 
 } // namespace
+
+// What of a received line waits for the window: its tag and at most 999
+// bytes of text, cut on a character boundary.
+TEST(DPChatTest, AWaitingLineKeepsItsTagAndWhatItsTextCanShow)
+{
+    const CString tag = "[{<MI:01 MV:100 ML:999 FC:255   0   0 FS: 20>}]";
+    const CString accents = [] {
+        CString text;
+        for (int i = 0; i < 800; ++i)
+            text += "\xC3\xA9"; // é, two bytes
+        return text;
+    }();
+    const CString longTag = "[{<MI:01 MV:" + CString(300, ' ') + "100>}]";
+    struct Case
+    {
+        const char* what;
+        CString payload;
+        CString kept;
+    };
+    const Case cases[] = {
+        {"a short line stays whole", tag + "hello", tag + "hello"},
+        {"999 bytes of text stay", tag + CString(999, 'x'), tag + CString(999, 'x')},
+        {"a longer text is cut to 999 bytes", tag + CString(60000, 'x'), tag + CString(999, 'x')},
+        {"and on a character boundary", tag + accents, tag + accents.Left(998)},
+        {"text after a later marker counts as text", tag + ">}]" + CString(2000, 'y'),
+         tag + ">}]" + CString(996, 'y')},
+        {"a tag past 256 bytes is kept to them", longTag + "hello", longTag.Left(256)},
+        {"no tag: 256 bytes", CString(5000, 'z'), CString(256, 'z')},
+    };
+    for (const Case& test : cases) {
+        const CString kept = CDPChat::ShownPart(test.payload);
+        EXPECT_EQ(kept.size(), test.kept.size()) << test.what;
+        EXPECT_TRUE(kept == test.kept) << test.what;
+    }
+}
+
+// A member whose window does not keep up: the lines beyond the bound are
+// dropped and counted, the window is told once, and once it has caught up
+// the lines wait again (and a later flood is told again).
+TEST(DPChatTest, LinesBeyondTheWaitingBoundAreDroppedCountedAndToldOnce)
+{
+    Member alice("127.0.0.160", ""), bob("127.0.0.161", "127.0.0.160");
+    ASSERT_TRUE(alice.engine.HostRoom("Flood", "alice", 4));
+    ASSERT_TRUE(bob.ListAndJoin("bob"));
+    ExpectMember(alice.chatWindow, WM_CHAT_MEMBER_JOINED, "bob", 2, "bob has joined.");
+
+    // Bounded by the number of lines, then (with lines of the longest tag
+    // and text) by their bytes.
+    const CString shortLine = Tagged(CWSPChatTag::kToEverybody, "flood");
+    const CString padded = "[{<MI:01 MV:" + CString(CDPChat::kMaxTagBytes - 50, ' ') + "100>}]";
+    const CString longLine = padded.Left(CDPChat::kMaxTagBytes) + CString(5000, 'x');
+    const std::size_t longBytes = CDPChat::ShownPart(longLine).size() + CString("alice").size();
+    struct Flood
+    {
+        CString line;
+        std::size_t waiting;
+    };
+    const Flood floods[] = {{shortLine, CDPChat::kMaxWaitingLines},
+                            {longLine, CDPChat::kMaxWaitingBytes / longBytes}};
+    ASSERT_LT(floods[1].waiting, CDPChat::kMaxWaitingLines);
+    std::uint64_t droppedBefore = 0;
+    for (const Flood& flood : floods) {
+        const std::size_t sent = flood.waiting + 100;
+        for (std::size_t i = 0; i < sent; ++i)
+            ASSERT_EQ(alice.engine.SendToAll(flood.line), CDPChat::kSendOk);
+        ASSERT_TRUE(Eventually([&] { return bob.engine.GetDroppedLineCount() == droppedBefore + 100; }, 30s))
+            << bob.engine.GetDroppedLineCount();
+        droppedBefore += 100;
+        ASSERT_EQ(bob.chatWindow.Size(), flood.waiting + 1);
+        for (std::size_t i = 0; i < flood.waiting; ++i)
+            ExpectLine(bob.chatWindow, "alice", 1, CDPChat::ShownPart(flood.line));
+        EXPECT_EQ(Next<CString>(bob.chatWindow, WM_CHAT_LINES_DROPPED),
+                  CString("Lines came faster than they could be shown; some were dropped."));
+        // Caught up: a line waits again.
+        ASSERT_EQ(alice.engine.SendToAll(shortLine), CDPChat::kSendOk);
+        ExpectLine(bob.chatWindow, "alice", 1, shortLine);
+        EXPECT_EQ(bob.engine.GetDroppedLineCount(), droppedBefore);
+    }
+    EXPECT_EQ(bob.engine.GetMalformedCount(), 0u);
+}

@@ -63,7 +63,8 @@ private:
     class Receiver;
     LRESULT Dispatch(const CUserMessage& message);
     // Hands queued messages to their handlers, oldest first, a bounded number
-    // per wake-up so that painting and input are never starved.
+    // and for a bounded time per wake-up, so that painting and input are never
+    // starved.
     void DeliverQueued();
     // Takes what was posted since the last call, and polls while that is
     // something; false when nothing was posted, and then, on a last look, the

@@ -1,4 +1,4 @@
-#include "platform/ui/UserMessageTarget.h"
+#include "platform/uicore/UserMessageTarget.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimerEvent>
 
+#include <chrono>
 #include <iterator>
 #include <utility>
 
@@ -14,8 +15,12 @@ namespace {
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // How many queued messages one wake-up delivers before it yields to the rest of
-// the event loop.
+// the event loop, and for how long at most: messages whose handlers are slow
+// (a chat line laid out in a large font, say) still leave input and painting
+// a turn every few hundredths of a second. The first message of a wake-up is
+// always delivered.
 constexpr int kMessagesPerWake = 256;
+constexpr std::chrono::milliseconds kTimePerWake{20};
 
 // While batches keep coming, the receiver looks at the queue this often
 // rather than being woken for each. A wake-up hands the poster's processor to
@@ -116,10 +121,12 @@ void CUserMessageTarget::DeliverQueued()
         // may run a nested event loop (a modal box), which then delivers them.
         m_wakePending = false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + kTimePerWake;
     for (int delivered = 0;; ++delivered) {
         if (m_next == m_taken.size() && !TakeQueued(delivered == 0))
             return;
-        if (delivered == kMessagesPerWake) {
+        if (delivered == kMessagesPerWake ||
+            (delivered > 0 && std::chrono::steady_clock::now() >= deadline)) {
             bool wake = false;
             {
                 std::lock_guard lock(m_queueLock);
