@@ -96,7 +96,7 @@ protected:
 
     void Start()
     {
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         ASSERT_NE(FindTopLevel<CBuddyListDlg>(), nullptr);

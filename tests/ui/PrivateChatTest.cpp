@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         WriteSettings({{{"PersonalInfo", "FullName"}, "Ann"}});
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         ASSERT_EQ(As<CSkinSettings>(*m_owner).GetOwnIP(), kOwn);

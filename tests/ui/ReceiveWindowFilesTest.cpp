@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         m_down = As<CSkinSettings>(*m_owner).GetSettings().m_strDownFolder.c_str();
