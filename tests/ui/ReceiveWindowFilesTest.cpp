@@ -160,6 +160,9 @@ protected:
 
     TempDir m_sourceDir;
     fs::path m_down;
+    // This copy's address and name, whichever test program runs the test.
+    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", "127.0.0.80"};
+    ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "receivetest"};
     std::unique_ptr<CTestWspDlg> m_owner;
     QPointer<CReceiveMessageDlg> m_dlg;
 };
