@@ -286,6 +286,20 @@ TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
     EXPECT_TRUE(dlg.isVisible()) << "it stays up";
 }
 
+TEST_F(SendWindowTest, TheWindowOpensNoEndpointOfTheMessengerItIsGiven)
+{
+    // The application opens the messenger; a window given one never opened
+    // runs without endpoints and without an identity of its own.
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.GetMessenger().CanOfferFiles()) << "no file server";
+    CStringList recipients;
+    recipients.AddTail("kim@example.org");
+    EXPECT_FALSE(dlg.GetMessenger().SendMail("t", "b", recipients, CStringList())) << "no e-mail sender";
+    EXPECT_TRUE(As<CSkinSettings>(dlg).GetOwnIP().IsEmpty());
+}
+
 TEST_F(SendWindowTest, OpeningSoundFollowsItsSetting)
 {
     WriteSettings({{{"Sound", "SendCheck"}, "0"}});
