@@ -4,6 +4,7 @@
 // screenshot of the send window.
 #include "ProgramProcess.h"
 
+#include "platform/base/Network.h"
 #include "platform/base/Profile.h"
 #include "tests/support/TempDir.h"
 
@@ -411,4 +412,21 @@ TEST_F(StartupTest, AStoredOwnAddressNoInterfaceHoldsIsReplacedByTheOwnOne)
     EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
     Close(*program);
     EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
+}
+
+TEST_F(StartupTest, ACopyWithoutAnAddressIsToldSoAndRunsOn)
+{
+    // In a network namespace of its own only the loopback link is up: no
+    // interface gives this copy an address.
+    {
+        ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
+        if (!GetOwnIPAddress().IsEmpty())
+            GTEST_SKIP() << "this host has an address; the test needs a network namespace of its own";
+    }
+    WriteSettings();
+    auto env = Environment("");
+    auto program = Start(env);
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: box Fail to get IP address.")) << program->Transcript();
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: ready visible")) << program->Transcript();
+    Close(*program, 1);
 }
