@@ -430,3 +430,23 @@ TEST_F(StartupTest, ACopyWithoutAnAddressIsToldSoAndRunsOn)
     ASSERT_TRUE(program->WaitForLine("tandemwisp: ready visible")) << program->Transcript();
     Close(*program, 1);
 }
+
+TEST_F(StartupTest, ATerminationWhileTheNoAddressBoxIsOpenEndsTheProgram)
+{
+    {
+        ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
+        if (!GetOwnIPAddress().IsEmpty())
+            GTEST_SKIP() << "this host has an address; the test needs a network namespace of its own";
+    }
+    WriteSettings();
+    // The box is shown, not answered: the signal is taken in its loop, the
+    // first this start runs.
+    auto env = Environment("");
+    env.erase("TANDEMWISP_TEST_ANSWERS");
+    auto program = Start(env);
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: listening")) << program->Transcript();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Transcript();
+    EXPECT_EQ(program->CountLines("tandemwisp: ready"), 0) << program->Transcript();
+    EXPECT_EQ(program->CountLines("tandemwisp: ended"), 1) << program->Transcript();
+}
