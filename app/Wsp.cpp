@@ -3,6 +3,7 @@
 #include "app/InitPersonalInfoDlg.h"
 #include "app/MainFrm.h"
 #include "app/WspDlg.h"
+#include "appcore/LocalIdentity.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/WspSettings.h"
 #include "controls/FlatStyle.h"
@@ -15,11 +16,13 @@
 #include "platform/base/File.h"
 #include "platform/base/FileException.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/uicore/StringTable.h"
 #include "platform/uicore/UserMessageTarget.h"
 
 #include <QApplication>
@@ -54,6 +57,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "Fail to get IP address.", when no interface gives this copy an address.
+constexpr UINT IDS_NO_IP_ADDRESS = 1077;
 
 const char* const kNoDisplay = "Tandemwisp needs a graphical desktop (no DISPLAY or WAYLAND_DISPLAY).";
 
@@ -474,6 +480,19 @@ void CWspApp::ReportSettingsNotWritable(const CString& reason)
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CWspApp::OpenMessenger(CMessenger& messenger, CWspSettings& settings)
+{
+    const CString computerName = GetComputerName();
+    bool storeFailed = false;
+    const CString ownIP = ChooseOwnIP(settings, storeFailed);
+    if (ownIP.IsEmpty())
+        AfxMessageBox(LoadString(IDS_NO_IP_ADDRESS));
+    if (storeFailed)
+        AfxMessageBox("The own address could not be stored in " + CWspSettings::GetSettingsPath() + ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+    messenger.Open(settings, ownIP, computerName);
+}
+
 int CWspApp::Run(int argc, char** argv)
 {
     bool askForXcb = false;
@@ -571,11 +590,14 @@ int CWspApp::Run(int argc, char** argv)
     }
 
     int result = kExitOk;
-    // The protocols between copies: made before the send window, which opens
-    // them once it knows this copy's address, and gone after it.
+    // The settings, written with their defaults when the file is missing.
+    CWspSettings settings;
+    settings.LoadSettings();
+    // The protocols between copies: made before the send window, opened once
+    // this copy's identity is known, and closed after the window is gone.
     CMessenger messenger;
     {
-        CWspDlg sendWindow(messenger);
+        CWspDlg sendWindow(messenger, settings);
         if (firstRun) {
             const bool stored =
                 sendWindow.SetPersonalInfo(firstRunDialog.GetName(), firstRunDialog.GetCompany(),
@@ -597,6 +619,16 @@ int CWspApp::Run(int argc, char** argv)
         CSendWindowObserver observer(sendWindow);
         answerer.SetBringToFront([&sendWindow] { sendWindow.SendUserMessage(WM_WSP_BRING_TO_FRONT); });
 
+        // A box of the identity lookup open at a termination signal is
+        // cancelled, and the program ends as "&Close" ends it, without running
+        // the send window.
+        bool endBeforeRun = false;
+        termination.SetAction([&endBeforeRun] {
+            endBeforeRun = true;
+            EndModalLoopsThen(nullptr, [] {});
+        });
+        OpenMessenger(messenger, settings);
+
         // A box or dialog open at that moment is cancelled first, so that
         // its loop does not keep the program running.
         termination.SetAction([&sendWindow, &frame] {
@@ -607,14 +639,19 @@ int CWspApp::Run(int argc, char** argv)
                     sendWindow.EndDialog(IDCANCEL);
             });
         });
-        observer.ReportWhenRunning();
-        if (sendWindow.DoModal() < 0)
-            result = kExitFailed;
+        if (endBeforeRun) {
+            frame->OnAppExit();
+        } else {
+            observer.ReportWhenRunning();
+            if (sendWindow.DoModal() < 0)
+                result = kExitFailed;
+        }
         termination.SetAction({});
         instance.Stop();
         answerer.SetBringToFront({});
         delete frame.data();
     }
+    messenger.Close();
     Report("ended");
     return result;
 }

@@ -4,14 +4,16 @@
 #include "platform/base/Types.h"
 
 class CInitPersonalInfoDlg;
+class CMessenger;
+class CWspSettings;
 
 // The application: brings the program up and runs it until the send window
 // ends. In order: the display, the single-instance probe, the program folder
 // (created and given the default skin and sounds when they are missing, then
 // made the current directory), the first run or the repair of a moved
-// program folder, the messenger (the protocols between copies), the send
-// window and the hidden frame with the tray icon, and the send window's run,
-// which is the program's run.
+// program folder, the settings, the send window and the hidden frame with the
+// tray icon, this copy's own identity and the messenger (the protocols between
+// copies) opened with it, and the send window's run, which is the program's run.
 //
 // Environment that only tests and benchmarks set (see README); all but
 // TANDEMWISP_REPORT_STARTUP are read only by a build with the test hooks:
@@ -49,4 +51,7 @@ private:
     static bool SettingsFolderWritable(CString& reason);
     static void DeleteMessageBoxFiles();
     static void ReportSettingsNotWritable(const CString& reason);
+    // Finds this copy's computer name and address (telling the user when it
+    // has none) and opens the messenger with them and the settings.
+    static void OpenMessenger(CMessenger& messenger, CWspSettings& settings);
 };

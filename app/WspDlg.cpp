@@ -65,7 +65,6 @@
 namespace {
 
 // Texts of the string table.
-constexpr UINT IDS_NO_IP_ADDRESS = 1077;
 constexpr UINT IDS_HIDE_TIP = 1080;
 constexpr UINT IDS_MAILBOX_TIP = 1088;
 constexpr UINT IDS_CHAT_TIP = 1089;
@@ -100,12 +99,11 @@ struct CWspDlg::ButtonLayout
     UINT tip; // 0: none
 };
 
-CWspDlg::CWspDlg(CMessenger& messenger, QWidget* parent) : CSkinnedDialog(parent), m_messenger(messenger)
+CWspDlg::CWspDlg(CMessenger& messenger, CWspSettings& settings, QWidget* parent)
+    : CSkinnedDialog(parent), m_messenger(messenger), m_settings(settings)
 {
     setWindowIcon(LoadProgramIcon());
     setFixedSize(kWidth, kHeight);
-    InitProgramDirectory();
-    m_settings.LoadSettings();
     m_arrangement.ReadFlags();
     m_arrangement.SetSendWindow(this);
     // The system name is kept for the peers that ask; no system here needs
@@ -156,7 +154,6 @@ CWspDlg::~CWspDlg()
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();
     m_messenger.RemoveListener(this);
-    m_messenger.Close();
 }
 
 int CWspDlg::DoModal()
@@ -256,22 +253,9 @@ int CWspDlg::OnCreate()
     m_pName->setFrame(false);
     m_pName->installEventFilter(this);
 
-    m_strComputerName = ::GetComputerName();
-    // Quick start takes the address stored last while this computer still
-    // holds it. Otherwise it is looked up as without quick start, from the
-    // interfaces; with quick start the address found is stored for the next
-    // start, so that a stale one is not kept.
-    if (m_settings.m_nQuickStart != 0 && IsUsableStoredAddress(m_settings.m_strLocalIP)) {
-        m_strOwnIP = m_settings.m_strLocalIP;
-    } else if (GetLocalIP(m_strOwnIP) && m_settings.m_nQuickStart != 0 &&
-               m_strOwnIP != m_settings.m_strLocalIP) {
-        m_settings.m_strLocalIP = m_strOwnIP;
-        if (!WritePrivateProfileString("Misc", "LocalIP", m_strOwnIP, CWspSettings::kFileName))
-            AfxMessageBox("The own address could not be stored in " + CWspSettings::GetSettingsPath() + ".",
-                          MB_OK | MB_ICONEXCLAMATION);
-    }
-
-    m_messenger.Open(m_settings, m_strOwnIP, m_strComputerName);
+    // Who this copy is to its peers, as the application opened the messenger.
+    m_strComputerName = m_messenger.GetComputerName();
+    m_strOwnIP = m_messenger.GetOwnIP();
 
     FillRecipientHistory();
     CreateDirectory(m_settings.m_strDownFolder);
@@ -453,17 +437,6 @@ void CWspDlg::FillRecipientHistory()
         m_pRecipient->addItem(ToQString(entry));
     m_pRecipient->setCurrentIndex(-1);
     m_pRecipient->setEditText(QString());
-}
-
-BOOL CWspDlg::GetLocalIP(CString& ip)
-{
-    const CString address = GetOwnIPAddress();
-    if (address.IsEmpty()) {
-        AfxMessageBox(LoadString(IDS_NO_IP_ADDRESS));
-        return FALSE;
-    }
-    ip = address;
-    return TRUE;
 }
 
 // Skin

@@ -163,11 +163,12 @@ public:
     static constexpr UINT ID_CHAT_PRIVATE = 32850;
     static constexpr UINT ID_CHAT_MULTI = 32851;
 
-    // Takes the program directory from the current directory, loads the
-    // settings and the skin pictures. The window itself is built by DoModal
-    // or CreateModeless, which opens the messenger with this copy's identity;
-    // the window's end closes it.
-    explicit CWspDlg(CMessenger& messenger, QWidget* parent = nullptr);
+    // Takes the settings the application loaded (kept by it, and outliving
+    // this window) and loads the skin pictures. The window itself is built by
+    // DoModal or CreateModeless; it takes this copy's identity from the
+    // messenger, which the application opened before (a messenger never
+    // opened leaves the window without endpoints, as window tests build it).
+    CWspDlg(CMessenger& messenger, CWspSettings& settings, QWidget* parent = nullptr);
     ~CWspDlg() override;
 
     // Runs the program: builds and shows the window and returns when it ends
@@ -453,14 +454,13 @@ private:
     void FillRecipientHistory();
     void ClearRecipientFlags();
     void UpdateRecipientColor();
-    BOOL GetLocalIP(CString& ip);
     bool HasTray() const { return m_arrangement.HasTray(); }
     void CloseFrame();
     // The send background, or a plain picture when the skin has none.
     QImage SendBackground() const;
 
     CMessenger& m_messenger;
-    CWspSettings m_settings;
+    CWspSettings& m_settings;
 
     CWindowArrangement m_arrangement{m_settings};
 

@@ -1,6 +1,8 @@
 #include "appcore/LocalIdentity.h"
 
+#include "appcore/WspSettings.h"
 #include "platform/base/Network.h"
+#include "platform/base/Profile.h"
 #include "platform/base/TextField.h"
 
 #include <cstddef>
@@ -37,4 +39,18 @@ bool IsUsableStoredAddress(const CString& address)
     if (address.IsEmpty() || !IsOwnIPAddress(address))
         return false;
     return address.Left(4) != "127." || HasFixedOwnAddress();
+}
+
+CString ChooseOwnIP(CWspSettings& settings, bool& storeFailed)
+{
+    storeFailed = false;
+    const bool quickStart = settings.m_nQuickStart != 0;
+    if (quickStart && IsUsableStoredAddress(settings.m_strLocalIP))
+        return settings.m_strLocalIP;
+    const CString address = GetOwnIPAddress();
+    if (!address.IsEmpty() && quickStart && address != settings.m_strLocalIP) {
+        settings.m_strLocalIP = address;
+        storeFailed = !WritePrivateProfileString("Misc", "LocalIP", address, CWspSettings::kFileName);
+    }
+    return address;
 }

@@ -20,9 +20,10 @@ endif()
 # tw_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [FIXED_PORTS] [LABELS x] [ENVIRONMENT K=V ...])
 # One test executable per unit or window; registered with CTest as a whole so that
 # a binary's cases share one process (and one event loop where they need it).
-# FIXED_PORTS: the test binds the program's fixed ports. A window test that
-# builds a send window opens them; one that builds its window with the fakes of
-# tests/support does not. Each binds its own 127.0.0.x address, but the name
+# FIXED_PORTS: the test binds the program's fixed ports. A window test binds
+# them only where it opens the send window's messenger on purpose to exchange
+# real datagrams (tests/ui/SendWindowFixture.h); a send window over a messenger
+# never opened, or a window built with the fakes of tests/support, binds none. Each binds its own 127.0.0.x address, but the name
 # service's broadcast socket and any socket bound to every address would collide
 # between two such tests in one network namespace, so each gets its own (above).
 function(tw_add_test name)

@@ -42,10 +42,10 @@ class CWspSettings;
 // and the receive mode, and tells the windows what to show through
 // CMessengerEvents. Windows call its commands and never open a socket.
 //
-// The send window opens it with the identity of this copy and the settings it
-// reads (the user's name, colours, folders), once that identity is known, and
-// closes it when it goes; until Open and after Close the messenger has no
-// endpoint and sends nothing.
+// The application opens it with the identity of this copy and the settings
+// (the user's name, colours, folders) it loaded, before it runs the send
+// window, and closes it once that window is gone; until Open and after Close
+// the messenger has no endpoint and sends nothing.
 class CMessenger : private CUserMessageTarget
 {
 public:
@@ -57,6 +57,10 @@ public:
     void Open(const CWspSettings& settings, const CString& ownIP, const CString& computerName);
     // Closes the endpoints and empties the received list.
     void Close();
+    // This copy's address and computer name as Open was given them (empty
+    // before the first Open).
+    const CString& GetOwnIP() const { return m_strOwnIP; }
+    const CString& GetComputerName() const { return m_strComputerName; }
 
     // Where the transports post what they receive (core/UserMessages.h,
     // transfercore/TransferMessages.h): handled in order on the user-interface thread.

@@ -4,6 +4,7 @@
 // screenshot of the send window.
 #include "ProgramProcess.h"
 
+#include "platform/base/Network.h"
 #include "platform/base/Profile.h"
 #include "tests/support/TempDir.h"
 
@@ -411,4 +412,41 @@ TEST_F(StartupTest, AStoredOwnAddressNoInterfaceHoldsIsReplacedByTheOwnOne)
     EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
     Close(*program);
     EXPECT_EQ(Ini("Misc", "LocalIP"), "127.0.0.39");
+}
+
+TEST_F(StartupTest, ACopyWithoutAnAddressIsToldSoAndRunsOn)
+{
+    // In a network namespace of its own only the loopback link is up: no
+    // interface gives this copy an address.
+    {
+        ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
+        if (!GetOwnIPAddress().IsEmpty())
+            GTEST_SKIP() << "this host has an address; the test needs a network namespace of its own";
+    }
+    WriteSettings();
+    auto env = Environment("");
+    auto program = Start(env);
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: box Fail to get IP address.")) << program->Transcript();
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: ready visible")) << program->Transcript();
+    Close(*program, 1);
+}
+
+TEST_F(StartupTest, ATerminationWhileTheNoAddressBoxIsOpenEndsTheProgram)
+{
+    {
+        ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
+        if (!GetOwnIPAddress().IsEmpty())
+            GTEST_SKIP() << "this host has an address; the test needs a network namespace of its own";
+    }
+    WriteSettings();
+    // The box is shown, not answered: the signal is taken in its loop, the
+    // first this start runs.
+    auto env = Environment("");
+    env.erase("TANDEMWISP_TEST_ANSWERS");
+    auto program = Start(env);
+    ASSERT_TRUE(program->WaitForLine("tandemwisp: listening")) << program->Transcript();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Transcript();
+    EXPECT_EQ(program->CountLines("tandemwisp: ready"), 0) << program->Transcript();
+    EXPECT_EQ(program->CountLines("tandemwisp: ended"), 1) << program->Transcript();
 }

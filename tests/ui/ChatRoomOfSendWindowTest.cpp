@@ -57,7 +57,7 @@ class ChatRoomOfSendWindowTest : public SendWindowFixture
 protected:
     void SetUp() override
     {
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
     }
@@ -242,7 +242,7 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
     for (const char* quickStart : {"1", "0"}) {
         m_owner.reset();
         WriteSettings({{{"Misc", "QuickStart"}, quickStart}});
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         for (const Case& c : cases) {

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         WriteSettings({{{"PersonalInfo", "FullName"}, "Ann"}});
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         ASSERT_EQ(As<CSkinSettings>(*m_owner).GetOwnIP(), kOwn);
@@ -103,6 +103,9 @@ protected:
         return lines;
     }
 
+    // This copy's address and name, whichever test program runs the test.
+    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", kOwn};
+    ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "privatechattest"};
     std::unique_ptr<CTestWspDlg> m_owner;
     CUdpPeer m_peerTags{kPeer, 7872};
     CUdpPeer m_peerChat{kPeer, 7894};

@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         m_down = As<CSkinSettings>(*m_owner).GetSettings().m_strDownFolder.c_str();
@@ -160,6 +160,9 @@ protected:
 
     TempDir m_sourceDir;
     fs::path m_down;
+    // This copy's address and name, whichever test program runs the test.
+    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", "127.0.0.80"};
+    ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "receivetest"};
     std::unique_ptr<CTestWspDlg> m_owner;
     QPointer<CReceiveMessageDlg> m_dlg;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/WspDlg.h"
+#include "appcore/LocalIdentity.h"
 #include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
 #include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/Network.h"
 #include "platform/base/Profile.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
@@ -23,17 +25,42 @@
 #include <memory>
 #include <vector>
 
-// The messenger of a test's send window, made before the window and gone after it.
+// The settings and messenger of a test's send window, made before the window
+// and gone after it, as the application makes them. The messenger is opened
+// only for a test that exchanges real datagrams (with this copy's identity,
+// looked up as at start-up); else it has no endpoint, sends nothing and binds
+// no port.
 struct CTestMessengerHolder
 {
+    explicit CTestMessengerHolder(bool open)
+    {
+        InitProgramDirectory();
+        m_testSettings.LoadSettings();
+        if (open) {
+            bool storeFailed = false;
+            const CString ownIP = ChooseOwnIP(m_testSettings, storeFailed);
+            m_testMessenger.Open(m_testSettings, ownIP, GetComputerName());
+        }
+    }
+    CWspSettings m_testSettings;
     CMessenger m_testMessenger;
 };
 
-// A send window, with a messenger of its own, that counts its sends.
+// Whether a test's send window gets an open messenger.
+enum class Network
+{
+    kClosed,
+    kOpen
+};
+
+// A send window, with settings and a messenger of its own, that counts its sends.
 class CTestWspDlg : private CTestMessengerHolder, public CWspDlg
 {
 public:
-    CTestWspDlg() : CWspDlg(m_testMessenger) {}
+    explicit CTestWspDlg(Network network = Network::kClosed)
+        : CTestMessengerHolder(network == Network::kOpen), CWspDlg(m_testMessenger, m_testSettings)
+    {
+    }
     void OnSend() override { ++m_sends; }
     using CWspDlg::GetTransition;
     int m_sends = 0;
@@ -45,8 +72,9 @@ template <typename Role> Role& As(CWspDlg& window)
     return window;
 }
 
-// The program directory of a send window under test: the send window opens
-// the program's fixed ports, so its test programs take the fixed-port lock.
+// The program directory of a send window under test. Its messenger opens no
+// port unless the test asks for it (Network::kOpen); only such test programs
+// bind the program's fixed ports (FIXED_PORTS).
 class SendWindowFixture : public ProgramDirFixture
 {
 };

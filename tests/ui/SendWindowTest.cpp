@@ -286,32 +286,18 @@ TEST_F(SendWindowTest, ASecondStartBringsUpAWindowStartedHidden)
     EXPECT_TRUE(dlg.isVisible()) << "it stays up";
 }
 
-TEST_F(SendWindowTest, OwnAddressComesFromTheSettingsOnlyWithQuickStartWhileItIsHeld)
+TEST_F(SendWindowTest, TheWindowOpensNoEndpointOfTheMessengerItIsGiven)
 {
-    // This test's copy holds the fixed address only; 192.0.2.55 is held by
-    // no interface here (nothing is sent to it).
-    const CString own = GetOwnIPAddress();
-    ASSERT_EQ(own, "127.0.0.61");
-    const struct
-    {
-        const char* quickStart;
-        const char* stored;
-        const char* stays; // the stored address afterwards
-    } cases[] = {
-        {"1", "127.0.0.61", "127.0.0.61"},
-        {"1", "192.0.2.55", "127.0.0.61"}, // stale: looked up and stored
-        {"1", "", "127.0.0.61"},
-        {"0", "192.0.2.55", "192.0.2.55"}, // kept for when quick start is on again
-    };
-    for (const auto& c : cases) {
-        WriteSettings({{{"Misc", "QuickStart"}, c.quickStart}, {{"Misc", "LocalIP"}, c.stored}});
-        {
-            CTestWspDlg dlg;
-            ASSERT_TRUE(dlg.CreateModeless());
-            EXPECT_EQ(As<CSkinSettings>(dlg).GetOwnIP(), own) << c.quickStart << " " << c.stored;
-        }
-        EXPECT_EQ(ReadSetting("Misc", "LocalIP"), c.stays) << c.quickStart << " " << c.stored;
-    }
+    // The application opens the messenger; a window given one never opened
+    // runs without endpoints and without an identity of its own.
+    CTestWspDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.GetMessenger().CanOfferFiles()) << "no file server";
+    CStringList recipients;
+    recipients.AddTail("kim@example.org");
+    EXPECT_FALSE(dlg.GetMessenger().SendMail("t", "b", recipients, CStringList())) << "no e-mail sender";
+    EXPECT_TRUE(As<CSkinSettings>(dlg).GetOwnIP().IsEmpty());
 }
 
 TEST_F(SendWindowTest, OpeningSoundFollowsItsSetting)

@@ -55,6 +55,12 @@ constexpr unsigned short kPeerPort = 7872;
 class SendingTest : public SendWindowFixture
 {
 protected:
+    // This copy's address and name, whichever test program runs the test, and
+    // the settings of its send window, made before its messenger.
+    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", kOwnIP};
+    ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "sendingtest"};
+    CWspSettings m_settings;
+
     void SetUp() override
     {
         WriteSettings({{{"Misc", "LocalIP"}, kOwnIP},
@@ -65,7 +71,12 @@ protected:
 
     void Open()
     {
-        m_dlg = std::make_unique<CWspDlg>(m_messenger);
+        // The real send command, with a messenger opened on purpose (as the
+        // application opens it): the peer takes real datagrams.
+        ASSERT_TRUE(m_settings.LoadSettings());
+        bool storeFailed = false;
+        m_messenger.Open(m_settings, ChooseOwnIP(m_settings, storeFailed), GetComputerName());
+        m_dlg = std::make_unique<CWspDlg>(m_messenger, m_settings);
         ASSERT_TRUE(m_dlg->CreateModeless());
         m_title = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_TITLE);
         m_body = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_BODY);
@@ -177,6 +188,20 @@ TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
     }
     EXPECT_EQ(History(), expected);
     EXPECT_EQ(Recent(), expected);
+}
+
+TEST_F(SendingTest, TheWindowTakesItsIdentityFromTheOpenMessengerAndLeavesItOpen)
+{
+    Open();
+    EXPECT_EQ(As<CSkinSettings>(*m_dlg).GetOwnIP(), kOwnIP);
+    EXPECT_EQ(As<CSkinSettings>(*m_dlg).GetComputerName(), "sendingtest");
+    // The application closes the messenger once the window is gone, not the window.
+    m_dlg.reset();
+    EXPECT_TRUE(m_messenger.CanOfferFiles());
+    CUdpPeer peer(kPeerIP, kPeerPort);
+    ASSERT_TRUE(peer.Bound());
+    m_messenger.SendPopupByIP(kPeerIP, "[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after");
+    ASSERT_TRUE(peer.Receive());
 }
 
 TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)

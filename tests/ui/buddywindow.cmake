@@ -1,8 +1,8 @@
-# The buddy window of a send window, offscreen, with its sheet and pages, the
-# buddy files in a program directory of its own, and presence datagrams from a
-# peer socket. The send window binds the fixed ports on an address of its own;
-# the peer binds the buddy ports on the next address.
-tw_add_test(buddy_window_test FIXED_PORTS
+# The buddy window of a send window, offscreen, with its sheet and pages and
+# the buddy files in a program directory of its own. The send window's
+# messenger is never opened: no port (its presence datagrams with a real peer
+# are in send_window_network_test).
+tw_add_test(buddy_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyWindowTest.cpp
     LIBS tw_ui_test_main tw_app tw_buddy tw_contactsui tw_contactscore tw_core
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.58 TANDEMWISP_COMPUTERNAME=buddytest)

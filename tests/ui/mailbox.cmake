@@ -6,9 +6,9 @@ tw_add_test(mail_box_test
 target_compile_definitions(mail_box_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
 add_dependencies(mail_box_test tw_default_skin)
 
-# The send window's Mailbox button and printing; the send window binds the
-# fixed ports on an address of its own.
-tw_add_test(send_mailbox_test FIXED_PORTS
+# The send window's Mailbox button and printing; its messenger is never
+# opened: no port.
+tw_add_test(send_mailbox_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SendWindowMailBoxTest.cpp
     LIBS tw_ui_test_main tw_app
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.64 TANDEMWISP_COMPUTERNAME=mailboxtest)

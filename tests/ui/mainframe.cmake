@@ -1,6 +1,6 @@
 # The hidden frame and its tray menu over a send window, offscreen, with a
-# pretended tray; the transports bind on an address of their own.
-tw_add_test(main_frame_test FIXED_PORTS
+# pretended tray; the send window's messenger is never opened: no port.
+tw_add_test(main_frame_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameTest.cpp
     LIBS tw_ui_test_main tw_app
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.62 TANDEMWISP_COMPUTERNAME=mainframetest)

@@ -1,7 +1,7 @@
 # The options sheet over a send window, offscreen, in a program directory
-# holding a copy of the default skin. Its transports bind the fixed UDP ports
-# and the mailslot on an address of its own.
-tw_add_test(options_test FIXED_PORTS
+# holding a copy of the default skin. The send window's messenger is never
+# opened: no port.
+tw_add_test(options_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/OptionsTest.cpp
     LIBS tw_ui_test_main tw_app tw_contactsui
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.213 TANDEMWISP_COMPUTERNAME=optionstest)

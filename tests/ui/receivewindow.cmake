@@ -8,13 +8,12 @@ target_compile_definitions(receive_window_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW
 add_dependencies(receive_window_test tw_default_skin)
 
 # The received window as the send window fills it (arrivals while it is built,
-# bursts from the network, a full list, skin changes, replies into the send
-# window), and its file area with a file sender on 127.0.0.86 and a peer on
-# 127.0.0.87. The send window binds the fixed ports on an address of its own.
-tw_add_test(receive_window_files_test FIXED_PORTS
+# bursts, a full list, skin changes, replies into the send window). The send
+# window's messenger is never opened: no port. Its file area with a real file
+# sender is in send_window_network_test.
+tw_add_test(receive_window_of_send_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiveWindowOfSendWindowTest.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/ReceiveWindowFilesTest.cpp
-    LIBS tw_ui_test_main tw_app tw_transfer
+    LIBS tw_ui_test_main tw_app
     ENVIRONMENT TANDEMWISP_ADDRESS=127.0.0.80 TANDEMWISP_COMPUTERNAME=receivetest)
-target_compile_definitions(receive_window_files_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
-add_dependencies(receive_window_files_test tw_default_skin)
+target_compile_definitions(receive_window_of_send_window_test PRIVATE TW_DEFAULT_SKIN_DIR="${TW_DEFAULT_SKIN_DIR}")
+add_dependencies(receive_window_of_send_window_test tw_default_skin)

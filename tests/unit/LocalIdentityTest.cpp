@@ -1,7 +1,9 @@
-// Who this computer is: the system name told to peers, and which stored own
-// address quick start may take.
+// Who this computer is: the system name told to peers, which stored own
+// address quick start may take, and the own address chosen at start-up.
 #include "appcore/LocalIdentity.h"
+#include "appcore/WspSettings.h"
 #include "platform/base/Network.h"
+#include "platform/base/Profile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,5 +38,42 @@ TEST(StoredOwnAddressTest, OnlyAnAddressThisComputerHoldsIsUsed)
     ScopedEnv unfixed("TANDEMWISP_ADDRESS", nullptr);
     if (const CString held = GetOwnIPAddress(); !held.IsEmpty()) {
         EXPECT_TRUE(IsUsableStoredAddress(held)) << held;
+    }
+}
+
+TEST(OwnAddressAtStartTest, ComesFromTheSettingsOnlyWithQuickStartWhileItIsHeld)
+{
+    // This copy holds the fixed address only; 192.0.2.55 is held by no
+    // interface here (nothing is sent to it).
+    TempDir config;
+    ScopedEnv settingsFolder("TANDEMWISP_CONFIG", config.Path().c_str());
+    ScopedEnv address("TANDEMWISP_ADDRESS", "127.0.0.61");
+    const CString own = GetOwnIPAddress();
+    ASSERT_EQ(own, "127.0.0.61");
+    const struct
+    {
+        const char* quickStart;
+        const char* stored;
+        const char* stays; // the stored address afterwards
+    } cases[] = {
+        {"1", "127.0.0.61", "127.0.0.61"},
+        {"1", "192.0.2.55", "127.0.0.61"}, // stale: looked up and stored
+        {"1", "", "127.0.0.61"},
+        {"0", "192.0.2.55", "192.0.2.55"}, // kept for when quick start is on again
+    };
+    for (const auto& c : cases) {
+        {
+            CWspSettings first;
+            ASSERT_TRUE(first.LoadSettings());
+        }
+        ASSERT_TRUE(WritePrivateProfileString("Misc", "QuickStart", c.quickStart, CWspSettings::kFileName));
+        ASSERT_TRUE(WritePrivateProfileString("Misc", "LocalIP", c.stored, CWspSettings::kFileName));
+        CWspSettings settings;
+        ASSERT_TRUE(settings.LoadSettings());
+        bool storeFailed = true;
+        EXPECT_EQ(ChooseOwnIP(settings, storeFailed), own) << c.quickStart << " " << c.stored;
+        EXPECT_FALSE(storeFailed);
+        EXPECT_EQ(GetPrivateProfileString("Misc", "LocalIP", "<missing>", CWspSettings::kFileName), c.stays)
+            << c.quickStart << " " << c.stored;
     }
 }

@@ -1,0 +1,130 @@
+#include "BuddyWindowFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// The buddy window of a send window whose messenger is open on 127.0.0.58,
+// with real presence datagrams from a peer socket on 127.0.0.59.
+namespace {
+
+class BuddyPresenceTest : public BuddyWindowTest
+{
+protected:
+    void SetUp() override { Start(Network::kOpen); }
+};
+
+// A peer on 127.0.0.59 (its buddy ports) asks the window on 127.0.0.58.
+class PresencePeer
+{
+public:
+    PresencePeer()
+    {
+        m_send = Bind(7891);
+        m_receive = Bind(7892);
+    }
+    ~PresencePeer()
+    {
+        ::close(m_send);
+        ::close(m_receive);
+    }
+    void SendTo(const char* host, const std::string& text) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(7892);
+        ::inet_pton(AF_INET, host, &to.sin_addr);
+        ::sendto(m_send, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // Every datagram waiting now.
+    std::vector<std::string> Received() const
+    {
+        std::vector<std::string> texts;
+        char buffer[512];
+        for (;;) {
+            const ssize_t got = ::recv(m_receive, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got < 0)
+                break;
+            texts.emplace_back(buffer, static_cast<std::size_t>(got));
+        }
+        return texts;
+    }
+
+private:
+    static int Bind(unsigned short port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, kPeerIP, &at.sin_addr);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << port;
+        return fd;
+    }
+    int m_send = -1;
+    int m_receive = -1;
+};
+
+TEST_F(BuddyPresenceTest, QueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
+{
+    PresencePeer peer;
+    struct Case
+    {
+        int mode;
+        std::string query;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {1, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BO]}>") + kOwnIP}},
+        {2, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BA]}>") + kOwnIP}},
+        {3, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BB]}>") + kOwnIP}},
+        // Hidden, but answered; so is a query naming another host (answered to
+        // where it came from).
+        {4, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BF]}>") + kOwnIP}},
+        {1, "<{[BM]}>127.0.0.57", {std::string("<{[BO]}>") + kOwnIP}},
+        // Never to an empty or malformed host text.
+        {1, "<{[BM]}>", {}},
+        {1, "<{[BM]}>127.0.0.", {}},
+        {1, "<{[BM]}>127.0.0.59; rm", {}},
+    };
+    // The window answers while hidden too.
+    m_owner->GetArrangement().ShowBuddyWindow(FALSE);
+    const char* const tags[] = {"", "<{[BO]}>", "<{[BA]}>", "<{[BB]}>", "<{[BF]}>"};
+    for (const Case& c : cases) {
+        m_owner->SetReceiveMode(c.mode);
+        peer.SendTo(kOwnIP, c.query);
+        // A well-formed query after it: once its answer is in, any answer to
+        // the case's query has come before it.
+        peer.SendTo(kOwnIP, std::string("<{[BM]}>") + kPeerIP);
+        std::vector<std::string> expected = c.answers;
+        expected.push_back(std::string(tags[c.mode]) + kOwnIP);
+        std::vector<std::string> got;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const std::string& text : peer.Received())
+                got.push_back(text);
+            return got.size() >= expected.size();
+        })) << c.query;
+        EXPECT_EQ(got, expected) << c.query << " in mode " << c.mode;
+    }
+}
+
+TEST_F(BuddyPresenceTest, PollAsksEveryBuddyAndAnswersLightItsRows)
+{
+    PresencePeer peer;
+    AddMember("peer", kPeerIP);
+    AddMember("nobody", "127.0.0.57");
+    Window()->Poll();
+    std::vector<std::string> got;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& text : peer.Received())
+            got.push_back(text);
+        return !got.empty();
+    }));
+    EXPECT_EQ(got[0], std::string("<{[BM]}>") + kOwnIP);
+    peer.SendTo(kOwnIP, std::string("<{[BA]}>") + kPeerIP);
+    ASSERT_TRUE(WaitFor([&] { return Persons()->GetItemImage(1) == 2; })) << PersonRows()[1];
+    EXPECT_EQ(PersonRows(), (Lines{"nobody 127.0.0.57 0 1", "peer 127.0.0.59 2 0"}));
+}
+
+} // namespace
