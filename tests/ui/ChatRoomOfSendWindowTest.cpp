@@ -285,6 +285,8 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
     EXPECT_EQ(chat->GetRoomName(), "Tea");
     EXPECT_EQ(chat->GetNickName(), "Ann");
     EXPECT_TRUE(m_owner->GetDPChat()->IsHost());
+    EXPECT_EQ(m_owner->GetDPChat(), m_owner->GetMessenger().GetChatRoomEngine())
+        << "the engine is the messenger's, beside the other endpoints";
     ASSERT_TRUE(WaitFor([&] { return chat->GetMembers()->count() == 1; }));
     EXPECT_EQ(Texts(chat->GetMembers()), (std::vector<CString>{"Ann"}));
 
