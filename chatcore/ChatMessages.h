@@ -51,7 +51,7 @@ struct CRoomJoinResult
     bool joined = false;
     CString notice; // a box the window shows before it says the join failed; empty for none
 };
-inline constexpr UINT WM_ROOM_JOIN_DONE = WM_USER + 177;
+inline constexpr UINT WM_ROOM_JOIN_DONE = WM_USER + 178;
 
 // To the send window, sent by the chat windows as they close:
 // the chat-room window closed.

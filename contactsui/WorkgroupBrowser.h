@@ -35,7 +35,7 @@ struct CWorkgroupNames
 class CWorkgroupBrowser
 {
 public:
-    static constexpr UINT WM_WORKGROUP_NAMES = WM_USER + 178;
+    static constexpr UINT WM_WORKGROUP_NAMES = WM_USER + 179;
 
     // Makes the item of a name under parent (null: a workgroup at the top).
     using InsertItem = std::function<QTreeWidgetItem*(const CString& name, QTreeWidgetItem* parent)>;

@@ -192,6 +192,8 @@ TEST_F(ChatRoomOfSendWindowTest, JoiningARoomWhoseHostIsSilentLeavesTheRoomListH
     EXPECT_FALSE(GetDlgItem(m_room, CRoomDlg::IDC_JOIN)->isEnabled());
     EXPECT_FALSE(GetDlgItem(m_room, CRoomDlg::IDC_MAKE)->isEnabled());
     EXPECT_NE(QApplication::overrideCursor(), nullptr) << "the wait cursor shows";
+    m_room->repaint();
+    SaveArtifact(*m_room, "room_list_joining");
 
     ASSERT_TRUE(WaitFor([&] { return !m_room->IsJoining(); }));
     EXPECT_EQ(BoxTexts(m_prompt), (std::vector<CString>{"Join failed."}));
