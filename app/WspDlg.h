@@ -215,8 +215,8 @@ public:
     CString GetMessageId() const { return m_strMessageId; }
     const CStringList& GetMailRecipients() const { return m_listMailRecipients; }
 
-    // The engine of the latest chat room, while there is one.
-    CDPChat* GetDPChat() const { return m_pDPChat.get(); }
+    // The engine of the latest chat room, while there is one (the messenger's).
+    CDPChat* GetDPChat() const;
 
     // The opening transition, and ending a running one at once (tests and the
     // window's end).
@@ -534,11 +534,11 @@ private:
     QPointer<CSendChatRequestDlg> m_pSendChatRequestDlg;
     QPointer<CReceiveChatRequestDlg> m_pReceiveChatRequestDlg;
 
-    // Chat rooms: the engine of the latest multi chat and its two windows.
-    // The windows go before the engine they use (CloseMultiChat).
+    // Chat rooms: the two windows of the latest multi chat, over the engine
+    // the messenger keeps for it. The windows go before the engine they use
+    // (CloseMultiChat).
     void CloseMultiChat();
     void RegisterMultiChatHandlers();
-    std::unique_ptr<CDPChat> m_pDPChat;
     QPointer<CRoomDlg> m_pRoomDlg;
     QPointer<CDPChatDlg> m_pDPChatDlg;
     CString m_strChatRoom;

@@ -79,9 +79,8 @@ void CWspDlg::OnMultiChat()
         return;
     // A new engine for every multi chat; the windows of an earlier one go first.
     CloseMultiChat();
-    m_pDPChat = std::make_unique<CDPChat>(ChatSessionSettings());
-    if (!m_pDPChat->CreateDirectPlay()) {
-        m_pDPChat.reset();
+    CDPChat* engine = m_messenger.OpenChatRoomEngine(ChatSessionSettings());
+    if (!engine) {
         GetPrompt().MessageBox(this, LoadString(IDS_NEEDS_SESSIONS), CString(), MB_OK);
         return;
     }
@@ -99,18 +98,18 @@ void CWspDlg::OnMultiChat()
     }
     chooser.SetExternal(external);
     if (chooser.DoModal() != IDOK) {
-        m_pDPChat.reset();
+        m_messenger.CloseChatRoomEngine();
         return;
     }
     const CString address = chooser.IsExternal() ? chooser.GetAddress() : CString();
-    if (!m_pDPChat->CreateTcpAddress(address) || !m_pDPChat->SelectServiceProvider(CDPChat::kServiceTcpIp)) {
-        m_pDPChat.reset();
+    if (!engine->CreateTcpAddress(address) || !engine->SelectServiceProvider(CDPChat::kServiceTcpIp)) {
+        m_messenger.CloseChatRoomEngine();
         GetPrompt().MessageBox(this, LoadString(IDS_NEEDS_SESSIONS), CString(), MB_OK);
         return;
     }
     SetMultiChatFree(FALSE);
     // The room list links itself to the engine before it asks for rooms.
-    m_pRoomDlg = new CRoomDlg(this, this, m_pDPChat.get());
+    m_pRoomDlg = new CRoomDlg(this, this, engine);
 }
 
 void CWspDlg::SetChatRoom(const CString& room, const CString& nickName)
@@ -119,20 +118,26 @@ void CWspDlg::SetChatRoom(const CString& room, const CString& nickName)
     m_strChatNickName = nickName;
 }
 
+CDPChat* CWspDlg::GetDPChat() const
+{
+    return m_messenger.GetChatRoomEngine();
+}
+
 void CWspDlg::OpenMultiChat()
 {
-    if (!m_pDPChat)
+    CDPChat* engine = m_messenger.GetChatRoomEngine();
+    if (!engine)
         return;
-    m_pDPChat->StopSessionTimer();
-    m_pDPChat->SetRoomDlg(nullptr);
+    engine->StopSessionTimer();
+    engine->SetRoomDlg(nullptr);
     if (m_pRoomDlg)
         m_pRoomDlg->DestroyWindow();
     m_pRoomDlg = nullptr;
     SetMultiChatFree(FALSE);
-    auto* chat = new CDPChatDlg(this, this, this, m_pDPChat.get());
+    auto* chat = new CDPChatDlg(this, this, this, engine);
     m_pDPChatDlg = chat;
     // Linked before it lists the members, so no arrival falls between.
-    m_pDPChat->SetChatDlg(chat);
+    engine->SetChatDlg(chat);
     chat->Create();
     m_arrangement.AddChatWindow(chat);
 }
@@ -169,9 +174,9 @@ void CWspDlg::CloseMultiChat()
 {
     // The engine's threads stop first, so nothing is posted to a window
     // being deleted; then the windows, then the engine they point at.
-    if (m_pDPChat)
-        m_pDPChat->Shutdown();
+    if (CDPChat* engine = m_messenger.GetChatRoomEngine())
+        engine->Shutdown();
     delete m_pRoomDlg.data();
     delete m_pDPChatDlg.data();
-    m_pDPChat.reset();
+    m_messenger.CloseChatRoomEngine();
 }

@@ -57,6 +57,11 @@ CRoomDlg::CRoomDlg(CChatServices* owner, CSkinSettings* settings, CDPChat* engin
             AddPlayerName(*name);
         return 0;
     });
+    OnMessage(WM_ROOM_JOIN_DONE, [this](const CUserMessage& message) {
+        if (const CRoomJoinResult* result = message.Payload<CRoomJoinResult>())
+            OnJoinDone(*result);
+        return 0;
+    });
     if (m_pEngine)
         m_pEngine->SetRoomDlg(this);
     CreateModeless();
@@ -219,6 +224,8 @@ bool CRoomDlg::IsNickNameTaken(const CString& nickName) const
 
 void CRoomDlg::OnJoin()
 {
+    if (m_bJoining)
+        return;
     if (!m_bRoomSelected) {
         GetPrompt().MessageBox(this, LoadString(IDS_CHOOSE_ROOM), CString(), MB_OK);
         return;
@@ -230,28 +237,58 @@ void CRoomDlg::OnJoin()
         GetPrompt().MessageBox(this, LoadString(IDS_SAME_PERSON), CString(), MB_OK);
         return;
     }
-    if (!m_pEngine || !m_pEngine->JoinRoom(m_guidInstance, nickName.m_strName)) {
+    if (!m_pEngine || !m_pEngine->BeginJoinRoom(m_guidInstance, nickName.m_strName)) {
         GetPrompt().MessageBox(this, LoadString(IDS_JOIN_FAILED), CString(), MB_OK);
         return;
     }
-    if (m_pOwner) {
-        m_pOwner->SetChatRoom(m_strRoomName, nickName.m_strName);
-        m_pOwner->OpenMultiChat();
-    }
+    StartJoining(m_strRoomName, nickName.m_strName);
 }
 
 void CRoomDlg::OnMake()
 {
+    if (m_bJoining)
+        return;
     CRoomInfoDlg info(this);
     if (info.DoModal() != IDOK)
         return;
     if (!m_pEngine ||
-        !m_pEngine->HostRoom(info.m_strTitle, info.m_strName, static_cast<DWORD>(info.m_nMaximum))) {
+        !m_pEngine->BeginHostRoom(info.m_strTitle, info.m_strName, static_cast<DWORD>(info.m_nMaximum))) {
+        GetPrompt().MessageBox(this, LoadString(IDS_JOIN_FAILED), CString(), MB_OK);
+        return;
+    }
+    StartJoining(info.m_strTitle, info.m_strName);
+}
+
+void CRoomDlg::StartJoining(const CString& room, const CString& nickName)
+{
+    m_bJoining = true;
+    m_strJoiningRoom = room;
+    m_strJoiningNick = nickName;
+    m_bJoinWasEnabled = m_pJoin->isEnabled();
+    m_pMake->setEnabled(false);
+    m_pJoin->setEnabled(false);
+    if (!m_bWaiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_bWaiting = true;
+    }
+}
+
+void CRoomDlg::OnJoinDone(const CRoomJoinResult& result)
+{
+    if (!m_bJoining)
+        return;
+    m_bJoining = false;
+    EndWaiting();
+    m_pMake->setEnabled(true);
+    m_pJoin->setEnabled(m_bJoinWasEnabled);
+    if (!result.joined) {
+        if (!result.notice.empty())
+            GetPrompt().MessageBox(this, result.notice, CString(), MB_OK);
         GetPrompt().MessageBox(this, LoadString(IDS_JOIN_FAILED), CString(), MB_OK);
         return;
     }
     if (m_pOwner) {
-        m_pOwner->SetChatRoom(info.m_strTitle, info.m_strName);
+        m_pOwner->SetChatRoom(m_strJoiningRoom, m_strJoiningNick);
         m_pOwner->OpenMultiChat();
     }
 }

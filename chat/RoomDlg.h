@@ -8,6 +8,7 @@
 #include <vector>
 
 class CDPChat;
+struct CRoomJoinResult;
 class CNewButton;
 class CChatServices;
 class CSkinSettings;
@@ -21,7 +22,10 @@ class QTreeWidgetItem;
 // size and opens it. Either way the send window then opens the chat-room
 // window. The engine hands the list over as WM_ROOM_SESSION_LIST and the
 // players as WM_ROOM_PLAYER_NAME; the window never reads them from the
-// engine's threads.
+// engine's threads. Joining and making a room never wait on the network: the
+// engine does it on its own thread and posts the end as WM_ROOM_JOIN_DONE;
+// until then the window shows the wait cursor, Make and Join are off, and it
+// goes on painting and handling its messages.
 class CRoomDlg : public CResizingDlg
 {
     Q_OBJECT
@@ -45,6 +49,11 @@ public:
     void SetSessionList(const std::vector<CSessionInfo>* sessions);
     // One player of the selected room (listed once).
     void AddPlayerName(const CString& name);
+    // The end of the join or make under way: the chat-room window opens, or
+    // the boxes say why not.
+    void OnJoinDone(const CRoomJoinResult& result);
+    // Whether a join or make is under way.
+    bool IsJoining() const { return m_bJoining; }
 
     // The user's commands.
     void OnJoin();
@@ -74,6 +83,8 @@ private:
     // The user's nickname unless a player of the selected room has it, ignoring case.
     bool IsNickNameTaken(const CString& nickName) const;
     void EndWaiting();
+    // The engine has begun joining room as nickName: wait for its end.
+    void StartJoining(const CString& room, const CString& nickName);
     static bool IsEnter(const QEvent* event);
 
     CChatServices* m_pOwner = nullptr;
@@ -84,6 +95,10 @@ private:
     BOOL m_bRoomSelected = FALSE;
     int m_nSelectedRow = -1;
     bool m_bWaiting = false;
+    bool m_bJoining = false;
+    bool m_bJoinWasEnabled = true; // Join as it was before the join under way
+    CString m_strJoiningRoom;      // the room and nickname of the join under way
+    CString m_strJoiningNick;
     QTreeWidget* m_pRoomList = nullptr;
     QListWidget* m_pPlayers = nullptr;
     CNewButton* m_pMake = nullptr;

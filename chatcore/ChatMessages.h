@@ -47,6 +47,15 @@ inline constexpr UINT WM_ROOM_SESSION_LIST = WM_USER + 175;
 // (CString; wParam: the room's place in the list handed over).
 inline constexpr UINT WM_ROOM_PLAYER_NAME = WM_USER + 176;
 
+// The end of a join or host begun with CDPChat::BeginJoinRoom or
+// BeginHostRoom (payload CRoomJoinResult).
+struct CRoomJoinResult
+{
+    bool joined = false;
+    CString notice; // a box the window shows before it says the join failed; empty for none
+};
+inline constexpr UINT WM_ROOM_JOIN_DONE = WM_USER + 178;
+
 // To the send window, sent by the chat windows as they close:
 // the chat-room window closed.
 inline constexpr UINT WM_CHATROOM_CLOSED = WM_USER + 161;

@@ -276,6 +276,88 @@ BOOL CDPChat::JoinRoom(const CPlayGuid& instance, const CString& nickName)
     return result == PlayResult::Ok;
 }
 
+BOOL CDPChat::BeginJoinRoom(const CPlayGuid& instance, const CString& nickName)
+{
+    return BeginRoomWork([this, instance, nickName] {
+        const PlayResult result = m_session->Join(instance, nickName);
+        return CRoomJoinResult{result == PlayResult::Ok,
+                               result == PlayResult::RoomFull ? CString(kRoomFullText) : CString()};
+    });
+}
+
+BOOL CDPChat::BeginHostRoom(const CString& roomName, const CString& nickName, DWORD maxPlayers)
+{
+    return BeginRoomWork([this, roomName, nickName, maxPlayers] {
+        return CRoomJoinResult{m_session->Host(roomName, nickName, maxPlayers) == PlayResult::Ok, {}};
+    });
+}
+
+BOOL CDPChat::IsJoining() const
+{
+    std::lock_guard guard(m_lock);
+    return m_bJoining;
+}
+
+BOOL CDPChat::BeginRoomWork(std::function<CRoomJoinResult()> work)
+{
+    StopSessionTimer();
+    if (!m_session || !m_providerSelected)
+        return FALSE;
+    CMessageTarget* target = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_bJoining)
+            return FALSE;
+        target = m_pRoomDlg;
+    }
+    // The thread of an earlier join has posted its end already: only its return is left.
+    if (m_joiner.joinable())
+        m_joiner.join();
+    std::lock_guard guard(m_lock);
+    m_bJoining = true;
+    m_joiner = std::thread([this, work = std::move(work), target] { RunRoomWork(work, target); });
+    return TRUE;
+}
+
+void CDPChat::RunRoomWork(const std::function<CRoomJoinResult()>& work, CMessageTarget* target)
+{
+    CRoomJoinResult result = work();
+    {
+        std::lock_guard guard(m_lock);
+        if (target && m_pRoomDlg == target) {
+            m_bJoining = false;
+            target->PostUserMessage(MakeUserMessage(WM_ROOM_JOIN_DONE, std::move(result)));
+            m_joinEnded.notify_all();
+            return;
+        }
+    }
+    // Nobody waits for this room any more: it is left again, so that no room
+    // stays open without a window.
+    if (result.joined)
+        m_session->Leave();
+    std::lock_guard guard(m_lock);
+    m_bJoining = false;
+    m_joinEnded.notify_all();
+}
+
+void CDPChat::EndRoomWork()
+{
+    std::unique_lock lock(m_lock);
+    m_pRoomDlg = nullptr; // the end of the join is posted nowhere now
+    while (m_bJoining) {
+        lock.unlock();
+        // Ends a join still waiting for its host; asked again in case the
+        // join thread had not reached the session yet.
+        if (m_session)
+            m_session->Leave();
+        lock.lock();
+        m_joinEnded.wait_for(lock, std::chrono::milliseconds(20), [&] { return !m_bJoining; });
+    }
+    lock.unlock();
+    if (m_joiner.joinable())
+        m_joiner.join();
+}
+
 HRESULT CDPChat::SendTo(const CString& payload, DPID to)
 {
     if (!m_session)
@@ -306,6 +388,7 @@ void CDPChat::LeaveSession()
 void CDPChat::Shutdown()
 {
     StopSessionTimer();
+    EndRoomWork();
     if (!m_session)
         return;
     m_session->SetEvents(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chatcore/ChatMessages.h"
 #include "chatcore/SessionInfo.h"
 #include "platform/base/MessageTarget.h"
 #include "platform/base/String.h"
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,9 +93,22 @@ public:
     // open room, this player included; FALSE when no room is open.
     BOOL EnumLocalPlayers();
 
+    // These two wait for the network (a join up to the connect time-out):
+    // never for a window's thread, which uses the Begin functions below.
     BOOL HostRoom(const CString& roomName, const CString& nickName, DWORD maxPlayers);
     // A full room says "The room is full." in a box.
     BOOL JoinRoom(const CPlayGuid& instance, const CString& nickName);
+
+    // Join or host without waiting: the work runs on a thread of the
+    // engine's own and its end reaches the room window linked now as one
+    // WM_ROOM_JOIN_DONE (CRoomJoinResult; a full room's notice is "The room
+    // is full."). A room joined after that window was unlinked is left
+    // again. FALSE, with nothing posted, when no connection is chosen or
+    // another join or host is still running.
+    BOOL BeginJoinRoom(const CPlayGuid& instance, const CString& nickName);
+    BOOL BeginHostRoom(const CString& roomName, const CString& nickName, DWORD maxPlayers);
+    // Whether a join or host begun above has not ended yet.
+    BOOL IsJoining() const;
 
     // The payload (a tagged chat line) as its bytes, guaranteed and in order.
     HRESULT SendTo(const CString& payload, DPID to);
@@ -129,6 +144,12 @@ private:
     // (no list when empty) and ends the search. Called with m_lock held.
     void HandOverRooms(const std::vector<CPlayRoom>& rooms);
     void JoinTimer();
+    // Runs work on the join thread and posts its end to target.
+    BOOL BeginRoomWork(std::function<CRoomJoinResult()> work);
+    void RunRoomWork(const std::function<CRoomJoinResult()>& work, CMessageTarget* target);
+    // Ends a running join (leaving the room it may have reached) and waits
+    // for the join thread.
+    void EndRoomWork();
 
     CPlaySettings m_settings;
     std::unique_ptr<CPlaySession> m_session;
@@ -149,4 +170,7 @@ private:
     std::uint64_t m_timerGeneration = 0;
     std::condition_variable m_timerWake;
     std::thread m_timer;
+    bool m_bJoining = false; // guarded by m_lock
+    std::condition_variable m_joinEnded;
+    std::thread m_joiner;
 };

@@ -51,7 +51,7 @@ BOOL CNetworkBrowseDlg::OnInitDialog()
 {
     SetWindowText(this, LoadString(IDS_NETWORK_BROWSE));
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon);
-    m_browser.ListWorkgroups(m_pTree, [this, &icon](const CString& name, QTreeWidgetItem*) {
+    m_browser.ListWorkgroups([this, icon](const CString& name, QTreeWidgetItem*) {
         auto* item = new QTreeWidgetItem({ToQString(name)});
         item->setIcon(0, icon);
         m_pTree->addTopLevelItem(item);
@@ -63,7 +63,7 @@ BOOL CNetworkBrowseDlg::OnInitDialog()
 void CNetworkBrowseDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
 {
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-    m_browser.OpenWorkgroup(workgroup, [&icon](const CString& name, QTreeWidgetItem* parent) {
+    m_browser.OpenWorkgroup(workgroup, [icon](const CString& name, QTreeWidgetItem* parent) {
         auto* item = new QTreeWidgetItem(parent, {ToQString(name)});
         item->setIcon(0, icon);
         return item;

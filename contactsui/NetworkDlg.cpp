@@ -108,7 +108,7 @@ int CNetworkDlg::OnCreate()
 
 BOOL CNetworkDlg::OnInitDialog()
 {
-    m_browser.ListWorkgroups(m_pTree, [this](const CString& name, QTreeWidgetItem*) {
+    m_browser.ListWorkgroups([this](const CString& name, QTreeWidgetItem*) {
         return m_pTree->InsertItem(name, nullptr, kWorkgroupImage);
     });
     return TRUE;
@@ -118,10 +118,10 @@ void CNetworkDlg::ExpandWorkgroup(QTreeWidgetItem* workgroup)
 {
     if (!workgroup)
         return;
-    // A workgroup checked before it was opened keeps its check: its computers
-    // come checked too, and it still names the whole workgroup.
-    const bool checked = m_pTree->IsChecked(workgroup);
-    m_browser.OpenWorkgroup(workgroup, [this, checked](const CString& name, QTreeWidgetItem* parent) {
+    // A workgroup checked by the time its computers arrive keeps its check:
+    // they come checked too, and it still names the whole workgroup.
+    m_browser.OpenWorkgroup(workgroup, [this](const CString& name, QTreeWidgetItem* parent) {
+        const bool checked = m_pTree->IsChecked(parent);
         QTreeWidgetItem* item = m_pTree->InsertItem(name, parent, kComputerImage);
         m_pTree->SetCheckState(item, checked ? 2 : 1);
         return item;

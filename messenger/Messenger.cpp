@@ -2,6 +2,7 @@
 
 #include "appcore/BuddyPresence.h"
 #include "appcore/WspSettings.h"
+#include "chatcore/DPChat.h"
 #include "core/ControlTag.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
@@ -93,6 +94,7 @@ void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const 
 
 void CMessenger::Close()
 {
+    CloseChatRoomEngine();
     FreeChat();
     m_pReceiveBuddy.reset();
     m_pSendBuddy.reset();
@@ -105,6 +107,24 @@ void CMessenger::Close()
     m_mailQueue.clear();
     m_received.Clear();
     m_pSettings = nullptr;
+}
+
+CDPChat* CMessenger::OpenChatRoomEngine(const CPlaySettings& settings)
+{
+    CloseChatRoomEngine();
+    auto engine = std::make_unique<CDPChat>(settings);
+    if (!engine->CreateDirectPlay())
+        return nullptr;
+    m_pChatRoom = std::move(engine);
+    return m_pChatRoom.get();
+}
+
+void CMessenger::CloseChatRoomEngine()
+{
+    if (!m_pChatRoom)
+        return;
+    m_pChatRoom->Shutdown();
+    m_pChatRoom.reset();
 }
 
 void CMessenger::AddListener(CMessengerEvents* listener)

@@ -20,6 +20,7 @@
 
 class CEmailMessage;
 class CFTPServer;
+class CDPChat;
 class CMailSlot;
 class CMessengerEvents;
 class CReceiveBuddyMessage;
@@ -29,6 +30,7 @@ class CSendBuddyMessage;
 class CSendPrivateChatMessage;
 class CSendUDPMessage;
 class CWspSettings;
+struct CPlaySettings;
 
 // The program's protocols below its windows. Owned by the application, made
 // before the send window and gone after it, it holds every endpoint between
@@ -189,6 +191,16 @@ public:
     // is passed on.
     void OnBuddyDatagram(const CString& text, const CString& source);
 
+    // Chat rooms. The engine of the multi chat under way lives here beside
+    // the other endpoints: a new one for each multi chat, started with
+    // settings (null, and none kept, when its network cannot start). The
+    // windows are handed it by reference and must be gone before it is
+    // closed; Close closes it too.
+    CDPChat* OpenChatRoomEngine(const CPlaySettings& settings);
+    CDPChat* GetChatRoomEngine() const { return m_pChatRoom.get(); }
+    // Stops the engine's threads and drops it.
+    void CloseChatRoomEngine();
+
 private:
     void OnMailslotMessage();
     // Any text (a packet or a control tag) to UDP port 7872 of a host.
@@ -241,6 +253,7 @@ private:
     std::unique_ptr<CMailSlot> m_pMailSlot;
     std::unique_ptr<CFTPServer> m_pFileServer;
     std::unique_ptr<CEmailMessage> m_pEmail;
+    std::unique_ptr<CDPChat> m_pChatRoom;
     // E-mails waiting for the one being sent, oldest first.
     struct QueuedMail
     {

@@ -34,15 +34,6 @@ void AddOnce(std::vector<CString>& names, const CString& name)
         *known = name;
 }
 
-// The copies that answered a query sent now.
-std::vector<CLanPeer> Answering(CNameService& service, std::chrono::milliseconds wait)
-{
-    const auto asked = std::chrono::steady_clock::now();
-    std::vector<CLanPeer> peers = service.Browse(wait);
-    std::erase_if(peers, [&](const CLanPeer& peer) { return peer.lastSeen < asked; });
-    return peers;
-}
-
 } // namespace
 
 CLanInfo::CLanInfo(std::shared_ptr<CNameService> service, std::chrono::milliseconds wait)
@@ -52,10 +43,33 @@ CLanInfo::CLanInfo(std::shared_ptr<CNameService> service, std::chrono::milliseco
 
 CLanInfo::~CLanInfo() = default;
 
+void CLanInfo::Cancel()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_bCancelled = true;
+    }
+    m_cancelled.notify_all();
+}
+
+std::vector<CLanPeer> CLanInfo::Answering()
+{
+    const auto asked = std::chrono::steady_clock::now();
+    m_service->Query();
+    {
+        std::unique_lock lock(m_lock);
+        if (m_cancelled.wait_for(lock, m_wait, [&] { return m_bCancelled; }))
+            return {};
+    }
+    std::vector<CLanPeer> peers = m_service->KnownPeers();
+    std::erase_if(peers, [&](const CLanPeer& peer) { return peer.lastSeen < asked; });
+    return peers;
+}
+
 void CLanInfo::GetDomainList(CStringList& list)
 {
     std::vector<CString> workgroups;
-    for (const CLanPeer& peer : Answering(*m_service, m_wait))
+    for (const CLanPeer& peer : Answering())
         AddOnce(workgroups, peer.workgroup);
     AppendSorted(std::move(workgroups), list);
 }
@@ -66,7 +80,7 @@ void CLanInfo::GetComputerList(const CString& workgroup, CStringList& list)
     if (workgroup.IsEmpty())
         return;
     std::vector<CString> computers;
-    for (const CLanPeer& peer : Answering(*m_service, m_wait))
+    for (const CLanPeer& peer : Answering())
         if (peer.workgroup.CompareNoCase(workgroup) == 0)
             AddOnce(computers, peer.computerName);
     AppendSorted(std::move(computers), list);

@@ -3,9 +3,13 @@
 #include "platform/base/StringList.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class CNameService;
+struct CLanPeer;
 
 // The workgroups of the local network and the computers in each, as the
 // copies that answer the name service report them. Each call asks the
@@ -29,7 +33,17 @@ public:
     // (matched without case), sorted without case.
     void GetComputerList(const CString& workgroup, CStringList& list);
 
+    // Ends the wait of a call under way on another thread at once, and every
+    // later call's too: they list nothing. Any thread.
+    void Cancel();
+
 private:
+    // The copies that answered a query sent now, after the wait.
+    std::vector<CLanPeer> Answering();
+
     std::shared_ptr<CNameService> m_service;
     std::chrono::milliseconds m_wait;
+    std::mutex m_lock;
+    std::condition_variable m_cancelled;
+    bool m_bCancelled = false;
 };

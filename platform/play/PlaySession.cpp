@@ -850,6 +850,12 @@ void CPlaySession::Impl::LeaveRoom()
 {
     if (phase == Phase::Closed)
         return;
+    // A join still waiting for the host ends here, so its caller hears of it
+    // at once rather than at the connect time-out.
+    if (phase == Phase::Joining) {
+        FinishJoin(PlayResult::NoConnection);
+        return;
+    }
     const std::string bye = CPlayPacket::MakeBye();
     for (auto& [peer, link] : links) {
         if (link.connected && link.id != 0)

@@ -60,7 +60,8 @@ public:
     // this player and the links to the other members are up (or given up
     // after the connect time-out).
     PlayResult Join(const CPlayGuid& instance, const CString& playerName);
-    // Says goodbye to every member and closes the room.
+    // Says goodbye to every member and closes the room; a join still waiting
+    // for its host ends at once with NoConnection.
     void Leave();
 
     // Guaranteed and in order: to one member, or with kPlayAllPlayers to every

@@ -30,14 +30,15 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Opens the network window of copy from the Address button's menu.
+// Opens the network window of copy from the Address button's menu and waits
+// for its two workgroups, which arrive after the window opens.
 bool OpenNetworkWindow(Copy& copy)
 {
     copy.Command("click " + std::to_string(kAddressButton));
     if (copy.WaitFor("menu open", 1).empty())
         return false;
     copy.Command("pick " + std::to_string(kNetworkBrowse));
-    return copy.WaitForModal("CNetworkDlg");
+    return copy.WaitForModal("CNetworkDlg") && copy.WaitFor("tree 0 ", 2).size() == 2;
 }
 
 // The copies on the three addresses, asking peers by unicast as well (none: broadcast only).

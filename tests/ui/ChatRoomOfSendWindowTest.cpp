@@ -87,6 +87,9 @@ protected:
         ASSERT_TRUE(m_chat->Create());
     }
 
+    void ListRoomOf(CDPChat& host, CDPChat& member, DWORD maximum);
+    void ClickJoin(const char* nickName);
+
     std::unique_ptr<CTestWspDlg> m_owner;
     CDPChat m_idle;
     QPointer<CRoomDlg> m_room;
@@ -139,6 +142,115 @@ TEST_F(ChatRoomOfSendWindowTest, ALongLineIsCutToWhatTheTagCanCarryOnACharacterB
     host.Shutdown();
 }
 
+// A room list over member, listing what host has made ("Lunch", at most maximum).
+void ChatRoomOfSendWindowTest::ListRoomOf(CDPChat& host, CDPChat& member, DWORD maximum)
+{
+    for (CDPChat* engine : {&host, &member}) {
+        ASSERT_TRUE(engine->CreateDirectPlay());
+        ASSERT_TRUE(engine->CreateTcpAddress("127.0.0.32"));
+        ASSERT_TRUE(engine->SelectServiceProvider(CDPChat::kServiceTcpIp));
+    }
+    ASSERT_TRUE(host.HostRoom("Lunch", "Ann", maximum));
+    m_room = new CRoomDlg(m_owner.get(), m_owner.get(), &member);
+    member.StartSessionEnum(20); // sooner than the window's 2 seconds
+    ASSERT_TRUE(WaitFor([&] { return m_room->GetRoomList()->topLevelItemCount() == 1; }));
+}
+
+// Joins the selected room as nickName, clicking Join as the user does.
+void ChatRoomOfSendWindowTest::ClickJoin(const char* nickName)
+{
+    OnNextModal([nickName](QWidget* dialog) {
+        Type(dialog, CNickNameDlg::IDC_NAME, nickName);
+        Click(dialog, IDOK);
+    });
+    Click(m_room, CRoomDlg::IDC_JOIN);
+}
+
+// The join waits for the room's host on the engine's thread: the room list
+// shows it is joining and goes on handling what is posted to it, and the end
+// comes as one posted message that says the join failed.
+TEST_F(ChatRoomOfSendWindowTest, JoiningARoomWhoseHostIsSilentLeavesTheRoomListHandlingEvents)
+{
+    auto host = std::make_unique<CDPChat>(EngineAt("127.0.0.32"));
+    CDPChat member(EngineAt("127.0.0.33"));
+    ASSERT_NO_FATAL_FAILURE(ListRoomOf(*host, member, 4));
+    host.reset(); // the room stays listed, but nobody answers for it
+
+    ClickJoin("Bo");
+    // Posted once the click is over: handled while the join still waits.
+    bool handled = false;
+    bool joiningWhenHandled = false;
+    QMetaObject::invokeMethod(
+        m_room,
+        [&] {
+            handled = true;
+            joiningWhenHandled = m_room->IsJoining() && BoxTexts(m_prompt).empty();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return handled; }));
+    EXPECT_TRUE(joiningWhenHandled) << "the event waited for the join";
+    EXPECT_FALSE(GetDlgItem(m_room, CRoomDlg::IDC_JOIN)->isEnabled());
+    EXPECT_FALSE(GetDlgItem(m_room, CRoomDlg::IDC_MAKE)->isEnabled());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "the wait cursor shows";
+    m_room->repaint();
+    SaveArtifact(*m_room, "room_list_joining");
+
+    ASSERT_TRUE(WaitFor([&] { return !m_room->IsJoining(); }));
+    EXPECT_EQ(BoxTexts(m_prompt), (std::vector<CString>{"Join failed."}));
+    EXPECT_TRUE(GetDlgItem(m_room, CRoomDlg::IDC_JOIN)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(m_room, CRoomDlg::IDC_MAKE)->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(FindTopLevel<CDPChatDlg>(), nullptr);
+    EXPECT_EQ(member.GetPlayerId(), 0u);
+    m_room->DestroyWindow();
+    member.Shutdown();
+}
+
+// A full room says so, then that the join failed, as the posted end of the join.
+TEST_F(ChatRoomOfSendWindowTest, JoiningAFullRoomSaysSoThenThatTheJoinFailed)
+{
+    CDPChat host(EngineAt("127.0.0.32"));
+    CDPChat member(EngineAt("127.0.0.33"));
+    ASSERT_NO_FATAL_FAILURE(ListRoomOf(host, member, 2));
+    CDPChat other(EngineAt("127.0.0.34"));
+    ASSERT_TRUE(other.CreateDirectPlay());
+    ASSERT_TRUE(other.CreateTcpAddress("127.0.0.32"));
+    ASSERT_TRUE(other.SelectServiceProvider(CDPChat::kServiceTcpIp));
+    CMessageQueue otherRooms;
+    other.SetRoomDlg(&otherRooms);
+    other.StartSessionEnum(20);
+    const auto list = otherRooms.Wait(5s);
+    ASSERT_TRUE(list && list->Payload<std::vector<CSessionInfo>>());
+    ASSERT_TRUE(other.JoinRoom(list->Payload<std::vector<CSessionInfo>>()->front().m_guidInstance, "Cy"));
+
+    ClickJoin("Bo");
+    ASSERT_TRUE(WaitFor([&] { return !m_room->IsJoining(); }));
+    EXPECT_EQ(BoxTexts(m_prompt), (std::vector<CString>{"The room is full.", "Join failed."}));
+    EXPECT_EQ(FindTopLevel<CDPChatDlg>(), nullptr);
+    m_room->DestroyWindow();
+    member.Shutdown();
+    other.Shutdown();
+    host.Shutdown();
+}
+
+// Closing the room list while its join waits ends the join at once, and no
+// room stays open behind it.
+TEST_F(ChatRoomOfSendWindowTest, ClosingTheRoomListWhileJoiningEndsTheJoin)
+{
+    auto host = std::make_unique<CDPChat>(EngineAt("127.0.0.32"));
+    CDPChat member(EngineAt("127.0.0.33"));
+    ASSERT_NO_FATAL_FAILURE(ListRoomOf(*host, member, 4));
+    host.reset();
+    ClickJoin("Bo");
+    ASSERT_TRUE(member.IsJoining());
+    m_room->OnCloseButton();
+    member.Shutdown(); // ends the join rather than waiting for its time-out
+    EXPECT_FALSE(member.IsJoining());
+    EXPECT_EQ(member.GetPlayerId(), 0u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(BoxTexts(m_prompt).empty());
+}
+
 TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMade)
 {
     // The network chooser: this network.
@@ -166,12 +278,17 @@ TEST_F(ChatRoomOfSendWindowTest, MultiChatCommandOpensTheRoomListThenTheRoomItMa
         Click(info, IDOK);
     });
     room->OnMake();
+    // The room is made off the window's thread; the chat-room window opens when it is.
+    ASSERT_TRUE(
+        WaitFor([&] { return FindTopLevel<CDPChatDlg>() != nullptr || !BoxTexts(m_prompt).empty(); }));
     CDPChatDlg* chat = FindTopLevel<CDPChatDlg>();
     ASSERT_NE(chat, nullptr) << (BoxTexts(m_prompt).empty() ? CString() : BoxTexts(m_prompt).front());
     EXPECT_EQ(FindTopLevel<CRoomDlg>(), nullptr);
     EXPECT_EQ(chat->GetRoomName(), "Tea");
     EXPECT_EQ(chat->GetNickName(), "Ann");
     EXPECT_TRUE(m_owner->GetDPChat()->IsHost());
+    EXPECT_EQ(m_owner->GetDPChat(), m_owner->GetMessenger().GetChatRoomEngine())
+        << "the engine is the messenger's, beside the other endpoints";
     ASSERT_TRUE(WaitFor([&] { return chat->GetMembers()->count() == 1; }));
     EXPECT_EQ(Texts(chat->GetMembers()), (std::vector<CString>{"Ann"}));
 

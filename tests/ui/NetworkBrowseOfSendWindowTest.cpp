@@ -73,6 +73,7 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
         ASSERT_NE(network, nullptr);
         seen = true;
         QTreeWidget& tree = *network->GetTree();
+        ASSERT_TRUE(Answered());
         EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
         // The box is cleared while the window is open, then follows the selection.
         EXPECT_EQ(RecipientText(), "");
@@ -88,7 +89,9 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
         auto* network = qobject_cast<CNetworkDlg*>(window);
         ASSERT_NE(network, nullptr);
         QTreeWidget& tree = *network->GetTree();
+        ASSERT_TRUE(Answered());
         network->ExpandWorkgroup(Find(tree, "TEAM"));
+        ASSERT_TRUE(Answered());
         Toggle(tree, Find(tree, "ALPHA"));
         Toggle(tree, Find(tree, "OFFICE"));
         QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
@@ -107,6 +110,7 @@ TEST_F(NetworkBrowseOfSendWindowTest, TheAddressMenuBrowsesAndOkPicksTheCheckedC
     browse([&](QWidget* window) {
         auto* network = qobject_cast<CNetworkDlg*>(window);
         ASSERT_NE(network, nullptr);
+        ASSERT_TRUE(Answered());
         network->GetTree()->setCurrentItem(Find(*network->GetTree(), "TEAM"));
         QTest::mouseClick(GetDlgItem(network, IDOK), Qt::LeftButton);
     });

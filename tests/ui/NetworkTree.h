@@ -5,12 +5,15 @@
 // workgroups and computers their tree shows and toggling one.
 #include "platform/mailslot/NameServiceConfig.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/Eventually.h"
 
+#include <QGuiApplication>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 // A copy of the name service on address, not broadcasting: it asks the other
@@ -25,6 +28,13 @@ inline CNameServiceConfig BrowsedPeer(const char* address, const char* name, con
     config.broadcast = false;
     config.peers = std::move(peers);
     return config;
+}
+
+// Every name a network window asked for has reached it: the wait cursor
+// of each ask is gone.
+inline bool Answered()
+{
+    return Eventually([] { return QGuiApplication::overrideCursor() == nullptr; }, std::chrono::seconds(10));
 }
 
 inline QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)

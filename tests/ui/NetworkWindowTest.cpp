@@ -13,6 +13,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FakeMessageDraft.h"
 #include "tests/support/FakeSkinSettings.h"
 #include "tests/support/FakeWindowPlacement.h"
@@ -28,6 +29,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -92,15 +96,18 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
 {
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     QTreeWidget& tree = *network.GetTree();
     EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
     QTreeWidgetItem* team = Find(tree, "TEAM");
     network.ExpandWorkgroup(team);
+    ASSERT_TRUE(Answered());
     EXPECT_EQ(Children(team), (std::vector<CString>{"ALPHA", "BRAVO"}));
     // Opening it again asks nobody and adds nothing.
     team->setExpanded(false);
     team->setExpanded(true);
     network.ExpandWorkgroup(team);
+    ASSERT_TRUE(Answered());
     EXPECT_EQ(Children(team), (std::vector<CString>{"ALPHA", "BRAVO"}));
 
     // The selected item shows in the send window's recipient box.
@@ -111,6 +118,7 @@ TEST_F(NetworkWindowTest, ListsWorkgroupsAndOpensEachToItsComputersOnce)
     // OFFICE opened by a double click on it.
     QTreeWidgetItem* office = Find(tree, "OFFICE");
     DoubleClick(tree, office);
+    ASSERT_TRUE(Answered());
     EXPECT_EQ(Children(office), std::vector<CString>{"CHARLIE"});
     EXPECT_TRUE(office->isExpanded());
     // A second double click closes it and asks nobody again.
@@ -131,9 +139,11 @@ TEST_F(NetworkWindowTest, TogglingAWorkgroupChecksOrClearsAllItsComputers)
 {
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
     network.ExpandWorkgroup(team);
+    ASSERT_TRUE(Answered());
     QTreeWidgetItem* alpha = Find(tree, "ALPHA");
     QTreeWidgetItem* bravo = Find(tree, "BRAVO");
     ASSERT_TRUE(alpha && bravo);
@@ -176,11 +186,13 @@ TEST_F(NetworkWindowTest, AWorkgroupCheckedBeforeItIsOpenedStaysWholeWhenOpened)
 {
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     QTreeWidget& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
     Toggle(tree, team);
     EXPECT_EQ(Checked(tree), std::vector<CString>{"TEAM"});
     network.ExpandWorkgroup(team);
+    ASSERT_TRUE(Answered());
     EXPECT_EQ(team->checkState(0), Qt::Checked);
     EXPECT_EQ(Find(tree, "ALPHA")->checkState(0), Qt::Checked);
     EXPECT_EQ(Find(tree, "BRAVO")->checkState(0), Qt::Checked);
@@ -195,8 +207,10 @@ TEST_F(NetworkWindowTest, OkGivesTheCheckedNamesAsRecipientsAndCancelNone)
     {
         CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
         ASSERT_TRUE(network.CreateModeless());
+        ASSERT_TRUE(Answered());
         QTreeWidget& tree = *network.GetTree();
         network.ExpandWorkgroup(Find(tree, "TEAM"));
+        ASSERT_TRUE(Answered());
         Toggle(tree, Find(tree, "ALPHA"));
         Toggle(tree, Find(tree, "OFFICE"));
         QTest::mouseClick(GetDlgItem(&network, IDCANCEL), Qt::LeftButton);
@@ -204,8 +218,10 @@ TEST_F(NetworkWindowTest, OkGivesTheCheckedNamesAsRecipientsAndCancelNone)
     }
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     QTreeWidget& tree = *network.GetTree();
     network.ExpandWorkgroup(Find(tree, "TEAM"));
+    ASSERT_TRUE(Answered());
     Toggle(tree, Find(tree, "ALPHA"));
     Toggle(tree, Find(tree, "OFFICE"));
     QTest::mouseClick(GetDlgItem(&network, IDOK), Qt::LeftButton);
@@ -223,6 +239,7 @@ TEST_F(NetworkWindowTest, BesideASendWindowNearTheScreensCornerItStaysOnTheScree
         CRect(area.right() - 420, area.bottom() - 210, area.right() - 10, area.bottom() - 10);
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     EXPECT_TRUE(area.contains(network.frameGeometry()))
         << network.frameGeometry().x() << "," << network.frameGeometry().y();
     for (const int id : {IDOK, IDCANCEL}) {
@@ -232,10 +249,60 @@ TEST_F(NetworkWindowTest, BesideASendWindowNearTheScreensCornerItStaysOnTheScree
     network.DestroyWindow();
 }
 
+// The network is asked off the window's thread: the window opens at once with
+// the wait cursor and goes on handling what is posted to it, and its tree
+// fills when the names arrive; opening a workgroup likewise.
+TEST_F(NetworkWindowTest, BrowsingLeavesTheWindowHandlingEventsUntilTheNamesArrive)
+{
+    const auto probe = [](QWidget* window, QTreeWidget*& tree, QTreeWidgetItem* workgroup) {
+        auto seen = std::make_shared<std::optional<bool>>();
+        QMetaObject::invokeMethod(
+            window,
+            [seen, &tree, workgroup] {
+                // Still asking: nothing of the answer is in the tree yet.
+                const bool asking = QGuiApplication::overrideCursor() != nullptr;
+                *seen = asking && (workgroup ? workgroup->childCount() == 0 : tree->topLevelItemCount() == 0);
+            },
+            Qt::QueuedConnection);
+        return seen;
+    };
+    CNetworkBrowseDlg finder(nullptr, LanInfo());
+    ASSERT_TRUE(finder.CreateModeless());
+    QTreeWidget* tree = finder.GetTree();
+    const auto listing = probe(&finder, tree, nullptr);
+    ASSERT_TRUE(Eventually([&] { return listing->has_value(); }));
+    EXPECT_TRUE(**listing) << "the event waited for the workgroups";
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(Roots(*tree), (std::vector<CString>{"OFFICE", "TEAM"}));
+
+    QTreeWidgetItem* team = Find(*tree, "TEAM");
+    finder.ExpandWorkgroup(team);
+    const auto opening = probe(&finder, tree, team);
+    ASSERT_TRUE(Eventually([&] { return opening->has_value(); }));
+    EXPECT_TRUE(**opening) << "the event waited for the computers";
+    ASSERT_TRUE(Answered());
+    EXPECT_EQ(Children(team), (std::vector<CString>{"ALPHA", "BRAVO"}));
+    EXPECT_TRUE(team->isExpanded());
+}
+
+// A window closed while it asks closes at once: the ask is given up.
+TEST_F(NetworkWindowTest, AWindowClosedWhileItAsksIsGoneWithoutItsAnswer)
+{
+    {
+        CNetworkDlg network(m_draft, m_settings, m_placement, nullptr,
+                            std::make_unique<CLanInfo>(m_browser, 60s));
+        ASSERT_TRUE(network.CreateModeless());
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        network.DestroyWindow();
+    } // a 60 s ask: only giving it up lets the window go
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(NetworkWindowTest, TheComputerFinderGivesOneComputerName)
 {
     CNetworkBrowseDlg finder(nullptr, LanInfo());
     ASSERT_TRUE(finder.CreateModeless());
+    ASSERT_TRUE(Answered());
     QTreeWidget& tree = *finder.GetTree();
     EXPECT_EQ(Roots(tree), (std::vector<CString>{"OFFICE", "TEAM"}));
     // Ok on a workgroup says what is wanted and stays open.
@@ -246,7 +313,9 @@ TEST_F(NetworkWindowTest, TheComputerFinderGivesOneComputerName)
     EXPECT_EQ(m_prompt.Questions()[0].text, "Select computer name!");
     EXPECT_TRUE(finder.isVisible());
     finder.ExpandWorkgroup(Find(tree, "TEAM"));
+    ASSERT_TRUE(Answered());
     finder.ExpandWorkgroup(Find(tree, "TEAM"));
+    ASSERT_TRUE(Answered());
     EXPECT_EQ(Children(Find(tree, "TEAM")), (std::vector<CString>{"ALPHA", "BRAVO"}));
     tree.setCurrentItem(Find(tree, "BRAVO"));
     finder.repaint();
@@ -387,9 +456,11 @@ TEST_F(NetworkWindowTest, APressOnAnItemsNameTogglesItAndItsBoxShowsTheState)
 {
     CNetworkDlg network(m_draft, m_settings, m_placement, nullptr, LanInfo());
     ASSERT_TRUE(network.CreateModeless());
+    ASSERT_TRUE(Answered());
     CTreeCtrlEx& tree = *network.GetTree();
     QTreeWidgetItem* team = Find(tree, "TEAM");
     network.ExpandWorkgroup(team);
+    ASSERT_TRUE(Answered());
     QTreeWidgetItem* alpha = Find(tree, "ALPHA");
     ASSERT_NE(alpha, nullptr);
     network.show();

@@ -906,3 +906,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayStrangerTest, ::testing::ValuesIn(kStrangerC
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Leaving while a join still waits for a host that no longer answers ends the
+// join at once with NoConnection: the thread that joins is never left waiting
+// for an answer that will not come.
+TEST(PlaySessionTest, LeavingEndsAJoinThatWaitsForItsHost)
+{
+    CPlaySettings patient = TestSettings("127.0.0.151");
+    patient.connectTimeout = 60s; // longer than the test waits: only Leave ends the join
+    auto alice = std::make_unique<Member>("127.0.0.150");
+    Member bob(patient);
+    ASSERT_EQ(alice->session.Host("Lobby", "alice", 10), PlayResult::Ok);
+    const auto room = bob.FindRoom("127.0.0.150");
+    ASSERT_TRUE(room);
+    alice.reset(); // listed, but nobody answers for the room now
+
+    std::atomic<bool> ended{false};
+    std::atomic<PlayResult> result{PlayResult::Ok};
+    std::thread joiner([&] {
+        result = bob.session.Join(room->instance, "bob");
+        ended = true;
+    });
+    // Asked again until the join has begun and ended.
+    EXPECT_TRUE(Eventually(
+        [&] {
+            bob.session.Leave();
+            return ended.load();
+        },
+        10s));
+    joiner.join();
+    EXPECT_EQ(result.load(), PlayResult::NoConnection);
+    EXPECT_FALSE(bob.session.IsOpen());
+    EXPECT_EQ(bob.session.GetOwnId(), 0u);
+}

@@ -1,0 +1,5 @@
+# The window thread's longest stall while a room is joined and made and the
+# network is browsed: the windows as they work now, beside the same network
+# calls made on the window thread as the windows once made them.
+add_executable(window_stall ${CMAKE_CURRENT_LIST_DIR}/WindowStallBench.cpp)
+target_link_libraries(window_stall PRIVATE tw_chat tw_contactsui tw_test_fakes)
