@@ -51,7 +51,7 @@ public:
     // dropped and counted, and the window is told once (WM_CHAT_LINES_DROPPED)
     // until it has caught up with every waiting line.
     static constexpr std::size_t kMaxWaitingLines = 1000;
-    static constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxWaitingBytes = std::size_t{1024} * 1024;
     // A waiting line keeps what the window can show of it: its tag up to the
     // first ">}]" and at most kMaxShownTextBytes after it (what the tag's
     // three-digit length field can say), cut on a character boundary. A tag

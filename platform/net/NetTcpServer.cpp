@@ -203,7 +203,7 @@ std::shared_ptr<CNetConnection> CNetTcpServer::Impl::Find(WORD id) const
 
 CNetTcpServer::CNetTcpServer(CNetTcpServerEvents* sink) : m_impl(std::make_shared<Impl>(sink)) {}
 
-CNetTcpServer::~CNetTcpServer()
+CNetTcpServer::~CNetTcpServer() // NOLINT(bugprone-exception-escape): see the header
 {
     SetActive(false);
 }

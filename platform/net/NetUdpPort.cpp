@@ -295,7 +295,7 @@ int CNetUdpPort::Impl::SendTo(const asio::ip::address_v4& address, WORD port, co
 
 CNetUdpPort::CNetUdpPort(CNetUdpEvents* sink) : m_impl(std::make_shared<Impl>(sink)) {}
 
-CNetUdpPort::~CNetUdpPort()
+CNetUdpPort::~CNetUdpPort() // NOLINT(bugprone-exception-escape): see the header
 {
     SetActive(false);
 }
