@@ -47,7 +47,7 @@ CString ChooseOwnIP(CWspSettings& settings, bool& storeFailed)
     const bool quickStart = settings.m_nQuickStart != 0;
     if (quickStart && IsUsableStoredAddress(settings.m_strLocalIP))
         return settings.m_strLocalIP;
-    const CString address = GetOwnIPAddress();
+    CString address = GetOwnIPAddress();
     if (!address.IsEmpty() && quickStart && address != settings.m_strLocalIP) {
         settings.m_strLocalIP = address;
         storeFailed = !WritePrivateProfileString("Misc", "LocalIP", address, CWspSettings::kFileName);
