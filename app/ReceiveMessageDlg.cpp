@@ -422,7 +422,7 @@ void CReceiveMessageDlg::ShowCurrent()
     SetReceivedText(m_pBody, ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // The text colour goes with the text just set.
     LoadDefaultColors();
-    if (m_pMessage->HasFiles() && m_pMessage->GetState() == 0) {
+    if (m_pMessage->HasFiles() && m_pMessage->GetState() == CWSPMessageData::kFilesPending) {
         // Each message starts from "WAIT" until data of its own arrives.
         HideFileArea();
         ShowProgressArea();
@@ -445,7 +445,8 @@ void CReceiveMessageDlg::OnFileProgress(const CFileProgress& progress)
 void CReceiveMessageDlg::OnFilesEnded(const CString& messageId)
 {
     // A message of the same id still waiting for its files keeps its band.
-    if (m_pMessage && m_pMessage->GetMessageId() == messageId && m_pMessage->GetState() == 1)
+    if (m_pMessage && m_pMessage->GetMessageId() == messageId &&
+        m_pMessage->GetState() == CWSPMessageData::kFilesEnded)
         FillFileList();
 }
 
@@ -518,7 +519,8 @@ int Percent(std::int64_t part, std::int64_t whole)
 
 void CReceiveMessageDlg::UpdateTransferProgress(const CFileProgress* given)
 {
-    if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != 0 || !m_pBarTotal)
+    if (!m_pMessage || !m_pMessage->HasFiles() || m_pMessage->GetState() != CWSPMessageData::kFilesPending ||
+        !m_pBarTotal)
         return;
     const std::optional<CFileProgress> read =
         given ? std::optional<CFileProgress>(*given) : m_messenger.GetFileProgress(*m_pMessage);
@@ -643,7 +645,7 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
 {
     if (!record->HasFiles())
         return true;
-    if (record->GetState() == 0) {
+    if (record->GetState() == CWSPMessageData::kFilesPending) {
         if (GetPrompt().MessageBox(this, LoadString(IDS_STOP_RECEIVING), "", MB_OKCANCEL | MB_ICONSTOP) !=
             IDOK)
             return false;
@@ -655,7 +657,7 @@ bool CReceiveMessageDlg::StopOrDiscardFiles(CWSPMessageData* record)
             m_messenger.StopFileReception(*record);
             return false;
         }
-        if (record->GetState() == 0) {
+        if (record->GetState() == CWSPMessageData::kFilesPending) {
             m_messenger.RefuseFileOffer(*record);
             return true;
         }

@@ -404,7 +404,7 @@ void CWspDlg::CreateAnimations()
     SetDlgCtrlID(m_pUserStateAnimation, IDC_USERSTATE_ANIMATION);
     m_pUserStateAnimation->setGeometry(m_rcUserState.ToQRect());
     m_pUserStateAnimation->Open(m_settings.m_strSkinDirectory + "AutoReply.mmc");
-    PlayUserStateAnimation(m_messenger.GetReceiveMode() != 1);
+    PlayUserStateAnimation(m_messenger.GetReceiveMode() != PopupPacket::kNormal);
 }
 
 void CWspDlg::PlayUserStateAnimation(bool play)
@@ -507,7 +507,7 @@ bool CWspDlg::ChangeSkin(const CString& skinFile, const SKININFO& info)
         m_pStampAnimation->Open(s.m_strSendStampPath);
     if (m_pUserStateAnimation) {
         m_pUserStateAnimation->Open(s.m_strSkinDirectory + "AutoReply.mmc");
-        PlayUserStateAnimation(m_messenger.GetReceiveMode() != 1);
+        PlayUserStateAnimation(m_messenger.GetReceiveMode() != PopupPacket::kNormal);
     }
     update();
     return true;

@@ -1,5 +1,7 @@
 #include "appcore/BuddyPresence.h"
 
+#include "appcore/PopupPacket.h"
+
 #include <string_view>
 
 namespace {
@@ -15,10 +17,10 @@ struct AnswerTag
 
 // In the order answers are tested.
 constexpr AnswerTag kAnswerTags[] = {
-    {"<{[BO]}>", 1, CBuddyPresence::kImageNormal},
-    {"<{[BF]}>", 4, CBuddyPresence::kImageAbsent},
-    {"<{[BA]}>", 2, CBuddyPresence::kImageAutoReply},
-    {"<{[BB]}>", 3, CBuddyPresence::kImageDeny},
+    {"<{[BO]}>", PopupPacket::kNormal, CBuddyPresence::kImageNormal},
+    {"<{[BF]}>", PopupPacket::kHide, CBuddyPresence::kImageAbsent},
+    {"<{[BA]}>", PopupPacket::kAutoReply, CBuddyPresence::kImageAutoReply},
+    {"<{[BB]}>", PopupPacket::kDeny, CBuddyPresence::kImageDeny},
 };
 
 bool HasTag(const CString& datagram, std::string_view tag)

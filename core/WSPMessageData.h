@@ -11,18 +11,27 @@
 class CWSPMessageData : public CObject
 {
 public:
+    // The record's file state (GetState): the values are kept in this order.
+    enum FileState
+    {
+        kFilesPending = 0, // the message's files are still expected or arriving
+        kFilesEnded = 1,   // the message's file transfer ended, completed or stopped
+    };
+
     CWSPMessageData() = default;
 
     void SetTitle(const CString& title) { m_strTitle = title; }
     CString GetTitle() const { return m_strTitle; }
     void SetText(const CString& text) { m_strText = text; }
     CString GetText() const { return m_strText; }
+    // SetPacketId sets what GetMessageId returns: the message's id.
     void SetPacketId(const CString& id) { m_strMessageId = id; }
     CString GetMessageId() const { return m_strMessageId; }
     void SetUserName(const CString& name) { m_strUserName = name; }
     CString GetUserName() const { return m_strUserName; }
     void SetComputerName(const CString& name) { m_strComputerName = name; }
     CString GetComputerName() const { return m_strComputerName; }
+    // SetIp sets what GetSenderIP returns: the address the header names.
     void SetIp(const CString& ip) { m_strSenderIP = ip; }
     CString GetSenderIP() const { return m_strSenderIP; }
     // The address a received message came from, which may differ from the
@@ -58,10 +67,10 @@ public:
 
     void SetHasFiles(BOOL hasFiles) { m_bHasFiles = hasFiles; }
     BOOL HasFiles() const { return m_bHasFiles; }
-    // 0 while pending; 1 once the message's file transfer has ended, completed or stopped.
+    // SetState/GetState: the file state, kFilesPending or kFilesEnded.
     void SetState(int state) { m_nState = state; }
     int GetState() const { return m_nState; }
-    // Number of files that arrived with the message.
+    // SetIndex/GetIndex: the number of files that arrived with the message.
     void SetIndex(int index) { m_nIndex = index; }
     int GetIndex() const { return m_nIndex; }
 

@@ -454,7 +454,7 @@ CString CMessenger::ReceptionOf(const CWSPMessageData& record) const
 {
     // A message whose files came or stopped has no reception, whatever runs
     // for another message like it.
-    if (!record.HasFiles() || record.GetState() == 1)
+    if (!record.HasFiles() || record.GetState() == CWSPMessageData::kFilesEnded)
         return CString();
     return m_receptions.Find(record, FileSenderOf(record));
 }
@@ -465,7 +465,7 @@ CWSPMessageData* CMessenger::FindWaiting(const CString& messageId, const CString
     for (int i = m_received.GetCount() - 1; i >= 0; --i)
         if (CWSPMessageData* record = m_received.GetAt(i);
             record->GetMessageId() == messageId && FileSenderOf(*record) == sender && record->HasFiles() &&
-            record->GetState() != 1 && ReceptionOf(*record).IsEmpty())
+            record->GetState() != CWSPMessageData::kFilesEnded && ReceptionOf(*record).IsEmpty())
             return record;
     return nullptr;
 }
@@ -495,7 +495,7 @@ bool CMessenger::EndReception(const CString& key, bool stop)
             message->CopyFileNames(ended->names);
             message->SetFileFolder(ended->folder);
         }
-        message->SetState(1);
+        message->SetState(CWSPMessageData::kFilesEnded);
     }
     if (messages.empty())
         return false;
@@ -511,9 +511,9 @@ void CMessenger::StopFileReception(const CWSPMessageData& record)
     }
     // Nothing is coming for it: the message alone stops waiting.
     CWSPMessageData* message = m_received.GetAt(m_received.Find(&record));
-    if (!message || !message->HasFiles() || message->GetState() == 1)
+    if (!message || !message->HasFiles() || message->GetState() == CWSPMessageData::kFilesEnded)
         return;
-    message->SetState(1);
+    message->SetState(CWSPMessageData::kFilesEnded);
     const CString messageId = message->GetMessageId();
     Fire([&](CMessengerEvents& listener) { listener.OnFilesEnded(messageId); });
 }
@@ -543,7 +543,7 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
                 continue;
             if (IsReceivingFiles(*message))
                 return;
-            ended = ended || message->GetState() == 1;
+            ended = ended || message->GetState() == CWSPMessageData::kFilesEnded;
         }
         if (ended)
             SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));

@@ -87,7 +87,8 @@ public:
     void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() { return m_received; }
-    // 1 normal, 2 auto reply, 3 deny receiving, 4 hide me.
+    // One of PopupPacket::ReceiveMode (1 normal, 2 auto reply, 3 deny receiving,
+    // 4 hide me); the number is stored in the settings and told to peers.
     int GetReceiveMode() const { return m_nReceiveMode; }
     void SetReceiveMode(int mode) { m_nReceiveMode = mode; }
     void SetAutoReplyMessage(const CString& title, const CString& text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "platform/base/String.h"
 #include "services/SkinFile.h"
@@ -30,7 +31,7 @@ public:
     BOOL m_b3DBorder = FALSE;
     CString m_strOwnIP = "127.0.0.1";
     CString m_strComputerName = "fakecomputer";
-    int m_nReceiveMode = 1;
+    int m_nReceiveMode = PopupPacket::kNormal;
     bool m_bChangeSkinAnswer = true;
     // The description files ChangeSkin was asked for, in order.
     std::vector<CString> m_skinChanges;

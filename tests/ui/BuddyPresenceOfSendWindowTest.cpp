@@ -1,5 +1,7 @@
 #include "BuddyWindowFixture.h"
 
+#include "appcore/PopupPacket.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -76,17 +78,17 @@ TEST_F(BuddyPresenceTest, QueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
         std::vector<std::string> answers;
     };
     const Case cases[] = {
-        {1, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BO]}>") + kOwnIP}},
-        {2, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BA]}>") + kOwnIP}},
-        {3, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BB]}>") + kOwnIP}},
+        {PopupPacket::kNormal, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BO]}>") + kOwnIP}},
+        {PopupPacket::kAutoReply, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BA]}>") + kOwnIP}},
+        {PopupPacket::kDeny, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BB]}>") + kOwnIP}},
         // Hidden, but answered; so is a query naming another host (answered to
         // where it came from).
-        {4, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BF]}>") + kOwnIP}},
-        {1, "<{[BM]}>127.0.0.57", {std::string("<{[BO]}>") + kOwnIP}},
+        {PopupPacket::kHide, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BF]}>") + kOwnIP}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.57", {std::string("<{[BO]}>") + kOwnIP}},
         // Never to an empty or malformed host text.
-        {1, "<{[BM]}>", {}},
-        {1, "<{[BM]}>127.0.0.", {}},
-        {1, "<{[BM]}>127.0.0.59; rm", {}},
+        {PopupPacket::kNormal, "<{[BM]}>", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.59; rm", {}},
     };
     // The window answers while hidden too.
     m_owner->GetArrangement().ShowBuddyWindow(FALSE);

@@ -7,6 +7,7 @@
 #include "app/AutoWriteDlg.h"
 #include "app/EditCannedTextDlg.h"
 #include "appcore/CannedTexts.h"
+#include "appcore/PopupPacket.h"
 #include "core/WspDB.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
@@ -111,7 +112,7 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
         Click(chooser, IDCANCEL);
     });
     m_dlg.OnCommand(CWspDlg::ID_AUTO_REPLY);
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 1);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kNormal);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "test title");
 
     CString caption;
@@ -134,7 +135,7 @@ TEST_F(CannedTextsOfSendWindowTest, AutoReplyOkSetsTheReplyAndTheModeAndLeavesTh
     EXPECT_EQ(caption, "Auto reply");
     EXPECT_EQ(editorCaption, "Auto reply");
     EXPECT_EQ(labels, "Title|Auto write");
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 2);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kAutoReply);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away");
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "I am away.\nBack on Monday.");
     EXPECT_EQ(Title(), "draft title") << "an auto-reply text is not the message being written";

@@ -203,7 +203,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_COUNT), "[1/2]");
     SaveArtifact(*m_dlg, "receive-window-files-progress");
 
-    ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return record->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetIndex(), 2);
     EXPECT_FALSE(m_dlg->HasProgressArea());
@@ -255,7 +255,7 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     ASSERT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 1);
-    EXPECT_EQ(record->GetState(), 1);
+    EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
     EXPECT_FALSE(m_dlg->HasProgressArea());
@@ -273,7 +273,7 @@ TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({note.c_str()}), List({"note.txt"})));
     CWSPMessageData* record = Arrive("ID-MOVED", kSenderAddress);
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-MOVED", kSenderAddress);
-    ASSERT_TRUE(WaitFor([&] { return record->GetState() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return record->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
     ASSERT_EQ(ReadAll(m_down / "note.txt"), "hello");
 
     const fs::path other = fs::path(m_sourceDir.Path().c_str()) / "elsewhere";
@@ -331,7 +331,7 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     // The sender hears it, so that it does not wait for this copy.
     EXPECT_EQ(peer.Receive(std::chrono::seconds(10), RunEvents),
               "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
-    EXPECT_EQ(record->GetState(), 0);
+    EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesPending);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 
     // The same failure again is counted in the notice that stands.
@@ -428,12 +428,12 @@ TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFile
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
     EXPECT_TRUE(Receiving(record));
-    EXPECT_EQ(record->GetState(), 0);
+    EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesPending);
 
     // The sender's failure ends the reception and tells the user.
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
     EXPECT_FALSE(Receiving(record));
-    EXPECT_EQ(record->GetState(), 1);
+    EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
     const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.front()->GetShownText(), "File receiving failed!");
@@ -469,15 +469,15 @@ TEST_F(ReceiveWindowFilesTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
     CWSPMessageData* second = arrive("Second", "two");
     ASSERT_EQ(m_dlg->GetMessage(), second);
     EXPECT_FALSE(Receiving(second));
-    ASSERT_TRUE(WaitFor([&] { return first->GetState() == 1; }, 30000));
-    EXPECT_EQ(second->GetState(), 0);
+    ASSERT_TRUE(WaitFor([&] { return first->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
+    EXPECT_EQ(second->GetState(), CWSPMessageData::kFilesPending);
     EXPECT_TRUE(m_dlg->HasProgressArea()) << "the second message still waits for its files";
     EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
 
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({small.c_str()}), List({"note.bin"})));
     m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
     ASSERT_TRUE(Receiving(second));
-    ASSERT_TRUE(WaitFor([&] { return second->GetState() == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return second->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
     QTreeWidget* list = m_dlg->GetFileList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 1);

@@ -558,7 +558,7 @@ TEST_F(ReceiveWindowTest, AReceivedFileThatCannotBeOpenedIsSaidWhy)
         std::ofstream(folder / name) << "data";
     auto record = MakeRecord({.title = "files"});
     record->SetHasFiles(TRUE);
-    record->SetState(1);
+    record->SetState(CWSPMessageData::kFilesEnded);
     record->SetIndex(2);
     CStringList names;
     names.AddTail("gone.txt");

@@ -10,6 +10,7 @@
 #include "app/MainFrm.h"
 #include "app/PasswordDlg.h"
 #include "appcore/CannedTexts.h"
+#include "appcore/PopupPacket.h"
 #include "contacts/AddressBookDlg.h"
 #include "contacts/ListCtrlEx.h"
 #include "contactscore/AddressBookFiles.h"
@@ -263,7 +264,7 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
 
     m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
     Pick(menu, 32845);
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 4);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kHide);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away")
         << "the main menu keeps the auto reply";
     auto* clip = GetDlgItemAs<CAnimateCtrl>(&m_dlg, CWspDlg::IDC_USERSTATE_ANIMATION);
@@ -280,9 +281,9 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     EXPECT_FALSE(FindMenuItem(menu, 32852)->isEnabled());
     EXPECT_TRUE(FindMenuItem(menu, 32853)->isEnabled());
     Pick(menu, 32844);
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 3);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kDeny);
     Pick(RightClick(QPoint(100, 20)), 32849);
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 1);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kNormal);
     EXPECT_FALSE(clip->IsPlaying());
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "Back at two");
 
@@ -367,8 +368,11 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         UINT command;
         int mode;
         bool keepsAutoReply;
-    } cases[] = {{32846, 3, false}, {32847, 4, false}, {32784, 2, true}, {32848, 1, false}};
-    int before = 1;
+    } cases[] = {{32846, PopupPacket::kDeny, false},
+                 {32847, PopupPacket::kHide, false},
+                 {32784, PopupPacket::kAutoReply, true},
+                 {32848, PopupPacket::kNormal, false}};
+    int before = PopupPacket::kNormal;
     WriteAutoReply("Away", "Back at two");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -380,7 +384,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Normal", "A&uto reply message...",
                                                          "&Deny receiving message", "&Hide me"}));
         const UINT checked[] = {32848, 32784, 32846, 32847};
-        for (int mode = 1; mode <= 4; ++mode)
+        for (int mode = PopupPacket::kNormal; mode <= PopupPacket::kHide; ++mode)
             EXPECT_EQ(FindMenuItem(menu, checked[mode - 1])->isChecked(), mode == before) << mode;
         EXPECT_FALSE(clip->IsPlaying()) << "the clip stands while the menu is open";
         EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(291, 28)));
@@ -388,7 +392,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
             SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_user_state_menu");
         Pick(menu, c.command);
         EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), c.mode);
-        EXPECT_EQ(clip->IsPlaying(), c.mode != 1);
+        EXPECT_EQ(clip->IsPlaying(), c.mode != PopupPacket::kNormal);
         EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), c.keepsAutoReply ? "Away" : "");
         EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(),
                   c.keepsAutoReply ? "Back at two" : "");
@@ -400,7 +404,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
     Pick(Click(CWspDlg::IDC_USERSTATE), 32784);
     Click(CWspDlg::IDC_USERSTATE)->hide();
     EXPECT_TRUE(clip->IsPlaying());
-    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), 2);
+    EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kAutoReply);
 
     // The auto-reply clip plays in place of the user-state button.
     QImage strip(6 * 80, 80 + 200, QImage::Format_RGB32);

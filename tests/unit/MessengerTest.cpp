@@ -649,8 +649,8 @@ TEST_F(MessengerTest, AMessageIdAStrangerWroteTooLeavesTheFilesWithTheirSender)
     }
     m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
     EXPECT_FALSE(m_messenger->IsReceivingFiles(id));
-    EXPECT_NE(received.GetAt(0)->GetState(), 1) << "the stranger's message";
-    EXPECT_EQ(received.GetAt(1)->GetState(), 1) << "the peer's message";
+    EXPECT_NE(received.GetAt(0)->GetState(), CWSPMessageData::kFilesEnded) << "the stranger's message";
+    EXPECT_EQ(received.GetAt(1)->GetState(), CWSPMessageData::kFilesEnded) << "the peer's message";
 }
 
 // A message sent to two names of this computer arrives twice with one id from
@@ -678,9 +678,9 @@ TEST_F(MessengerTest, AMessageReceivedTwiceEndsBothCopiesWithItsOneReception)
     m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer); // the second copy's start changes nothing
     m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
     EXPECT_FALSE(m_messenger->IsReceivingFiles(id));
-    EXPECT_EQ(received.GetAt(0)->GetState(), 1);
-    EXPECT_EQ(received.GetAt(1)->GetState(), 1);
-    EXPECT_NE(received.GetAt(2)->GetState(), 1) << "the stranger's message";
+    EXPECT_EQ(received.GetAt(0)->GetState(), CWSPMessageData::kFilesEnded);
+    EXPECT_EQ(received.GetAt(1)->GetState(), CWSPMessageData::kFilesEnded);
+    EXPECT_NE(received.GetAt(2)->GetState(), CWSPMessageData::kFilesEnded) << "the stranger's message";
 }
 
 namespace {
@@ -755,17 +755,20 @@ TEST_F(MessengerTest, TwoOffersOfOneSenderUnderOneIdEachBringTheirOwnFiles)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
 
-    ASSERT_TRUE(Eventually([&] { return first->GetState() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Eventually([&] { return first->GetState() == CWSPMessageData::kFilesEnded; },
+                           std::chrono::seconds(20)));
     ASSERT_EQ(first->GetFileNames().GetCount(), 1);
     EXPECT_EQ(first->GetFileNames().GetAt(0), "note.txt");
-    EXPECT_EQ(second->GetState(), 0) << "the first message's files ended the second";
+    EXPECT_EQ(second->GetState(), CWSPMessageData::kFilesPending)
+        << "the first message's files ended the second";
     EXPECT_TRUE(second->GetFileNames().IsEmpty());
 
     // The sender's next offer under the same id is the second message's.
     ASSERT_TRUE(offer(secondFile));
     m_messenger->DispatchTag("<{[TAG]}>SC:" + id, kPeer);
     ASSERT_TRUE(m_messenger->IsReceivingFiles(*second));
-    ASSERT_TRUE(Eventually([&] { return second->GetState() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Eventually([&] { return second->GetState() == CWSPMessageData::kFilesEnded; },
+                           std::chrono::seconds(20)));
     ASSERT_EQ(second->GetFileNames().GetCount(), 1);
     const CString secondName = second->GetFileNames().GetAt(0);
     EXPECT_EQ(secondName, "note (2).txt");
@@ -800,7 +803,7 @@ TEST_F(MessengerTest, AStartForAMessageWhoseFilesEndedIsRefused)
     EXPECT_TRUE(m_messenger->IsReceivingFiles(*record));
 
     m_messenger->StopFileReception(*record);
-    ASSERT_EQ(record->GetState(), 1);
+    ASSERT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
     m_messenger->DispatchTag(start, kPeer);
     EXPECT_EQ(m_peer.Drain(kQuiet), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
     EXPECT_FALSE(m_messenger->IsReceivingFiles(*record));
@@ -838,14 +841,14 @@ TEST_F(MessengerTest, StoppingOneOfTwoMessagesOfOneIdLeavesTheOtherReceiving)
     ASSERT_TRUE(m_messenger->IsReceivingFiles(*first));
 
     m_messenger->StopFileReception(*first);
-    EXPECT_EQ(first->GetState(), 1);
+    EXPECT_EQ(first->GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_TRUE(m_messenger->IsReceivingFiles(*second));
-    EXPECT_EQ(second->GetState(), 0);
+    EXPECT_EQ(second->GetState(), CWSPMessageData::kFilesPending);
 
     m_messenger->DispatchTag("<{[TAG]}>SF:127.0.0.171", kPeer);
     EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
-    EXPECT_EQ(second->GetState(), 1);
-    EXPECT_EQ(again->GetState(), 1);
+    EXPECT_EQ(second->GetState(), CWSPMessageData::kFilesEnded);
+    EXPECT_EQ(again->GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_FALSE(m_messenger->IsReceivingFiles("127.0.0.171@101010"));
 }
 

@@ -43,7 +43,7 @@ TEST(WSPMessageDataTest, ClearTextsKeepsEverythingButTheTexts)
     data.SetXF("4 5 6");
     data.SetPassword("p");
     data.SetHasFiles(TRUE);
-    data.SetState(1);
+    data.SetState(CWSPMessageData::kFilesEnded);
     CStringList names;
     names.AddTail("f");
     data.CopyFileNames(names);
@@ -60,6 +60,6 @@ TEST(WSPMessageDataTest, ClearTextsKeepsEverythingButTheTexts)
     EXPECT_EQ(data.GetPassword(), "p");
     EXPECT_TRUE(data.IsLocked());
     EXPECT_TRUE(data.HasFiles());
-    EXPECT_EQ(data.GetState(), 1);
+    EXPECT_EQ(data.GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_EQ(data.GetFileNames().GetCount(), 1);
 }
