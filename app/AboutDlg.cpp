@@ -5,19 +5,11 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScreenPlace.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-constexpr UINT IDS_NAME = 1029;
-constexpr UINT IDS_DESCRIPTION = 1030;
-constexpr UINT IDS_HOMEPAGE = 1031;
-constexpr UINT IDS_OK = 1020;
-
-} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 
@@ -58,7 +50,7 @@ int CAboutDlg::OnCreate()
 
 BOOL CAboutDlg::OnInitDialog()
 {
-    const CString name = LoadString(IDS_NAME);
+    const CString name = LoadString(IDS_ABOUT_NAME);
     SetWindowText(this, name);
     SetWindowText(m_pName, name);
     SetWindowText(m_pDescription, LoadString(IDS_DESCRIPTION));

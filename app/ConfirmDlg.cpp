@@ -3,6 +3,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/SkinSettings.h"
 #include "services/WindowPlacement.h"
@@ -13,8 +14,6 @@
 #include <QPixmap>
 
 namespace {
-
-constexpr UINT IDS_CONFIRM_LIST = 1261;
 
 // The row pictures, 16 x 16: a receipt (a tick on a note) and the title row.
 QIcon RowIcon(int image)

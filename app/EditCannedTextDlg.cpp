@@ -4,6 +4,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
@@ -13,10 +14,6 @@
 #include <QTextCursor>
 
 namespace {
-
-constexpr UINT IDS_OK = 1020;
-constexpr UINT IDS_CANCEL = 1021;
-constexpr UINT IDS_INPUT_MESSAGE = 1023;
 
 // What the record's fields hold before their terminators, in bytes.
 constexpr std::size_t kSubjectBytes = sizeof(AUTOTEXTREC::subject) - 1;

@@ -6,6 +6,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QFileInfo>
@@ -21,16 +22,6 @@
 namespace {
 
 // The dialogs' push buttons are frames of these strips, 59 by 15 pixels each.
-constexpr UINT IDS_INPUT_NAME = 1052;
-constexpr UINT IDS_CAPTION = 1181;
-constexpr UINT IDS_THANKS = 1182;
-constexpr UINT IDS_FILL_IN = 1183;
-constexpr UINT IDS_NAME = 1184;
-constexpr UINT IDS_COMPANY = 1185;
-constexpr UINT IDS_EMAIL = 1186;
-constexpr UINT IDS_SERVER_GROUP = 1187;
-constexpr UINT IDS_SMTP = 1188;
-
 constexpr int kButtonWidth = 59;
 constexpr int kButtonHeight = 15;
 
@@ -130,7 +121,7 @@ BOOL CInitPersonalInfoDlg::OnInitDialog()
     SetWindowText(this, LoadString(IDS_CAPTION));
     SetDlgItemText(this, IDC_THANKS, LoadString(IDS_THANKS));
     SetDlgItemText(this, IDC_FILL_IN, LoadString(IDS_FILL_IN));
-    SetDlgItemText(this, IDC_NAME_LABEL, LoadString(IDS_NAME));
+    SetDlgItemText(this, IDC_NAME_LABEL, LoadString(IDS_INIT_NAME));
     SetDlgItemText(this, IDC_COMPANY_LABEL, LoadString(IDS_COMPANY));
     SetDlgItemText(this, IDC_EMAIL_LABEL, LoadString(IDS_EMAIL));
     qobject_cast<QGroupBox*>(GetDlgItem(this, IDC_SERVER_GROUP))

@@ -7,6 +7,7 @@
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
@@ -16,9 +17,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-constexpr UINT IDS_TITLE = 1039;
-constexpr UINT IDS_DATE = 1040;
 
 constexpr int kPictureSize = 64;
 
@@ -54,8 +52,8 @@ BOOL CMailBoxPage::OnInitDialog()
     m_pList->header()->setSectionsClickable(false);
     m_pList->header()->setSectionsMovable(false);
     m_pList->header()->setStretchLastSection(false);
-    m_pList->setHeaderLabels({ToQString(LoadString(m_layout.firstColumnId)), ToQString(LoadString(IDS_TITLE)),
-                              ToQString(LoadString(IDS_DATE))});
+    m_pList->setHeaderLabels({ToQString(LoadString(m_layout.firstColumnId)),
+                              ToQString(LoadString(IDS_MAILBOX_TITLE)), ToQString(LoadString(IDS_DATE))});
     m_pList->setColumnWidth(0, 100);
     m_pList->setColumnWidth(1, 200);
     m_pList->setColumnWidth(2, 130);

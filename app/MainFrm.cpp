@@ -6,6 +6,7 @@
 #include "appcore/WspSettings.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Menus.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QGuiApplication>
@@ -15,8 +16,6 @@
 
 namespace {
 
-// The tray icon's tip: the program's name.
-constexpr UINT IDS_TRAY_TIP = 128;
 constexpr const char* kCloseText = "&Close";
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QPainter>
@@ -11,11 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr UINT IDS_FROM = 1037;
-constexpr UINT IDS_TO = 1038;
-constexpr UINT IDS_TITLE = 1039;
-constexpr UINT IDS_NO_PRINTER = 1266;
 
 // Positions in tenths of a millimetre from the top-left corner of the
 // printable area.
@@ -147,7 +143,7 @@ bool CMessagePrinter::PrintTo(QPrinter& printer, const QFont& font, const Messag
     column.MoveDownTo(kToTop);
     column.Write(LoadString(IDS_TO) + " : " + message.to);
     column.MoveDownTo(kTitleTop);
-    column.Write(LoadString(IDS_TITLE) + " : " + message.title);
+    column.Write(LoadString(IDS_MAILBOX_TITLE) + " : " + message.title);
     column.MoveDownTo(kBodyTop);
     column.Write(message.body);
     return painter.end();

@@ -7,6 +7,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QCheckBox>
@@ -29,8 +30,6 @@ constexpr const char* kLabels[CMiscPage::flagCount] = {
     "Confirm message",   "Clear message after send",
     "Minimize at start", "Update address book automatically",
     "Quick start",       "3D Border"};
-
-constexpr UINT IDS_INPUT_IP = 1144;
 
 // The first IPv4 address the resolver gives for name; empty when none.
 CString LookUpAddress(const CString& name)

@@ -4,17 +4,11 @@
 #include "core/ProgramDirectory.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QCheckBox>
 #include <QLabel>
-
-namespace {
-
-constexpr UINT IDS_DONT_SHOW_AGAIN = 1018;
-constexpr UINT IDS_NOTICE = 1232;
-
-} // namespace
 
 COnceDisplayDlg::COnceDisplayDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

@@ -6,20 +6,11 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-constexpr UINT IDS_ENTER_TITLE = 1107;
-constexpr UINT IDS_PASSWORD_LABEL = 1108;
-constexpr UINT IDS_ENTER_PASSWORD = 1109;
-constexpr UINT IDS_WRONG_PASSWORD = 1110;
-constexpr UINT IDS_RETYPE_TITLE = 1111;
-
-} // namespace
 
 CPasswordDlg::CPasswordDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

@@ -27,6 +27,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/ReceivedMessages.h"
@@ -57,26 +58,8 @@
 
 namespace {
 
-// Texts the window shows.
-constexpr UINT IDS_DELETE_TIP = 1094;
-constexpr UINT IDS_STORE_TIP = 1095;
-constexpr UINT IDS_PREVIOUS_TIP = 1096;
-constexpr UINT IDS_NEXT_TIP = 1097;
-constexpr UINT IDS_REPLY_TIP = 1098;
-constexpr UINT IDS_PRIVATE_TITLE = 1224;
-constexpr UINT IDS_PRIVATE_TEXT = 1225;
-constexpr UINT IDS_CLEAR_CURRENT = 1215;
-constexpr UINT IDS_WRONG_PASSWORD = 1176;
-constexpr UINT IDS_SAME_ITEMS = 1199;
-constexpr UINT IDS_SAME_IP = 1200;
-constexpr UINT IDS_ADD_TO_BOOK = 1201;
-constexpr UINT IDS_ADDED_NOTICE = 1233;
-constexpr UINT IDS_FILE_NAME = 1117;
 // A row of the list of received files: a small icon and a line of text.
 constexpr int kFileRowHeight = 17;
-constexpr UINT IDS_SIZE = 1118;
-constexpr UINT IDS_STOP_RECEIVING = 1213;
-constexpr UINT IDS_REMOVE_FILES = 1214;
 
 // The record's colour strings; the send window's defaults when it has none.
 struct MessageColors
@@ -878,7 +861,7 @@ void CReceiveMessageDlg::OnShowPrivate()
         if (record == m_pMessage)
             ShowCurrent();
     } else {
-        GetPrompt().MessageBox(this, LoadString(IDS_WRONG_PASSWORD), "", MB_OK);
+        GetPrompt().MessageBox(this, LoadString(IDS_RECEIVED_WRONG_PASSWORD), "", MB_OK);
     }
 }
 

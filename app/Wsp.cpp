@@ -22,6 +22,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "platform/uicore/UserMessageTarget.h"
 
@@ -57,9 +58,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// "Fail to get IP address.", when no interface gives this copy an address.
-constexpr UINT IDS_NO_IP_ADDRESS = 1077;
 
 const char* const kNoDisplay = "Tandemwisp needs a graphical desktop (no DISPLAY or WAYLAND_DISPLAY).";
 

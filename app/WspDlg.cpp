@@ -34,6 +34,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
@@ -61,22 +62,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-
-namespace {
-
-// Texts of the string table.
-constexpr UINT IDS_HIDE_TIP = 1080;
-constexpr UINT IDS_MAILBOX_TIP = 1088;
-constexpr UINT IDS_CHAT_TIP = 1089;
-constexpr UINT IDS_AUTOWRITE_TIP = 1090;
-constexpr UINT IDS_USERSTATE_TIP = 1091;
-constexpr UINT IDS_SEND_TIP = 1092;
-constexpr UINT IDS_ADDRESS_TIP = 1093;
-constexpr UINT IDS_ATTACH_TIP = 1141;
-constexpr UINT IDS_LOCK_TIP = 1142;
-constexpr UINT IDS_CONFIRM_TITLE_ROW = 1265;
-
-} // namespace
 
 // Which pictures a skinned button takes: the toolbar strips (up, down, down
 // again for disabled, hover), the link strip or the stamp strip.

@@ -25,6 +25,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QContextMenuEvent>
@@ -39,9 +40,6 @@
 
 namespace {
 
-constexpr UINT IDS_FILE_NAME = 1117;
-constexpr UINT IDS_SIZE = 1118;
-constexpr UINT IDS_FILE_EXISTS = 1175;
 constexpr int kMaxGrowingRows = 5;
 constexpr int kMinShrinkingRows = 4;
 constexpr const char* kAttachFilter = "All Files (*.*)|*.*|Zip Files (*.zip)|*.zip||";

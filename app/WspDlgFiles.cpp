@@ -8,6 +8,7 @@
 #include "messenger/Messenger.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "transfer/EmailFileProgressDlg.h"
 #include "transfer/FileProgressDlg.h"
@@ -21,8 +22,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr UINT IDS_ALREADY_TRANSFERRING = 1256;
 
 long long FileSize(const CString& path)
 {

@@ -4,13 +4,8 @@
 #include "app/MailBoxSheet.h"
 #include "app/MessagePrinter.h"
 #include "platform/ui/ControlId.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
-
-namespace {
-
-constexpr UINT IDS_MAILBOX = 1034;
-
-} // namespace
 
 void CWspDlg::OnMailBox()
 {

@@ -11,16 +11,10 @@
 #include "messenger/Messenger.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Prompt.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QTimer>
-
-namespace {
-
-// " has got the message.", after the name of a recipient that confirmed.
-constexpr UINT IDS_HAS_GOT_MESSAGE = 1156;
-
-} // namespace
 
 int CWspDlg::GetReceiveMode() const
 {

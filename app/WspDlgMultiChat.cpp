@@ -12,17 +12,13 @@
 #include "platform/base/Environment.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <chrono>
 #include <cstdlib>
 
 namespace {
-
-constexpr UINT IDS_INVITED_YOU = 1059;
-constexpr UINT IDS_INVITE_TITLE = 1060;
-constexpr UINT IDS_NEEDS_SESSIONS = 1075;
-constexpr UINT IDS_CLEAR_CURRENT = 1215;
 
 // Whether a received title is an invitation to a chat room, in any of the
 // spellings copies have sent.

@@ -12,16 +12,10 @@
 #include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
-
-namespace {
-
-constexpr UINT IDS_REJECT_PRIVATE_CHAT = 1263;
-constexpr UINT IDS_FINISHED_PRIVATE_CHAT = 1264;
-
-} // namespace
 
 void CWspDlg::RegisterPrivateChatHandlers()
 {

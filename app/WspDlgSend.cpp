@@ -16,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QAbstractButton>
@@ -32,13 +33,6 @@ namespace {
 constexpr int kMailslotBodyLimit = 1300;
 constexpr int kMailslotListBodyLimit = 1230;
 constexpr int kStampPressMs = 100;
-
-// The warning that a message sent by computer name arrives cut.
-constexpr UINT IDS_MAILSLOT_TOO_LONG = 1267;
-// The hint of a send without a recipient.
-constexpr UINT IDS_TYPE_RECIPIENT = 1291;
-// The notice of computer names that went nowhere; the names follow it.
-constexpr UINT IDS_NOT_REACHED = 1292;
 
 } // namespace
 

@@ -5,16 +5,10 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
-
-namespace {
-
-constexpr UINT IDS_ADD_GROUP_MEMBERS = 1244;
-constexpr UINT IDS_SELECT_MEMBERS = 1245;
-
-} // namespace
 
 CBuddyAddMemberDlg::CBuddyAddMemberDlg(QWidget* parent) : CBuddyPickDlg(parent) {}
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr UINT IDS_DELETE_GROUP_CAPTION = 1160;
-constexpr UINT IDS_DELETE_GROUP = 1161;
 constexpr int kDataRole = Qt::UserRole;
 // Qt::UserRole + 1 holds the status picture (CBuddyPage).
 constexpr int kIPRole = Qt::UserRole + 2;

@@ -13,6 +13,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr UINT IDS_BUDDY_LIST = 1260;
 constexpr COLORREF kPanelColour = RGB(107, 148, 173);
 
 } // namespace

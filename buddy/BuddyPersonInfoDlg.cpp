@@ -9,19 +9,11 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_INPUT_IP = 1144;
-constexpr UINT IDS_IP_ADDRESS = 1159;
-constexpr UINT IDS_MEMBER_INFORMATION = 1243;
-
-} // namespace
 
 CBuddyPersonInfoDlg::CBuddyPersonInfoDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

@@ -5,6 +5,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QContextMenuEvent>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr UINT IDS_NAME = 1048;
 constexpr int kIndexRole = Qt::UserRole;
 
 } // namespace

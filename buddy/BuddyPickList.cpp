@@ -4,6 +4,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
@@ -13,9 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_IP_ADDRESS = 1159;
 
 // A 16 x 16 head and shoulders in the given colours.
 QIcon Figure(const QColor& fill, const QColor& edge)

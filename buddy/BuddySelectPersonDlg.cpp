@@ -8,19 +8,11 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-constexpr UINT IDS_CREATE_GROUP = 1237;
-constexpr UINT IDS_GROUP_NAME = 1239;
-constexpr UINT IDS_GROUP_MEMBERS = 1240;
-constexpr UINT IDS_SAME_GROUP = 1241;
-
-} // namespace
 
 CBuddySelectPersonDlg::CBuddySelectPersonDlg(QWidget* parent) : CBuddyPickDlg(parent) {}
 
@@ -30,7 +22,7 @@ int CBuddySelectPersonDlg::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
     PaintWindowWhite(this);
-    auto* nameLabel = new QLabel(ToQString(LoadString(IDS_GROUP_NAME)), this);
+    auto* nameLabel = new QLabel(ToQString(LoadString(IDS_BUDDY_GROUP_NAME)), this);
     SetDlgCtrlID(nameLabel, IDC_NAME_LABEL);
     nameLabel->setGeometry(10, 12, 85, 20);
     m_pName = new QLineEdit(this);

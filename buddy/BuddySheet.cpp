@@ -5,19 +5,11 @@
 #include "buddy/BuddyPickerDialogs.h"
 #include "platform/base/MessageBox.h"
 #include "platform/ui/Prompt.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/MessageDraft.h"
 #include "services/SkinSettings.h"
-
-namespace {
-
-constexpr UINT IDS_INCLUDED_IN = 1163;
-constexpr UINT IDS_DELETE_ITEM = 1164;
-constexpr UINT IDS_DELETE_ITEM_CAPTION = 1165;
-constexpr UINT IDS_SAME_MEMBER = 1242;
-
-} // namespace
 
 CBuddySheet::CBuddySheet(QWidget* parent)
     : CXPageSheet(parent), m_pPickers(std::make_unique<CBuddyPickerDialogs>())

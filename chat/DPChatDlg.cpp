@@ -12,6 +12,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/MessageDraft.h"
@@ -24,12 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr UINT IDS_INCREASE_FONT = 1082;
-constexpr UINT IDS_DECREASE_FONT = 1083;
-constexpr UINT IDS_INVITE_MESSAGE = 1084;
-constexpr UINT IDS_FONT_COLOR = 1087;
-constexpr UINT IDS_PRIVATE_MARK = 1106;
 
 constexpr COLORREF kInputBand = 0xFEE7CB;
 constexpr int kSmallButton = 16;

@@ -5,18 +5,11 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_INPUT_NAME = 1052;
-constexpr UINT IDS_PERSONAL_INFORMATION = 1053;
-
-} // namespace
 
 CNickNameDlg::CNickNameDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

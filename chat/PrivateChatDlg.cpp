@@ -15,6 +15,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/SkinSettings.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr UINT IDS_INCREASE_FONT = 1082;
-constexpr UINT IDS_DECREASE_FONT = 1083;
-constexpr UINT IDS_FONT_COLOR = 1087;
 constexpr int kChatButtonSize = 16;
 // The names before the lines: 10 points, bold.
 constexpr LONG kNameHeight = 200;

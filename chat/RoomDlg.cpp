@@ -9,6 +9,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/ChatServices.h"
 #include "services/SkinSettings.h"
@@ -20,13 +21,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-constexpr UINT IDS_CHOOSE_ROOM = 1041;
-constexpr UINT IDS_SAME_PERSON = 1042;
-constexpr UINT IDS_JOIN_FAILED = 1043;
-constexpr UINT IDS_ROOM = 1044;
-constexpr UINT IDS_NUM = 1045;
-constexpr UINT IDS_ROOM_TITLE = 1046;
 
 constexpr int kMakeCell = 5;
 constexpr int kJoinCell = 6;

@@ -5,22 +5,12 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-
-constexpr UINT IDS_ROOM_INFORMATION = 1047;
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_TITLE = 1049;
-constexpr UINT IDS_MAXIMUM = 1050;
-constexpr UINT IDS_INPUT_TITLE = 1051;
-constexpr UINT IDS_INPUT_NAME = 1052;
-
-} // namespace
 
 CRoomInfoDlg::CRoomInfoDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 
@@ -43,7 +33,7 @@ int CRoomInfoDlg::OnCreate()
         field->setGeometry(left, top, right - left, bottom - top);
         return field;
     };
-    label(LoadString(IDS_TITLE), 10, 10, 70, 30);
+    label(LoadString(IDS_ROOM_INFO_TITLE), 10, 10, 70, 30);
     m_pTitle = edit(IDC_TITLE, 80, 10, 220, 30);
     label(LoadString(IDS_NAME), 10, 35, 70, 55);
     m_pName = edit(IDC_NAME, 80, 35, 220, 55);

@@ -11,6 +11,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScreenPlace.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
 
@@ -28,17 +29,6 @@ constexpr const char* kNotSavedAtOpen =
     "The address book could not be read whole. Changes made here cannot be saved.";
 constexpr const char* kNotSavedAtOk =
     "The address book could not be read whole, so the changes were not saved.";
-
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_EMAIL_ADDRESS = 1157;
-constexpr UINT IDS_COMPUTER_NAME = 1158;
-constexpr UINT IDS_IP_ADDRESS = 1159;
-constexpr UINT IDS_DELETE_GROUP_CAPTION = 1160;
-constexpr UINT IDS_DELETE_GROUP = 1161;
-constexpr UINT IDS_ADDRESS_BOOK = 1162;
-constexpr UINT IDS_INCLUDED_IN = 1163;
-constexpr UINT IDS_DELETE_ITEM = 1164;
-constexpr UINT IDS_DELETE_ITEM_CAPTION = 1165;
 
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
@@ -98,7 +88,7 @@ int CAddressBookDlg::OnCreate()
     SetDlgCtrlID(m_pList, IDC_LIST);
     m_pList->setGeometry(10, 5, 350, 200);
     m_pList->setColumnCount(4);
-    m_pList->setHeaderLabels({ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_EMAIL_ADDRESS)),
+    m_pList->setHeaderLabels({ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_BOOK_EMAIL_ADDRESS)),
                               ToQString(LoadString(IDS_COMPUTER_NAME)),
                               ToQString(LoadString(IDS_IP_ADDRESS))});
     // Each column as wide as its heading and its widest value.
@@ -130,7 +120,7 @@ int CAddressBookDlg::OnCreate()
 
 BOOL CAddressBookDlg::OnInitDialog()
 {
-    SetWindowText(this, LoadString(IDS_ADDRESS_BOOK));
+    SetWindowText(this, LoadString(IDS_ADDRESS_BOOK_TITLE));
     m_bLoaded = m_book.Load() != FALSE;
     // The file errors are reported already; say what they mean here.
     if (!m_bLoaded)

@@ -8,21 +8,12 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-
-namespace {
-
-constexpr UINT IDS_NO_MEMBERS = 1147;
-constexpr UINT IDS_INFORMATION = 1166;
-constexpr UINT IDS_GROUP_NAME = 1171;
-constexpr UINT IDS_ADDRESS_BOOK = 1172;
-constexpr UINT IDS_NO_SELECTION = 1177;
-
-} // namespace
 
 CGroupInfoDlg::CGroupInfoDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QButtonGroup>
@@ -22,22 +23,8 @@
 
 namespace {
 
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_FULL_NAME = 1216;
-constexpr UINT IDS_COMPUTER_NAME = 1158;
-constexpr UINT IDS_IP_ADDRESS = 1159;
-constexpr UINT IDS_INFORMATION = 1166;
-constexpr UINT IDS_NICKNAME = 1167;
-constexpr UINT IDS_ADDRESS = 1168;
-constexpr UINT IDS_EMAIL_ADDRESS = 1169;
-constexpr UINT IDS_SENDING_METHOD = 1170;
-constexpr UINT IDS_INPUT_COMPUTER = 1143;
-constexpr UINT IDS_BROWSE = 1124;
 // The "Browse" picture of the dialog buttons' strip.
 constexpr int kBrowseCell = 11;
-constexpr UINT IDS_INPUT_IP = 1144;
-constexpr UINT IDS_INPUT_EMAIL = 1145;
-constexpr UINT IDS_INPUT_ADDRESS = 1146;
 
 enum Row
 {

@@ -5,6 +5,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr UINT IDS_ADDRESS_BOOK = 1172;
-constexpr UINT IDS_SELECT_ITEM = 1173;
-constexpr UINT IDS_GROUP_ITEMS = 1174;
 // A move takes at most this many selected entries at a time.
 constexpr int kMaxMoved = 100;
 

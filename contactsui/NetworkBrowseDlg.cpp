@@ -4,14 +4,13 @@
 #include "platform/mailslot/LanInfo.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
 
 namespace {
 
-constexpr UINT IDS_NETWORK_BROWSE = 1248;
-constexpr UINT IDS_SELECT_COMPUTER = 1249;
 constexpr int kAskedRole = Qt::UserRole + 1;
 
 } // namespace

@@ -3,16 +3,13 @@
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/PickerStyle.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
 
 namespace {
 
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_ADDRESS = 1203;
-constexpr UINT IDS_SELECT_ITEM = 1204;
-constexpr UINT IDS_SAME_ITEMS = 1205;
 // Where a row came from in the caller's lists (the list sorts its rows).
 constexpr int kIndexRole = Qt::UserRole + 1;
 
@@ -34,12 +31,12 @@ int CSelectDuplicatedPerson::OnCreate()
 {
     setFixedSize(kWidth, kHeight);
     PickerStyle::PaintWhite(*this);
-    auto* text = new QLabel(ToQString(LoadString(IDS_SAME_ITEMS)), this);
+    auto* text = new QLabel(ToQString(LoadString(IDS_SAME_ITEMS_CHOOSE_RECIPIENT)), this);
     SetDlgCtrlID(text, IDC_TEXT);
     text->setGeometry(10, 10, 275, 60);
     text->setAlignment(Qt::AlignCenter);
     m_pList = PickerStyle::MakeReportList(
-        this, IDC_LIST, {ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_ADDRESS))});
+        this, IDC_LIST, {ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_DUPLICATE_ADDRESS))});
     m_pList->setGeometry(10, 70, 275, 130);
     m_pOk = PickerStyle::MakeSmallButton(this, IDOK, "Ok", 0, QRect(85, 217, 59, 15));
     m_pCancel = PickerStyle::MakeSmallButton(this, IDCANCEL, "Cancel", 1, QRect(160, 217, 59, 15));
@@ -53,7 +50,7 @@ int CSelectDuplicatedPerson::OnCreate()
 
 BOOL CSelectDuplicatedPerson::OnInitDialog()
 {
-    SetWindowText(this, LoadString(IDS_SELECT_ITEM));
+    SetWindowText(this, LoadString(IDS_SELECT_DUPLICATE_ITEM));
     const QIcon icon = PickerStyle::PersonIcon();
     for (std::size_t i = 0; i < m_names.size(); ++i) {
         auto* row = new QTreeWidgetItem({ToQString(m_names[i]), ToQString(m_addresses[i])});

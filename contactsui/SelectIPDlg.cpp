@@ -3,17 +3,10 @@
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/PickerStyle.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <vector>
-
-namespace {
-
-constexpr UINT IDS_NAME = 1048;
-constexpr UINT IDS_IP_ADDRESS = 1159;
-constexpr UINT IDS_SELECT_IP = 1180;
-
-} // namespace
 
 CSelectIPDlg::CSelectIPDlg(QWidget* parent) : CSkinnedDialog(parent, false) {}
 

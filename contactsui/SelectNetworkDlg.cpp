@@ -5,6 +5,7 @@
 #include "contactsui/SelectIPDlg.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QLabel>
@@ -12,11 +13,6 @@
 
 namespace {
 
-constexpr UINT IDS_NETWORK_CONNECTION = 1112;
-constexpr UINT IDS_INPUT_EXTERNAL = 1113;
-constexpr UINT IDS_EXTERNAL = 1114;
-constexpr UINT IDS_INTERNAL = 1115;
-constexpr UINT IDS_INPUT_IP = 1144;
 constexpr int kAddressBookFrame = 9;
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
 #include "platform/base/TextField.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "transfercore/EmailMessage.h"
 #include "transfercore/FTPServer.h"
@@ -22,13 +23,6 @@
 #include "transports/SendUDPMessage.h"
 
 #include <algorithm>
-
-namespace {
-
-// "The files could not be received.": the sender reported its send failed.
-constexpr UINT IDS_FILE_RECEIVING_FAILED = 1209;
-
-} // namespace
 
 CMessenger::CMessenger()
 {

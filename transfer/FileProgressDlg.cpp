@@ -5,6 +5,7 @@
 #include "controls/WhitePalette.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QCloseEvent>
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr UINT IDS_FILE_SENDING = 1254;
-constexpr UINT IDS_STOP_SENDING = 1255;
 constexpr int kBarFirstId = 4123;
 constexpr int kLabelFirstId = 5123;
 

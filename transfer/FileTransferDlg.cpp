@@ -6,6 +6,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
 #include <QHeaderView>
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr UINT IDS_FILE_TRANSFER = 1252;
-constexpr UINT IDS_RECIPIENTS = 1253;
-constexpr UINT IDS_NONE_ACCEPTED = 1290;
 constexpr int kWidth = 260;
 constexpr int kHeight = 230;
 

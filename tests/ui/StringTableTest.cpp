@@ -1,6 +1,9 @@
 #include "platform/uicore/StringTable.h"
+#include "platform/uicore/StringIds.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 TEST(StringTableTest, QuotedIdsGiveTheirEnglishTexts)
 {
@@ -43,4 +46,19 @@ TEST(StringTableTest, InvitationTitleHasItsKoreanForm)
     EXPECT_EQ(LoadString(1060), "[Invite message]");
     EXPECT_EQ(LoadKoreanString(1060), "[초청 메시지]");
     EXPECT_TRUE(LoadKoreanString(1020).IsEmpty());
+}
+
+// Every named id is in the table, and no two names stand for the same id:
+// texts that read alike keep their own ids.
+TEST(StringTableTest, EveryNamedIdIsInTheTableOnce)
+{
+    std::set<UINT> seen;
+    for (const UINT id : kAllStringIds) {
+        EXPECT_TRUE(HasString(id)) << id;
+        EXPECT_TRUE(seen.insert(id).second) << id << " has two names";
+    }
+    EXPECT_EQ(seen.size(), std::size(kAllStringIds));
+    EXPECT_EQ(LoadString(IDS_NAME), "Name");
+    EXPECT_EQ(LoadString(IDS_INIT_NAME), "Name");
+    EXPECT_EQ(LoadString(IDS_ABOUT_NAME), "Tandemwisp 4.0");
 }
