@@ -73,6 +73,13 @@ void AddPerson(const std::string& home, const char* name, std::int32_t kind, con
 // test also reads the copy's answers.
 constexpr unsigned short kTagPort = 7872;
 
+// The user-state menu's commands (CWspDlg::ID_STATE_NORMAL ...), picked by
+// number through the program's test control.
+constexpr int kStateNormal = 32848;
+constexpr int kAutoReply = 32784;
+constexpr int kStateDeny = 32846;
+constexpr int kStateHide = 32847;
+
 // A pop-up packet as a peer writes it: header flags, the address the header
 // names (none when empty) and a title.
 std::string PacketText(const std::string& flags, const std::string& ip, const std::string& title,
@@ -536,7 +543,7 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     };
     const auto receipts = [&] { return kim.Lines("confirm Lee has got the message.").size(); };
 
-    choose(32848, 1);
+    choose(kStateNormal, 1);
     kim.Send("127.0.0.3", "Normal", "one");
     ASSERT_EQ(lee.WaitFor("record title=Normal|", 1).size(), 1u);
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
@@ -545,7 +552,7 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     // Auto reply: the chooser opens; its text is picked and taken with Ok.
     lee.Command("click 195");
     ASSERT_EQ(lee.WaitFor("menu open 4", 1).size(), 1u) << lee.Process().Transcript();
-    lee.Command("pick 32784");
+    lee.Command("pick " + std::to_string(kAutoReply));
     lee.Command("modal-row 0");
     lee.Command("modal-ok");
     ASSERT_EQ(lee.WaitFor("mode 2", 1).size(), 1u) << lee.Process().Transcript();
@@ -557,12 +564,12 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     EXPECT_EQ(lee.Lines("record title=Asking|").size(), 1u);
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
 
-    choose(32846, 3);
+    choose(kStateDeny, 3);
     const long long taken = lee.PopupsTaken();
     kim.Send("127.0.0.3", "Denied", "three");
     // Lee takes it while still denying.
     ASSERT_TRUE(lee.Until([&] { return lee.PopupsTaken() > taken; })) << lee.Process().Transcript();
-    choose(32847, 4);
+    choose(kStateHide, 4);
     kim.Send("127.0.0.3", "Hidden", "four");
     ASSERT_EQ(lee.WaitFor("record title=Hidden|", 1).size(), 1u) << lee.Process().Transcript();
     EXPECT_EQ(lee.Lines("record title=Denied|").size(), 0u) << "a denied message leaves nothing";
@@ -572,14 +579,14 @@ TEST_F(MessagingTest, TheUserStateMenuChangesWhatTheCopyAnswers)
     lee.Send("127.0.0.2", "Marker", "after the hidden one");
     ASSERT_EQ(kim.WaitFor("record title=Marker|", 1).size(), 1u) << kim.Process().Transcript();
     EXPECT_EQ(receipts(), 0u);
-    choose(32848, 1);
+    choose(kStateNormal, 1);
     kim.Send("127.0.0.3", "Again", "five");
     ASSERT_EQ(lee.WaitFor("record title=Again|", 1).size(), 1u);
     EXPECT_EQ(kim.WaitFor("confirm Lee has got the message.", 1).size(), 1u);
     EXPECT_EQ(kim.Lines("record ").size(), 2u) << "only the auto reply and Lee's marker came to Kim";
 
     // The mode is not kept: the next start receives normally again.
-    choose(32846, 3);
+    choose(kStateDeny, 3);
     EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
     ASSERT_TRUE(lee.Start(TW_PROGRAM)) << lee.Process().Transcript();
     EXPECT_EQ(lee.Lines("mode 1").size(), 1u);

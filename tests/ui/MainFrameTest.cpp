@@ -1,6 +1,7 @@
 #include "SendWindowFixture.h"
 
 #include "app/MainFrm.h"
+#include "app/TrayCommands.h"
 #include "controls/SystemTray.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr UINT kClose = 32771;
+constexpr UINT kClose = CMainFrm::ID_APP_EXIT;
 
 class MainFrameTest : public SendWindowFixture
 {
@@ -43,10 +44,10 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
         }));
         // Taller than 200 (as with the attachment list): the height stored is still 200.
         As<CSkinSettings>(dlg).GetSettings().m_rcSend.bottom = 220 + 260;
-        frame.OnCommand(32835); // send window on top
-        frame.OnCommand(32836); // buddy window: on by default, now off
-        frame.OnCommand(32838); // chat windows on top
-        frame.OnCommand(32866); // confirm window hidden
+        frame.OnCommand(ID_SEND_ONTOP);      // send window on top
+        frame.OnCommand(ID_BUDDY_ONTOP);     // buddy window: on by default, now off
+        frame.OnCommand(ID_CHAT_ONTOP);      // chat windows on top
+        frame.OnCommand(ID_CONFIRM_VISIBLE); // confirm window hidden
 
         frame.OnCommand(kClose);
         EXPECT_FALSE(frame.HasTray()) << "the tray icon is gone";
@@ -97,9 +98,9 @@ TEST_F(MainFrameTest, CloseWritesPositionsAndFlagsAndARestartPutsThemBack)
     EXPECT_TRUE(again.GetArrangement().IsChatOnTop());
     EXPECT_FALSE(again.GetArrangement().IsConfirmVisible());
     EXPECT_TRUE(again.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32835));
-    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32836));
-    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32866));
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(ID_SEND_ONTOP));
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(ID_BUDDY_ONTOP));
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(ID_CONFIRM_VISIBLE));
 }
 
 TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
@@ -115,10 +116,10 @@ TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
         BOOL (CWindowArrangement::*flag)() const;
     };
     const Toggle toggles[] = {
-        {32835, &CWindowArrangement::IsSendOnTop},
-        {32836, &CWindowArrangement::IsBuddyOnTop},
-        {32837, &CWindowArrangement::IsConfirmOnTop},
-        {32838, &CWindowArrangement::IsChatOnTop},
+        {ID_SEND_ONTOP, &CWindowArrangement::IsSendOnTop},
+        {ID_BUDDY_ONTOP, &CWindowArrangement::IsBuddyOnTop},
+        {ID_CONFIRM_ONTOP, &CWindowArrangement::IsConfirmOnTop},
+        {ID_CHAT_ONTOP, &CWindowArrangement::IsChatOnTop},
     };
     for (const Toggle& t : toggles) {
         const BOOL first = (dlg.GetArrangement().*t.flag)();
@@ -130,10 +131,10 @@ TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
             EXPECT_EQ(frame.GetTray().GetMenuCheck(t.command), now) << t.command;
         }
     }
-    frame.OnCommand(32835);
+    frame.OnCommand(ID_SEND_ONTOP);
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(dlg.isVisible()) << "changing the z-order keeps the window shown";
-    frame.OnCommand(32835);
+    frame.OnCommand(ID_SEND_ONTOP);
     EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // The menu the icon pops up shows the same marks, and its items carry the commands.
@@ -147,8 +148,8 @@ TEST_F(MainFrameTest, AlwaysOnTopTogglesFollowTheirCheckMarks)
         texts.push_back(FromQString(action->text()));
     EXPECT_EQ(texts,
               (std::vector<CString>{"A&bout...", "", "&Show", "&Always on top", "&Option...", "", "&Close"}));
-    EXPECT_EQ(FindMenuItem(popup, 32836)->isChecked(), dlg.GetArrangement().IsBuddyOnTop() != FALSE);
-    EXPECT_EQ(FindMenuItem(popup, 32835)->isChecked(), false);
+    EXPECT_EQ(FindMenuItem(popup, ID_BUDDY_ONTOP)->isChecked(), dlg.GetArrangement().IsBuddyOnTop() != FALSE);
+    EXPECT_EQ(FindMenuItem(popup, ID_SEND_ONTOP)->isChecked(), false);
     popup->hide();
 }
 
@@ -159,16 +160,16 @@ TEST_F(MainFrameTest, LeftClickOnTheIconTogglesTheSendWindow)
     ASSERT_TRUE(frame.LoadFrame());
     ASSERT_TRUE(dlg.CreateModeless());
     dlg.FinishTransition();
-    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32864));
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(ID_SEND_VISIBLE));
     frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_FALSE(frame.GetTray().GetMenuCheck(32864));
+    EXPECT_FALSE(frame.GetTray().GetMenuCheck(ID_SEND_VISIBLE));
     frame.GetTray().OnTrayNotification(115, WM_LBUTTONDOWN);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(frame.GetTray().GetMenuCheck(32864));
+    EXPECT_TRUE(frame.GetTray().GetMenuCheck(ID_SEND_VISIBLE));
     // "&Show" shows it too.
     dlg.GetArrangement().ShowSendWindow(FALSE);
-    frame.OnCommand(32772);
+    frame.OnCommand(CMainFrm::ID_SHOW);
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -261,7 +262,7 @@ TEST_F(MainFrameTest, WithoutATrayTheMainMenuHoldsAlwaysOnTopAndClose)
     dlg.FinishTransition();
     QMenu* menu = openMainMenu(dlg);
     ASSERT_NE(menu, nullptr);
-    QAction* onTop = FindMenuItem(menu, 32835);
+    QAction* onTop = FindMenuItem(menu, ID_SEND_ONTOP);
     ASSERT_NE(onTop, nullptr);
     EXPECT_FALSE(onTop->isChecked());
     onTop->trigger();
@@ -270,8 +271,8 @@ TEST_F(MainFrameTest, WithoutATrayTheMainMenuHoldsAlwaysOnTopAndClose)
 
     menu = openMainMenu(dlg);
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(FindMenuItem(menu, 32835), nullptr);
-    EXPECT_TRUE(FindMenuItem(menu, 32835)->isChecked()) << "the mark follows the flag";
+    ASSERT_NE(FindMenuItem(menu, ID_SEND_ONTOP), nullptr);
+    EXPECT_TRUE(FindMenuItem(menu, ID_SEND_ONTOP)->isChecked()) << "the mark follows the flag";
     QAction* close = FindMenuItem(menu, kClose);
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(FromQString(close->text()), "&Close");

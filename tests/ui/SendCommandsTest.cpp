@@ -255,15 +255,17 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
                                     "&Address book...", "", "Attach", "Message style",
                                     "How to receive message...", "Show", "", "Change &skin...",
                                     "&Print message...", "&Options...", "", "&Help...", "Abo&ut..."}));
-    EXPECT_TRUE(FindMenuItem(menu, 32849)->isChecked());
-    EXPECT_FALSE(FindMenuItem(menu, 32845)->isChecked());
-    EXPECT_FALSE(FindMenuItem(menu, 32796)->isChecked());
-    EXPECT_FALSE(FindMenuItem(menu, 32842)->isEnabled()) << "the confirm window shows already";
-    EXPECT_EQ(FindMenuItem(menu, 32841)->isEnabled(), !m_dlg.GetArrangement().IsBuddyVisible());
+    EXPECT_TRUE(FindMenuItem(menu, CWspDlg::ID_MODE_NORMAL)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_MODE_HIDE)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_PRIVATE_MESSAGE)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_SHOW_CONFIRM)->isEnabled())
+        << "the confirm window shows already";
+    EXPECT_EQ(FindMenuItem(menu, CWspDlg::ID_SHOW_BUDDY)->isEnabled(),
+              !m_dlg.GetArrangement().IsBuddyVisible());
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu");
 
     m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
-    Pick(menu, 32845);
+    Pick(menu, CWspDlg::ID_MODE_HIDE);
     EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kHide);
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetTitle(), "Away")
         << "the main menu keeps the auto reply";
@@ -275,14 +277,14 @@ TEST_F(SendCommandsTest, MainMenuShowsTheStateAndItsReceiveModesKeepTheAutoReply
     SetPrivateChatFree(FALSE);
     menu = RightClick(QPoint(100, 20));
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(FindMenuItem(menu, 32845)->isChecked());
-    EXPECT_FALSE(FindMenuItem(menu, 32849)->isChecked());
-    EXPECT_TRUE(FindMenuItem(menu, 32796)->isChecked());
-    EXPECT_FALSE(FindMenuItem(menu, 32852)->isEnabled());
-    EXPECT_TRUE(FindMenuItem(menu, 32853)->isEnabled());
-    Pick(menu, 32844);
+    EXPECT_TRUE(FindMenuItem(menu, CWspDlg::ID_MODE_HIDE)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_MODE_NORMAL)->isChecked());
+    EXPECT_TRUE(FindMenuItem(menu, CWspDlg::ID_PRIVATE_MESSAGE)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_PRIVATE_CHAT)->isEnabled());
+    EXPECT_TRUE(FindMenuItem(menu, CWspDlg::ID_MULTI_CHAT)->isEnabled());
+    Pick(menu, CWspDlg::ID_MODE_DENY);
     EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kDeny);
-    Pick(RightClick(QPoint(100, 20)), 32849);
+    Pick(RightClick(QPoint(100, 20)), CWspDlg::ID_MODE_NORMAL);
     EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kNormal);
     EXPECT_FALSE(clip->IsPlaying());
     EXPECT_EQ(m_dlg.GetMessenger().GetAutoReplyMessage().GetText(), "Back at two");
@@ -321,31 +323,35 @@ TEST_F(SendCommandsTest, MenuItemsShowTheSkinsPictures)
     };
     QMenu* menu = RightClick(QPoint(250, 120));
     ASSERT_NE(menu, nullptr);
-    for (UINT id : {32781u, 32783u, 32785u, 32791u, 32789u, 32796u, 32780u, 32773u, 32862u, 32863u, 32849u,
-                    32845u, 32784u, 32844u, 32852u, 32853u, 32859u})
+    for (UINT id :
+         {CWspDlg::ID_SEND, CWspDlg::ID_MESSAGE_BOX, CWspDlg::ID_AUTO_WRITE, CWspDlg::ID_ADDRESS_BOOK,
+          CWspDlg::ID_ATTACH_FILES, CWspDlg::ID_PRIVATE_MESSAGE, CWspDlg::ID_CHANGE_SKIN, CWspDlg::ID_OPTIONS,
+          CWspDlg::ID_HELP_CONTENTS, CWspDlg::ID_HELP_PAGE, CWspDlg::ID_MODE_NORMAL, CWspDlg::ID_MODE_HIDE,
+          CWspDlg::ID_AUTO_REPLY, CWspDlg::ID_MODE_DENY, CWspDlg::ID_PRIVATE_CHAT, CWspDlg::ID_MULTI_CHAT,
+          CWspDlg::ID_PRINT})
         EXPECT_FALSE(picture(menu, id).isNull()) << id;
-    EXPECT_TRUE(picture(menu, 32775).isNull()) << "About has no picture";
-    const QImage unchecked = picture(menu, 32796);
+    EXPECT_TRUE(picture(menu, CWspDlg::ID_ABOUT).isNull()) << "About has no picture";
+    const QImage unchecked = picture(menu, CWspDlg::ID_PRIVATE_MESSAGE);
     SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_main_menu_pictures");
     menu->hide();
 
     m_dlg.SetPrivateMessage(TRUE, "pw");
     menu = RightClick(QPoint(250, 120));
     ASSERT_NE(menu, nullptr);
-    EXPECT_FALSE(picture(menu, 32796).isNull());
-    EXPECT_NE(picture(menu, 32796), unchecked) << "the checked picture";
+    EXPECT_FALSE(picture(menu, CWspDlg::ID_PRIVATE_MESSAGE).isNull());
+    EXPECT_NE(picture(menu, CWspDlg::ID_PRIVATE_MESSAGE), unchecked) << "the checked picture";
     menu->hide();
 
     // The small menus of the buttons.
     QMenu* address = Click(CWspDlg::IDC_ADDRESS);
     ASSERT_NE(address, nullptr);
-    EXPECT_FALSE(picture(address, 32803).isNull());
-    EXPECT_FALSE(picture(address, 32791).isNull());
+    EXPECT_FALSE(picture(address, CWspDlg::ID_NETWORK_BROWSE).isNull());
+    EXPECT_FALSE(picture(address, CWspDlg::ID_ADDRESS_BOOK).isNull());
     address->hide();
     QMenu* chat = Click(CWspDlg::IDC_CHAT);
     ASSERT_NE(chat, nullptr);
-    EXPECT_FALSE(picture(chat, 32850).isNull());
-    EXPECT_FALSE(picture(chat, 32851).isNull());
+    EXPECT_FALSE(picture(chat, CWspDlg::ID_CHAT_PRIVATE).isNull());
+    EXPECT_FALSE(picture(chat, CWspDlg::ID_CHAT_MULTI).isNull());
     SaveArtifact(WindowWithMenu(m_dlg, *chat), "send_window_chat_menu");
     chat->hide();
 
@@ -353,9 +359,9 @@ TEST_F(SendCommandsTest, MenuItemsShowTheSkinsPictures)
     ASSERT_TRUE(QFile::remove(folder + "MenuSend.bmp"));
     menu = RightClick(QPoint(250, 120));
     ASSERT_NE(menu, nullptr);
-    ASSERT_NE(FindMenuItem(menu, 32781), nullptr);
-    EXPECT_TRUE(picture(menu, 32781).isNull());
-    EXPECT_FALSE(picture(menu, 32783).isNull());
+    ASSERT_NE(FindMenuItem(menu, CWspDlg::ID_SEND), nullptr);
+    EXPECT_TRUE(picture(menu, CWspDlg::ID_SEND).isNull());
+    EXPECT_FALSE(picture(menu, CWspDlg::ID_MESSAGE_BOX).isNull());
     menu->hide();
 }
 
@@ -368,27 +374,28 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
         UINT command;
         int mode;
         bool keepsAutoReply;
-    } cases[] = {{32846, PopupPacket::kDeny, false},
-                 {32847, PopupPacket::kHide, false},
-                 {32784, PopupPacket::kAutoReply, true},
-                 {32848, PopupPacket::kNormal, false}};
+    } cases[] = {{CWspDlg::ID_STATE_DENY, PopupPacket::kDeny, false},
+                 {CWspDlg::ID_STATE_HIDE, PopupPacket::kHide, false},
+                 {CWspDlg::ID_AUTO_REPLY, PopupPacket::kAutoReply, true},
+                 {CWspDlg::ID_STATE_NORMAL, PopupPacket::kNormal, false}};
     int before = PopupPacket::kNormal;
     WriteAutoReply("Away", "Back at two");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         m_dlg.GetMessenger().SetAutoReplyMessage("Away", "Back at two");
-        if (c.command == 32784)
+        if (c.command == CWspDlg::ID_AUTO_REPLY)
             TakeFirstAutoReplyOnNextModal();
         QMenu* menu = Click(CWspDlg::IDC_USERSTATE);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Normal", "A&uto reply message...",
                                                          "&Deny receiving message", "&Hide me"}));
-        const UINT checked[] = {32848, 32784, 32846, 32847};
+        const UINT checked[] = {CWspDlg::ID_STATE_NORMAL, CWspDlg::ID_AUTO_REPLY, CWspDlg::ID_STATE_DENY,
+                                CWspDlg::ID_STATE_HIDE};
         for (int mode = PopupPacket::kNormal; mode <= PopupPacket::kHide; ++mode)
             EXPECT_EQ(FindMenuItem(menu, checked[mode - 1])->isChecked(), mode == before) << mode;
         EXPECT_FALSE(clip->IsPlaying()) << "the clip stands while the menu is open";
         EXPECT_EQ(menu->pos(), m_dlg.mapToGlobal(QPoint(291, 28)));
-        if (c.command == 32846)
+        if (c.command == CWspDlg::ID_STATE_DENY)
             SaveArtifact(WindowWithMenu(m_dlg, *menu), "send_window_user_state_menu");
         Pick(menu, c.command);
         EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), c.mode);
@@ -401,7 +408,7 @@ TEST_F(SendCommandsTest, UserStateMenuChoosesTheModeAndEmptiesTheAutoReply)
 
     // Closed without a choice, the clip plays on in a mode that is not normal.
     TakeFirstAutoReplyOnNextModal();
-    Pick(Click(CWspDlg::IDC_USERSTATE), 32784);
+    Pick(Click(CWspDlg::IDC_USERSTATE), CWspDlg::ID_AUTO_REPLY);
     Click(CWspDlg::IDC_USERSTATE)->hide();
     EXPECT_TRUE(clip->IsPlaying());
     EXPECT_EQ(As<CSkinSettings>(m_dlg).GetReceiveMode(), PopupPacket::kAutoReply);
@@ -426,7 +433,7 @@ TEST_F(SendCommandsTest, LockAsksForThePasswordTwiceAndRefusesAColon)
     QMenu* menu = Click(CWspDlg::IDC_LOCK);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ItemTexts(menu), std::vector<CString>{"&Private message..."});
-    EXPECT_FALSE(FindMenuItem(menu, 32793)->isChecked());
+    EXPECT_FALSE(FindMenuItem(menu, CWspDlg::ID_LOCK_PRIVATE)->isChecked());
 
     std::vector<CString> titles;
     const auto type = [&](QWidget* modal, const char* text) {
@@ -444,7 +451,7 @@ TEST_F(SendCommandsTest, LockAsksForThePasswordTwiceAndRefusesAColon)
         type(first, "pw 1");
         OnNextModal([&](QWidget* second) { type(second, "pw 1"); });
     });
-    Pick(menu, 32793);
+    Pick(menu, CWspDlg::ID_LOCK_PRIVATE);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_EQ(m_prompt.Questions()[0].text, "A password cannot hold \":\".");
     EXPECT_EQ(titles,
@@ -453,8 +460,8 @@ TEST_F(SendCommandsTest, LockAsksForThePasswordTwiceAndRefusesAColon)
 
     // Checked now; choosing it again takes the lock off, without a question.
     menu = Click(CWspDlg::IDC_LOCK);
-    EXPECT_TRUE(FindMenuItem(menu, 32793)->isChecked());
-    Pick(menu, 32793);
+    EXPECT_TRUE(FindMenuItem(menu, CWspDlg::ID_LOCK_PRIVATE)->isChecked());
+    Pick(menu, CWspDlg::ID_LOCK_PRIVATE);
     EXPECT_FALSE(m_dlg.IsPrivateMessage());
 
     // A different second entry is refused; cancelling it leaves no lock.
@@ -465,7 +472,7 @@ TEST_F(SendCommandsTest, LockAsksForThePasswordTwiceAndRefusesAColon)
             QTest::mouseClick(GetDlgItem(second, IDCANCEL), Qt::LeftButton);
         });
     });
-    Pick(RightClick(QPoint(250, 120)), 32796);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_PRIVATE_MESSAGE);
     EXPECT_FALSE(m_dlg.IsPrivateMessage());
     EXPECT_EQ(m_prompt.Questions().back().text, "Password is wrong.");
 }
@@ -481,7 +488,7 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     Write(dir + "other/b.txt", 5);
 
     m_prompt.AnswerFiles(Paths({dir + "report.pdf", dir + "b.txt", dir + "photo.jpg"}));
-    Pick(Click(CWspDlg::IDC_FILETRANSFER), 32797);
+    Pick(Click(CWspDlg::IDC_FILETRANSFER), CWspDlg::ID_TRANSFER_FILES);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_EQ(m_prompt.Questions()[0].file.filter, "All Files (*.*)|*.*|Zip Files (*.zip)|*.zip||");
     EXPECT_TRUE(m_prompt.Questions()[0].file.multiple);
@@ -504,7 +511,7 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
 
     // The fifth file no longer grows the window; a name listed already is refused.
     m_prompt.AnswerFiles(Paths({dir + "d.zip", dir + "other/b.txt", dir + "e.doc"}));
-    Pick(RightClick(QPoint(250, 120)), 32789);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_ATTACH_FILES);
     EXPECT_EQ(m_prompt.Questions().back().text, "File already exist!!");
     EXPECT_EQ(list->topLevelItemCount(), 5);
     EXPECT_EQ(m_dlg.GetAttachPaths().Find(dir + "other/b.txt"), -1);
@@ -537,13 +544,13 @@ TEST_F(SendCommandsTest, AttachmentListGrowsToFourRowsAndShrinksBelowFour)
     QMenu* menu = RightClick(QPoint(100, 210));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ItemTexts(menu), (std::vector<CString>{"&Add", "&Delete"}));
-    Pick(menu, 32798);
+    Pick(menu, CWspDlg::ID_ATTACH_DELETE);
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_TRUE(m_dlg.GetAttachPaths().IsEmpty());
     EXPECT_EQ(m_dlg.size(), QSize(410, 200 + 20 + 17)) << "never below one row";
 
     // Cancelled with nothing attached, the list goes.
-    Pick(Click(CWspDlg::IDC_FILETRANSFER), 32797);
+    Pick(Click(CWspDlg::IDC_FILETRANSFER), CWspDlg::ID_TRANSFER_FILES);
     EXPECT_EQ(GetDlgItem(&m_dlg, CWspDlg::IDC_ATTACH_LIST), nullptr) << "the list is no longer shown";
     EXPECT_EQ(m_dlg.size(), QSize(410, 200));
 }
@@ -555,8 +562,8 @@ TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ItemTexts(GetSubMenu(menu, 15)),
               (std::vector<CString>{"IE 4.0 or later user", "Other web browser user"}));
-    Pick(menu, 32862);
-    Pick(RightClick(QPoint(250, 120)), 32863);
+    Pick(menu, CWspDlg::ID_HELP_CONTENTS);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_HELP_PAGE);
     const QUrl page = QUrl::fromLocalFile(ToQString(m_homeDir.Path() + "/Help/Help.htm"));
     EXPECT_EQ(m_opened, (std::vector<QUrl>{page, page}));
     EXPECT_EQ(m_prompt.Questions().size(), 0u);
@@ -567,7 +574,7 @@ TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
 
     // Without the page, or without a handler, the user is told.
     m_openSucceeds = false;
-    Pick(RightClick(QPoint(250, 120)), 32863);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_HELP_PAGE);
     ASSERT_EQ(m_prompt.Questions().size(), 1u);
     EXPECT_EQ(m_prompt.Questions()[0].text, "Can't open link:\n\nNo program is set up to open the file\n" +
                                                 m_homeDir.Path() + "/Help/Help.htm");
@@ -576,7 +583,7 @@ TEST_F(SendCommandsTest, HelpAndTheLinkOpenThroughTheDesktopHandler)
     EXPECT_EQ(m_prompt.Questions()[1].text,
               "Can't open link:\n\nNo web browser is set up to open\nhttps://example.org/tandemwisp/");
     std::filesystem::remove((m_homeDir.Path() + "/Help/Help.htm").c_str());
-    Pick(RightClick(QPoint(250, 120)), 32862);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_HELP_CONTENTS);
     ASSERT_EQ(m_prompt.Questions().size(), 3u);
     EXPECT_EQ(m_prompt.Questions()[2].text,
               "The help page " + m_homeDir.Path() + "/Help/Help.htm is missing.");
@@ -600,7 +607,7 @@ TEST_F(SendCommandsTest, AboutShowsTheProgramAndItsHomePageLink)
         EXPECT_TRUE(link->GetVisited());
         QTest::mouseClick(GetDlgItem(about, IDOK), Qt::LeftButton);
     });
-    Pick(RightClick(QPoint(250, 120)), 32775);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_ABOUT);
     EXPECT_EQ(title, "Tandemwisp 4.0");
     EXPECT_EQ(texts, (std::vector<CString>{"Tandemwisp 4.0", "Pop-up messages for your local network.",
                                            "Q7 Soft Home page", "&OK"}));
@@ -642,11 +649,11 @@ TEST_F(SendCommandsTest, ShowItemsBringUpTheConfirmWindowAndMenuCommandsReachThe
     Open();
     m_dlg.GetArrangement().ShowConfirmWindow(FALSE);
     QMenu* menu = RightClick(QPoint(250, 120));
-    ASSERT_TRUE(FindMenuItem(menu, 32842)->isEnabled());
-    Pick(menu, 32842);
+    ASSERT_TRUE(FindMenuItem(menu, CWspDlg::ID_SHOW_CONFIRM)->isEnabled());
+    Pick(menu, CWspDlg::ID_SHOW_CONFIRM);
     EXPECT_TRUE(m_dlg.GetArrangement().IsConfirmVisible());
     EXPECT_TRUE(FindTopLevel<CConfirmDlg>()->isVisible());
-    Pick(RightClick(QPoint(250, 120)), 32781);
+    Pick(RightClick(QPoint(250, 120)), CWspDlg::ID_SEND);
     EXPECT_EQ(m_dlg.m_sends, 1);
     // The address button's menu.
     menu = Click(CWspDlg::IDC_ADDRESS);

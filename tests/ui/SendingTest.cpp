@@ -129,7 +129,7 @@ protected:
         QTest::mouseClick(GetDlgItem(m_dlg.get(), CWspDlg::IDC_FILETRANSFER), Qt::LeftButton);
         QMenu* menu = m_dlg->GetOpenMenu();
         EXPECT_NE(menu, nullptr);
-        QAction* attach = menu ? FindMenuItem(menu, 32797) : nullptr;
+        QAction* attach = menu ? FindMenuItem(menu, CWspDlg::ID_TRANSFER_FILES) : nullptr;
         EXPECT_NE(attach, nullptr);
         if (!attach)
             return nullptr;

@@ -19,6 +19,20 @@ namespace {
 constexpr UINT kTrayId = 115;
 constexpr UINT kCallback = WM_USER + 107;
 
+// The tray menu's commands, by the numbers the frame gives them
+// (CMainFrm::ID_APP_EXIT ..., and app/TrayCommands.h); this control test
+// builds the same menu without the window layer, so it names them itself.
+constexpr UINT kAppExit = 32771;
+constexpr UINT kShow = 32772;
+constexpr UINT kOption = 32773;
+constexpr UINT kAppAbout = 32775;
+constexpr UINT kSendOnTop = 32835;
+constexpr UINT kBuddyOnTop = 32836;
+constexpr UINT kConfirmOnTop = 32837;
+constexpr UINT kChatOnTop = 32838;
+constexpr UINT kSendVisible = 32864;
+constexpr UINT kConfirmVisible = 32866;
+
 QIcon TestIcon()
 {
     QPixmap pixmap(16, 16);
@@ -35,17 +49,17 @@ void RegisterTrayMenu()
         ++g_menuLoads;
         auto root = std::make_unique<QMenu>();
         QMenu* popup = root->addMenu(QStringLiteral("Tray"));
-        AppendMenuItem(popup, 32775, "A&bout...");
+        AppendMenuItem(popup, kAppAbout, "A&bout...");
         popup->addSeparator();
-        AppendMenuItem(popup, 32772, "&Show");
+        AppendMenuItem(popup, kShow, "&Show");
         QMenu* onTop = popup->addMenu(QStringLiteral("&Always on top"));
-        AppendMenuItem(onTop, 32835, "Send Window");
-        AppendMenuItem(onTop, 32836, "Buddy Window");
-        AppendMenuItem(onTop, 32837, "Confirm Window");
-        AppendMenuItem(onTop, 32838, "Chat Window");
-        AppendMenuItem(popup, 32773, "&Option...");
+        AppendMenuItem(onTop, kSendOnTop, "Send Window");
+        AppendMenuItem(onTop, kBuddyOnTop, "Buddy Window");
+        AppendMenuItem(onTop, kConfirmOnTop, "Confirm Window");
+        AppendMenuItem(onTop, kChatOnTop, "Chat Window");
+        AppendMenuItem(popup, kOption, "&Option...");
         popup->addSeparator();
-        AppendMenuItem(popup, 32771, "&Close");
+        AppendMenuItem(popup, kAppExit, "&Close");
         return root;
     });
 }
@@ -123,60 +137,60 @@ TEST_F(SystemTrayTest, AfterRemoveIconSettersFailAndChangeNothing)
 
 TEST_F(SystemTrayTest, CheckMarksAreKeptForTheSevenTogglesOnly)
 {
-    EXPECT_EQ(m_tray.GetMenuCheck(32835), FALSE);
-    EXPECT_EQ(m_tray.GetMenuCheck(32864), TRUE);
-    EXPECT_EQ(m_tray.SetMenuCheck(32836, TRUE), TRUE);
-    EXPECT_EQ(m_tray.SetMenuCheck(32866, FALSE), TRUE);
-    EXPECT_EQ(m_tray.SetMenuCheck(32771, TRUE), TRUE);
-    EXPECT_EQ(m_tray.GetMenuCheck(32836), TRUE);
-    EXPECT_EQ(m_tray.GetMenuCheck(32866), FALSE);
-    EXPECT_EQ(m_tray.GetMenuCheck(32771), FALSE);
-    EXPECT_EQ(m_tray.GetMenuCheck(32835), FALSE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kSendOnTop), FALSE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kSendVisible), TRUE);
+    EXPECT_EQ(m_tray.SetMenuCheck(kBuddyOnTop, TRUE), TRUE);
+    EXPECT_EQ(m_tray.SetMenuCheck(kConfirmVisible, FALSE), TRUE);
+    EXPECT_EQ(m_tray.SetMenuCheck(kAppExit, TRUE), TRUE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kBuddyOnTop), TRUE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kConfirmVisible), FALSE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kAppExit), FALSE);
+    EXPECT_EQ(m_tray.GetMenuCheck(kSendOnTop), FALSE);
 }
 
 TEST_F(SystemTrayTest, SameDefaultItemDoesNotLoadTheMenuAgain)
 {
     ASSERT_EQ(m_tray.Create(nullptr, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
     const int loads = g_menuLoads;
-    EXPECT_EQ(m_tray.SetMenuDefaultItem(32864, FALSE), TRUE);
+    EXPECT_EQ(m_tray.SetMenuDefaultItem(kSendVisible, FALSE), TRUE);
     EXPECT_EQ(g_menuLoads, loads + 1);
-    EXPECT_EQ(m_tray.SetMenuDefaultItem(32864, FALSE), TRUE);
+    EXPECT_EQ(m_tray.SetMenuDefaultItem(kSendVisible, FALSE), TRUE);
     EXPECT_EQ(g_menuLoads, loads + 1);
     UINT item = 0;
     BOOL byPosition = TRUE;
     m_tray.GetMenuDefaultItem(item, byPosition);
-    EXPECT_EQ(item, 32864u);
+    EXPECT_EQ(item, kSendVisible);
     EXPECT_EQ(byPosition, FALSE);
 }
 
 TEST_F(SystemTrayTest, LeftClickSendsTheDefaultCommand)
 {
     ASSERT_EQ(m_tray.Create(nullptr, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
-    m_tray.SetMenuDefaultItem(32864, FALSE);
+    m_tray.SetMenuDefaultItem(kSendVisible, FALSE);
     EXPECT_EQ(m_tray.OnTrayNotification(kTrayId, WM_LBUTTONDOWN), 1);
     m_tray.SetMenuDefaultItem(2, TRUE);
     EXPECT_EQ(m_tray.OnTrayNotification(kTrayId, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(m_tray.OnTrayNotification(kTrayId + 1, WM_LBUTTONDOWN), 0);
     EXPECT_EQ(m_tray.OnTrayNotification(kTrayId, WM_LBUTTONDBLCLK), 1);
-    EXPECT_EQ(m_commands, (std::vector<UINT>{32864, 32772}));
+    EXPECT_EQ(m_commands, (std::vector<UINT>{kSendVisible, kShow}));
 }
 
 TEST_F(SystemTrayTest, RightClickPopsUpTheMenuWithChecksAndItsChoiceBecomesACommand)
 {
     ASSERT_EQ(m_tray.Create(nullptr, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
     m_tray.SetMenuDefaultItem(0, TRUE);
-    m_tray.SetMenuCheck(32836, TRUE);
+    m_tray.SetMenuCheck(kBuddyOnTop, TRUE);
     EXPECT_EQ(m_tray.OnTrayNotification(kTrayId, WM_RBUTTONUP), 1);
     QMenu* popup = GetSubMenu(m_tray.GetOpenMenu(), 0);
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
-    EXPECT_EQ(GetMenuItemID(popup->defaultAction()), 32775u);
-    EXPECT_TRUE(FindMenuItem(popup, 32836)->isChecked());
-    EXPECT_FALSE(FindMenuItem(popup, 32835)->isChecked());
+    EXPECT_EQ(GetMenuItemID(popup->defaultAction()), kAppAbout);
+    EXPECT_TRUE(FindMenuItem(popup, kBuddyOnTop)->isChecked());
+    EXPECT_FALSE(FindMenuItem(popup, kSendOnTop)->isChecked());
     SaveArtifact(*popup, QStringLiteral("tray-menu"));
-    FindMenuItem(popup, 32773)->trigger();
+    FindMenuItem(popup, kOption)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_commands.empty(); }));
-    EXPECT_EQ(m_commands, (std::vector<UINT>{32773}));
+    EXPECT_EQ(m_commands, (std::vector<UINT>{kOption}));
     popup->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_tray.GetOpenMenu(), nullptr);
@@ -195,9 +209,9 @@ TEST_F(SystemTrayTest, SecondRightClickReplacesTheOpenMenu)
     ASSERT_EQ(m_tray.GetOpenMenu(), second) << "the new menu stays open";
     QMenu* popup = GetSubMenu(second, 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
-    FindMenuItem(popup, 32771)->trigger();
+    FindMenuItem(popup, kAppExit)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_commands.empty(); }));
-    EXPECT_EQ(m_commands, (std::vector<UINT>{32771}));
+    EXPECT_EQ(m_commands, (std::vector<UINT>{kAppExit}));
 }
 
 // About... and Option... run modal dialogs. The command must run once the menu
@@ -223,12 +237,12 @@ TEST_F(SystemTrayTest, ACommandThatRunsAModalDialogRunsAfterTheMenuIsGone)
         popup = GetSubMenu(m_tray.GetOpenMenu(), 0);
         ASSERT_NE(popup, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
-        QAction* about = FindMenuItem(popup, 32775);
+        QAction* about = FindMenuItem(popup, kAppAbout);
         QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(about).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs == round + 1; }, 5000)) << "round " << round;
         EXPECT_TRUE(menuGoneWhenRun) << "round " << round;
     }
-    EXPECT_EQ(m_commands, (std::vector<UINT>{32775, 32775, 32775}));
+    EXPECT_EQ(m_commands, (std::vector<UINT>{kAppAbout, kAppAbout, kAppAbout}));
     EXPECT_EQ(m_tray.GetOpenMenu(), nullptr);
 }
 
@@ -241,7 +255,7 @@ TEST_F(SystemTrayTest, ClicksGoToTheParentTargetWhenOneIsGiven)
         return 1;
     });
     ASSERT_EQ(m_tray.Create(&frame, kCallback, "Tandemwisp", TestIcon(), kTrayId), TRUE);
-    m_tray.SetMenuDefaultItem(32864, FALSE);
+    m_tray.SetMenuDefaultItem(kSendVisible, FALSE);
     EXPECT_EQ(m_tray.GetNotificationWnd(), &frame);
     auto* icon = m_tray.findChild<QSystemTrayIcon*>();
     ASSERT_NE(icon, nullptr);
@@ -253,6 +267,6 @@ TEST_F(SystemTrayTest, ClicksGoToTheParentTargetWhenOneIsGiven)
     // Without a parent the icon handles its own clicks.
     EXPECT_EQ(m_tray.SetNotificationWnd(nullptr), TRUE);
     emit icon->activated(QSystemTrayIcon::Trigger);
-    EXPECT_EQ(m_commands, (std::vector<UINT>{32864}));
+    EXPECT_EQ(m_commands, (std::vector<UINT>{kSendVisible}));
     EXPECT_EQ(seen.size(), 2u);
 }
