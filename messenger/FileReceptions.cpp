@@ -1,11 +1,11 @@
 #include "messenger/FileReceptions.h"
 
 #include "core/WSPMessageData.h"
-#include "transfercore/FTPClient.h"
+#include "messenger/MessengerNetwork.h"
 
 #include <algorithm>
 
-CFileReceptions::CFileReceptions(CMessageTarget& owner) : m_owner(owner) {}
+CFileReceptions::CFileReceptions(CMessengerNetwork& network) : m_network(network) {}
 
 CFileReceptions::~CFileReceptions() = default;
 
@@ -59,8 +59,9 @@ CString CFileReceptions::Start(const CWSPMessageData& record, const CString& sen
     // The receiver reports under the key, which no other reception has.
     CString key =
         record.GetMessageId() + StringFormat("#%llu", static_cast<unsigned long long>(++m_nStarted));
-    auto receiver = std::make_unique<CFTPClient>(&m_owner, key);
-    receiver->Connect(senderAddress, folder, ownIP);
+    std::unique_ptr<CFileReceiver> receiver = m_network.ReceiveFiles(key, senderAddress, folder, ownIP);
+    if (!receiver)
+        return CString();
     m_receivers[key] = Reception{std::move(receiver), senderAddress,     record.GetMessageId(),
                                  record.GetTime(),    record.GetTitle(), record.GetText()};
     return key;
@@ -71,17 +72,8 @@ std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& key) co
     const auto found = m_receivers.find(key);
     if (found == m_receivers.end())
         return std::nullopt;
-    const CFTPClient& receiver = *found->second.receiver;
-    CFileProgress progress;
+    CFileProgress progress = found->second.receiver->GetProgress();
     progress.messageId = found->second.messageId;
-    progress.fileName = receiver.GetFileName();
-    progress.filesBegun = receiver.GetFilesBegun();
-    progress.fileCount = receiver.GetFileCount();
-    progress.totalSize = receiver.GetTotalSize();
-    progress.bytesReceived = receiver.GetBytesReceived();
-    progress.currentFileSize = receiver.GetCurrentFileSize();
-    progress.currentFileReceived = receiver.GetCurrentFileReceived();
-    progress.done = receiver.IsDone();
     return progress;
 }
 
@@ -90,10 +82,10 @@ std::optional<CFileReceptions::Ended> CFileReceptions::End(const CString& key, b
     const auto found = m_receivers.find(key);
     if (found == m_receivers.end())
         return std::nullopt;
-    CFTPClient& receiver = *found->second.receiver;
+    CFileReceiver& receiver = *found->second.receiver;
     if (stop)
         receiver.StopReceiving();
-    Ended ended{receiver.GetFilesBegun(), receiver.GetNameList(), receiver.GetFolder()};
+    Ended ended{receiver.GetProgress().filesBegun, receiver.GetNameList(), receiver.GetFolder()};
     m_receivers.erase(found);
     return ended;
 }

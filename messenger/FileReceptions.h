@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messenger/FileProgress.h"
-#include "platform/base/MessageTarget.h"
+#include "messenger/FileReceiver.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class CFTPClient;
+class CMessengerNetwork;
 class CWSPMessageData;
 
 // The receivers of offered files, one per received message whose files are
@@ -20,13 +20,13 @@ class CWSPMessageData;
 // and text. Two records that agree in all of these are one message received
 // twice, and share the reception.
 //
-// Each reception has a key of its own, which its receiver posts its events
-// (transfercore/TransferMessages.h) with to the owner given here; the
-// registry answers for its figures and ends it.
+// Each reception has a key of its own, which its receiver (made by the
+// network given here) posts its events (transfercore/TransferMessages.h)
+// with; the registry answers for its figures and ends it.
 class CFileReceptions
 {
 public:
-    explicit CFileReceptions(CMessageTarget& owner);
+    explicit CFileReceptions(CMessengerNetwork& network);
     ~CFileReceptions();
     CFileReceptions(const CFileReceptions&) = delete;
     CFileReceptions& operator=(const CFileReceptions&) = delete;
@@ -49,7 +49,8 @@ public:
     CString GetSender(const CString& key) const;
     CString GetMessageId(const CString& key) const;
     // Connects a new receiver for the files of record to the sender,
-    // receiving into folder, and returns the reception's key.
+    // receiving into folder, and returns the reception's key; empty when the
+    // network makes no receiver (it is closed).
     CString Start(const CWSPMessageData& record, const CString& senderAddress, const CString& folder,
                   const CString& ownIP);
     // The figures of a running reception; none when key has no receiver.
@@ -70,10 +71,10 @@ public:
     void Clear();
 
 private:
-    CMessageTarget& m_owner;
+    CMessengerNetwork& m_network;
     struct Reception
     {
-        std::unique_ptr<CFTPClient> receiver;
+        std::unique_ptr<CFileReceiver> receiver;
         CString senderAddress;
         // What tells the message apart from others of its id.
         CString messageId;

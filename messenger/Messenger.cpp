@@ -8,23 +8,28 @@
 #include "core/UserMessages.h"
 #include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
+#include "messenger/TransportNetwork.h"
 #include "platform/base/TextField.h"
 #include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
-#include "transfercore/EmailMessage.h"
-#include "transfercore/FTPServer.h"
 #include "transfercore/TransferMessages.h"
-#include "transports/MailSlot.h"
-#include "transports/ReceiveBuddyMessage.h"
-#include "transports/ReceivePrivateChatMessage.h"
-#include "transports/ReceiveUDPMessage.h"
-#include "transports/SendBuddyMessage.h"
-#include "transports/SendPrivateChatMessage.h"
-#include "transports/SendUDPMessage.h"
 
 #include <algorithm>
 
-CMessenger::CMessenger()
+CMessenger::CMessenger() : CMessenger(std::make_unique<CTransportNetwork>()) {}
+
+CMessenger::CMessenger(std::unique_ptr<CMessengerNetwork> ownNetwork)
+    : m_pOwnNetwork(std::move(ownNetwork)), m_network(*m_pOwnNetwork)
+{
+    RegisterHandlers();
+}
+
+CMessenger::CMessenger(CMessengerNetwork& network) : m_network(network)
+{
+    RegisterHandlers();
+}
+
+void CMessenger::RegisterHandlers()
 {
     m_autoReply.SetTitle("test title");
     m_autoReply.SetText("test text");
@@ -75,29 +80,16 @@ void CMessenger::Open(const CWspSettings& settings, const CString& ownIP, const 
     m_pSettings = &settings;
     m_strOwnIP = ownIP;
     m_strComputerName = computerName;
-    // The transports post what they receive to this messenger's own queue.
-    CMessageTarget* target = &GetPostTarget();
-    m_pFileServer = std::make_unique<CFTPServer>(target, m_strOwnIP);
-    m_pEmail = std::make_unique<CEmailMessage>(target);
-    m_pSendUDP = std::make_unique<CSendUDPMessage>(target);
-    m_pReceiveUDP = std::make_unique<CReceiveUDPMessage>(target);
-    m_pMailSlot = std::make_unique<CMailSlot>(target);
-    m_pSendBuddy = std::make_unique<CSendBuddyMessage>(target);
-    m_pReceiveBuddy = std::make_unique<CReceiveBuddyMessage>(target);
+    // The endpoints hand what they receive to this messenger's own queue.
+    m_network.Open(*this, m_strOwnIP);
 }
 
 void CMessenger::Close()
 {
     CloseChatRoomEngine();
     FreeChat();
-    m_pReceiveBuddy.reset();
-    m_pSendBuddy.reset();
-    m_pSendUDP.reset();
-    m_pReceiveUDP.reset();
-    m_pMailSlot.reset();
     m_receptions.Clear();
-    m_pFileServer.reset();
-    m_pEmail.reset();
+    m_network.Close();
     m_mailQueue.clear();
     m_received.Clear();
     m_pSettings = nullptr;
@@ -151,13 +143,13 @@ CString CMessenger::FullName() const
 
 void CMessenger::OnMailslotMessage()
 {
-    if (!m_pMailSlot)
+    if (!m_pSettings)
         return;
     // Every text waiting is taken, so that none waits for a notice of its own.
+    CString text;
     CString source;
     bool whole = true;
-    for (CString text = m_pMailSlot->GetNextMessage(&source, &whole); text != CMailSlot::kNoMessage;
-         text = m_pMailSlot->GetNextMessage(&source, &whole)) {
+    while (m_network.TakeByName(text, source, whole)) {
         if (ControlTag::IsTag(text))
             DispatchTag(text, source);
         else
@@ -219,8 +211,8 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
     } else if (code == "CT") {
         // The recipient takes no files, or could not connect for them: the
         // waiting offer stops waiting for it.
-        if (m_pFileServer && !sourceAddress.IsEmpty())
-            m_pFileServer->LeaveOut(sourceAddress);
+        if (m_pSettings && !sourceAddress.IsEmpty())
+            m_network.LeaveOutOfOffer(sourceAddress);
         Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
     } else if (code == "SC") {
         OnTagStartFiles(tag.arguments, sourceAddress);
@@ -291,11 +283,9 @@ PopupPacket::Sender CMessenger::GetSender() const
 void CMessenger::SendText(const CString& ip, const CString& text)
 {
     // An empty host would reach this very machine.
-    if (!m_pSendUDP || ip.IsEmpty())
+    if (!m_pSettings || ip.IsEmpty())
         return;
-    m_pSendUDP->SetRemotePort(kPopupReceivePort);
-    m_pSendUDP->SetRemoteHost(ip.c_str());
-    m_pSendUDP->SendData(text.c_str(), text.GetLength());
+    m_network.SendDatagram(CMessengerNetwork::Road::kPopup, ip, text);
 }
 
 void CMessenger::BeginSend()
@@ -311,14 +301,14 @@ void CMessenger::SendPopupByIP(const CString& ip, const CString& packet)
 
 void CMessenger::SendPopupByName(const CString& computer, const CString& packet)
 {
-    if (m_pMailSlot)
-        m_pMailSlot->SendTo(computer, packet, RecordResolvedRecipients());
+    if (m_pSettings)
+        m_network.SendByName(computer, packet, RecordResolvedRecipients());
 }
 
 void CMessenger::SendPopupToList(CStringList* computers, const CString& packet)
 {
-    if (m_pMailSlot)
-        m_pMailSlot->SendToList(computers, packet, RecordResolvedRecipients());
+    if (m_pSettings)
+        m_network.SendToNames(computers, packet, RecordResolvedRecipients());
 }
 
 std::function<void(const std::vector<CString>&)> CMessenger::RecordResolvedRecipients()
@@ -422,7 +412,7 @@ void CMessenger::RegisterFileHandlers()
 bool CMessenger::OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
                             const CString& messageId)
 {
-    if (!m_pFileServer || !m_pFileServer->Offer(addresses, paths, names))
+    if (!m_pSettings || !m_network.OfferFiles(addresses, paths, names))
         return false;
     m_listFileRecipients = addresses;
     for (const CString& address : addresses)
@@ -434,8 +424,8 @@ void CMessenger::StopFileSend(const CStringList& addresses)
 {
     for (const CString& address : addresses)
         SendText(address, PopupPacket::MakeTag("SF", m_strOwnIP));
-    if (m_pFileServer)
-        m_pFileServer->StopSending();
+    if (m_pSettings)
+        m_network.StopFileSend();
 }
 
 CString CMessenger::FileSenderOf(const CWSPMessageData& record)
@@ -549,6 +539,8 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
         return;
     }
     const CString key = m_receptions.Start(*record, source, m_pSettings->m_strDownFolder, m_strOwnIP);
+    if (key.IsEmpty())
+        return;
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(key))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
 }
@@ -574,40 +566,30 @@ void CMessenger::OnTagFilesFailed(const CString& source)
 
 bool CMessenger::IsSendingMail() const
 {
-    return m_pEmail && (m_pEmail->IsSending() || !m_mailQueue.empty());
+    return m_pSettings && (m_network.IsSendingMail() || !m_mailQueue.empty());
 }
 
 bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
                           const CStringList& attachments)
 {
-    if (!m_pEmail || !m_pSettings)
+    if (!m_pSettings)
         return false;
     // One e-mail goes at a time: a later one waits until the earlier ends.
-    m_mailQueue.push_back(QueuedMail{title, body, recipients, attachments});
-    if (!m_pEmail->IsSending())
+    m_mailQueue.push_back(COutgoingMail{{}, {}, title, recipients, attachments, body});
+    if (!m_network.IsSendingMail())
         SendNextMail();
     return true;
 }
 
 void CMessenger::SendNextMail()
 {
-    if (!m_pEmail || !m_pSettings || m_pEmail->IsSending() || m_mailQueue.empty())
+    if (!m_pSettings || m_network.IsSendingMail() || m_mailQueue.empty())
         return;
-    QueuedMail mail = std::move(m_mailQueue.front());
+    COutgoingMail mail = std::move(m_mailQueue.front());
     m_mailQueue.pop_front();
-    const CString& title = mail.title;
-    const CString& body = mail.body;
-    const CStringList& recipients = mail.recipients;
-    const CStringList& attachments = mail.attachments;
-    m_pEmail->SetServer(m_pSettings->m_strSmtpServer);
-    m_pEmail->SetFrom(m_pSettings->m_strEMail);
-    m_pEmail->SetSubject(title);
-    for (const CString& address : recipients)
-        m_pEmail->AddRecipient(address);
-    m_pEmail->SetRecipients();
-    for (const CString& path : attachments)
-        m_pEmail->AddAttachment(path);
-    m_pEmail->Send(body);
+    mail.server = m_pSettings->m_strSmtpServer;
+    mail.from = m_pSettings->m_strEMail;
+    m_network.SendMail(mail);
 }
 
 // Private chat
@@ -657,17 +639,14 @@ void CMessenger::OpenChat(const CString& peer)
     m_chatState = ChatState::kChatting;
     m_strChatPeer = peer;
     m_nChatDropped = 0;
-    CMessageTarget* target = &GetPostTarget();
-    m_pChatSender = std::make_unique<CSendPrivateChatMessage>(target);
-    m_pChatReceiver = std::make_unique<CReceivePrivateChatMessage>(target);
+    m_network.OpenPrivateChat();
 }
 
 void CMessenger::FreeChat()
 {
     m_chatState = ChatState::kFree;
     m_strChatPeer.Empty();
-    m_pChatReceiver.reset();
-    m_pChatSender.reset();
+    m_network.ClosePrivateChat();
 }
 
 void CMessenger::OnChatTag(const CString& code, const CString& arguments, const CString& source)
@@ -746,11 +725,8 @@ CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int font
     tag.SetFontColor(colour);
     tag.SetFontSize(fontSize);
     const CString payload = tag.MakeTaggedText(text);
-    if (m_pChatSender && m_chatState == ChatState::kChatting) {
-        m_pChatSender->SetRemotePort(kPrivateChatReceivePort);
-        m_pChatSender->SetRemoteHost(m_strChatPeer.c_str());
-        m_pChatSender->SendData(payload.c_str(), payload.GetLength());
-    }
+    if (m_pSettings && m_chatState == ChatState::kChatting)
+        m_network.SendDatagram(CMessengerNetwork::Road::kPrivateChat, m_strChatPeer, payload);
     return text;
 }
 
@@ -777,9 +753,6 @@ void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
 
 void CMessenger::SendBuddyText(const CString& text, const CString& to)
 {
-    if (!m_pSendBuddy)
-        return;
-    m_pSendBuddy->SetRemotePort(kBuddyReceivePort);
-    m_pSendBuddy->SetRemoteHost(to.c_str());
-    m_pSendBuddy->SendData(text.c_str(), text.GetLength());
+    if (m_pSettings)
+        m_network.SendDatagram(CMessengerNetwork::Road::kBuddy, to, text);
 }

@@ -7,6 +7,7 @@
 #include "core/WSPMessageData.h"
 #include "messenger/FileProgress.h"
 #include "messenger/FileReceptions.h"
+#include "messenger/MessengerNetwork.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
@@ -18,17 +19,8 @@
 #include <optional>
 #include <vector>
 
-class CEmailMessage;
-class CFTPServer;
 class CDPChat;
-class CMailSlot;
 class CMessengerEvents;
-class CReceiveBuddyMessage;
-class CReceivePrivateChatMessage;
-class CReceiveUDPMessage;
-class CSendBuddyMessage;
-class CSendPrivateChatMessage;
-class CSendUDPMessage;
 class CWspSettings;
 struct CPlaySettings;
 
@@ -48,11 +40,18 @@ struct CPlaySettings;
 // (the user's name, colours, folders) it loaded, before it runs the send
 // window, and closes it once that window is gone; until Open and after Close
 // the messenger has no endpoint and sends nothing.
+//
+// Every endpoint is reached through a CMessengerNetwork: the program's own
+// over real sockets, or one a test hands over, which must outlive the
+// messenger.
 class CMessenger : private CUserMessageTarget
 {
 public:
     CMessenger();
+    explicit CMessenger(CMessengerNetwork& network);
     ~CMessenger() override;
+    CMessenger(const CMessenger&) = delete;
+    CMessenger& operator=(const CMessenger&) = delete;
 
     // Opens the endpoints with this copy's address and computer name; the
     // settings are read (never written) until Close.
@@ -114,7 +113,7 @@ public:
 
     // Files offered with a sent message. Whether files can be offered at all
     // (the file server stands).
-    bool CanOfferFiles() const { return m_pFileServer != nullptr; }
+    bool CanOfferFiles() const { return m_pSettings && m_network.CanOfferFiles(); }
     // Offers the files (full paths, and the names they are stored under) of
     // message messageId to the recipients at addresses, which row by row are
     // the rows of the send's events, and tells each to start (SC); false,
@@ -203,6 +202,14 @@ public:
     void CloseChatRoomEngine();
 
 private:
+    explicit CMessenger(std::unique_ptr<CMessengerNetwork> ownNetwork);
+    // The handlers of what the endpoints post.
+    void RegisterHandlers();
+
+    // The network the messenger was made with, when it made its own.
+    std::unique_ptr<CMessengerNetwork> m_pOwnNetwork;
+    CMessengerNetwork& m_network;
+
     void OnMailslotMessage();
     // Any text (a packet or a control tag) to UDP port 7872 of a host.
     void SendText(const CString& ip, const CString& text);
@@ -249,24 +256,12 @@ private:
     CString m_strComputerName;
     std::vector<CMessengerEvents*> m_listeners;
 
-    std::unique_ptr<CSendUDPMessage> m_pSendUDP;
-    std::unique_ptr<CReceiveUDPMessage> m_pReceiveUDP;
-    std::unique_ptr<CMailSlot> m_pMailSlot;
-    std::unique_ptr<CFTPServer> m_pFileServer;
-    std::unique_ptr<CEmailMessage> m_pEmail;
     std::unique_ptr<CDPChat> m_pChatRoom;
     // E-mails waiting for the one being sent, oldest first.
-    struct QueuedMail
-    {
-        CString title;
-        CString body;
-        CStringList recipients;
-        CStringList attachments;
-    };
-    std::deque<QueuedMail> m_mailQueue;
+    std::deque<COutgoingMail> m_mailQueue;
     // Starts the oldest waiting e-mail, unless one is being sent.
     void SendNextMail();
-    CFileReceptions m_receptions{GetPostTarget()};
+    CFileReceptions m_receptions{m_network};
     // The addresses of the latest file offer, by row.
     CStringList m_listFileRecipients;
 
@@ -281,11 +276,7 @@ private:
     ChatState m_chatState = ChatState::kFree;
     CString m_strChatPeer;
     std::uint64_t m_nChatDropped = 0; // driven by the peer: never runs over
-    std::unique_ptr<CSendBuddyMessage> m_pSendBuddy;
-    std::unique_ptr<CReceiveBuddyMessage> m_pReceiveBuddy;
     void SendBuddyText(const CString& text, const CString& to);
-    std::unique_ptr<CSendPrivateChatMessage> m_pChatSender;
-    std::unique_ptr<CReceivePrivateChatMessage> m_pChatReceiver;
 
     int m_nReceiveMode = PopupPacket::kNormal;
     CWSPMessageData m_autoReply;
