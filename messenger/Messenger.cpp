@@ -351,7 +351,9 @@ void CMessenger::RegisterFileHandlers()
     });
     OnMessage(WM_FILE_RECEIVE_CONNECTED, [this](const CUserMessage& m) {
         const CString* key = m.Payload<CString>();
-        if (!key || m.wParam == 0)
+        // A result that comes after its reception ended (the user or the
+        // sender stopped it while it connected) concerns nobody any more.
+        if (!key || m.wParam == 0 || !m_receptions.Has(*key))
             return LRESULT(0);
         const CString messageId = m_receptions.GetMessageId(*key);
         const CString sender = m_receptions.GetSender(*key);

@@ -597,6 +597,25 @@ TEST_F(MessengerTest, AReceptionThatCannotConnectTellsItsSenderAndTheUser)
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
 }
 
+// A connect result that was on its way when the user stopped the reception
+// concerns nobody: no "Connecting Error" for files already ended, and the
+// sender, told of the stop, is not told again.
+TEST_F(MessengerTest, AConnectFailureAfterTheReceptionEndedIsIgnored)
+{
+    Receive(OfferPacket("Files", "for you"), kPeer);
+    Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
+    ASSERT_EQ(m_network->GetConnections().size(), 1u);
+    CWSPMessageData* record = m_messenger->GetReceivedList().GetAt(0);
+    m_messenger->StopFileReception(*record);
+    EXPECT_TRUE(m_network->GetConnections()[0].state->stopped);
+    m_events.Take();
+    Sent(kPeer);
+
+    m_network->FailConnecting(m_network->GetConnections()[0].key);
+    EXPECT_TRUE(m_events.Take().empty());
+    EXPECT_TRUE(Sent(kPeer).empty());
+}
+
 // A file offer: each recipient is told to start (SC); one that says it
 // cannot come (CT) is left out of the offer; a recipient whose transfer
 // failed hears so (EF), by its row; a stop tells every recipient (SF) first.
