@@ -10,7 +10,10 @@
 //   127.0.0.212 and .213, the finder's own on .214), from its opening to its
 //   workgroups, and a workgroup opened up to its computers;
 // - beside each, the same wait made directly on the window thread, as the
-//   windows once made it (CDPChat::JoinRoom and HostRoom, CLanInfo's lists).
+//   windows once made it (CDPChat::JoinRoom and HostRoom, CLanInfo's lists);
+// - leaving a room whose host is frozen (a play_peer process on 127.0.0.215,
+//   stopped with SIGSTOP once joined), as the chat-room window's Close leaves
+//   it (CDPChat::LeaveSession): no acknowledgement of the goodbye comes.
 //
 //     window_stall [runs=3]
 //
@@ -34,6 +37,7 @@
 #include "platform/ui/ScriptedPrompt.h"
 #include "tests/support/FakeChatServices.h"
 #include "tests/support/FakeSkinSettings.h"
+#include "tests/support/PlayPeerProcess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,6 +147,7 @@ struct Figures
     std::vector<double> joinWindow, joinDirect, makeWindow, makeDirect, browseWindow, browseDirect,
         openWindow, openDirect;
     std::vector<double> joinTaken; // from Join to its end through the window
+    std::vector<double> leave;     // leaving a room whose host does not answer
 };
 
 // One round of the room figures; false when the room could not be listed.
@@ -203,6 +208,31 @@ bool RoomRound(Figures& figures)
     room->DestroyWindow();
     member.Shutdown();
     delete room;
+    return true;
+}
+
+// One round of the leave figure; false when the frozen host's room could not be joined.
+bool LeaveRound(Figures& figures)
+{
+    CPlayPeerProcess host(PLAY_PEER, {"127.0.0.215", "Quiet", "Ann", "4", "5000"});
+    if (!host.WaitReady())
+        return false;
+    CDPChat member(EngineAt("127.0.0.216"));
+    if (!Ready(member, "127.0.0.215"))
+        return false;
+    member.StartSessionEnum(20);
+    if (!Until([&] { return !member.GetSessionList().empty(); }) ||
+        !member.JoinRoom(member.GetSessionList().front().m_guidInstance, "Bo"))
+        return false;
+    host.Freeze();
+    bool left = false;
+    figures.leave.push_back(LongestStall(
+        [&] {
+            member.LeaveSession();
+            left = true;
+        },
+        [&] { return left; }));
+    member.Shutdown();
     return true;
 }
 
@@ -267,6 +297,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run)
         if (!RoomRound(figures))
             std::fprintf(stderr, "round %d: the room could not be made or listed\n", run + 1);
+    for (int run = 0; run < runs; ++run)
+        if (!LeaveRound(figures))
+            std::fprintf(stderr, "round %d: the frozen host's room could not be joined\n", run + 1);
     {
         CNameService alpha(Peer("127.0.0.212", "ALPHA", "TEAM"));
         CNameService bravo(Peer("127.0.0.213", "BRAVO", "OFFICE"));
@@ -282,5 +315,10 @@ int main(int argc, char** argv)
     Print("make a room", figures.makeWindow, figures.makeDirect);
     Print("browse: workgroups", figures.browseWindow, figures.browseDirect);
     Print("browse: computers", figures.openWindow, figures.openDirect);
+    if (!figures.leave.empty()) {
+        const MinMedianMax leave = Summarise(figures.leave);
+        std::printf("%-22s window %7.1f / %7.1f / %7.1f ms\n", "leave (frozen host)", leave.min, leave.median,
+                    leave.max);
+    }
     return 0;
 }

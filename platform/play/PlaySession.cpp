@@ -50,6 +50,9 @@ static_assert(kPlayMaxPlayers - 1 + kMaxStrangers < kLinkSlots);
 constexpr std::chrono::milliseconds kCheckInterval{5};
 // The most rooms one search lists.
 constexpr std::size_t kMaxRooms = 256;
+// How long the links of a room left are kept for their goodbyes to be
+// acknowledged; a member that does not answer finds out by its time-out.
+constexpr std::chrono::milliseconds kGoodbyeTime{500};
 // What a joiner may send before the host's announcement of it arrives: a
 // stranger's link could otherwise make us hold lines without end.
 constexpr std::size_t kMaxEarlyBytes = 4 * kPlayMaxMessageBytes;
@@ -186,6 +189,10 @@ struct CPlaySession::Impl
     DPID highestId = 0;
     std::map<ENetPeer*, Link> links;
     std::map<ENetPeer*, Handshake> handshakes;
+    // The links of a room left whose goodbyes are on their way: each is let
+    // go when its disconnect is acknowledged, the rest at departDeadline.
+    std::vector<ENetPeer*> departing;
+    Clock::time_point departDeadline;
     std::map<DPID, Member> members; // the others
     std::promise<PlayResult> joinDone;
     Clock::time_point joinDeadline;
@@ -235,6 +242,8 @@ struct CPlaySession::Impl
     void ReadAnswers();
     void LeaveRoom();
     void ResetRoom();
+    // Resets the links still departing.
+    void DropDeparting();
 };
 
 void CPlaySession::Impl::ConfigurePeer(ENetPeer* peer) const
@@ -349,6 +358,7 @@ void CPlaySession::Impl::Run()
                     enet_packet_destroy(event.packet);
                     break;
                 case ENET_EVENT_TYPE_DISCONNECT:
+                    std::erase(departing, event.peer);
                     OnDisconnect(event.peer);
                     break;
                 case ENET_EVENT_TYPE_NONE:
@@ -370,10 +380,26 @@ void CPlaySession::Impl::Run()
                 CheckStrangers();
                 nextChecks = Clock::now() + kCheckInterval;
             }
+            if (!departing.empty() && Clock::now() >= departDeadline)
+                DropDeparting();
             enet_host_flush(host);
         }
         DeliverEvents();
     }
+    // The goodbyes of a room left just before the end get the rest of their moment.
+    std::lock_guard guard(lock);
+    ENetEvent event;
+    while (!departing.empty() && Clock::now() < departDeadline) {
+        if (enet_host_service(host, &event, 10) <= 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            std::erase(departing, event.peer);
+        else if (event.type == ENET_EVENT_TYPE_CONNECT)
+            enet_peer_reset(event.peer);
+    }
+    DropDeparting();
 }
 
 void CPlaySession::Impl::OnConnect(ENetPeer* peer)
@@ -861,22 +887,21 @@ void CPlaySession::Impl::LeaveRoom()
         if (link.connected && link.id != 0)
             SendOn(peer, bye);
         enet_peer_disconnect_later(peer, 0);
+        departing.push_back(peer);
     }
-    // Give the goodbyes a moment to be acknowledged; a member that does not
-    // answer finds out by its time-out.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-    ENetEvent event;
-    while (!links.empty() && Clock::now() < deadline) {
-        if (enet_host_service(host, &event, 10) <= 0)
-            continue;
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            links.erase(event.peer);
-        else if (event.type == ENET_EVENT_TYPE_CONNECT && !links.count(event.peer))
-            enet_peer_reset(event.peer);
-    }
+    // The room is closed at once; the goodbyes get their moment on this
+    // thread's round, so that no caller waits for them.
+    links.clear();
+    departDeadline = Clock::now() + kGoodbyeTime;
     ResetRoom();
+}
+
+void CPlaySession::Impl::DropDeparting()
+{
+    for (ENetPeer* peer : departing)
+        if (peer->state >= ENET_PEER_STATE_DISCONNECT_LATER)
+            enet_peer_reset(peer);
+    departing.clear();
 }
 
 void CPlaySession::Impl::ResetRoom()

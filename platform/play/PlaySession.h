@@ -61,7 +61,9 @@ public:
     // after the connect time-out).
     PlayResult Join(const CPlayGuid& instance, const CString& playerName);
     // Says goodbye to every member and closes the room; a join still waiting
-    // for its host ends at once with NoConnection.
+    // for its host ends at once with NoConnection. Returns once the room is
+    // closed: the goodbyes are acknowledged on the session's own thread
+    // (for at most half a second), not waited for here.
     void Leave();
 
     // Guaranteed and in order: to one member, or with kPlayAllPlayers to every

@@ -1,6 +1,7 @@
 #include "PlayEventLog.h"
 #include "tests/support/BroadcastNamespace.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/PlayPeerProcess.h"
 #include "tests/support/UdpPeer.h"
 
 #include "platform/play/PlaySession.h"
@@ -236,67 +237,9 @@ TEST(PlaySessionTest, LinesSentWhileLeavingAreTakenOrRefused)
     EXPECT_EQ(alice.log.Next(), "left 2 bob");
 }
 
-// A host in a process of its own, killed without a goodbye.
-class PeerProcess
-{
-public:
-    explicit PeerProcess(std::vector<std::string> arguments)
-    {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        arguments.insert(arguments.begin(), PLAY_PEER);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (posix_spawn(&m_pid, PLAY_PEER, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~PeerProcess()
-    {
-        Kill();
-        if (m_out >= 0)
-            close(m_out);
-    }
-    bool WaitReady()
-    {
-        std::string text;
-        char buffer[64];
-        while (text.find("ready\n") == std::string::npos) {
-            pollfd fd{m_out, POLLIN, 0};
-            if (poll(&fd, 1, 10000) <= 0)
-                return false;
-            const ssize_t size = read(m_out, buffer, sizeof buffer);
-            if (size <= 0)
-                return false;
-            text.append(buffer, static_cast<std::size_t>(size));
-        }
-        return true;
-    }
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-};
-
 TEST(PlaySessionTest, ADeadHostIsGivenUpAndTheRoomGoesOn)
 {
-    PeerProcess peer({"127.0.0.155", "Lobby", "ghost", "10", "600"});
+    CPlayPeerProcess peer(PLAY_PEER, {"127.0.0.155", "Lobby", "ghost", "10", "600"});
     ASSERT_TRUE(peer.WaitReady());
     Member bob("127.0.0.156"), carol("127.0.0.157");
     ASSERT_EQ(bob.JoinRoomAt("127.0.0.155", "bob"), PlayResult::Ok);
