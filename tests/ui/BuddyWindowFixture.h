@@ -24,8 +24,10 @@
 
 // The buddy window of a send window on 127.0.0.58, offscreen, and what its
 // tests share: the pickers' scripted answers, and the window's rows and files.
-// The send window's messenger is opened only for a test that exchanges
-// presence datagrams (Start(Network::kOpen)).
+// The send window's messenger is opened over the fake network, which hands it
+// the presence answers a test plays (DeliverPresence); only a test that exchanges
+// presence datagrams with a real peer opens it over sockets
+// (Start(Network::kOpen)).
 
 inline constexpr const char* kOwnIP = "127.0.0.58";
 inline constexpr const char* kPeerIP = "127.0.0.59";
@@ -79,7 +81,7 @@ protected:
     void SetUp() override { Start(); }
     void TearDown() override { Stop(); }
 
-    void Start(Network network = Network::kClosed)
+    void Start(Network network = Network::kFake)
     {
         m_owner = std::make_unique<CTestWspDlg>(network);
         ASSERT_TRUE(m_owner->CreateModeless());
@@ -154,6 +156,11 @@ protected:
         Window()->OnCommand(CBuddyListDlg::ID_NEW_MEMBER);
     }
     void SelectTab(int tab) { Sheet()->SelectTab(tab); }
+    // A presence datagram from source, as it arrives on the buddy port.
+    void DeliverPresence(const CString& text, const CString& source)
+    {
+        EXPECT_TRUE(m_owner->GetNetwork().Deliver(CMessengerNetwork::Road::kBuddy, text, source));
+    }
 
     // This copy's address and name, whichever test program runs the test.
     ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", kOwnIP};

@@ -152,8 +152,8 @@ TEST_F(BuddyWindowTest, MemberWithoutBuddyRecordIsRemovedAndNeverLightsUp)
     EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0", "  ghost 0 -1"}));
 
     // An answer from an address no buddy has changes nothing.
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BO]}>10.0.0.9", "10.0.0.9");
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BO]}>10.0.0.77", "10.0.0.77");
+    DeliverPresence("<{[BO]}>10.0.0.9", "10.0.0.9");
+    DeliverPresence("<{[BO]}>10.0.0.77", "10.0.0.77");
     EXPECT_EQ(GroupLines(), (Lines{"team 0", "  ann 0 0", "  ghost 0 -1"}));
 
     // Private chat and send are greyed for it; Delete removes it from the file.
@@ -269,7 +269,7 @@ TEST_F(BuddyWindowTest, AnswersSetThePicturesOfTheTabShown)
     };
     for (const Step& step : steps) {
         SelectTab(step.tab);
-        m_owner->GetMessenger().OnBuddyDatagram(step.datagram, step.source);
+        DeliverPresence(step.datagram, step.source);
         EXPECT_EQ(PersonRows(), step.persons) << step.datagram << " from " << step.source;
         EXPECT_EQ(GroupLines(), step.groups) << step.datagram << " from " << step.source;
     }
@@ -405,15 +405,15 @@ TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
     Window()->Poll();
 
     SelectTab(0);
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BO]}>10.0.0.1", "10.0.0.1");
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BA]}>10.0.0.2", "10.0.0.2");
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BB]}>10.0.0.3", "10.0.0.3");
+    DeliverPresence("<{[BO]}>10.0.0.1", "10.0.0.1");
+    DeliverPresence("<{[BA]}>10.0.0.2", "10.0.0.2");
+    DeliverPresence("<{[BB]}>10.0.0.3", "10.0.0.3");
     const QImage persons = SaveArtifact(*Window(), "buddy_window_persons");
     EXPECT_EQ(persons.size(), QSize(200, 300));
 
     SelectTab(1);
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BO]}>10.0.0.1", "10.0.0.1");
-    m_owner->GetMessenger().OnBuddyDatagram("<{[BB]}>10.0.0.3", "10.0.0.3");
+    DeliverPresence("<{[BO]}>10.0.0.1", "10.0.0.1");
+    DeliverPresence("<{[BB]}>10.0.0.3", "10.0.0.3");
     SaveArtifact(*Window(), "buddy_window_groups");
     // At the size a first run gives it.
     SelectTab(0);

@@ -1,10 +1,12 @@
-// The chat-room windows beside a real send window on 127.0.0.31: the whole
-// multi-chat launch from the send window's command, an invitation from another
-// subnet, and a long line between engines that really talk, on 127.0.0.32 and
-// 127.0.0.33.
+// The chat-room windows beside a real send window on 127.0.0.31, whose
+// messenger is opened over the fake network: the whole multi-chat launch from
+// the send window's command, an invitation from another subnet arriving as a
+// peer sends it, and a long line between engines that really talk, on
+// 127.0.0.32 and 127.0.0.33.
 #include "Artifacts.h"
 #include "ChatRoomTestSupport.h"
 #include "ModalDriver.h"
+#include "PeerPacket.h"
 #include "SendWindowFixture.h"
 
 #include "chat/DPChatDlg.h"
@@ -57,7 +59,7 @@ class ChatRoomOfSendWindowTest : public SendWindowFixture
 protected:
     void SetUp() override
     {
-        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
+        m_owner = std::make_unique<CTestWspDlg>(Network::kFake);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
     }
@@ -359,17 +361,20 @@ TEST_F(ChatRoomOfSendWindowTest, AnInvitationFromAnotherSubnetOffersItsSendersAd
     for (const char* quickStart : {"1", "0"}) {
         m_owner.reset();
         WriteSettings({{{"Misc", "QuickStart"}, quickStart}});
-        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
+        m_owner = std::make_unique<CTestWspDlg>(Network::kFake);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
+        const CReceivedList& received = m_owner->GetMessenger().GetReceivedList();
         for (const Case& c : cases) {
-            auto record = std::make_unique<CWSPMessageData>();
-            record->SetTitle(c.title);
-            record->SetText("Bo invited you to the room 'Tea'");
-            record->SetUserName("Bo");
-            record->SetIp(c.sender);
-            m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
-            ASSERT_NE(FindTopLevel<CReceiveMessageDlg>(), nullptr);
+            ASSERT_TRUE(m_owner->GetNetwork().Deliver(
+                CMessengerNetwork::Road::kPopup,
+                PeerPacket(c.sender, "Bo", c.title, "Bo invited you to the room 'Tea'"), c.sender));
+            // Shown once the event loop turns, as every message from the network.
+            ASSERT_TRUE(WaitFor([&] {
+                return FindTopLevel<CReceiveMessageDlg>() != nullptr &&
+                       received.GetShownNumber() == received.GetCount();
+            }));
+            ASSERT_EQ(received.GetShown()->GetTitle(), c.title);
             bool external = false;
             CString offered;
             OnNextModal([&](QWidget* chooser) {

@@ -1,7 +1,8 @@
-// The private-chat handshake of a real send window on 127.0.0.20 with peers
-// played by plain UDP sockets on 127.0.0.21 (the peer) and 127.0.0.22 (a
-// stranger): the request windows, the chat window, the tags each side sends
-// and which datagrams the windows take.
+// The private-chat handshake of a real send window on 127.0.0.20, whose
+// messenger is opened over the fake network, with peers on 127.0.0.21 (the
+// peer) and 127.0.0.22 (a stranger) played by the test through that network:
+// the request windows, the chat window, the tags each side sends and which
+// datagrams the windows take.
 #include "Artifacts.h"
 #include "ModalDriver.h"
 #include "SendWindowFixture.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menus.h"
-#include "tests/support/UdpPeer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,9 +30,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include <chrono>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,12 +39,8 @@ const char* const kOwn = "127.0.0.20";
 const char* const kPeer = "127.0.0.21";
 const char* const kStranger = "127.0.0.22";
 
-// Run between two looks for a datagram: the window sends its tags and chat
-// lines from the event loop, so it must keep running while a peer waits.
-void RunEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using Road = CMessengerNetwork::Road;
+using Texts = std::vector<std::string>;
 
 std::string ChatLine(const CString& text, COLORREF colour, int size)
 {
@@ -61,12 +56,10 @@ protected:
     void SetUp() override
     {
         WriteSettings({{{"PersonalInfo", "FullName"}, "Ann"}});
-        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
+        m_owner = std::make_unique<CTestWspDlg>(Network::kFake);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         ASSERT_EQ(As<CSkinSettings>(*m_owner).GetOwnIP(), kOwn);
-        ASSERT_TRUE(m_peerTags.Bound() && m_peerChat.Bound() && m_peerSender.Bound() &&
-                    m_strangerTags.Bound() && m_strangerSender.Bound());
     }
     void TearDown() override
     {
@@ -74,7 +67,29 @@ protected:
         m_owner.reset();
     }
 
-    void Tag(const CString& text, const char* source) { m_owner->GetMessenger().DispatchTag(text, source); }
+    // A control tag from source, as it arrives on the pop-up port.
+    void Tag(const CString& text, const char* source)
+    {
+        EXPECT_TRUE(m_owner->GetNetwork().Deliver(Road::kPopup, text, source));
+    }
+    // A chat line from source, as it arrives on the chat port; false when
+    // that port is closed.
+    bool Line(const std::string& text, const char* source)
+    {
+        return m_owner->GetNetwork().Deliver(Road::kPrivateChat, text.c_str(), source);
+    }
+    // What this copy sent to host on road since the last look, waiting for
+    // the first text: the window sends some of its tags from the event loop.
+    Texts SentTo(const char* host, Road road = Road::kPopup)
+    {
+        Texts texts;
+        WaitFor([&] {
+            for (std::string& text : m_owner->GetNetwork().TakeSentTo(host, road))
+                texts.push_back(std::move(text));
+            return !texts.empty();
+        });
+        return texts;
+    }
     // Whether a notice with this text stands (and shows).
     bool HasNotice(const CString& text) const
     {
@@ -88,8 +103,7 @@ protected:
     CPrivateChatDlg* OpenChat()
     {
         As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-        EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents),
-                  std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+        EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
         Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
         return FindTopLevel<CPrivateChatDlg>();
     }
@@ -107,18 +121,12 @@ protected:
     ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", kOwn};
     ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "privatechattest"};
     std::unique_ptr<CTestWspDlg> m_owner;
-    CUdpPeer m_peerTags{kPeer, 7872};
-    CUdpPeer m_peerChat{kPeer, 7894};
-    CUdpPeer m_peerSender{kPeer, 7893};
-    CUdpPeer m_strangerTags{kStranger, 7872};
-    CUdpPeer m_strangerSender{kStranger, 7893};
 };
 
 TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
 {
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents),
-              std::string("<{[TAG]}>PR:Ann{@}127.0.0.20"));
+    EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
     CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     EXPECT_EQ(GetDlgItemText(calling, CChatRequestDlg::IDC_TEXT), "Calling Bob");
@@ -138,19 +146,19 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     EXPECT_EQ(chat->GetPeerAddress(), kPeer) << "the address the answer came from, not the one it names";
     EXPECT_EQ(GetWindowText(chat), "Private Chat");
 
-    // Own line: typed, Return, sent to the peer's 7894 and shown under the own name.
+    // Own line: typed, Return, sent to the peer's chat port and shown under the own name.
+    EXPECT_TRUE(m_owner->GetNetwork().IsPrivateChatOpen());
     QTest::keyClicks(chat->GetInput(), "hello");
     QTest::keyClick(chat->GetInput(), Qt::Key_Return);
     EXPECT_TRUE(chat->GetInput()->text().isEmpty());
-    EXPECT_EQ(m_peerChat.Receive(std::chrono::seconds(10), RunEvents),
-              ChatLine("hello", RGB(255, 255, 255), 20));
+    EXPECT_EQ(SentTo(kPeer, Road::kPrivateChat), Texts{ChatLine("hello", RGB(255, 255, 255), 20)});
 
     // The peer's line in its colour and size.
-    m_peerSender.SendTo(kOwn, 7894, ChatLine("hi there", RGB(255, 0, 0), 30));
+    ASSERT_TRUE(Line(ChatLine("hi there", RGB(255, 0, 0), 30), kPeer));
     ASSERT_TRUE(WaitFor([&] { return Lines(chat).size() == 2; }));
     // Lines from anyone else, and datagrams that are no chat lines, are dropped.
-    m_strangerSender.SendTo(kOwn, 7894, ChatLine("spoofed", RGB(0, 0, 255), 20));
-    m_peerSender.SendTo(kOwn, 7894, "no tag at all");
+    ASSERT_TRUE(Line(ChatLine("spoofed", RGB(0, 0, 255), 20), kStranger));
+    ASSERT_TRUE(Line("no tag at all", kPeer));
     ASSERT_TRUE(WaitFor([&] { return chat->GetDroppedCount() == 2U; }));
     EXPECT_EQ(Lines(chat), (std::vector<QString>{"Ann : hello", "Bob : hi there"}));
     QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(1));
@@ -162,7 +170,8 @@ TEST_F(PrivateChatTest, AcceptedCallOpensTheChatAndLinesGoBothWays)
     // Closing ends the chat on both sides.
     QPointer<CPrivateChatDlg> alive(chat);
     GetDlgItemAs<QAbstractButton>(chat, CResizingDlg::kCloseButtonId)->click();
-    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("<{[TAG]}>PE:Ann"));
+    EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PE:Ann"});
+    EXPECT_FALSE(m_owner->GetNetwork().IsPrivateChatOpen()) << "the chat port closes";
     EXPECT_EQ(FindTopLevel<CPrivateChatDlg>(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -206,8 +215,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
 
         // A second caller while the first waits hears that this side is busy.
         Tag("<{[TAG]}>PR:Carol{@}127.0.0.22", kStranger);
-        EXPECT_EQ(m_strangerTags.Receive(std::chrono::seconds(10), RunEvents),
-                  std::string("<{[TAG]}>PB:Ann{@}127.0.0.20"));
+        EXPECT_EQ(SentTo(kStranger), Texts{"<{[TAG]}>PB:Ann{@}127.0.0.20"});
         // Only the caller may cancel.
         Tag("<{[TAG]}>PC:Bob", kStranger);
         ASSERT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), called);
@@ -225,7 +233,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
             break;
         }
         if (c.answer) {
-            EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string(c.answer));
+            EXPECT_EQ(SentTo(kPeer), Texts{c.answer});
         }
         EXPECT_EQ(FindTopLevel<CReceiveChatRequestDlg>(), nullptr);
         EXPECT_FALSE(alive && alive->IsRinging()) << "the ring stops with the window";
@@ -252,7 +260,7 @@ TEST_F(PrivateChatTest, IncomingRequestEndsByAcceptRejectOrTheCallersCancel)
 TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
 {
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
+    ASSERT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
     // A request while one is pending is not sent.
     As<CChatServices>(*m_owner).RequestPrivateChat("Carol", kStranger);
     Tag("<{[TAG]}>PJ:Mallory", kStranger);
@@ -265,22 +273,22 @@ TEST_F(PrivateChatTest, RejectionCountsOnlyFromTheCalledPeerAndStopWithdraws)
 
     // Again, then Esc on the calling window withdraws the request.
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
+    ASSERT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
     CSendChatRequestDlg* calling = FindTopLevel<CSendChatRequestDlg>();
     ASSERT_NE(calling, nullptr);
     QTest::keyClick(calling, Qt::Key_Escape);
-    EXPECT_EQ(m_peerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("<{[TAG]}>PC:Ann"));
+    EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PC:Ann"});
     EXPECT_EQ(FindTopLevel<CSendChatRequestDlg>(), nullptr);
 
     // Busy: the calling window says so and stays.
     As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-    ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
+    ASSERT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
     Tag("<{[TAG]}>PB:Bob{@}127.0.0.21", kPeer);
     ASSERT_NE(FindTopLevel<CSendChatRequestDlg>(), nullptr);
     EXPECT_EQ(GetDlgItemText(FindTopLevel<CSendChatRequestDlg>(), CChatRequestDlg::IDC_TEXT), "Bob is busy.");
-    // Nothing reaches the stranger's tag port from all this.
-    m_strangerTags.SendTo(kStranger, 7872, "end");
-    EXPECT_EQ(m_strangerTags.Receive(std::chrono::seconds(10), RunEvents), std::string("end"));
+    // Nothing reaches the stranger from all this.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_owner->GetNetwork().TakeSentTo(kStranger).empty());
 }
 
 TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange)
@@ -291,10 +299,10 @@ TEST_F(PrivateChatTest, LongLineIsCutOnACharacterBoundaryAndFontSizeStaysInRange
     for (int i = 0; i < 600; ++i)
         longLine += "\xC3\xA9"; // é, two bytes
     chat->SendText(longLine);
-    const std::optional<std::string> sent = m_peerChat.Receive(std::chrono::seconds(10), RunEvents);
-    ASSERT_TRUE(sent);
+    const Texts sent = SentTo(kPeer, Road::kPrivateChat);
+    ASSERT_EQ(sent.size(), 1u);
     CWSPChatTag tag;
-    tag.ParseTaggedText(*sent);
+    tag.ParseTaggedText(sent.front());
     EXPECT_EQ(tag.GetText().GetLength(), 998);
     EXPECT_EQ(QString::fromUtf8(tag.GetText().c_str()).size(), 499);
     EXPECT_EQ(Lines(chat).back().size(), 499 + 6); // "Ann : " and the text shown as sent
@@ -315,8 +323,8 @@ TEST_F(PrivateChatTest, PeerLinesOfManyBreaksAndHugeSizesStayWithinTheBounds)
 {
     CPrivateChatDlg* chat = OpenChat();
     ASSERT_NE(chat, nullptr);
-    m_peerSender.SendTo(kOwn, 7894, ChatLine("huge", RGB(255, 0, 0), 999));
-    m_peerSender.SendTo(kOwn, 7894, ChatLine("tiny", RGB(255, 0, 0), 1));
+    ASSERT_TRUE(Line(ChatLine("huge", RGB(255, 0, 0), 999), kPeer));
+    ASSERT_TRUE(Line(ChatLine("tiny", RGB(255, 0, 0), 1), kPeer));
     ASSERT_TRUE(WaitFor([&] { return Lines(chat).size() == 2; }));
     const auto sizeOfLine = [&](int block) {
         QTextCursor cursor(chat->GetTranscript()->document()->findBlockByNumber(block));
@@ -330,8 +338,7 @@ TEST_F(PrivateChatTest, PeerLinesOfManyBreaksAndHugeSizesStayWithinTheBounds)
     for (int i = 0; i < 498; ++i)
         breaks += "\r\n";
     for (int i = 0; i < 20; ++i)
-        m_peerSender.SendTo(kOwn, 7894,
-                            ChatLine(breaks + CString(std::to_string(i).c_str()), RGB(255, 255, 0), 20));
+        ASSERT_TRUE(Line(ChatLine(breaks + CString(std::to_string(i).c_str()), RGB(255, 255, 0), 20), kPeer));
     ASSERT_TRUE(WaitFor([&] { return !Lines(chat).empty() && Lines(chat).back() == QStringLiteral("19"); }));
     EXPECT_LE(chat->GetTranscript()->GetLineCount(), CRichEditEx::kMaxLines);
     SaveArtifact(*chat, QStringLiteral("private_chat_flooded"));
@@ -346,7 +353,7 @@ TEST_F(PrivateChatTest, ChatMenuGreysPrivateChatWhileBusy)
     for (const bool busy : {false, true}) {
         if (busy) {
             As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
-            ASSERT_TRUE(m_peerTags.Receive(std::chrono::seconds(10), RunEvents));
+            ASSERT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
         }
         QTest::mouseClick(button, Qt::LeftButton);
         QMenu* menu = m_owner->GetOpenMenu();

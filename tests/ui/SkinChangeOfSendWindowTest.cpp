@@ -1,12 +1,12 @@
 #include "Artifacts.h"
 #include "ModalDriver.h"
+#include "PeerPacket.h"
 #include "SendWindowFixture.h"
 #include "SkinTestFiles.h"
 
 #include "app/ChangeSkin.h"
 #include "app/ReceiveMessageDlg.h"
 #include "controls/FlatStyle.h"
-#include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "services/SkinFile.h"
@@ -47,7 +47,7 @@ protected:
     void StartOwner()
     {
         m_owner.reset();
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kFake);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
     }
@@ -62,15 +62,11 @@ protected:
 TEST_F(SkinChangeOfSendWindowTest, PickingASkinAppliesItToEveryOpenWindowAndItSurvivesARestart)
 {
     const QColor before = Background();
-    m_owner->GetMessenger().ShowReceivedMessage([] {
-        auto record = std::make_unique<CWSPMessageData>();
-        record->SetTitle("open while the skin changes");
-        record->SetUserName("alice");
-        record->SetIp("127.0.0.90");
-        return record;
-    }());
+    ASSERT_TRUE(m_owner->GetNetwork().Deliver(
+        CMessengerNetwork::Road::kPopup, PeerPacket("127.0.0.90", "alice", "open while the skin changes"),
+        "127.0.0.90"));
+    ASSERT_TRUE(WaitFor([] { return FindTopLevel<CReceiveMessageDlg>() != nullptr; }));
     QPointer<CReceiveMessageDlg> received = FindTopLevel<CReceiveMessageDlg>();
-    ASSERT_FALSE(received.isNull());
     m_owner->FinishTransition();
     const QColor receivedBefore = Pixel(received, 5, 5);
 

@@ -1,8 +1,8 @@
+#include "PeerPacket.h"
 #include "SendWindowFixture.h"
 #include "SkinTestFiles.h"
 
 #include "app/ReceiveMessageDlg.h"
-#include "core/WSPMessageData.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 
@@ -27,19 +27,17 @@ TEST_F(SkinFileOfSendWindowTest, ASkinMissingAKeyIsReportedOnceHoweverOftenTheRe
         return count;
     };
     {
-        CTestWspDlg owner;
+        CTestWspDlg owner(Network::kFake);
         EXPECT_EQ(reports(), 1) << "reported when the skin is read";
         ASSERT_TRUE(owner.CreateModeless());
         owner.FinishTransition();
 
         for (int opening = 0; opening < 2; ++opening) {
-            auto record = std::make_unique<CWSPMessageData>();
-            record->SetTitle("opening");
-            record->SetUserName("alice");
-            record->SetIp("127.0.0.90");
-            owner.GetMessenger().ShowReceivedMessage(std::move(record));
+            ASSERT_TRUE(owner.GetNetwork().Deliver(
+                CMessengerNetwork::Road::kPopup, PeerPacket("127.0.0.90", "alice", "opening"), "127.0.0.90"));
+            // Shown once the event loop turns, as every message from the network.
+            ASSERT_TRUE(WaitFor([] { return FindTopLevel<CReceiveMessageDlg>() != nullptr; }));
             QPointer<CReceiveMessageDlg> dlg = FindTopLevel<CReceiveMessageDlg>();
-            ASSERT_FALSE(dlg.isNull());
             owner.FinishTransition();
             // The colours the skin gives, black where it gives none.
             EXPECT_EQ(GetDlgItem(dlg, CReceiveMessageDlg::IDC_COUNTER)->palette().color(QPalette::WindowText),

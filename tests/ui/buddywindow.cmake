@@ -1,7 +1,8 @@
 # The buddy window of a send window, offscreen, with its sheet and pages and
 # the buddy files in a program directory of its own. The send window's
-# messenger is never opened: no port (its presence datagrams with a real peer
-# are in send_window_network_test).
+# messenger is opened over the fake network, which hands it the presence
+# answers the tests play: no port (its presence datagrams with a real peer are
+# in send_window_network_test).
 tw_add_test(buddy_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyWindowTest.cpp
     LIBS tw_ui_test_main tw_app tw_buddy tw_contactsui tw_contactscore tw_core

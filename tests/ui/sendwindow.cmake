@@ -2,7 +2,8 @@
 # holding a copy of the default skin, and the windows the send window keeps
 # beside it or opens from its buttons (its confirm window, the canned-text
 # choosers, the skin chooser with a second skin drawn by the skin generator, the
-# skin file read once for all of them). Its messenger is never opened: no port.
+# skin file read once for all of them). Its messenger is never opened, or
+# opened over the fake network for a test that has a message arrive: no port.
 tw_add_test(send_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SendWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AnimateCtrlTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ConfirmWindowOfSendWindowTest.cpp
