@@ -50,14 +50,42 @@ BOXRECORD ToBoxRecord(const std::string& data)
     return record;
 }
 
-// Puts the two files back in step after a store or a trim that was cut short
-// (a crash between the files). A store appends the body first and its index
-// record second, and a trim drops the oldest body first and the oldest index
-// record second. So bodies beyond the index records are the newest (a store
-// cut short: its message was never stored), and index records beyond the
-// bodies are the oldest (a trim cut short, or bodies lost at the old end).
+// Finishes a delete that was cut short. A delete goes in three steps, each
+// leaving files that open right: the message's index record is replaced by an
+// empty one (every index record this program writes otherwise is a whole
+// BOXRECORD, whatever the texts, so no peer can make one empty), then its body
+// is removed, then the empty index record. An empty index record is such a
+// delete: when both files still hold the same number of records its body is
+// still there and goes with it.
+void FinishCutDelete(CWspDB& index, CWspDB& text)
+{
+    for (int i = index.GetCount() - 1; i >= 0; --i) {
+        if (index.GetRecordLength(i) != 0)
+            continue;
+        if (index.GetCount() == text.GetCount() && !text.RemoveRecord(i))
+            return;
+        if (!index.RemoveRecord(i))
+            return;
+    }
+}
+
+// Removes message number from both files in the three steps FinishCutDelete
+// knows, so that a crash between any two leaves files it puts right.
+bool DeletePaired(CWspDB& index, CWspDB& text, int number)
+{
+    return index.ReplaceRecord(number, "", 0) && text.RemoveRecord(number) && index.RemoveRecord(number);
+}
+
+// Puts the two files back in step after a change that was cut short (a crash
+// between the files). A delete is finished first (FinishCutDelete). A store
+// appends the body first and its index record second, and a trim drops the
+// oldest body first and the oldest index record second. So bodies beyond the
+// index records are the newest (a store cut short: its message was never
+// stored), and index records beyond the bodies are the oldest (a trim cut
+// short, or bodies lost at the old end).
 void Reconcile(CWspDB& index, CWspDB& text)
 {
+    FinishCutDelete(index, text);
     while (text.GetCount() > index.GetCount() && text.RemoveRecord(text.GetCount() - 1)) {
     }
     while (index.GetCount() > text.GetCount() && index.RemoveRecord(0)) {
@@ -174,7 +202,7 @@ BOOL CMessageBoxFiles::DeleteMessage(int number)
     BOOL ok = FALSE;
     // Both files must hold the message, or neither is changed.
     if (number >= 0 && number < index.GetCount() && number < text.GetCount())
-        ok = index.RemoveRecord(number) && text.RemoveRecord(number);
+        ok = DeletePaired(index, text, number);
     index.Close();
     text.Close();
     return ok;
@@ -199,7 +227,7 @@ BOOL CMessageBoxFiles::DeleteMessages(const std::vector<int>& numbers)
             ok = FALSE;
             continue;
         }
-        if (!index.RemoveRecord(*number) || !text.RemoveRecord(*number)) {
+        if (!DeletePaired(index, text, *number)) {
             ok = FALSE;
             break;
         }

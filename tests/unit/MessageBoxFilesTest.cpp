@@ -17,6 +17,27 @@
 #include <sstream>
 #include <string>
 
+#include <atomic>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// This executable's write stands in for the C library's and does the real
+// work. Once armed (in a forked child) it ends the process right after the
+// n-th write, as a kill at that moment would: the files are left exactly as
+// far as they were written.
+namespace {
+std::atomic<int> g_writesLeft{0};
+} // namespace
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count)
+{
+    const auto written = static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, count));
+    if (g_writesLeft.load() > 0 && --g_writesLeft == 0)
+        ::_exit(0);
+    return written;
+}
+
 namespace {
 
 // The file with its header's word at offset replaced.
@@ -260,6 +281,73 @@ TEST_F(MessageBoxFilesTest, AStoreOrTrimCutShortBetweenTheFilesLeavesEveryMessag
         after.push_back("t3:b3");
         EXPECT_EQ(Messages(box), after);
     }
+}
+
+// A delete replaces the message's index record by an empty one, removes its
+// body, then the empty record: cut short after either of the first two steps
+// (the states made by hand here), the next open finishes it, and every other
+// message keeps its own body.
+TEST_F(MessageBoxFilesTest, ADeleteCutShortBetweenTheFilesIsFinishedAndKeepsTheOthersPaired)
+{
+    for (const bool bodyRemoved : {false, true}) {
+        SCOPED_TRACE(bodyRemoved ? "cut after the body went" : "cut after the index record was emptied");
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, 4);
+        {
+            CWspDB index;
+            ASSERT_TRUE(index.Open(box.GetIndexPath(), CWspDB::modeOpenExisting, -1));
+            ASSERT_TRUE(index.ReplaceRecord(1, "", 0));
+            index.Close();
+        }
+        if (bodyRemoved) {
+            CWspDB text;
+            ASSERT_TRUE(text.Open(box.GetTextPath(), CWspDB::modeOpenExisting, -1));
+            ASSERT_TRUE(text.RemoveRecord(1));
+            text.Close();
+        }
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t2:b2", "t3:b3"}));
+        ASSERT_TRUE(box.DeleteMessage(1));
+        StoreMessages(box, 4, 1);
+        EXPECT_EQ(Messages(box), (std::vector<std::string>{"t0:b0", "t3:b3", "t4:b4"}));
+    }
+}
+
+// A delete killed after any one of its writes (a child process ends right
+// after its n-th write, for every n until the delete finishes): the box then
+// opens with the message either still there or gone, and every message
+// beside its own body.
+TEST_F(MessageBoxFilesTest, ADeleteKilledAfterAnyWriteLeavesEveryMessageWithItsOwnBody)
+{
+    const std::vector<std::string> before = {"t0:b0", "t1:b1", "t2:b2", "t3:b3"};
+    const std::vector<std::string> after = {"t0:b0", "t2:b2", "t3:b3"};
+    bool finished = false;
+    for (int writes = 1; !finished && writes < 1000; ++writes) {
+        SCOPED_TRACE("killed after write " + std::to_string(writes));
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        std::filesystem::remove(box.GetIndexPath().c_str());
+        std::filesystem::remove(box.GetTextPath().c_str());
+        StoreMessages(box, 0, 4);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_writesLeft = writes;
+            ::_exit(box.DeleteMessage(1) ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << status;
+        finished = WEXITSTATUS(status) == 1; // the delete ended before that write
+        MessageBoxCapture boxes;
+        const std::vector<std::string> found = Messages(box);
+        EXPECT_TRUE(found == before || found == after) << ::testing::PrintToString(found);
+        if (finished) {
+            EXPECT_EQ(found, after);
+        }
+        EXPECT_EQ(boxes.texts, std::vector<CString>{});
+    }
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(MessageBoxFilesTest, SentDateIsWeekdayDayMonthAndTime)
