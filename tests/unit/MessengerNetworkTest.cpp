@@ -4,27 +4,21 @@
 // its mailslot, its e-mails reach an SMTP server, and files go both ways over
 // TCP. What it decides is tested over the fake network in MessengerTest.cpp;
 // these few cases show that the real endpoints carry it.
-#include "appcore/BuddyPresence.h"
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "messenger/Messenger.h"
-#include "messenger/MessengerEvents.h"
 #include "platform/base/MessageQueue.h"
 #include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
-#include "transfercore/FileTransferProtocol.h"
 #include "transfercore/TransferMessages.h"
 
+#include "MessengerEventLog.h"
 #include "SmtpServer.h"
 #include "tests/support/UdpPeer.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,57 +41,6 @@ const char* const kStranger = "127.0.0.172";
 constexpr unsigned short kTagPort = 7872;
 // After the answer awaited, a short quiet means no more are coming.
 constexpr std::chrono::milliseconds kQuiet{150};
-
-// The events, one line each.
-class CEventLog : public CMessengerEvents
-{
-public:
-    void OnMessageReceived(bool fromNetwork) override { Add(fromNetwork ? "received network" : "received"); }
-    void OnReceivedListFull() override { Add("full"); }
-    void OnReceipt(const CString& name) override { Add("receipt " + name); }
-    void OnChatRequested(const CString& name, const CString& address) override
-    {
-        Add("requested " + name + " " + address);
-    }
-    void OnChatAccepted(const CString& name, const CString& address) override
-    {
-        Add("accepted " + name + " " + address);
-    }
-    void OnChatBusy(const CString& name, const CString& address) override
-    {
-        Add("busy " + name + " " + address);
-    }
-    void OnChatRejected(const CString& name, const CString& address) override
-    {
-        Add("rejected " + name + " " + address);
-    }
-    void OnChatCancelled(const CString& address) override { Add("cancelled " + address); }
-    void OnFileReceiverAnswered(const CString& name, const CString& address) override
-    {
-        Add("takes files " + name + " " + address);
-    }
-    void OnEmailError(const CString&) override { Add("mail error"); }
-    void OnEmailEnd() override { Add("mail end"); }
-    void OnFileSendClosed(int row, bool) override { Add(StringFormat("send closed %d", row)); }
-    void OnFileSendComplete(int row) override { Add(StringFormat("send complete %d", row)); }
-    void OnChatEnded(const CString& name, const CString& address) override
-    {
-        Add("ended " + name + " " + address);
-    }
-
-    std::vector<std::string> Take() { return std::exchange(m_lines, {}); }
-
-private:
-    void Add(const CString& line) { m_lines.push_back(line); }
-    std::vector<std::string> m_lines;
-};
-
-CString Packet(const CString& flags, const CString& title = "Hi")
-{
-    return "[{<TI:101010 PI:127.0.0.171@101010 " + flags +
-           "IP:127.0.0.171 CN:PEER US:Peer TL: " + StringFormat("%d", title.GetLength()) + " MT:" + title +
-           " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body";
-}
 
 class MessengerNetworkTest : public ::testing::Test
 {
