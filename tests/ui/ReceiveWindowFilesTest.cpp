@@ -1,12 +1,18 @@
 // The file area of the received-message window, with a send window as owner
 // on 127.0.0.80: a real file sender on 127.0.0.86 offers files, the window
 // shows their progress and then the list of the files received; dropping a
-// message stops its reception, refuses its offer or removes its files.
+// message stops its reception, refuses its offer or removes its files. Those
+// tests open the messenger over real sockets, and the peers' pop-ups and tags
+// come as real datagrams. Where no file has to come, the messenger is opened
+// over the fake network instead (ReceiveWindowFilesFakeNetworkTest): the
+// peers' texts are handed to it, its answers recorded, and the receptions'
+// ends told by the test.
 #include "Artifacts.h"
 #include "SendWindowFixture.h"
 
 #include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
+#include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
 #include "platform/ui/ControlId.h"
 #include "tests/support/UdpPeer.h"
@@ -22,9 +28,12 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,7 +44,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kOwnAddress = "127.0.0.80";
 constexpr const char* kSenderAddress = "127.0.0.86";
+// Pop-ups and tags arrive on port 7872 of a copy's address.
+constexpr unsigned short kPopupPort = 7872;
 
 // The file sender's owner here: its messages are not looked at.
 class CIgnoredMessages : public CMessageTarget
@@ -75,10 +87,14 @@ std::string ReadAll(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Run between two looks for a peer's tag: the window answers from the event loop.
-void RunEvents()
+// A peer's pop-up packet of message id, its header naming headerIP (a copy
+// whose configured address is not the one it sends from), with files or none.
+CString Packet(const CString& id, const CString& headerIP, bool files = true, const CString& title = "Files",
+               const CString& text = "for you")
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return "[{<TI:101010 PI:" + id + (files ? " FA: 0" : "") + " IP:" + headerIP +
+           " CN:PEER US:alice TL: " + StringFormat("%d", title.GetLength()) + " MT:" + title +
+           " TF:0 0 0 TB:217 229 252 XF:0 0 0 XB:255 255 255>}]" + text;
 }
 
 // Whether the list draws a grey grid line under its first row, across most of it.
@@ -96,10 +112,12 @@ bool DrawsGridUnderFirstRow(QTreeWidget* list)
 class ReceiveWindowFilesTest : public SendWindowFixture
 {
 protected:
+    explicit ReceiveWindowFilesTest(Network network = Network::kOpen) : m_network(network) {}
+
     void SetUp() override
     {
         WriteSettings({{{"Misc", "AutoAddressStore"}, "0"}});
-        m_owner = std::make_unique<CTestWspDlg>(Network::kOpen);
+        m_owner = std::make_unique<CTestWspDlg>(m_network);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
         m_down = As<CSkinSettings>(*m_owner).GetSettings().m_strDownFolder.c_str();
@@ -112,35 +130,73 @@ protected:
         m_owner.reset();
     }
 
+    // A peer at source sends text to this copy's pop-up port: handed over by
+    // the fake network, or sent from a real socket at source.
+    void Send(const CString& text, const CString& source)
+    {
+        if (m_network == Network::kFake) {
+            EXPECT_TRUE(m_owner->GetNetwork().Deliver(CMessengerNetwork::Road::kPopup, text, source));
+            return;
+        }
+        CUdpPeer peer(source.c_str(), 0);
+        ASSERT_TRUE(peer.Bound());
+        peer.SendTo(kOwnAddress, kPopupPort, std::string(text));
+    }
+
+    // A control tag from a peer at source, handled before this returns. Over
+    // real sockets a pop-up follows it from the same socket: the pop-up port
+    // hands datagrams over in the order they came, so once the pop-up is
+    // counted the tag has been handled. This copy denies receiving meanwhile
+    // (which tags do not heed), so that the pop-up is not kept.
+    void Tag(const CString& text, const CString& source)
+    {
+        if (m_network == Network::kFake) {
+            Send(text, source);
+            return;
+        }
+        CMessenger& messenger = m_owner->GetMessenger();
+        CUdpPeer peer(source.c_str(), 0);
+        ASSERT_TRUE(peer.Bound());
+        const int mode = messenger.GetReceiveMode();
+        messenger.SetReceiveMode(PopupPacket::kDeny);
+        const std::uint64_t counted = messenger.GetPopupsReceived();
+        peer.SendTo(kOwnAddress, kPopupPort, std::string(text));
+        peer.SendTo(kOwnAddress, kPopupPort, "after the tag");
+        const bool handled =
+            Eventually([&] { return messenger.GetPopupsReceived() > counted; }, std::chrono::seconds(10));
+        messenger.SetReceiveMode(mode);
+        ASSERT_TRUE(handled);
+    }
+
+    // A pop-up packet from a peer at source arrives and is shown, once the
+    // event loop turns: the newest message.
+    CWSPMessageData* ArrivePacket(const CString& packet, const CString& source)
+    {
+        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
+        const int before = list.GetCount();
+        Send(packet, source);
+        EXPECT_TRUE(Eventually(
+            [&] {
+                m_dlg = FindTopLevel<CReceiveMessageDlg>();
+                return list.GetCount() > before && m_dlg &&
+                       m_dlg->GetMessage() == list.GetAt(list.GetCount() - 1);
+            },
+            std::chrono::seconds(10)));
+        m_owner->FinishTransition();
+        return list.GetCount() > before ? list.GetAt(list.GetCount() - 1) : nullptr;
+    }
+
     // A message with files from sender arrives and is shown.
     CWSPMessageData* Arrive(const CString& id, const CString& sender)
     {
-        auto record = std::make_unique<CWSPMessageData>();
-        record->SetTitle("Files");
-        record->SetText("for you");
-        record->SetUserName("alice");
-        record->SetIp(sender);
-        record->SetPacketId(id);
-        record->SetHasFiles(TRUE);
-        CWSPMessageData* shown = record.get();
-        m_owner->GetMessenger().ShowReceivedMessage(std::move(record));
-        m_dlg = FindTopLevel<CReceiveMessageDlg>();
-        m_owner->FinishTransition();
-        return shown;
+        return ArrivePacket(Packet(id, sender), sender);
     }
 
     // A pop-up with files arrives from source, its header naming headerIP
     // (a copy whose configured address is not the one it sends from).
     CWSPMessageData* ArriveFrom(const CString& id, const CString& headerIP, const CString& source)
     {
-        const CString packet =
-            "[{<TI:101010 PI:" + id + " FA: 0 IP:" + headerIP +
-            " CN:PEER US:alice TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you";
-        m_owner->GetMessenger().OnPopupMessage(packet, source);
-        m_dlg = FindTopLevel<CReceiveMessageDlg>();
-        m_owner->FinishTransition();
-        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
-        return list.IsEmpty() ? nullptr : list.GetAt(list.GetCount() - 1);
+        return ArrivePacket(Packet(id, headerIP), source);
     }
 
     fs::path Source(const std::string& name, const std::string& data)
@@ -158,13 +214,29 @@ protected:
 
     QString LabelText(int id) const { return m_dlg ? GetDlgItemAs<QLabel>(m_dlg, id)->text() : QString(); }
 
+    const Network m_network;
     TempDir m_sourceDir;
     fs::path m_down;
     // This copy's address and name, whichever test program runs the test.
-    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", "127.0.0.80"};
+    ScopedEnv m_ownAddress{"TANDEMWISP_ADDRESS", kOwnAddress};
     ScopedEnv m_ownName{"TANDEMWISP_COMPUTERNAME", "receivetest"};
     std::unique_ptr<CTestWspDlg> m_owner;
     QPointer<CReceiveMessageDlg> m_dlg;
+};
+
+// The file area over the fake network: no file comes, and what the messenger
+// answers the peers is read from the fake's records.
+class ReceiveWindowFilesFakeNetworkTest : public ReceiveWindowFilesTest
+{
+protected:
+    ReceiveWindowFilesFakeNetworkTest() : ReceiveWindowFilesTest(Network::kFake) {}
+
+    CFakeMessengerNetwork& GetNetwork() { return m_owner->GetNetwork(); }
+    // The refusal this copy sends a file sender.
+    std::vector<std::string> Refusal() const
+    {
+        return {"<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP())};
+    }
 };
 
 TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
@@ -189,12 +261,12 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
 
     // Only the address the message came from starts its reception, not the
     // address its header names; the files come from there too.
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
+    Tag("<{[TAG]}>SC:ID-FILES", "127.0.0.87");
     EXPECT_FALSE(Receiving(record));
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     ASSERT_TRUE(Receiving(record));
     // A second offer of the same message starts nothing.
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     EXPECT_TRUE(Receiving(record));
 
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
@@ -221,7 +293,7 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_TRUE(DrawsGridUnderFirstRow(list));
 
     // A finished transfer is not started again.
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-FILES", kSenderAddress);
     EXPECT_FALSE(Receiving(record));
 
     // Deleting the message: its files go too when the user says Yes.
@@ -243,7 +315,7 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), second.c_str()}),
                               List({"big.bin", "second.bin"})));
     CWSPMessageData* record = Arrive("ID-STOP", kSenderAddress);
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
     ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
 
     // Cancel keeps everything as it was.
@@ -272,7 +344,7 @@ TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
     const fs::path note = Source("note.txt", "hello");
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({note.c_str()}), List({"note.txt"})));
     CWSPMessageData* record = Arrive("ID-MOVED", kSenderAddress);
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-MOVED", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-MOVED", kSenderAddress);
     ASSERT_TRUE(WaitFor([&] { return record->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
     ASSERT_EQ(ReadAll(m_down / "note.txt"), "hello");
 
@@ -299,28 +371,28 @@ TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
     EXPECT_TRUE(ReadAll(other / "note.txt") == mine);
 }
 
-TEST_F(ReceiveWindowFilesTest, DroppingAnOfferNotYetStartedTellsTheSender)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, DroppingAnOfferNotYetStartedTellsTheSender)
 {
-    CUdpPeer peer("127.0.0.87", 7872);
-    ASSERT_TRUE(peer.Bound());
     Arrive("ID-OFFER", "127.0.0.87");
+    GetNetwork().TakeSent(); // the answer to the offer
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
-    EXPECT_EQ(peer.Receive(std::chrono::seconds(10), RunEvents),
-              "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
+    EXPECT_EQ(GetNetwork().TakeSentTo("127.0.0.87"), Refusal());
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 0);
 }
 
-TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, ASenderThatCannotBeReachedIsReportedAndTheMessageWaits)
 {
-    // Nothing listens for files on 127.0.0.88.
-    CUdpPeer peer("127.0.0.88", 7872);
-    ASSERT_TRUE(peer.Bound());
+    // The receiver cannot connect to the file port of 127.0.0.88.
     CWSPMessageData* record = Arrive("ID-NOBODY", "127.0.0.88");
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
+    Tag("<{[TAG]}>SC:ID-NOBODY", "127.0.0.88");
     ASSERT_TRUE(Receiving(record));
-    ASSERT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 1u);
+    EXPECT_EQ(GetNetwork().GetConnections().back().sender, "127.0.0.88");
+    GetNetwork().TakeSent();
+    GetNetwork().FailConnecting(GetNetwork().GetConnections().back().key);
+    EXPECT_FALSE(Receiving(record));
     // Told in a notice that waits for no click, never in a box.
     EXPECT_TRUE(m_prompt.Questions().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -329,15 +401,17 @@ TEST_F(ReceiveWindowFilesTest, ASenderThatCannotBeReachedIsReportedAndTheMessage
     EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error");
     EXPECT_TRUE(notices().front()->isVisible());
     // The sender hears it, so that it does not wait for this copy.
-    EXPECT_EQ(peer.Receive(std::chrono::seconds(10), RunEvents),
-              "<{[TAG]}>CT:" + std::string(As<CSkinSettings>(*m_owner).GetOwnIP()));
+    EXPECT_EQ(GetNetwork().TakeSentTo("127.0.0.88"), Refusal());
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesPending);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 
     // The same failure again is counted in the notice that stands.
     CWSPMessageData* again = Arrive("ID-NOBODY-2", "127.0.0.88");
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-NOBODY-2", "127.0.0.88");
-    ASSERT_TRUE(WaitFor([&] { return !Receiving(again); }, 20000));
+    Tag("<{[TAG]}>SC:ID-NOBODY-2", "127.0.0.88");
+    ASSERT_TRUE(Receiving(again));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 2u);
+    GetNetwork().FailConnecting(GetNetwork().GetConnections().back().key);
+    EXPECT_FALSE(Receiving(again));
     ASSERT_EQ(notices().size(), 1);
     EXPECT_EQ(notices().front()->GetShownText(), "Connecting Error (2)");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -367,7 +441,7 @@ TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderT
     for (int i = 0; i < kFailures; ++i) {
         const CString id = StringFormat("ID-LONG-%d", i);
         CWSPMessageData* record = Arrive(id, kSenderAddress);
-        m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:" + id, kSenderAddress);
+        Tag("<{[TAG]}>SC:" + id, kSenderAddress);
         ASSERT_TRUE(Receiving(record));
         int connection = -1;
         ASSERT_TRUE(WaitFor([&] { return (connection = ::accept(listener, nullptr, nullptr)) >= 0; }));
@@ -407,31 +481,29 @@ TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderT
     SaveArtifact(*notice, "notice_many_long_names");
 }
 
-TEST_F(ReceiveWindowFilesTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, OnlyTheSenderStartsOrStopsAndOnlyAMessageWithFiles)
 {
     // A message without files is never received into.
-    CWSPMessageData* plain = Arrive("ID-PLAIN", kSenderAddress);
-    plain->SetHasFiles(FALSE);
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
+    CWSPMessageData* plain = ArrivePacket(Packet("ID-PLAIN", kSenderAddress, false), kSenderAddress);
+    ASSERT_NE(plain, nullptr);
+    Tag("<{[TAG]}>SC:ID-PLAIN", kSenderAddress);
     EXPECT_FALSE(Receiving(plain));
+    EXPECT_TRUE(GetNetwork().GetConnections().empty());
 
-    CIgnoredMessages ignored;
-    const auto sender = MakeSender(&ignored);
-    ASSERT_EQ(sender->GetListenResult(), 0);
-    const fs::path big = Source("big.bin", RandomBytes(4 * 1024 * 1024));
-    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"big.bin"})));
     CWSPMessageData* record = Arrive("ID-RUN", kSenderAddress);
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-RUN", kSenderAddress);
     ASSERT_TRUE(Receiving(record));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 1u);
+    EXPECT_EQ(GetNetwork().GetConnections().front().sender, kSenderAddress);
 
     // A stop or failure from another address, naming the sender, changes nothing.
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
+    Tag("<{[TAG]}>SF:127.0.0.86", "127.0.0.87");
+    Tag("<{[TAG]}>EF:127.0.0.86", "127.0.0.87");
     EXPECT_TRUE(Receiving(record));
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesPending);
 
     // The sender's failure ends the reception and tells the user.
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
+    Tag("<{[TAG]}>EF:127.0.0.86", kSenderAddress);
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
     const QList<CNoticeWnd*> notices = m_owner->findChildren<CNoticeWnd*>();
@@ -451,20 +523,12 @@ TEST_F(ReceiveWindowFilesTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
     const fs::path big = Source("big.bin", RandomBytes(2 * 1024 * 1024));
     const fs::path small = Source("small.txt", "the second's");
     const auto arrive = [&](const CString& title, const CString& text) {
-        m_owner->GetMessenger().OnPopupMessage(
-            "[{<TI:101010 PI:ID-TWICE FA: 0 IP:127.0.0.86 CN:PEER US:alice TL: " +
-                StringFormat("%d", title.GetLength()) + " MT:" + title +
-                " TF:0 0 0 TB:217 229 252 XF:0 0 0 XB:255 255 255>}]" + text,
-            kSenderAddress);
-        m_dlg = FindTopLevel<CReceiveMessageDlg>();
-        m_owner->FinishTransition();
-        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
-        return list.GetAt(list.GetCount() - 1);
+        return ArrivePacket(Packet("ID-TWICE", kSenderAddress, true, title, text), kSenderAddress);
     };
 
     CWSPMessageData* first = arrive("First", "one");
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"note.bin"})));
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
     ASSERT_TRUE(Receiving(first));
     CWSPMessageData* second = arrive("Second", "two");
     ASSERT_EQ(m_dlg->GetMessage(), second);
@@ -475,7 +539,7 @@ TEST_F(ReceiveWindowFilesTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
     EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
 
     ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({small.c_str()}), List({"note.bin"})));
-    m_owner->GetMessenger().DispatchTag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
     ASSERT_TRUE(Receiving(second));
     ASSERT_TRUE(WaitFor([&] { return second->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
     QTreeWidget* list = m_dlg->GetFileList();

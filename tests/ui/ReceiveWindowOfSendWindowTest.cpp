@@ -11,6 +11,7 @@
 #include "app/SwitcherButton.h"
 #include "app/SwitcherWnd.h"
 #include "appcore/MessageBoxFiles.h"
+#include "appcore/PopupPacket.h"
 #include "contactscore/AddressBookFiles.h"
 #include "controls/AnimateCtrl.h"
 #include "controls/NewRichEdit.h"
@@ -35,9 +36,26 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The pop-up packet a peer sends for a message: its header names the
+// message's sender, its looks and its password.
+CString PacketOf(const Message& m, const CString& messageId)
+{
+    const std::unique_ptr<CWSPMessageData> record = MakeRecord(m);
+    const PopupPacket::Sender sender{m.ip, m.computer, m.user, m.tf, m.tb, m.xf, m.xb};
+    return PopupPacket::BuildPacket(sender, "091500", messageId, false, *record);
+}
+
+} // namespace
 
 // A send window as owner and the received window it hands messages to, as
 // the send window's receiving does: append, count, create or show the newest.
+// The owner's messenger is opened over the fake network: the messages come
+// from peers as pop-up packets.
 class ReceiveWindowOfSendWindowTest : public SendWindowFixture, protected ReceiveWindowDriver
 {
 protected:
@@ -51,7 +69,7 @@ protected:
     void StartOwner()
     {
         m_owner.reset();
-        m_owner = std::make_unique<CTestWspDlg>();
+        m_owner = std::make_unique<CTestWspDlg>(Network::kFake);
         ASSERT_TRUE(m_owner->CreateModeless());
         m_owner->FinishTransition();
     }
@@ -63,42 +81,55 @@ protected:
         EXPECT_TRUE(m_dlg.isNull());
     }
 
-    // A message reaches the send window's receiving, which shows it.
+    // A message comes from its sender's address, as a peer sends it; the
+    // send window shows it once the event loop turns.
     void Arrive(const Message& m) override
     {
-        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord(m));
-        m_dlg = FindTopLevel<CReceiveMessageDlg>();
-        ASSERT_FALSE(m_dlg.isNull());
+        Send(m);
+        CReceivedList& list = m_owner->GetMessenger().GetReceivedList();
+        ASSERT_TRUE(Eventually([&] {
+            m_dlg = FindTopLevel<CReceiveMessageDlg>();
+            return m_dlg && !list.IsEmpty() && m_dlg->GetMessage() == list.GetAt(list.GetCount() - 1);
+        }));
         m_owner->FinishTransition();
+    }
+    // A message comes from its sender's address; the window is not looked at.
+    void Send(const Message& m)
+    {
+        ASSERT_TRUE(m_owner->GetNetwork().Deliver(CMessengerNetwork::Road::kPopup,
+                                                  PacketOf(m, StringFormat("%s@%d", m.ip.c_str(), ++m_nSent)),
+                                                  m.ip));
     }
 
     std::unique_ptr<CTestWspDlg> m_owner;
+    int m_nSent = 0;
 };
 
 // Messages that arrive while the window is still being built (each time one
-// of its controls is made, as a nested event loop would let them) wait until
-// the window is whole; then it shows the newest, with a strip button each.
+// of its controls is made, a nested event loop lets one in and runs what it
+// asks of the send window) wait until the window is whole; then it shows the
+// newest, with a strip button each.
 TEST_F(ReceiveWindowOfSendWindowTest, MessagesArrivingWhileTheWindowIsBuiltWaitUntilItIsWhole)
 {
     class CArrivalDuringBuild : public QObject
     {
     public:
-        explicit CArrivalDuringBuild(CTestWspDlg& owner) : m_owner(owner) {}
+        explicit CArrivalDuringBuild(std::function<void(const Message&)> send) : m_send(std::move(send)) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::ChildAdded && qobject_cast<CReceiveMessageDlg*>(watched) &&
                 m_arrived < 2) {
                 ++m_arrived;
-                m_owner.GetMessenger().ShowReceivedMessage(
-                    MakeRecord({.title = StringFormat("during %d", m_arrived), .text = "while building"}));
+                m_send({.title = StringFormat("during %d", m_arrived), .text = "while building"});
+                QCoreApplication::processEvents();
             }
             return false;
         }
         int m_arrived = 0;
 
     private:
-        CTestWspDlg& m_owner;
-    } arrivals(*m_owner);
+        std::function<void(const Message&)> m_send;
+    } arrivals([this](const Message& m) { Send(m); });
     qApp->installEventFilter(&arrivals);
     Arrive({.title = "first", .text = "one"});
     qApp->removeEventFilter(&arrivals);
@@ -185,7 +216,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
     As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
     for (const char* title : {"4", "5", "6"})
-        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
+        Send({.title = title});
     QCoreApplication::processEvents();
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 3);
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 3U);
@@ -202,9 +233,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
     // Reading one makes room again; when the list fills anew, the next
     // overflow is told again, once.
     Click(CReceiveMessageDlg::IDC_DELETE);
-    m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = "7"}));
-    for (const char* title : {"8", "9"})
-        m_owner->GetMessenger().ShowReceivedMessage(MakeRecord({.title = title}));
+    for (const char* title : {"7", "8", "9"})
+        Send({.title = title});
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "7");
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetDroppedCount(), 5U);
@@ -212,21 +242,23 @@ TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEach
     EXPECT_EQ(notices().front()->GetShownText().Right(3), "(2)") << "told a second time";
 }
 
-// Pop-ups from the network arrive as posted messages, thousands at a time in
-// a flood: each is kept, and once the burst is worked through the window
-// shows the newest with a strip button for every one.
+// Pop-ups from the network arrive thousands at a time in a flood, over more
+// than one turn of the event loop: each is kept, and once the burst is worked
+// through the window shows the newest with a strip button for every one.
 TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTheNewest)
 {
-    constexpr int kBurst = 300; // more than one turn of the event loop delivers
+    constexpr int kBurst = 300;
+    constexpr int kPerTurn = 100; // the event loop turns between these
     for (int i = 1; i <= kBurst; ++i) {
         const CString title = StringFormat("burst %d", i);
-        m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
-            WM_UDP_POPUP_MESSAGE,
-            CReceivedText{
-                StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,
-                             title.GetLength()) +
-                    title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-                "127.0.0.95"}));
+        ASSERT_TRUE(m_owner->GetNetwork().Deliver(
+            CMessengerNetwork::Road::kPopup,
+            StringFormat("[{<TI:101010 PI:127.0.0.95@%d IP:127.0.0.95 CN:PEER US:Peer TL: %d MT:", i,
+                         title.GetLength()) +
+                title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+            "127.0.0.95"));
+        if (i % kPerTurn == 0)
+            QCoreApplication::processEvents();
     }
     for (int turn = 0; turn < 100 && (!FindTopLevel<CReceiveMessageDlg>() ||
                                       As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount() < kBurst ||
@@ -267,14 +299,15 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowSho
         CString title;
     } burst[] = {{"127.0.0.93", "c1"}, {"127.0.0.94", "d1"}};
     for (const auto& [from, title] : burst)
-        m_owner->GetMessenger().GetPostTarget().PostUserMessage(MakeUserMessage(
-            WM_UDP_POPUP_MESSAGE,
-            CReceivedText{StringFormat("[{<TI:101010 PI:%s@101010 IP:%s CN:PEER US:Peer TL: %d MT:", from,
-                                       from, title.GetLength()) +
-                              title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
-                          from}));
+        ASSERT_TRUE(m_owner->GetNetwork().Deliver(
+            CMessengerNetwork::Road::kPopup,
+            StringFormat("[{<TI:101010 PI:%s@101010 IP:%s CN:PEER US:Peer TL: %d MT:", from, from,
+                         title.GetLength()) +
+                title + " TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]body",
+            from));
     // Taken after the burst and before the window is brought up to date.
-    QCoreApplication::postEvent(m_dlg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_dlg, &enter);
     ASSERT_TRUE(Eventually([&] { return Text(m_dlg, CReceiveMessageDlg::IDC_TITLE) == "c1"; }));
 
     EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:a1") << "Enter replied to the message shown";

@@ -35,8 +35,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,7 +50,7 @@ namespace {
 const char* const kOwnIP = "127.0.0.63";
 const char* const kPeerIP = "127.0.0.64";
 
-// The peer's tags and pop-ups arrive on port 7872 of its address.
+// Tags and pop-ups arrive on port 7872 of a copy's address.
 constexpr unsigned short kPeerPort = 7872;
 
 class SendingTest : public SendWindowFixture
@@ -69,14 +70,20 @@ protected:
                        {{"Sound", "StampCheck"}, "0"}});
     }
 
-    void Open()
+    // The real send command, with a messenger opened on purpose (as the
+    // application opens it): over the fake network, which records what it
+    // sends, or over real sockets (Network::kOpen), where a peer takes a real
+    // file stream.
+    void Open(Network network = Network::kFake)
     {
-        // The real send command, with a messenger opened on purpose (as the
-        // application opens it): the peer takes real datagrams.
+        ASSERT_NE(network, Network::kClosed);
         ASSERT_TRUE(m_settings.LoadSettings());
+        m_bRealNetwork = network == Network::kOpen;
+        m_messenger =
+            m_bRealNetwork ? std::make_unique<CMessenger>() : std::make_unique<CMessenger>(m_network);
         bool storeFailed = false;
-        m_messenger.Open(m_settings, ChooseOwnIP(m_settings, storeFailed), GetComputerName());
-        m_dlg = std::make_unique<CWspDlg>(m_messenger, m_settings);
+        m_messenger->Open(m_settings, ChooseOwnIP(m_settings, storeFailed), GetComputerName());
+        m_dlg = std::make_unique<CWspDlg>(*m_messenger, m_settings);
         ASSERT_TRUE(m_dlg->CreateModeless());
         m_title = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_TITLE);
         m_body = GetDlgItemAs<CNewRichEdit>(m_dlg.get(), CWspDlg::IDC_BODY);
@@ -138,17 +145,38 @@ protected:
         EXPECT_EQ(m_dlg->GetAttachPaths().GetCount(), 1);
 
         OnNextModal([this](QWidget* review) {
-            m_messenger.DispatchTag("<{[TAG]}>CA:Lee{@}x", kPeerIP);
+            FromPeer("<{[TAG]}>CA:Lee{@}x");
             auto* dialog = qobject_cast<CFileTransferDlg*>(review);
             ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->GetCount(), 1);
+            EXPECT_TRUE(Eventually([dialog] { return dialog->GetCount() == 1; }));
             QTest::mouseClick(GetDlgItem(review, IDOK), Qt::LeftButton);
         });
         Send(kPeerIP);
         return FindTopLevel<CFileProgressDlg>();
     }
 
-    CMessenger m_messenger;
+    // A control tag from source, handed over by the fake network.
+    void Tag(const CString& text, const CString& source)
+    {
+        EXPECT_TRUE(m_network.Deliver(CMessengerNetwork::Road::kPopup, text, source));
+    }
+    // A text the peer sends to this copy's pop-up port: handed over at once
+    // by the fake network, or sent over a real socket from the peer's address.
+    void FromPeer(const CString& text)
+    {
+        if (!m_bRealNetwork) {
+            EXPECT_TRUE(m_network.Deliver(CMessengerNetwork::Road::kPopup, text, kPeerIP));
+            return;
+        }
+        CUdpPeer from(kPeerIP, 0);
+        ASSERT_TRUE(from.Bound());
+        from.SendTo(kOwnIP, kPeerPort, std::string(text));
+    }
+
+    // Made before the messenger and gone after it.
+    CFakeMessengerNetwork m_network;
+    bool m_bRealNetwork = false;
+    std::unique_ptr<CMessenger> m_messenger;
     std::unique_ptr<CWspDlg> m_dlg;
     CNewRichEdit* m_title = nullptr;
     CNewRichEdit* m_body = nullptr;
@@ -177,15 +205,12 @@ TEST_F(SendingTest, RecipientListShowsTheHistoryAndAGroupSharesOneMessageId)
     b.SetName("B");
     As<CMessageDraft>(*m_dlg).SetAddressBookRecipients({a, b});
     EXPECT_EQ(FromQString(m_recipient->currentText()), "-(GROUP)-");
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
     Send("-(GROUP)-");
     const std::string id = "PI:" + std::string(m_dlg->GetMessageId()) + " ";
-    for (int i = 0; i < 2; ++i) {
-        const auto packet = peer.Receive();
-        ASSERT_TRUE(packet);
-        EXPECT_NE(packet->find(id), std::string::npos) << *packet;
-    }
+    const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(packets.size(), 2u);
+    for (const std::string& packet : packets)
+        EXPECT_NE(packet.find(id), std::string::npos) << packet;
     EXPECT_EQ(History(), expected);
     EXPECT_EQ(Recent(), expected);
 }
@@ -197,11 +222,11 @@ TEST_F(SendingTest, TheWindowTakesItsIdentityFromTheOpenMessengerAndLeavesItOpen
     EXPECT_EQ(As<CSkinSettings>(*m_dlg).GetComputerName(), "sendingtest");
     // The application closes the messenger once the window is gone, not the window.
     m_dlg.reset();
-    EXPECT_TRUE(m_messenger.CanOfferFiles());
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
-    m_messenger.SendPopupByIP(kPeerIP, "[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after");
-    ASSERT_TRUE(peer.Receive());
+    EXPECT_TRUE(m_network.IsOpen());
+    EXPECT_TRUE(m_messenger->CanOfferFiles());
+    m_messenger->SendPopupByIP(kPeerIP, "[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after");
+    EXPECT_EQ(m_network.TakeSentTo(kPeerIP),
+              std::vector<std::string>{"[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after"});
 }
 
 TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
@@ -232,29 +257,29 @@ TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
 TEST_F(SendingTest, OneIdPerSendAndNothingToThisComputer)
 {
     Open();
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
 
     // To its own address or computer name: neither sent nor stored.
     Send(kOwnIP);
     Send("sendingtest");
     EXPECT_EQ(SentCount(), 0);
-    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(m_network.TakeSent().empty());
+    EXPECT_TRUE(m_network.TakeSentByName().empty());
 
     Send(kPeerIP, "Title", "Text");
-    const auto packet = peer.Receive();
-    ASSERT_TRUE(packet);
+    const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(packets.size(), 1u);
     const CString id = m_dlg->GetMessageId();
     EXPECT_EQ(id.Left(11), "127.0.0.63@");
     const std::string start = "[{<TI:" + id.Mid(11) + " PI:" + id + " CF: 0 IP:127.0.0.63 ";
-    EXPECT_EQ(packet->substr(0, start.size()), start);
+    EXPECT_EQ(packets[0].substr(0, start.size()), start);
     EXPECT_EQ(SentCount(), 1);
 
     // An automatic reply sent meanwhile has an id of its own.
-    m_messenger.SetReceiveMode(PopupPacket::kAutoReply);
-    m_messenger.OnPopupMessage("[{<TI:101010 PI:127.0.0.64@101010 IP:127.0.0.64 CN:PEER US:Peer>}]hi",
-                               kPeerIP);
-    ASSERT_TRUE(peer.Receive());
+    m_messenger->SetReceiveMode(PopupPacket::kAutoReply);
+    FromPeer("[{<TI:101010 PI:127.0.0.64@101010 IP:127.0.0.64 CN:PEER US:Peer>}]hi");
+    const std::vector<std::string> replies = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].find(" AR:"), std::string::npos) << replies[0];
     EXPECT_EQ(m_dlg->GetMessageId(), id);
 
     // With the clear option the window is emptied; without it the texts stay.
@@ -295,14 +320,13 @@ TEST_F(SendingTest, TextsStayWithoutTheClearOption)
 TEST_F(SendingTest, EMailRecipientsAreKeptAndStoredButNotSentByUdp)
 {
     Open();
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
     // Three dots and an "@": an e-mail address, not an IP address.
     Send("k.l@mail.ex.kr");
     ASSERT_EQ(m_dlg->GetMailRecipients().GetCount(), 1);
     EXPECT_EQ(m_dlg->GetMailRecipients().GetHead(), "k.l@mail.ex.kr");
     EXPECT_EQ(SentCount(), 1);
-    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(m_network.TakeSent().empty());
+    EXPECT_TRUE(m_network.TakeSentByName().empty());
 }
 
 TEST_F(SendingTest, LongBodyToAComputerNameWarnsAndIsStillSent)
@@ -329,11 +353,20 @@ TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
                 shown.push_back(notice);
         return shown;
     };
+    // The message went by name to computer, which no computer answers to:
+    // the mailslot tells so.
+    const auto unreached = [this](const CString& computer) {
+        const std::vector<std::pair<CString, CString>> sent = m_network.TakeSentByName();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, computer);
+        m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, computer));
+    };
     const CString heading = "No computer could be reached by name, so the message was not delivered to:\n";
     Send("NOSUCHPC", "Hi", "Body");
     // Kept and cleared as a message that went out.
     EXPECT_EQ(SentCount(), 1);
     EXPECT_TRUE(m_recipient->currentText().isEmpty());
+    unreached("NOSUCHPC");
     ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
     CNoticeWnd* notice = notices()[0];
     EXPECT_FALSE(notice->isModal()) << "the network never opens a modal box";
@@ -341,12 +374,14 @@ TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
 
     // Another unknown name while it stands joins it: still one notice.
     Send("OTHERPC");
+    unreached("OTHERPC");
     ASSERT_TRUE(WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("OTHERPC") >= 0; },
                         20000));
     notice = notices()[0];
     EXPECT_EQ(notice->GetText(), heading + "\nNOSUCHPC\nOTHERPC");
     // A name already listed counts once more, beside that name.
     Send("NOSUCHPC");
+    unreached("NOSUCHPC");
     ASSERT_TRUE(
         WaitFor([&] { return notices().size() == 1 && notices()[0]->GetText().Find("(2)") >= 0; }, 20000));
     notice = notices()[0];
@@ -358,6 +393,7 @@ TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
     notice->close();
     ASSERT_TRUE(WaitFor([&] { return notices().empty(); }));
     Send("THIRDPC");
+    unreached("THIRDPC");
     ASSERT_TRUE(WaitFor([&] { return notices().size() == 1; }, 20000));
     EXPECT_EQ(notices()[0]->GetText(), heading + "\nTHIRDPC");
 }
@@ -367,8 +403,7 @@ TEST_F(SendingTest, TheUnreachedNoticeNamesTenAndCountsTheRest)
     Open();
     // Twelve names told as the mailslot tells them.
     for (int i = 1; i <= 12; ++i)
-        m_messenger.GetPostTarget().PostUserMessage(
-            MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i)));
+        ASSERT_TRUE(m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i))));
     CNoticeWnd* notice = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         notice = FindTopLevel<CNoticeWnd>();
@@ -389,25 +424,25 @@ TEST_F(SendingTest, ReceiptTagsFromARecipientAddTheirLineAndOtherTagsNothing)
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0), "-- Confirm message window -- ");
     Send(kPeerIP);
-    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
+    Tag("<{[TAG]}>CF:Lee", kPeerIP);
     // Lower case, a busy peer and an unknown code change nothing; a second
     // receipt from the same recipient and one from a stranger neither.
-    m_messenger.DispatchTag("<{[TAG]}>cf:Lee", kPeerIP);
-    m_messenger.DispatchTag("<{[TAG]}>PB:Lee{@}10.0.0.1", kPeerIP);
-    m_messenger.DispatchTag("<{[TAG]}>ZZ:x", kPeerIP);
-    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP);
-    m_messenger.DispatchTag("<{[TAG]}>CF:Spoof", "127.0.0.66");
-    m_messenger.DispatchTag("<{[TAG]}>CF:Unknown", "");
+    Tag("<{[TAG]}>cf:Lee", kPeerIP);
+    Tag("<{[TAG]}>PB:Lee{@}10.0.0.1", kPeerIP);
+    Tag("<{[TAG]}>ZZ:x", kPeerIP);
+    Tag("<{[TAG]}>CF:Lee", kPeerIP);
+    Tag("<{[TAG]}>CF:Spoof", "127.0.0.66");
+    Tag("<{[TAG]}>CF:Unknown", "");
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0).Left(26), "Lee has got the message. (");
     EXPECT_EQ(confirm->GetItemText(0).GetLength(), 26 + 11); // "HH: MM: SS)"
-    EXPECT_EQ(m_messenger.GetReceiptMatcher().GetDropped(), 3u);
+    EXPECT_EQ(m_messenger->GetReceiptMatcher().GetDropped(), 3u);
 
     // The next send empties the list; a receipt without a name still has its line.
     Send("127.0.0.65");
     EXPECT_EQ(confirm->GetItemCount(), 0);
-    m_messenger.DispatchTag("<{[TAG]}>CF:Lee", kPeerIP); // an answer to the message before
-    m_messenger.DispatchTag("<{[TAG]}>CF:", "127.0.0.65");
+    Tag("<{[TAG]}>CF:Lee", kPeerIP); // an answer to the message before
+    Tag("<{[TAG]}>CF:", "127.0.0.65");
     ASSERT_EQ(confirm->GetItemCount(), 1);
     EXPECT_EQ(confirm->GetItemText(0).Left(23), " has got the message. (");
 }
@@ -419,12 +454,10 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
                    {{"PersonalInfo", "FullName"}, "Christopher Alexander"},
                    {{"Sound", "StampCheck"}, "0"}});
     Open();
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
     Send(kPeerIP);
-    const auto packet = peer.Receive();
-    ASSERT_TRUE(packet);
-    EXPECT_NE(packet->find("US:Christopher Alexander"), std::string::npos) << *packet;
+    const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_NE(packets[0].find("US:Christopher Alexander"), std::string::npos) << packets[0];
     Send("Maximilian Mustermann");
     EXPECT_EQ(History().front(), "Maximilian Mustermann");
     EXPECT_EQ(Recent().front(), "Maximilian Mustermann");
@@ -433,21 +466,19 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
 {
     Open();
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
     // The received window's Reply.
     As<CMessageDraft>(*m_dlg).StartReply(kPeerIP, "Lee", "Re:Hi");
     Send("Lee", "Re:Hi", "yes");
-    const auto reply = peer.Receive();
-    ASSERT_TRUE(reply);
-    EXPECT_NE(reply->find("MT:Re:Hi "), std::string::npos);
+    const std::vector<std::string> replies = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].find("MT:Re:Hi "), std::string::npos);
 
     // Typing another recipient forgets the reply target.
     As<CMessageDraft>(*m_dlg).StartReply(kPeerIP, "Lee", "Re:Hi");
     m_recipient->lineEdit()->clear();
     QTest::keyClicks(m_recipient->lineEdit(), "a.b.c.d");
     Send(FromQString(m_recipient->currentText()), "Other", "no");
-    EXPECT_FALSE(peer.Receive(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(m_network.TakeSentTo(kPeerIP).empty());
 }
 
 // The buddy window's "Send 'To'" after a pick in the address book: the next
@@ -471,10 +502,6 @@ TEST_F(SendingTest, SendToBuddyAfterAnAddressBookPickGoesToTheBuddy)
         ASSERT_TRUE(book.Save());
     }
     Open();
-    CUdpPeer mina(kPeerIP, kPeerPort);
-    CUdpPeer lee(kLeeIP, kPeerPort);
-    CUdpPeer park(kParkIP, kPeerPort);
-    ASSERT_TRUE(mina.Bound() && lee.Bound() && park.Bound());
 
     int sent = 0;
     for (const char* picked : {"Lee", "Team"}) {
@@ -505,11 +532,11 @@ TEST_F(SendingTest, SendToBuddyAfterAnAddressBookPickGoesToTheBuddy)
         m_body->setPlainText("for Mina");
         GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
 
-        const auto packet = mina.Receive();
-        ASSERT_TRUE(packet) << "Mina got nothing";
-        EXPECT_NE(packet->find("MT:" + std::string(picked) + " "), std::string::npos) << *packet;
-        EXPECT_FALSE(lee.Receive(std::chrono::milliseconds(300))) << "the earlier pick got the message";
-        EXPECT_FALSE(park.Receive(std::chrono::milliseconds(100))) << "the earlier pick got the message";
+        const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
+        ASSERT_EQ(packets.size(), 1u) << "Mina got nothing";
+        EXPECT_NE(packets[0].find("MT:" + std::string(picked) + " "), std::string::npos) << packets[0];
+        EXPECT_TRUE(m_network.TakeSentTo(kLeeIP).empty()) << "the earlier pick got the message";
+        EXPECT_TRUE(m_network.TakeSentTo(kParkIP).empty()) << "the earlier pick got the message";
         ++sent;
         std::vector<BOXRECORD> records;
         ASSERT_TRUE(CMessageBoxFiles(CMessageBoxFiles::sentBox).ReadIndex(records));
@@ -524,7 +551,8 @@ TEST_F(SendingTest, SendToBuddyAfterAnAddressBookPickGoesToTheBuddy)
 // the end tags, fails its row, and the window stays to say so.
 TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
 {
-    Open();
+    // The recipient takes the stream from this copy's real file server.
+    Open(Network::kOpen);
     CUdpPeer peer(kPeerIP, kPeerPort);
     ASSERT_TRUE(peer.Bound());
     const std::string content(3000, 'n');
@@ -586,17 +614,14 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
         {"closing without end", {WM_FILE_SEND_CLOSED}, false},
     };
     Open();
-    CUdpPeer peer(kPeerIP, kPeerPort);
-    ASSERT_TRUE(peer.Bound());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<CFileProgressDlg> progress = OfferFile("five.bin", std::string(5 * 1024 * 1024, 'f'));
         ASSERT_TRUE(progress);
         // Every byte was handed to the connection.
-        m_messenger.GetPostTarget().PostUserMessage(CUserMessage{WM_FILE_SEND_PROGRESS, 0, 5 * 1024, {}});
+        ASSERT_TRUE(m_network.Post(CUserMessage{WM_FILE_SEND_PROGRESS, 0, 5 * 1024, {}}));
         for (const UINT event : c.events)
-            m_messenger.GetPostTarget().PostUserMessage(
-                CUserMessage{event, 0, event == WM_FILE_SEND_CLOSED ? 1 : 0, {}});
+            ASSERT_TRUE(m_network.Post(CUserMessage{event, 0, event == WM_FILE_SEND_CLOSED ? 1 : 0, {}}));
         Eventually(
             [&] {
                 return c.complete ? !progress

@@ -9,8 +9,9 @@ add_dependencies(receive_window_test tw_default_skin)
 
 # The received window as the send window fills it (arrivals while it is built,
 # bursts, a full list, skin changes, replies into the send window). The send
-# window's messenger is never opened: no port. Its file area with a real file
-# sender is in send_window_network_test.
+# window's messenger is opened over the fake network, which hands it the
+# peers' pop-ups: no port. Its file area with a real file sender is in
+# send_window_network_test.
 tw_add_test(receive_window_of_send_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiveWindowOfSendWindowTest.cpp
     LIBS tw_ui_test_main tw_app

@@ -1,16 +1,18 @@
-# A send window whose messenger is opened on purpose, offscreen, exchanging
-# real datagrams with plain sockets standing for its peers. Each fixture takes
-# an address of its own for this copy: the buddy window's presence on
-# 127.0.0.58 with a peer on 127.0.0.59; private chat from 127.0.0.20 with
-# peers on 127.0.0.21 and 127.0.0.22 played through the fake network instead
-# (the request windows, the chat window and the tags between them; the room
-# list one of its tests opens binds a link port of the chat engine); the
-# received window's file area on 127.0.0.80 with a file sender on 127.0.0.86
-# and a peer on 127.0.0.87; sending from
-# 127.0.0.63 (the recent-recipient history, the sent box, recipients that are
-# this computer, e-mail recipients, the mailslot's length warning and the rows
-# of a file send) with a peer on 127.0.0.64. The messenger binds the fixed
-# ports (FIXED_PORTS).
+# A send window whose messenger is opened on purpose, offscreen, some cases
+# exchanging real datagrams with plain sockets standing for its peers. Each
+# fixture takes an address of its own for this copy: the buddy window's
+# presence on 127.0.0.58 with a peer on 127.0.0.59; private chat from
+# 127.0.0.20 with
+# peers on 127.0.0.21 and 127.0.0.22 played through the fake network (the
+# request windows, the chat window and the tags between them; the room list
+# one of its tests opens binds a link port of the chat engine); the received
+# window's file area on 127.0.0.80 with a real file sender on 127.0.0.86, its
+# pop-ups and tags real datagrams too; a recipient on 127.0.0.64 taking a file
+# stream from 127.0.0.63. Those bind the fixed ports (FIXED_PORTS). The other
+# cases of the file area and of sending (the recent-recipient history, the
+# sent box, recipients that are this computer, e-mail recipients, the
+# mailslot's length warning and unreached names, the rows of a file send)
+# open their messenger over the fake network and bind none.
 tw_add_test(send_window_network_test FIXED_PORTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyPresenceOfSendWindowTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/PrivateChatTest.cpp
