@@ -1,8 +1,6 @@
-# A send window whose messenger is opened on purpose, offscreen, some cases
-# exchanging real datagrams with plain sockets standing for its peers. Each
-# fixture takes an address of its own for this copy: the buddy window's
-# presence on 127.0.0.58 with a peer on 127.0.0.59; private chat from
-# 127.0.0.20 with
+# A send window whose messenger is opened on purpose, offscreen. Each fixture
+# takes an address of its own for this copy: the buddy window's presence on
+# 127.0.0.58 with a real peer on 127.0.0.59; private chat from 127.0.0.20 with
 # peers on 127.0.0.21 and 127.0.0.22 played through the fake network (the
 # request windows, the chat window and the tags between them; the room list
 # one of its tests opens binds a link port of the chat engine); the received
