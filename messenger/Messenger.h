@@ -63,27 +63,9 @@ public:
     const CString& GetOwnIP() const { return m_strOwnIP; }
     const CString& GetComputerName() const { return m_strComputerName; }
 
-    // Where the transports post what they receive (core/UserMessages.h,
-    // transfercore/TransferMessages.h): handled in order on the user-interface thread.
-    CMessageTarget& GetPostTarget() { return *this; }
-
     void AddListener(CMessengerEvents* listener);
     void RemoveListener(CMessengerEvents* listener);
 
-    // Receiving. A pop-up packet and the address its datagrams came from: the
-    // automatic answers go there, never to an address the packet names. A
-    // packet that did not arrive whole (a mailslot message given up before
-    // its last packet) is shown, but no receipt says it arrived.
-    void OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole = true);
-    // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
-    // address it came from (empty when not known). A receipt (CF) counts only
-    // from a recipient of the latest send, once; a file answer (CA) only from
-    // a recipient of the latest send.
-    void DispatchTag(const CString& text, const CString& sourceAddress);
-    // Appends a message from sender (the address it came from, when known) to
-    // the received list and tells the windows; a message the full list cannot
-    // take is dropped (and counted).
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() { return m_received; }
     // One of PopupPacket::ReceiveMode (1 normal, 2 auto reply, 3 deny receiving,
@@ -186,10 +168,6 @@ public:
     // Buddy presence. Asks the buddy at ip whether it is there (nothing for
     // an address that is not dotted); the answers come as OnBuddyPresence.
     void PollBuddy(const CString& ip);
-    // A presence datagram from source: a query is answered with the receive
-    // mode (within the per-address limit of the automatic answers), an answer
-    // is passed on.
-    void OnBuddyDatagram(const CString& text, const CString& source);
 
     // Chat rooms. The engine of the multi chat under way lives here beside
     // the other endpoints: a new one for each multi chat, started with
@@ -209,6 +187,29 @@ private:
     // The network the messenger was made with, when it made its own.
     std::unique_ptr<CMessengerNetwork> m_pOwnNetwork;
     CMessengerNetwork& m_network;
+
+    // What the endpoints hand over (core/UserMessages.h,
+    // transfercore/TransferMessages.h) is handled by these, in order, on the
+    // user-interface thread; tests hand it over through a fake network.
+    //
+    // A pop-up packet and the address its datagrams came from: the
+    // automatic answers go there, never to an address the packet names. A
+    // packet that did not arrive whole (a mailslot message given up before
+    // its last packet) is shown, but no receipt says it arrived.
+    void OnPopupMessage(const CString& packet, const CString& sourceAddress, bool whole = true);
+    // A control tag ("<{[TAG]}>", two letters, ":", the arguments) and the
+    // address it came from (empty when not known). A receipt (CF) counts only
+    // from a recipient of the latest send, once; a file answer (CA) only from
+    // a recipient of the latest send.
+    void DispatchTag(const CString& text, const CString& sourceAddress);
+    // Appends a message from sender (the address it came from, when known) to
+    // the received list and tells the windows; a message the full list cannot
+    // take is dropped (and counted).
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
+    // A presence datagram from source: a query is answered with the receive
+    // mode (within the per-address limit of the automatic answers), an answer
+    // is passed on.
+    void OnBuddyDatagram(const CString& text, const CString& source);
 
     void OnMailslotMessage();
     // Any text (a packet or a control tag) to UDP port 7872 of a host.
