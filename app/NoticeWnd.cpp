@@ -76,12 +76,17 @@ void CNoticeWnd::Repeat(const CString& text)
 void CNoticeWnd::ShowText()
 {
     m_pLabel->setText(Breakable(ToQString(GetShownText())));
-    // A standing window keeps its width; a longer text makes it taller, so
-    // that every line of the text shows.
-    if (isVisible()) {
-        layout()->activate();
-        if (const int needed = heightForWidth(width()); needed > height())
-            resize(width(), needed);
+    layout()->activate();
+    // The wrapped text is as tall as the window's width makes it. A window
+    // not shown yet takes the width it asks for within its maximum, and the
+    // height for that width (not for the wider line the maximum cuts); a
+    // standing window keeps its width and grows taller for a longer text. So
+    // every line of the text shows.
+    if (!isVisible()) {
+        const int width = std::min(sizeHint().width(), maximumWidth());
+        resize(width, std::max(heightForWidth(width), sizeHint().height()));
+    } else if (const int needed = heightForWidth(width()); needed > height()) {
+        resize(width(), needed);
     }
 }
 

@@ -167,6 +167,30 @@ TEST_F(PasswordDlgTest, NoticeShowsItsMessageInRedAndReturnsTheBox)
 
 // A notice's text is kept and shown cut in its middle to a bounded number of
 // characters, never splitting one (a pair of UTF-16 halves stays whole).
+// A notice whose first line is wider than the window may grow: the window
+// is made as tall as the wrapped text, so no line is cut off at the top or
+// the bottom; so is a notice of one short line, and one repeated with more.
+TEST(NoticeTextTest, EveryLineOfTheTextShowsInTheWindow)
+{
+    const CString names = "No computer could be reached by name, so the message was not delivered to:\n"
+                          "NOSUCHPC (2)\nOTHERPC\nTHIRDPC";
+    for (const CString& text : {names, CString("Connecting Error")}) {
+        SCOPED_TRACE(text.c_str());
+        CNoticeWnd notice(nullptr, text);
+        notice.setAttribute(Qt::WA_DeleteOnClose, false);
+        notice.show();
+        QCoreApplication::processEvents();
+        const auto* label = notice.findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(notice.width(), CNoticeWnd::kMaxWidth);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        SaveArtifact(notice, text == names ? "notice_every_line" : "notice_one_line");
+        notice.Repeat(names + "\nFOURTHPC\nFIFTHPC");
+        QCoreApplication::processEvents();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+}
+
 TEST(NoticeTextTest, ALongTextKeepsItsStartAndEndAndWholeCharacters)
 {
     const CString emoji = "\xF0\x9F\x98\x80"; // one character, two UTF-16 halves
