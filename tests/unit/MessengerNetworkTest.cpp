@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
