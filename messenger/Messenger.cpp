@@ -143,8 +143,6 @@ CString CMessenger::FullName() const
 
 void CMessenger::OnMailslotMessage()
 {
-    if (!m_pSettings)
-        return;
     // Every text waiting is taken, so that none waits for a notice of its own.
     CString text;
     CString source;
@@ -211,7 +209,7 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
     } else if (code == "CT") {
         // The recipient takes no files, or could not connect for them: the
         // waiting offer stops waiting for it.
-        if (m_pSettings && !sourceAddress.IsEmpty())
+        if (!sourceAddress.IsEmpty())
             m_network.LeaveOutOfOffer(sourceAddress);
         Fire([&](CMessengerEvents& listener) { listener.OnFileOfferRefused(sourceAddress); });
     } else if (code == "SC") {
@@ -283,7 +281,7 @@ PopupPacket::Sender CMessenger::GetSender() const
 void CMessenger::SendText(const CString& ip, const CString& text)
 {
     // An empty host would reach this very machine.
-    if (!m_pSettings || ip.IsEmpty())
+    if (ip.IsEmpty())
         return;
     m_network.SendDatagram(CMessengerNetwork::Road::kPopup, ip, text);
 }
@@ -301,14 +299,12 @@ void CMessenger::SendPopupByIP(const CString& ip, const CString& packet)
 
 void CMessenger::SendPopupByName(const CString& computer, const CString& packet)
 {
-    if (m_pSettings)
-        m_network.SendByName(computer, packet, RecordResolvedRecipients());
+    m_network.SendByName(computer, packet, RecordResolvedRecipients());
 }
 
 void CMessenger::SendPopupToList(CStringList* computers, const CString& packet)
 {
-    if (m_pSettings)
-        m_network.SendToNames(computers, packet, RecordResolvedRecipients());
+    m_network.SendToNames(computers, packet, RecordResolvedRecipients());
 }
 
 std::function<void(const std::vector<CString>&)> CMessenger::RecordResolvedRecipients()
@@ -414,7 +410,7 @@ void CMessenger::RegisterFileHandlers()
 bool CMessenger::OfferFiles(const CStringList& addresses, const CStringList& paths, const CStringList& names,
                             const CString& messageId)
 {
-    if (!m_pSettings || !m_network.OfferFiles(addresses, paths, names))
+    if (!m_network.OfferFiles(addresses, paths, names))
         return false;
     m_listFileRecipients = addresses;
     for (const CString& address : addresses)
@@ -426,8 +422,7 @@ void CMessenger::StopFileSend(const CStringList& addresses)
 {
     for (const CString& address : addresses)
         SendText(address, PopupPacket::MakeTag("SF", m_strOwnIP));
-    if (m_pSettings)
-        m_network.StopFileSend();
+    m_network.StopFileSend();
 }
 
 CString CMessenger::FileSenderOf(const CWSPMessageData& record)
@@ -568,7 +563,7 @@ void CMessenger::OnTagFilesFailed(const CString& source)
 
 bool CMessenger::IsSendingMail() const
 {
-    return m_pSettings && (m_network.IsSendingMail() || !m_mailQueue.empty());
+    return m_network.IsSendingMail() || !m_mailQueue.empty();
 }
 
 bool CMessenger::SendMail(const CString& title, const CString& body, const CStringList& recipients,
@@ -727,7 +722,7 @@ CString CMessenger::SendChatLine(const CString& whole, COLORREF colour, int font
     tag.SetFontColor(colour);
     tag.SetFontSize(fontSize);
     const CString payload = tag.MakeTaggedText(text);
-    if (m_pSettings && m_chatState == ChatState::kChatting)
+    if (m_chatState == ChatState::kChatting)
         m_network.SendDatagram(CMessengerNetwork::Road::kPrivateChat, m_strChatPeer, payload);
     return text;
 }
@@ -755,6 +750,5 @@ void CMessenger::OnBuddyDatagram(const CString& text, const CString& source)
 
 void CMessenger::SendBuddyText(const CString& text, const CString& to)
 {
-    if (m_pSettings)
-        m_network.SendDatagram(CMessengerNetwork::Road::kBuddy, to, text);
+    m_network.SendDatagram(CMessengerNetwork::Road::kBuddy, to, text);
 }

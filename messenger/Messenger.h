@@ -95,7 +95,7 @@ public:
 
     // Files offered with a sent message. Whether files can be offered at all
     // (the file server stands).
-    bool CanOfferFiles() const { return m_pSettings && m_network.CanOfferFiles(); }
+    bool CanOfferFiles() const { return m_network.CanOfferFiles(); }
     // Offers the files (full paths, and the names they are stored under) of
     // message messageId to the recipients at addresses, which row by row are
     // the rows of the send's events, and tells each to start (SC); false,

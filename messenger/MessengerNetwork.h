@@ -31,7 +31,8 @@ struct COutgoingMail
 // What arrives is handed to the target given to Open as the user messages of
 // core/UserMessages.h and transfercore/TransferMessages.h, from the
 // endpoints' own threads or, in a fake, on the target's thread. Nothing is
-// handed over after Close.
+// handed over after Close. Until Open and after Close every call does
+// nothing and answers false (or none): callers need not ask first.
 class CMessengerNetwork
 {
 public:

@@ -216,8 +216,16 @@ public:
         m_offers.push_back(Offer{addresses, paths, names});
         return true;
     }
-    void LeaveOutOfOffer(const CString& address) override { m_leftOut.push_back(address); }
-    void StopFileSend() override { ++m_nFileSendStops; }
+    void LeaveOutOfOffer(const CString& address) override
+    {
+        if (m_pTarget)
+            m_leftOut.push_back(address);
+    }
+    void StopFileSend() override
+    {
+        if (m_pTarget)
+            ++m_nFileSendStops;
+    }
     std::unique_ptr<CFileReceiver> ReceiveFiles(const CString& key, const CString& sender,
                                                 const CString& folder, const CString&) override
     {
