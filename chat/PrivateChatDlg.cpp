@@ -179,6 +179,15 @@ void CPrivateChatDlg::OnChatLine(const CString& text, COLORREF colour, int fontS
              fontSize == 0 ? 0 : std::clamp(fontSize, kMinFontSize, kMaxFontSize));
 }
 
+void CPrivateChatDlg::OnChatLinesDropped(const CString& text)
+{
+    if (!m_pTranscript)
+        return;
+    const COLORREF colour = kNameColor;
+    m_pTranscript->AppendText(text + "\r\n", &colour, kNameHeight, FALSE);
+    m_pTranscript->ScrollToCaret();
+}
+
 void CPrivateChatDlg::ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize)
 {
     if (!m_pTranscript)

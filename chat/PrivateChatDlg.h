@@ -70,6 +70,7 @@ protected:
 
 private:
     void OnChatLine(const CString& text, COLORREF colour, int fontSize) override;
+    void OnChatLinesDropped(const CString& text) override;
     void OnFontMaximize();
     void OnFontMinimize();
     void ShowLine(const CString& name, const CString& text, COLORREF colour, int fontSize);

@@ -39,6 +39,9 @@ inline constexpr UINT WM_CHAT_BECAME_HOST = WM_USER + 174;
 // lines came faster than the window took them and some were dropped (CString:
 // the system line); once until the window has caught up.
 inline constexpr UINT WM_CHAT_LINES_DROPPED = WM_USER + 177;
+// The system line of such a drop, in a room as in a private chat.
+inline constexpr const char* kChatLinesDroppedText =
+    "Lines came faster than they could be shown; some were dropped.";
 
 // To the room list window:
 // the rooms found (std::vector<CSessionInfo>), or no payload when none was found.

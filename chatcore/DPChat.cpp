@@ -19,7 +19,6 @@ const char* const kRoomFullText = "The room is full.";
 const char* const kJoinedText = " has joined.";
 const char* const kLeftText = " has left.";
 const char* const kBecameHostText = "You have become the host\r\n";
-const char* const kLinesDroppedText = "Lines came faster than they could be shown; some were dropped.";
 
 // The longest address the connection takes, as it is kept with its terminator.
 constexpr std::size_t kMaxAddressBytes = 99;
@@ -453,7 +452,7 @@ void CDPChat::OnReceive(const CPlayPlayer& from, std::string data)
     bool tell = false;
     if (!m_waiting->Take(bytes, tell)) {
         if (tell)
-            PostToChat(MakeUserMessage(WM_CHAT_LINES_DROPPED, CString(kLinesDroppedText)));
+            PostToChat(MakeUserMessage(WM_CHAT_LINES_DROPPED, CString(kChatLinesDroppedText)));
         return;
     }
     PostToChat(CUserMessage{WM_CHAT_RECEIVE_TEXT, 0, 0,

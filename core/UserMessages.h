@@ -20,5 +20,5 @@ inline constexpr UINT WM_UDP_CONTROL_TAG = WM_USER + 135;
 inline constexpr UINT WM_UDP_POPUP_MESSAGE = WM_USER + 136;
 // Buddy receiver, to the buddy window: a presence datagram.
 inline constexpr UINT WM_UDP_BUDDY_MESSAGE = WM_USER + 137;
-// Private-chat receiver, to the private-chat window: one chat line.
+// Private-chat receiver, to the messenger's queue of chat lines: one chat line.
 inline constexpr UINT WM_UDP_PRIVATE_CHAT_MESSAGE = WM_USER + 138;

@@ -2,12 +2,14 @@
 
 #include "appcore/BuddyPresence.h"
 #include "appcore/WspSettings.h"
+#include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "core/ControlTag.h"
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
 #include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
+#include "messenger/PrivateChatLines.h"
 #include "messenger/TransportNetwork.h"
 #include "platform/base/TextField.h"
 #include "platform/uicore/StringIds.h"
@@ -15,6 +17,7 @@
 #include "transfercore/TransferMessages.h"
 
 #include <algorithm>
+#include <chrono>
 
 CMessenger::CMessenger() : CMessenger(std::make_unique<CTransportNetwork>()) {}
 
@@ -63,9 +66,8 @@ void CMessenger::RegisterHandlers()
             OnBuddyDatagram(received->text, received->sourceAddress);
         return LRESULT(0);
     });
-    OnMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, [this](const CUserMessage& message) {
-        if (const CReceivedText* line = message.Payload<CReceivedText>())
-            OnChatLine(line->text, line->sourceAddress);
+    OnMessage(WM_PRIVATE_CHAT_LINES_WAITING, [this](const CUserMessage&) {
+        OnChatLinesWaiting();
         return LRESULT(0);
     });
 }
@@ -636,7 +638,7 @@ void CMessenger::OpenChat(const CString& peer)
     m_chatState = ChatState::kChatting;
     m_strChatPeer = peer;
     m_nChatDropped = 0;
-    m_network.OpenPrivateChat();
+    m_network.OpenPrivateChat(m_chatLines);
 }
 
 void CMessenger::FreeChat()
@@ -644,6 +646,7 @@ void CMessenger::FreeChat()
     m_chatState = ChatState::kFree;
     m_strChatPeer.Empty();
     m_network.ClosePrivateChat();
+    m_chatLines.Clear();
 }
 
 void CMessenger::OnChatTag(const CString& code, const CString& arguments, const CString& source)
@@ -695,6 +698,25 @@ void CMessenger::OnChatTag(const CString& code, const CString& arguments, const 
         FreeChat();
         Fire([&](CMessengerEvents& listener) { listener.OnChatEnded(name, source); });
     }
+}
+
+void CMessenger::OnChatLinesWaiting()
+{
+    // A turn takes a few lines, then comes back behind whatever was posted
+    // meanwhile: a pop-up waits for one turn at most, however many lines wait.
+    const auto deadline = std::chrono::steady_clock::now() + kChatTurnTime;
+    CPrivateChatLines::Entry entry;
+    for (int taken = 0; taken < kChatLinesPerTurn; ++taken) {
+        if (taken > 0 && std::chrono::steady_clock::now() >= deadline)
+            break;
+        if (!m_chatLines.Take(entry))
+            return; // the next line wakes the messenger again
+        if (entry.dropNotice)
+            Fire([](CMessengerEvents& listener) { listener.OnChatLinesDropped(kChatLinesDroppedText); });
+        else
+            OnChatLine(entry.line.text, entry.line.sourceAddress);
+    }
+    PostUserMessage(CUserMessage{WM_PRIVATE_CHAT_LINES_WAITING, 0, 0, nullptr});
 }
 
 void CMessenger::OnChatLine(const CString& text, const CString& source)

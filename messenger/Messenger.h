@@ -8,11 +8,13 @@
 #include "messenger/FileProgress.h"
 #include "messenger/FileReceptions.h"
 #include "messenger/MessengerNetwork.h"
+#include "messenger/PrivateChatLines.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 #include "platform/uicore/UserMessageTarget.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -164,6 +166,8 @@ public:
     // Datagrams on the chat port dropped since the chat opened: from another
     // address than the peer's, or not chat lines.
     std::uint64_t GetChatLinesDropped() const { return m_nChatDropped; }
+    // Lines of the chat dropped because too many waited for their turn.
+    std::uint64_t GetChatLinesOverflowed() const { return m_chatLines.GetDroppedCount(); }
 
     // Buddy presence. Asks the buddy at ip whether it is there (nothing for
     // an address that is not dotted); the answers come as OnBuddyPresence.
@@ -216,6 +220,8 @@ private:
     void SendText(const CString& ip, const CString& text);
     void RegisterFileHandlers();
     void OnChatTag(const CString& code, const CString& arguments, const CString& source);
+    // Takes a turn of the private-chat lines waiting (see CPrivateChatLines).
+    void OnChatLinesWaiting();
     void OnChatLine(const CString& text, const CString& source);
     // The chat opens with peer: the chat port pair binds.
     void OpenChat(const CString& peer);
@@ -277,6 +283,11 @@ private:
     ChatState m_chatState = ChatState::kFree;
     CString m_strChatPeer;
     std::uint64_t m_nChatDropped = 0; // driven by the peer: never runs over
+    // The chat port's lines, bounded, waiting for their turn on this thread.
+    CPrivateChatLines m_chatLines{*this};
+    // A turn takes at most this many lines, and after the first no more once this time has gone.
+    static constexpr int kChatLinesPerTurn = 16;
+    static constexpr std::chrono::milliseconds kChatTurnTime{10};
     void SendBuddyText(const CString& text, const CString& to);
 
     int m_nReceiveMode = PopupPacket::kNormal;

@@ -118,6 +118,9 @@ public:
         (void)colour;
         (void)fontSize;
     }
+    // Lines of the open private chat came faster than they were taken and
+    // some were dropped; text says so. Once until every waiting line was taken.
+    virtual void OnChatLinesDropped(const CString& text) { (void)text; }
 
 protected:
     ~CMessengerEvents() = default;

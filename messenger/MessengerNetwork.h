@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class CMessageTarget;
 class CUserMessageTarget;
 
 // An e-mail as the messenger hands it over: one at a time.
@@ -58,8 +59,10 @@ public:
     // A text to the receiving port of road at host; nothing when the road is
     // not open.
     virtual void SendDatagram(Road road, const CString& host, const CString& text) = 0;
-    // The private chat's port pair, bound only while a chat is open.
-    virtual void OpenPrivateChat() = 0;
+    // The private chat's port pair, bound only while a chat is open. Its
+    // lines go to lines (WM_UDP_PRIVATE_CHAT_MESSAGE), not to the target
+    // given to Open.
+    virtual void OpenPrivateChat(CMessageTarget& lines) = 0;
     virtual void ClosePrivateChat() = 0;
 
     // A text to a computer or workgroup by name, or to every name of a list

@@ -106,12 +106,12 @@ void CTransportNetwork::SendDatagram(Road road, const CString& host, const CStri
     channel->SendData(text.c_str(), text.GetLength());
 }
 
-void CTransportNetwork::OpenPrivateChat()
+void CTransportNetwork::OpenPrivateChat(CMessageTarget& lines)
 {
     if (!m_pTarget)
         return;
     m_pChatSender = std::make_unique<CSendPrivateChatMessage>(m_pTarget);
-    m_pChatReceiver = std::make_unique<CReceivePrivateChatMessage>(m_pTarget);
+    m_pChatReceiver = std::make_unique<CReceivePrivateChatMessage>(&lines);
 }
 
 void CTransportNetwork::ClosePrivateChat()

@@ -28,7 +28,7 @@ public:
     void Open(CUserMessageTarget& target, const CString& ownIP) override;
     void Close() override;
     void SendDatagram(Road road, const CString& host, const CString& text) override;
-    void OpenPrivateChat() override;
+    void OpenPrivateChat(CMessageTarget& lines) override;
     void ClosePrivateChat() override;
     void SendByName(const CString& computer, const CString& text, Resolved resolved) override;
     void SendToNames(CStringList* computers, const CString& text, Resolved resolved) override;

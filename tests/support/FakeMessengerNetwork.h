@@ -4,6 +4,7 @@
 #include "core/ReceivedText.h"
 #include "core/UserMessages.h"
 #include "messenger/MessengerNetwork.h"
+#include "messenger/PrivateChatLines.h"
 #include "platform/uicore/UserMessageTarget.h"
 #include "transfercore/TransferMessages.h"
 
@@ -56,7 +57,7 @@ public:
 
     // What the messenger opened.
     bool IsOpen() const { return m_pTarget != nullptr; }
-    bool IsPrivateChatOpen() const { return m_bPrivateChatOpen; }
+    bool IsPrivateChatOpen() const { return m_pChatLines != nullptr; }
     const CString& GetOwnIP() const { return m_strOwnIP; }
 
     // The datagrams sent since the last take, in order.
@@ -105,16 +106,45 @@ public:
     // the real receiver tells them.
     bool Deliver(Road road, const CString& text, const CString& source)
     {
-        if (!m_pTarget || (road == Road::kPrivateChat && !m_bPrivateChatOpen))
+        if (road == Road::kPrivateChat) {
+            // The chat's lines go to a queue of their own, which is then
+            // taken at once.
+            if (!PostChatLine(text, source))
+                return false;
+            m_pTarget->SendUserMessage(CUserMessage{WM_PRIVATE_CHAT_LINES_WAITING, 0, 0, {}});
+            return true;
+        }
+        if (!m_pTarget)
             return false;
         UINT message = WM_UDP_POPUP_MESSAGE;
         if (road == Road::kPopup && ControlTag::IsTag(std::string_view(text.c_str(), text.GetLength())))
             message = WM_UDP_CONTROL_TAG;
         else if (road == Road::kBuddy)
             message = WM_UDP_BUDDY_MESSAGE;
-        else if (road == Road::kPrivateChat)
-            message = WM_UDP_PRIVATE_CHAT_MESSAGE;
         m_pTarget->SendUserMessage(MakeUserMessage(message, CReceivedText{text, source, true}));
+        return true;
+    }
+    // A peer at source sends a line of the open chat, as the chat port's
+    // receiver hands it over from its own thread: it waits until the
+    // messenger's thread comes to it (the event loop). False when the chat
+    // port is closed.
+    bool PostChatLine(const CString& text, const CString& source)
+    {
+        if (!m_pTarget || !m_pChatLines)
+            return false;
+        m_pChatLines->PostUserMessage(
+            MakeUserMessage(WM_UDP_PRIVATE_CHAT_MESSAGE, CReceivedText{text, source, true}));
+        return true;
+    }
+    // A pop-up packet from source, as the pop-up port's receiver hands it
+    // over from its own thread: handled when the messenger's thread comes to
+    // it (the event loop), behind whatever was handed over before.
+    bool PostPopup(const CString& packet, const CString& source)
+    {
+        if (!m_pTarget)
+            return false;
+        m_pTarget->PostUserMessage(
+            MakeUserMessage(WM_UDP_POPUP_MESSAGE, CReceivedText{packet, source, true}));
         return true;
     }
     // A text that came by computer name from source; whole is false for a
@@ -173,17 +203,17 @@ public:
     void Close() override
     {
         m_pTarget = nullptr;
-        m_bPrivateChatOpen = false;
+        m_pChatLines = nullptr;
         m_bMailSending = false;
         m_byName.clear();
     }
     void SendDatagram(Road road, const CString& host, const CString& text) override
     {
-        if (m_pTarget && (road != Road::kPrivateChat || m_bPrivateChatOpen))
+        if (m_pTarget && (road != Road::kPrivateChat || m_pChatLines))
             m_sent.push_back(Datagram{road, host, text});
     }
-    void OpenPrivateChat() override { m_bPrivateChatOpen = m_pTarget != nullptr; }
-    void ClosePrivateChat() override { m_bPrivateChatOpen = false; }
+    void OpenPrivateChat(CMessageTarget& lines) override { m_pChatLines = m_pTarget ? &lines : nullptr; }
+    void ClosePrivateChat() override { m_pChatLines = nullptr; }
     void SendByName(const CString& computer, const CString& text, Resolved resolved) override
     {
         if (!m_pTarget)
@@ -272,7 +302,7 @@ private:
 
     CUserMessageTarget* m_pTarget = nullptr;
     CString m_strOwnIP;
-    bool m_bPrivateChatOpen = false;
+    CMessageTarget* m_pChatLines = nullptr; // where the open chat's lines go
     std::vector<Datagram> m_sent;
     std::map<CString, std::vector<CString>> m_computers;
     std::vector<std::pair<CString, CString>> m_sentByName;

@@ -52,6 +52,9 @@ public:
         Add("ended " + name + " " + address);
     }
 
+    void OnChatLine(const CString& text, COLORREF, int) override { Add("chat " + text); }
+    void OnChatLinesDropped(const CString&) override { Add("chat lines dropped"); }
+
     std::vector<std::string> Take() { return std::exchange(m_lines, {}); }
 
 private:

@@ -7,10 +7,13 @@
 #include "appcore/BuddyPresence.h"
 #include "appcore/PopupPacket.h"
 #include "appcore/WspSettings.h"
+#include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
+#include "messenger/PrivateChatLines.h"
 #include "transfercore/TransferMessages.h"
 
 #include "MessengerEventLog.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FakeMessengerNetwork.h"
 #include "tests/support/TempDir.h"
 
@@ -781,4 +784,82 @@ TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
         EXPECT_EQ(answered + held, static_cast<std::size_t>(kBurst));
     }
     EXPECT_TRUE(m_events.Take().empty());
+}
+
+// A private chat with the peer, open and with nothing told or sent yet.
+void OpenChatWithPeer(CFakeMessengerNetwork& network, CMessenger& messenger, CEventLog& events)
+{
+    network.Deliver(Road::kPopup, "<{[TAG]}>PR:Bob{@}127.0.0.171", kPeer);
+    messenger.AcceptChatRequest(kPeer);
+    events.Take();
+    network.TakeSent();
+}
+
+CString ChatLine(const CString& text)
+{
+    CWSPChatTag tag;
+    tag.SetFontSize(80);
+    return tag.MakeTaggedText(text);
+}
+
+// The chat port's lines wait on a queue of their own, bounded in lines and
+// in bytes as a chat room's are: what comes beyond is dropped, counted and
+// told once, after the lines that got in, until every waiting line is taken;
+// then a new flood is told again.
+TEST_F(MessengerTest, PrivateChatLinesBeyondTheBoundAreDroppedAndToldOnce)
+{
+    const struct Case
+    {
+        const char* what;
+        std::size_t textBytes;
+        std::size_t sent;
+    } cases[] = {
+        {"short lines fill the count", 10, CPrivateChatLines::kMaxWaitingLines + 7},
+        {"long lines fill the bytes", 999, CPrivateChatLines::kMaxWaitingLines},
+    };
+    for (const Case& c : cases) {
+        Open();
+        OpenChatWithPeer(*m_network, *m_messenger, m_events);
+        const CString line = ChatLine(CString(c.textBytes, 'x'));
+        const std::size_t lineBytes = line.size() + CString(kPeer).size();
+        const std::size_t kept =
+            std::min(CPrivateChatLines::kMaxWaitingLines, CPrivateChatLines::kMaxWaitingBytes / lineBytes);
+        ASSERT_LT(kept, c.sent) << c.what;
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < c.sent; ++i)
+                ASSERT_TRUE(m_network->PostChatLine(line, kPeer));
+            std::vector<std::string> told;
+            ASSERT_TRUE(Eventually([&] {
+                for (std::string& event : m_events.Take())
+                    told.push_back(std::move(event));
+                return told.size() >= kept + 1;
+            })) << c.what;
+            std::vector<std::string> expected(kept, "chat " + std::string(c.textBytes, 'x'));
+            expected.emplace_back("chat lines dropped");
+            EXPECT_EQ(told, expected) << c.what << ", round " << round;
+            EXPECT_EQ(m_messenger->GetChatLinesOverflowed(), (round + 1) * (c.sent - kept)) << c.what;
+        }
+    }
+}
+
+// A pop-up that comes while a flood of chat lines waits is handled after one
+// turn of lines at most, and its receipt goes then: it never waits for the
+// whole flood to be shown.
+TEST_F(MessengerTest, APopupIsReceiptedWithoutWaitingForTheChatLines)
+{
+    OpenChatWithPeer(*m_network, *m_messenger, m_events);
+    const std::size_t waiting = 500;
+    for (std::size_t i = 0; i < waiting; ++i)
+        ASSERT_TRUE(m_network->PostChatLine(ChatLine(CString(990, 'x')), kPeer));
+    ASSERT_TRUE(m_network->PostPopup(Packet("CF: 0 "), kPeer));
+    std::vector<std::string> told;
+    ASSERT_TRUE(Eventually([&] {
+        for (std::string& event : m_events.Take())
+            told.push_back(std::move(event));
+        return told.size() == waiting + 1;
+    }));
+    const auto popup = std::find(told.begin(), told.end(), "received network");
+    ASSERT_NE(popup, told.end());
+    EXPECT_LE(popup - told.begin(), 16) << "chat lines shown before the pop-up";
+    EXPECT_EQ(Sent(kPeer), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
 }
