@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <utility>
 
 namespace {
@@ -25,32 +26,41 @@ constexpr std::size_t kMaxAddressBytes = 99;
 
 } // namespace
 
-// The lines posted to the chat window and not yet handled, counted by the
-// network thread that posts them and by whichever thread lets them go.
+// The lines posted to the chat window and not yet handled, in all and by
+// member, counted by the network thread that posts them and by whichever
+// thread lets them go.
 class CDPChat::WaitingLines
 {
 public:
-    // Takes a place for a line of bytes; false (and the line counted as
-    // dropped) when the lines or bytes would pass their bounds. tell is set
-    // for the first line dropped since the window last caught up.
-    bool Take(std::size_t bytes, bool& tell)
+    // Takes a place for a line of bytes from a member; false (and the line
+    // counted as dropped) when the lines or bytes would pass their bounds, in
+    // all or the member's. tell is set for the first line dropped since the
+    // window last caught up.
+    bool Take(DPID from, std::size_t bytes, bool& tell)
     {
         std::lock_guard guard(m_lock);
-        if (m_lines + 1 > kMaxWaitingLines || m_bytes + bytes > kMaxWaitingBytes) {
+        const auto found = m_members.find(from);
+        const Share member = found == m_members.end() ? Share{} : found->second;
+        if (m_all.lines + 1 > kMaxWaitingLines || m_all.bytes + bytes > kMaxWaitingBytes ||
+            member.lines + 1 > kMaxMemberLines || member.bytes + bytes > kMaxMemberBytes) {
             ++m_dropped;
             tell = !std::exchange(m_told, true);
             return false;
         }
-        ++m_lines;
-        m_bytes += bytes;
+        m_all.Add(bytes);
+        m_members[from].Add(bytes);
         return true;
     }
-    void Give(std::size_t bytes)
+    void Give(DPID from, std::size_t bytes)
     {
         std::lock_guard guard(m_lock);
-        --m_lines;
-        m_bytes -= bytes;
-        if (m_lines == 0)
+        m_all.Remove(bytes);
+        if (const auto member = m_members.find(from); member != m_members.end()) {
+            member->second.Remove(bytes);
+            if (member->second.lines == 0)
+                m_members.erase(member);
+        }
+        if (m_all.lines == 0)
             m_told = false;
     }
     std::uint64_t Dropped() const
@@ -60,9 +70,25 @@ public:
     }
 
 private:
+    struct Share
+    {
+        std::size_t lines = 0;
+        std::size_t bytes = 0;
+        void Add(std::size_t size)
+        {
+            ++lines;
+            bytes += size;
+        }
+        void Remove(std::size_t size)
+        {
+            --lines;
+            bytes -= size;
+        }
+    };
+
     mutable std::mutex m_lock;
-    std::size_t m_lines = 0;
-    std::size_t m_bytes = 0;
+    Share m_all;
+    std::map<DPID, Share> m_members; // only members with lines waiting
     std::uint64_t m_dropped = 0;
     bool m_told = false;
 };
@@ -76,7 +102,7 @@ public:
         : CPayload<CChatLine>(std::move(line)), m_waiting(std::move(waiting)), m_bytes(bytes)
     {
     }
-    ~WaitingLine() override { m_waiting->Give(m_bytes); }
+    ~WaitingLine() override { m_waiting->Give(value.from, m_bytes); }
     WaitingLine(const WaitingLine&) = delete;
     WaitingLine& operator=(const WaitingLine&) = delete;
 
@@ -450,7 +476,7 @@ void CDPChat::OnReceive(const CPlayPlayer& from, std::string data)
     CChatLine line{from.name, from.id, ShownPart(std::move(data))};
     const std::size_t bytes = line.sender.size() + line.text.size();
     bool tell = false;
-    if (!m_waiting->Take(bytes, tell)) {
+    if (!m_waiting->Take(line.from, bytes, tell)) {
         if (tell)
             PostToChat(MakeUserMessage(WM_CHAT_LINES_DROPPED, CString(kChatLinesDroppedText)));
         return;

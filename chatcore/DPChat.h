@@ -47,11 +47,15 @@ public:
     static constexpr int kLastEnumTick = 3;
 
     // Lines waiting for the chat window (posted, not yet handled): at most
-    // this many, holding at most this many bytes; a line beyond either is
-    // dropped and counted, and the window is told once (WM_CHAT_LINES_DROPPED)
-    // until it has caught up with every waiting line.
+    // this many, holding at most this many bytes, and of those at most a
+    // quarter from any one member, so that a member who floods the room drops
+    // its own lines rather than the others'. A line beyond a bound is dropped
+    // and counted, and the window is told once (WM_CHAT_LINES_DROPPED) until
+    // it has caught up with every waiting line.
     static constexpr std::size_t kMaxWaitingLines = 1000;
     static constexpr std::size_t kMaxWaitingBytes = std::size_t{1024} * 1024;
+    static constexpr std::size_t kMaxMemberLines = kMaxWaitingLines / 4;
+    static constexpr std::size_t kMaxMemberBytes = kMaxWaitingBytes / 4;
     // A waiting line keeps what the window can show of it: its tag up to the
     // first ">}]" and at most kMaxShownTextBytes after it (what the tag's
     // three-digit length field can say), cut on a character boundary. A tag

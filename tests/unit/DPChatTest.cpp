@@ -288,9 +288,10 @@ TEST(DPChatTest, AWaitingLineKeepsItsTagAndWhatItsTextCanShow)
     }
 }
 
-// A member whose window does not keep up: the lines beyond the bound are
-// dropped and counted, the window is told once, and once it has caught up
-// the lines wait again (and a later flood is told again).
+// A member whose window does not keep up: the lines of a member beyond its
+// share of the bound are dropped and counted, the window is told once, and
+// once it has caught up the lines wait again (and a later flood is told
+// again).
 TEST(DPChatTest, LinesBeyondTheWaitingBoundAreDroppedCountedAndToldOnce)
 {
     Member alice("127.0.0.160", ""), bob("127.0.0.161", "127.0.0.160");
@@ -309,9 +310,9 @@ TEST(DPChatTest, LinesBeyondTheWaitingBoundAreDroppedCountedAndToldOnce)
         CString line;
         std::size_t waiting;
     };
-    const Flood floods[] = {{shortLine, CDPChat::kMaxWaitingLines},
-                            {longLine, CDPChat::kMaxWaitingBytes / longBytes}};
-    ASSERT_LT(floods[1].waiting, CDPChat::kMaxWaitingLines);
+    const Flood floods[] = {{shortLine, CDPChat::kMaxMemberLines},
+                            {longLine, CDPChat::kMaxMemberBytes / longBytes}};
+    ASSERT_LT(floods[1].waiting, CDPChat::kMaxMemberLines);
     std::uint64_t droppedBefore = 0;
     for (const Flood& flood : floods) {
         const std::size_t sent = flood.waiting + 100;
@@ -331,4 +332,39 @@ TEST(DPChatTest, LinesBeyondTheWaitingBoundAreDroppedCountedAndToldOnce)
         EXPECT_EQ(bob.engine.GetDroppedLineCount(), droppedBefore);
     }
     EXPECT_EQ(bob.engine.GetMalformedCount(), 0u);
+}
+
+// One member floods another's window, which does not keep up: the flood
+// drops its own lines beyond its share, and every line of a third member
+// that talks meanwhile waits for the window.
+TEST(DPChatTest, AFloodingMemberDropsItsOwnLinesNotTheOthers)
+{
+    Member alice("127.0.0.160", ""), bob("127.0.0.161", "127.0.0.160"), carol("127.0.0.162", "127.0.0.160");
+    ASSERT_TRUE(alice.engine.HostRoom("Flood", "alice", 4));
+    ASSERT_TRUE(bob.ListAndJoin("bob"));
+    ASSERT_TRUE(carol.ListAndJoin("carol"));
+    ExpectMember(bob.chatWindow, WM_CHAT_MEMBER_JOINED, "carol", 3, "carol has joined.");
+
+    // More than the whole bound, so that in one shared bound nobody else would fit.
+    const std::size_t flood = CDPChat::kMaxWaitingLines + 100;
+    const CString floodLine = Tagged(CWSPChatTag::kToEverybody, "flood");
+    for (std::size_t i = 0; i < flood; ++i)
+        ASSERT_EQ(carol.engine.SendToAll(floodLine), CDPChat::kSendOk);
+    ASSERT_TRUE(
+        Eventually([&] { return bob.engine.GetDroppedLineCount() == flood - CDPChat::kMaxMemberLines; }, 30s))
+        << bob.engine.GetDroppedLineCount();
+    const int honest = 36;
+    for (int i = 0; i < honest; ++i)
+        ASSERT_EQ(alice.engine.SendToAll(Tagged(CWSPChatTag::kToEverybody, StringFormat("line %d", i))),
+                  CDPChat::kSendOk);
+    ASSERT_TRUE(
+        Eventually([&] { return bob.chatWindow.Size() == CDPChat::kMaxMemberLines + 1 + honest; }, 30s))
+        << bob.chatWindow.Size();
+    for (std::size_t i = 0; i < CDPChat::kMaxMemberLines; ++i)
+        ExpectLine(bob.chatWindow, "carol", 3, floodLine);
+    EXPECT_EQ(Next<CString>(bob.chatWindow, WM_CHAT_LINES_DROPPED),
+              CString("Lines came faster than they could be shown; some were dropped."));
+    for (int i = 0; i < honest; ++i)
+        ExpectLine(bob.chatWindow, "alice", 1, Tagged(CWSPChatTag::kToEverybody, StringFormat("line %d", i)));
+    EXPECT_EQ(bob.engine.GetDroppedLineCount(), flood - CDPChat::kMaxMemberLines);
 }
