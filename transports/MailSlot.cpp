@@ -241,20 +241,21 @@ void CMailSlot::ReadLoop()
 {
     while (!m_stopReading) {
         if (auto datagram = m_slot.Read(kReadWait))
-            OnPacket(datagram->data, datagram->senderAddress, datagram->senderPort);
+            OnPacket(datagram->data, datagram->senderAddress, datagram->senderPort, Clock::now());
         ExpireAssemblies(Clock::now());
     }
 }
 
-void CMailSlot::TakeDatagram(const CMailslotDatagram& datagram)
+void CMailSlot::TakeDatagram(const CMailslotDatagram& datagram, Clock::time_point now)
 {
     if (m_slot.IsOpen())
         return;
-    OnPacket(datagram.data, datagram.senderAddress, datagram.senderPort);
-    ExpireAssemblies(Clock::now());
+    OnPacket(datagram.data, datagram.senderAddress, datagram.senderPort, now);
+    ExpireAssemblies(now);
 }
 
-void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port)
+void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port,
+                         Clock::time_point now)
 {
     // A packet carries at least one body byte and at most one chunk.
     if (packet.size() <= static_cast<std::size_t>(kHeaderSize) ||
@@ -270,7 +271,6 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
     if (index < count && chunkSize != static_cast<std::size_t>(kChunkSize))
         return;
 
-    const Clock::time_point now = Clock::now();
     const AssemblyKey key{sender, port, id};
     auto found = m_assemblies.find(key);
 
@@ -311,7 +311,7 @@ void CMailSlot::OnPacket(const std::vector<std::uint8_t>& packet, const CString&
             Complete(id, assembly);
             return;
         }
-        if (!MakeRoomFor(sender))
+        if (!MakeRoomFor(sender, now))
             return; // every sender has its share in flight: this message is not taken
         m_assemblies.emplace(key, std::move(assembly));
         return;
@@ -354,7 +354,7 @@ void CMailSlot::ExpireAssemblies(Clock::time_point now)
     }
 }
 
-bool CMailSlot::MakeRoomFor(const CString& sender)
+bool CMailSlot::MakeRoomFor(const CString& sender, Clock::time_point now)
 {
     // How many messages each sender address has in flight, and its oldest
     // (the one that waits longest for its next packet).
@@ -378,9 +378,10 @@ bool CMailSlot::MakeRoomFor(const CString& sender)
     } else if (m_assemblies.size() >= kMaxAssemblies) {
         // Room is taken from the sender with the most in flight, and only when
         // it holds more than this one and more than one: no sender loses a
-        // message to one that holds as many already, and none its only one,
-        // however many addresses a host makes up. Between senders holding as
-        // many, the one whose message waits longest gives way.
+        // message to one that holds as many already, and none its only one
+        // while its packets keep coming, however many addresses a host makes
+        // up. Between senders holding as many, the one whose message waits
+        // longest gives way.
         const Share* most = nullptr;
         for (const auto& [address, share] : shares)
             if (!most || share.count > most->count ||
@@ -392,6 +393,8 @@ bool CMailSlot::MakeRoomFor(const CString& sender)
         else if (own > 1) // its own oldest, for its newest
             evict = ownShare->second.oldest;
         else
+            evict = Stalest(now);
+        if (evict == m_assemblies.end())
             return false;
     }
     if (evict != m_assemblies.end()) {
@@ -399,6 +402,22 @@ bool CMailSlot::MakeRoomFor(const CString& sender)
         m_assemblies.erase(evict);
     }
     return true;
+}
+
+std::map<CMailSlot::AssemblyKey, CMailSlot::Assembly>::iterator CMailSlot::Stalest(Clock::time_point now)
+{
+    // No sender holds more than the newcomer: first packets from made-up
+    // addresses, one each, would otherwise keep every place (and every honest
+    // message out) for as long as they are sent again within the time-out. A
+    // message whose next packet is that late has most likely stopped: it is
+    // given up as far as it came, marked, for one that goes on.
+    auto stalest = m_assemblies.end();
+    for (auto it = m_assemblies.begin(); it != m_assemblies.end(); ++it)
+        if (stalest == m_assemblies.end() || it->second.lastPacket < stalest->second.lastPacket)
+            stalest = it;
+    if (stalest == m_assemblies.end() || now - stalest->second.lastPacket < kStallBeforeGivingWay)
+        return m_assemblies.end();
+    return stalest;
 }
 
 void CMailSlot::GiveUp(std::uint8_t id, Assembly assembly)

@@ -40,8 +40,8 @@
 // address and port and the message id; several senders at once,
 // each message given up after kReassemblyTimeout without a new packet and
 // then queued as far as it got, with a note that it is incomplete; room is
-// only ever taken from a sender with more under way than the newcomer, and
-// never a sender's only message), drops repeats of the previous message and
+// taken from a sender with more under way than the newcomer, and never a
+// sender's only message while its packets keep coming), drops repeats of the previous message and
 // the messages this computer sent itself (this computer's name from one of its
 // own addresses: another machine may well carry the same name), queues the
 // texts, each with the address its packets came from, and posts
@@ -66,9 +66,14 @@ public:
     static constexpr std::size_t kMaxQueued = 1000;
     // Messages put together at once, in all and per sender address: a sender
     // over its share gives up its own oldest, never another's, and no
-    // sender's only message gives way (see MakeRoomFor).
+    // sender's only message gives way while its packets keep coming (see
+    // MakeRoomFor).
     static constexpr std::size_t kMaxAssemblies = 64;
     static constexpr std::size_t kMaxAssembliesPerSender = 8;
+    // A sender writes the packets of a message one right after the other: a
+    // message that has waited this long for its next packet gives way to a
+    // newcomer when every place is taken.
+    static constexpr std::chrono::milliseconds kStallBeforeGivingWay{250};
     // Appended to a message given up before its last packet (bytes that came,
     // bytes announced).
     static constexpr const char* kIncompleteNote = "\r\n\r\n[Incomplete message: %zu of %zu bytes arrived.]";
@@ -123,8 +128,9 @@ public:
     // Takes one datagram as the reader thread takes it from the slot, for a
     // CMailSlot whose slot is not open (the reader thread alone touches the
     // messages being put together): tests and fuzzers feed bytes through it.
-    // Ignored while the slot is open.
-    void TakeDatagram(const CMailslotDatagram& datagram);
+    // Ignored while the slot is open. now is when it came.
+    void TakeDatagram(const CMailslotDatagram& datagram,
+                      std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -166,11 +172,15 @@ private:
     std::uint8_t TakeId();
     void ReleaseId(std::uint8_t id, std::uint64_t use);
     void ReadLoop();
-    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port);
+    void OnPacket(const std::vector<std::uint8_t>& packet, const CString& sender, unsigned short port,
+                  Clock::time_point now);
     void ExpireAssemblies(Clock::time_point now);
     // Frees a place for a new message from sender; false when the new one is
     // to be dropped instead.
-    bool MakeRoomFor(const CString& sender);
+    bool MakeRoomFor(const CString& sender, Clock::time_point now);
+    // The message that has waited longest for its next packet, when that is
+    // kStallBeforeGivingWay or more; end() otherwise.
+    std::map<AssemblyKey, Assembly>::iterator Stalest(Clock::time_point now);
     // Queues a message that stopped short, marked as incomplete.
     void GiveUp(std::uint8_t id, Assembly assembly);
     void Complete(std::uint8_t id, const Assembly& assembly, bool whole = true);

@@ -491,6 +491,44 @@ TEST_F(MailSlotReassemblyTest, ForgedFirstPacketsNeverCutAMessageUnderWay)
     EXPECT_TRUE(fromHonest[0].whole);
 }
 
+// First packets from as many made-up addresses as there are places, each
+// sent again (as another message) within the time-out, about 32 a second:
+// every place stays taken, yet each honest message of several packets still
+// comes whole, in the place of a message that waited long for its next packet.
+TEST_F(MailSlotReassemblyTest, AFloodOfFirstPacketsFromEveryPlaceLetsAnHonestMessageThrough)
+{
+    using namespace std::chrono_literals;
+    const CString honest = "127.0.0.24";
+    auto now = std::chrono::steady_clock::now();
+    const auto take = [&](const Bytes& packet, const CString& address) {
+        m_slot.TakeDatagram({packet, address, 40000}, now);
+    };
+    const int rounds = 9;
+    std::vector<CString> sent;
+    for (int round = 0; round < rounds; ++round) {
+        const auto forged = Packets(9, "FORGED", Sized(700, static_cast<char>('a' + round)))[0];
+        for (std::size_t i = 0; i < CMailSlot::kMaxAssemblies; ++i) {
+            now += 30ms; // each address again after 1.92 s, within the 2 s time-out
+            take(forged, StringFormat("127.0.1.%zu", i + 1));
+            if (round > 0 && i == CMailSlot::kMaxAssemblies / 2) {
+                sent.push_back(Sized(830, static_cast<char>('A' + round)));
+                for (const Bytes& packet :
+                     Packets(static_cast<std::uint8_t>(70 + round), "VICTIM", sent.back()))
+                    take(packet, honest);
+            }
+        }
+    }
+
+    std::vector<CString> fromHonest;
+    for (const Queued& queued : TakeQueued()) {
+        if (queued.source != honest)
+            continue;
+        EXPECT_TRUE(queued.whole);
+        fromHonest.push_back(queued.text);
+    }
+    EXPECT_EQ(fromHonest, sent);
+}
+
 // When every place is taken, room comes from the sender with the most
 // messages under way; between two holding as many, from the one whose
 // message waits longest, whatever their addresses.
