@@ -17,7 +17,15 @@
 // yardstick. Every member checks that it got every line of every other member
 // exactly once and in the order it was sent, and every raw receiver the same.
 // The ratios room/pair and room/fan-out are printed per round, then their min,
-// median and max over the rounds.
+// median and max over the rounds that ran whole.
+//
+// The engine keeps a bounded number of lines waiting for a window, in all and
+// per member (CDPChat::kMaxWaitingLines, kMaxMemberLines): the default burst is
+// the largest it delivers whole even when no window takes a line until all
+// have come. A larger burst may lose lines to that bound; those the engine
+// says it dropped (WM_CHAT_LINES_DROPPED, GetDroppedLineCount) are counted as
+// dropped, and only a line that comes twice, backwards or not at all without
+// being counted fails the round.
 //
 // chat_room [lines per member in the burst] [paced lines] [rounds]
 #include "chatcore/ChatMessages.h"
@@ -28,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,6 +53,16 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kMembers = 16;
+// The largest burst per member the room delivers whole: all of it may wait
+// for each window at once.
+constexpr int kWholeBurst = static_cast<int>(
+    std::min(CDPChat::kMaxMemberLines, CDPChat::kMaxWaitingLines / std::size_t{kMembers - 1}));
+
+constexpr const char* kUsage =
+    "usage: chat_room [lines per member in the burst=%d] [paced lines=320] [rounds=3]\n"
+    "  each a whole number from 1; the paced lines are rounded down to a multiple of %d\n"
+    "  (at least %d); a burst above %d may lose lines to the engine's bound, counted as "
+    "dropped\n";
 
 struct Member
 {
@@ -296,6 +315,19 @@ double Worst(const std::vector<double>& values)
     return *std::max_element(values.begin(), values.end());
 }
 
+// A positional argument: a whole number from 1, or fallback when not given;
+// nullopt for anything else.
+std::optional<int> Argument(int argc, char** argv, int index, int fallback)
+{
+    if (argc <= index)
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(argv[index], &end, 10);
+    if (end == argv[index] || *end != '\0' || value < 1 || value > 1000000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
 void PrintSpread(const char* what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -307,10 +339,17 @@ void PrintSpread(const char* what, std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const int burst = argc > 1 ? std::atoi(argv[1]) : 500;
+    const std::optional<int> burstArgument = Argument(argc, argv, 1, kWholeBurst);
+    const std::optional<int> pacedArgument = Argument(argc, argv, 2, 320);
+    const std::optional<int> roundsArgument = Argument(argc, argv, 3, 3);
+    if (argc > 4 || !burstArgument || !pacedArgument || !roundsArgument) {
+        std::fprintf(stderr, kUsage, kWholeBurst, kMembers, kMembers, kWholeBurst);
+        return 2;
+    }
+    const int burst = *burstArgument;
     // The paced lines go round the members a whole number of times.
-    const int paced = std::max(argc > 2 ? std::atoi(argv[2]) : 320, kMembers) / kMembers * kMembers;
-    const int rounds = std::max(argc > 3 ? std::atoi(argv[3]) : 3, 1);
+    const int paced = std::max(*pacedArgument, kMembers) / kMembers * kMembers;
+    const int rounds = *roundsArgument;
     const int rawBurst = burst * kMembers * (kMembers - 1); // as many deliveries as the room's
 
     std::vector<std::unique_ptr<Member>> members;
@@ -365,27 +404,63 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Receivers: one thread per member, checking order and counting.
+    // Receivers: one thread per member, checking order and counting. A line
+    // the engine dropped (and told the window of) is counted, not missed: the
+    // window sees a later line of that sender next. A line that comes twice
+    // or backwards, or that neither comes nor was dropped, fails the round.
     std::atomic<bool> failed{false};
     std::vector<std::vector<double>> latencies(kMembers);
+    std::vector<int> dropped(kMembers, 0);
     std::vector<std::vector<int>> nextSequence(kMembers, std::vector<int>(kMembers, 0));
     auto receive = [&](int index, int expected) {
-        for (int got = 0; got < expected; ++got) {
-            auto message = members[index]->chatWindow.Wait(30s);
-            Received received;
-            if (!message || !Parse(*message, received) || received.sender < 0 ||
-                received.sender >= kMembers || received.sequence != nextSequence[index][received.sender]++) {
-                std::fprintf(stderr, "member %d: a line was lost or out of order\n", index);
+        CDPChat& engine = members[index]->engine;
+        const std::uint64_t droppedBefore = engine.GetDroppedLineCount();
+        const auto droppedSince = [&] {
+            return static_cast<int>(engine.GetDroppedLineCount() - droppedBefore);
+        };
+        int got = 0;
+        for (auto giveUpAt = Clock::now() + 30s; got + droppedSince() < expected;) {
+            auto message = members[index]->chatWindow.Wait(100ms);
+            if (!message) {
+                if (Clock::now() < giveUpAt)
+                    continue;
+                std::fprintf(stderr, "member %d: %d of %d lines neither came nor were dropped\n", index,
+                             expected - got - droppedSince(), expected);
                 failed = true;
                 return;
             }
+            giveUpAt = Clock::now() + 30s;
+            if (message->message == WM_CHAT_LINES_DROPPED)
+                continue;
+            Received received;
+            if (!Parse(*message, received) || received.sender < 0 || received.sender >= kMembers ||
+                received.sequence < nextSequence[index][received.sender]) {
+                std::fprintf(stderr, "member %d: a line came twice or out of order\n", index);
+                failed = true;
+                return;
+            }
+            nextSequence[index][received.sender] = received.sequence + 1;
             latencies[index].push_back(received.latencyMs);
+            ++got;
         }
+        dropped[index] = droppedSince();
+        if (got + dropped[index] != expected) {
+            std::fprintf(stderr, "member %d: %d lines came and %d were dropped, of %d\n", index, got,
+                         dropped[index], expected);
+            failed = true;
+        }
+    };
+    const auto droppedInAll = [&] {
+        int all = 0;
+        for (int count : dropped)
+            all += count;
+        return all;
     };
     // Every member's windows take what the others send, checked as they go.
     auto receiveAll = [&](const std::function<int(int)>& expected, const std::function<void()>& send) {
         for (auto& list : latencies)
             list.clear();
+        std::fill(dropped.begin(), dropped.end(), 0);
         std::vector<std::thread> receivers;
         for (int i = 0; i < kMembers; ++i)
             receivers.emplace_back(receive, i, expected(i));
@@ -402,7 +477,11 @@ int main(int argc, char** argv)
     std::vector<int> sent(kMembers, 0); // lines each member sent so far
     std::vector<double> medianRatios, worstRatios, burstRatios;
     std::vector<double> fanOutMedianRatios, fanOutWorstRatios, fanOutBurstRatios;
-    for (int round = 1; round <= rounds; ++round) {
+    // One round; its figures are printed as they are measured, so that a
+    // round that fails halfway still shows what it measured. False when a
+    // line was lost, came twice or came out of order.
+    const auto runRound = [&](int round) {
+        std::printf("round %d\n", round);
         // 1. Latency: one line at a time, from each member in turn; then the
         // same lines on the raw pair and on the raw fan-out.
         const std::vector<double> room = receiveAll(
@@ -419,18 +498,28 @@ int main(int argc, char** argv)
                     std::this_thread::sleep_for(2ms);
                 }
             });
-        if (failed)
-            return 1;
+        if (failed || room.empty())
+            return false;
+        std::printf(
+            "  room, one line at a time (%zu deliveries, %d dropped): median %.3f ms, worst %.3f ms\n",
+            room.size(), droppedInAll(), Median(room), Worst(room));
+        std::fflush(stdout);
         const std::vector<double> rawLatencies = raw.Paced(paced);
         if (rawLatencies.empty()) {
             std::fprintf(stderr, "raw ENet pair: a line was lost or out of order\n");
-            return 1;
+            return false;
         }
         const std::vector<double> fanOutLatencies = fanOut.Paced(paced);
         if (fanOutLatencies.empty()) {
             std::fprintf(stderr, "raw ENet fan-out: a line was lost or out of order\n");
-            return 1;
+            return false;
         }
+        std::printf("  raw ENet pair, one way (%zu deliveries): latency median %.3f ms, worst %.3f ms\n",
+                    rawLatencies.size(), Median(rawLatencies), Worst(rawLatencies));
+        std::printf(
+            "  raw ENet fan-out, one host to %d (%zu deliveries): latency median %.3f ms, worst %.3f ms\n",
+            kMembers - 1, fanOutLatencies.size(), Median(fanOutLatencies), Worst(fanOutLatencies));
+        std::fflush(stdout);
 
         // 2. Throughput: every member sends its burst at once; then the raw
         // pair and the raw fan-out each carry as many deliveries.
@@ -448,38 +537,32 @@ int main(int argc, char** argv)
                                sender.join();
                        });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (failed)
-            return 1;
+        if (failed || loaded.empty())
+            return false;
+        const int lines = burst * kMembers;
+        const int burstDropped = droppedInAll();
+        const double roomPerSecond = static_cast<double>(loaded.size()) / seconds;
+        std::printf(
+            "  room burst: %d lines (%d deliveries) in %.3f s: %.0f lines/s into the room; %zu delivered, "
+            "%.0f deliveries/s; %d dropped by the engine (told), none lost or reordered; latency under load "
+            "median %.1f ms, worst %.1f ms\n",
+            lines, lines * (kMembers - 1), seconds, lines / seconds, loaded.size(), roomPerSecond,
+            burstDropped, Median(loaded), Worst(loaded));
+        std::fflush(stdout);
         const double rawPerSecond = raw.Burst(rawBurst);
         if (rawPerSecond <= 0) {
             std::fprintf(stderr, "raw ENet pair: a line was lost or out of order\n");
-            return 1;
+            return false;
         }
         const double fanOutPerSecond = fanOut.Burst(fanOutBurst);
         if (fanOutPerSecond <= 0) {
             std::fprintf(stderr, "raw ENet fan-out: a line was lost or out of order\n");
-            return 1;
+            return false;
         }
-
-        const int lines = burst * kMembers;
-        const double roomPerSecond = lines * (kMembers - 1) / seconds;
-        std::printf("round %d\n", round);
-        std::printf("  room, one line at a time (%zu deliveries): median %.3f ms, worst %.3f ms\n",
-                    room.size(), Median(room), Worst(room));
         std::printf(
-            "  room burst: %d lines (%d deliveries) in %.3f s: %.0f lines/s into the room, %.0f "
-            "deliveries/s, none lost or reordered; latency under load median %.1f ms, worst %.1f ms\n",
-            lines, lines * (kMembers - 1), seconds, lines / seconds, roomPerSecond, Median(loaded),
-            Worst(loaded));
-        std::printf(
-            "  raw ENet pair, one way (%zu deliveries): latency median %.3f ms, worst %.3f ms; burst of %d: "
-            "%.0f deliveries/s, none lost or reordered\n",
-            rawLatencies.size(), Median(rawLatencies), Worst(rawLatencies), rawBurst, rawPerSecond);
-        std::printf(
-            "  raw ENet fan-out, one host to %d (%zu deliveries): latency median %.3f ms, worst %.3f ms; "
-            "burst of %d lines (%d deliveries): %.0f deliveries/s, none lost or reordered\n",
-            kMembers - 1, fanOutLatencies.size(), Median(fanOutLatencies), Worst(fanOutLatencies),
-            fanOutBurst, fanOutBurst * (kMembers - 1), fanOutPerSecond);
+            "  raw ENet pair burst of %d: %.0f deliveries/s; fan-out burst of %d lines (%d deliveries): "
+            "%.0f deliveries/s; none lost or reordered\n",
+            rawBurst, rawPerSecond, fanOutBurst, fanOutBurst * (kMembers - 1), fanOutPerSecond);
         medianRatios.push_back(Median(room) / Median(rawLatencies));
         worstRatios.push_back(Worst(room) / Worst(rawLatencies));
         burstRatios.push_back(roomPerSecond / rawPerSecond);
@@ -492,17 +575,25 @@ int main(int argc, char** argv)
         std::printf(
             "  room/raw ENet fan-out: latency median %.2fx, worst %.2fx; burst deliveries per second %.2fx\n",
             fanOutMedianRatios.back(), fanOutWorstRatios.back(), fanOutBurstRatios.back());
+        std::fflush(stdout);
+        return true;
+    };
+    int whole = 0;
+    while (whole < rounds && runRound(whole + 1))
+        ++whole;
+    if (whole > 0) {
+        std::printf("room/raw ENet pair over %d of %d rounds, no line lost or reordered:\n", whole, rounds);
+        PrintSpread("latency median", medianRatios);
+        PrintSpread("latency worst", worstRatios);
+        PrintSpread("burst deliveries per second", burstRatios);
+        std::printf(
+            "room/raw ENet fan-out (one host to %d) over %d of %d rounds, no line lost or reordered:\n",
+            kMembers - 1, whole, rounds);
+        PrintSpread("latency median", fanOutMedianRatios);
+        PrintSpread("latency worst", fanOutWorstRatios);
+        PrintSpread("burst deliveries per second", fanOutBurstRatios);
     }
-    std::printf("room/raw ENet pair over %d rounds, no line lost or reordered:\n", rounds);
-    PrintSpread("latency median", medianRatios);
-    PrintSpread("latency worst", worstRatios);
-    PrintSpread("burst deliveries per second", burstRatios);
-    std::printf("room/raw ENet fan-out (one host to %d) over %d rounds, no line lost or reordered:\n",
-                kMembers - 1, rounds);
-    PrintSpread("latency median", fanOutMedianRatios);
-    PrintSpread("latency worst", fanOutWorstRatios);
-    PrintSpread("burst deliveries per second", fanOutBurstRatios);
     for (auto& member : members)
         member->engine.Shutdown();
-    return 0;
+    return whole == rounds ? 0 : 1;
 }
