@@ -11,6 +11,9 @@
 // name-service queries. Pop-ups and mailslot texts stay as received messages;
 // they are deleted after their burst (the memory is printed before and after).
 //
+// Then a private chat the copy accepted, flooded with long lines in a large
+// font from the peer's address; half a second after, the probe's receipt.
+//
 // Then two bursts of a hostile host: failing file offers (from 127.0.0.112,
 // pop-ups that offer files, then a start (SC) for each, while nothing listens
 // for files there, so that every reception fails), and junk pop-ups from
@@ -59,6 +62,7 @@ const char* const kPeerAddress = "127.0.0.111";
 constexpr std::uint16_t kPopupPort = 7872;
 constexpr std::uint16_t kMailslotPort = 7885;
 constexpr std::uint16_t kNamePort = 7886;
+constexpr std::uint16_t kPrivateChatPort = 7894;
 constexpr auto kReceiptWait = 120s;
 constexpr auto kProbeRepeat = 250ms;
 
@@ -335,6 +339,41 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
         names.Drain();
+    }
+
+    // A private chat the copy has accepted from the peer, flooded with lines
+    // as long as a line carries in font size 999 from the peer's address (as
+    // any host can forge it), as fast as a socket writes them; half a second
+    // later a pop-up asks for a receipt.
+    {
+        const int lines = std::min(burst, 3000);
+        peer.SendTo(kPopupPort, "<{[TAG]}>PR:Flooder{@}" + std::string(kPeerAddress));
+        bool open = !copy.WaitFor("chatrequest in", 1).empty();
+        open = open && copy.Command("chat-accept") && !copy.WaitFor("chatwindow", 1).empty();
+        if (!open) {
+            std::printf("private chat: the copy did not open the chat\n");
+        } else {
+            char prefix[64];
+            const std::size_t textBytes = 990 - 47;
+            std::snprintf(prefix, sizeof prefix, "[{<MI:01 MV:%3u ML:%3zu FC:%3u %3u %3u FS:%3u>}]", 1u,
+                          textBytes, 0u, 0u, 255u, 999u);
+            const std::string line = prefix + std::string(textBytes, 'W');
+            Socket chat(0);
+            const auto sendStart = Clock::now();
+            for (int i = 0; i < lines; ++i)
+                chat.SendTo(kPrivateChatPort, line);
+            const double sending = std::chrono::duration<double>(Clock::now() - sendStart).count();
+            std::this_thread::sleep_for(500ms);
+            const auto receipt = Probe(peer, copy.Process());
+            const double after = ResidentMegabytes(pid);
+            std::printf(
+                "%d private-chat lines of %zu bytes in font size 999 sent in %.2f s; a pop-up sent 0.5 s "
+                "later: receipt in %s; resident %.1f MB (%+.1f)\n",
+                lines, line.size(), sending, Seconds(receipt).c_str(), after, after - start);
+        }
+        copy.Command("chat-close");
+        copy.WaitFor("chat busy=0", 1, 600s);
+        std::fflush(stdout);
     }
 
     // Failing file offers from a host with no file port, each started.
