@@ -431,6 +431,44 @@ TEST_F(MailSlotReceiveTest, AFloodOfFirstPacketsFromOneHostNeverPushesOutAnother
     EXPECT_TRUE(arrived);
 }
 
+TEST_F(MailSlotReceiveTest, HonestMessagesGetThroughFirstPacketsFromSixtyFourForgedAddresses)
+{
+    // Every place is held by a first packet from an address of its own, each
+    // sent again (as another message) within the time-out; meanwhile an
+    // honest sender sends eight messages of three packets.
+    std::vector<asio::ip::udp::socket> forged;
+    for (std::size_t i = 1; i <= CMailSlot::kMaxAssemblies; ++i)
+        forged.emplace_back(m_io, asio::ip::udp::endpoint(
+                                      asio::ip::make_address_v4(StringFormat("127.0.1.%zu", i).c_str()), 0));
+    asio::ip::udp::socket honest(m_io, asio::ip::udp::endpoint(asio::ip::make_address_v4("127.0.0.24"), 0));
+    std::vector<CString> sent;
+    for (int round = 0; round < 3; ++round) {
+        const auto first = Packets(9, "FORGED", Sized(700, static_cast<char>('a' + round)))[0];
+        for (std::size_t i = 0; i < forged.size(); ++i) {
+            forged[i].send_to(asio::buffer(first), m_target);
+            std::this_thread::sleep_for(20ms); // each address again after 1.3 s
+            if (round > 0 && i % 16 == 8) {
+                sent.push_back(Sized(830, static_cast<char>('A' + sent.size())));
+                for (const Bytes& packet :
+                     Packets(static_cast<std::uint8_t>(70 + sent.size()), "VICTIM", sent.back()))
+                    honest.send_to(asio::buffer(packet), m_target);
+            }
+        }
+    }
+    ASSERT_EQ(sent.size(), 8u);
+
+    // The forged messages are given up, marked; every honest one comes whole.
+    std::vector<CString> arrived;
+    for (CString text = NextText(); text != "(nothing announced)" && arrived.size() < sent.size();
+         text = NextText())
+        if (text.size() == 830) {
+            EXPECT_TRUE(m_lastWhole);
+            arrived.push_back(text);
+        }
+    ASSERT_EQ(arrived.size(), sent.size()) << "honest messages that came whole";
+    EXPECT_TRUE(arrived == sent);
+}
+
 // Datagrams handed to a slot that is not open, as its reader would take them:
 // each sender an address and a port of its own.
 class MailSlotReassemblyTest : public ::testing::Test
