@@ -18,6 +18,7 @@
 #include "controls/NewButton.h"
 #include "controls/RichEditEx.h"
 #include "core/WSPChatTag.h"
+#include "messenger/PrivateChatLines.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Menus.h"
@@ -30,6 +31,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,24 @@ TEST_F(PrivateChatTest, PeerLinesOfManyBreaksAndHugeSizesStayWithinTheBounds)
     ASSERT_TRUE(WaitFor([&] { return !Lines(chat).empty() && Lines(chat).back() == QStringLiteral("19"); }));
     EXPECT_LE(chat->GetTranscript()->GetLineCount(), CRichEditEx::kMaxLines);
     SaveArtifact(*chat, QStringLiteral("private_chat_flooded"));
+}
+
+// Lines that come faster than the chat takes them: those beyond the bound
+// are dropped, and the window says so once, after the lines that got in.
+TEST_F(PrivateChatTest, LinesBeyondTheBoundAreDroppedAndTheWindowSaysSoOnce)
+{
+    CPrivateChatDlg* chat = OpenChat();
+    ASSERT_NE(chat, nullptr);
+    const std::size_t sent = CPrivateChatLines::kMaxWaitingLines + 10;
+    for (std::size_t i = 0; i < sent; ++i)
+        ASSERT_TRUE(
+            m_owner->GetNetwork().PostChatLine(ChatLine(StringFormat("line %zu", i), 0, 20).c_str(), kPeer));
+    const QString told = QStringLiteral("Lines came faster than they could be shown; some were dropped.");
+    const QString last = QString("Bob : line %1").arg(CPrivateChatLines::kMaxWaitingLines - 1);
+    ASSERT_TRUE(WaitFor([&] { return !Lines(chat).empty() && Lines(chat).back() == told; }));
+    const std::vector<QString> lines = Lines(chat);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1);
+    EXPECT_EQ(lines[lines.size() - 2], last);
 }
 
 // The Chat button's menu: its private-chat item is grey while a request or
