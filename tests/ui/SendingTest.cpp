@@ -359,7 +359,7 @@ TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
         const std::vector<std::pair<CString, CString>> sent = m_network.TakeSentByName();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].first, computer);
-        m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, computer));
+        m_network.NotReached(computer);
     };
     const CString heading = "No computer could be reached by name, so the message was not delivered to:\n";
     Send("NOSUCHPC", "Hi", "Body");
@@ -403,7 +403,7 @@ TEST_F(SendingTest, TheUnreachedNoticeNamesTenAndCountsTheRest)
     Open();
     // Twelve names told as the mailslot tells them.
     for (int i = 1; i <= 12; ++i)
-        ASSERT_TRUE(m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i))));
+        ASSERT_TRUE(m_network.NotReached(StringFormat("PC%02d", i)));
     CNoticeWnd* notice = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         notice = FindTopLevel<CNoticeWnd>();
@@ -602,16 +602,21 @@ TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
 // window; a recipient that goes without the end still fails its row.
 TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
 {
+    enum Event
+    {
+        kEnd,     // the sender wrote the whole stream
+        kClosing, // the recipient's connection closed, the last one
+    };
     struct Case
     {
         const char* name;
-        std::vector<UINT> events;
+        std::vector<Event> events;
         bool complete;
     };
     const Case cases[] = {
-        {"end, then closing", {WM_FILE_SEND_COMPLETE, WM_FILE_SEND_CLOSED}, true},
-        {"closing, then end", {WM_FILE_SEND_CLOSED, WM_FILE_SEND_COMPLETE}, true},
-        {"closing without end", {WM_FILE_SEND_CLOSED}, false},
+        {"end, then closing", {kEnd, kClosing}, true},
+        {"closing, then end", {kClosing, kEnd}, true},
+        {"closing without end", {kClosing}, false},
     };
     Open();
     for (const Case& c : cases) {
@@ -619,9 +624,9 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
         QPointer<CFileProgressDlg> progress = OfferFile("five.bin", std::string(5 * 1024 * 1024, 'f'));
         ASSERT_TRUE(progress);
         // Every byte was handed to the connection.
-        ASSERT_TRUE(m_network.Post(CUserMessage{WM_FILE_SEND_PROGRESS, 0, 5 * 1024, {}}));
-        for (const UINT event : c.events)
-            ASSERT_TRUE(m_network.Post(CUserMessage{event, 0, event == WM_FILE_SEND_CLOSED ? 1 : 0, {}}));
+        ASSERT_TRUE(m_network.FileSendProgress(0, 5 * 1024));
+        for (const Event event : c.events)
+            ASSERT_TRUE(event == kEnd ? m_network.FileSendComplete(0) : m_network.FileSendClosed(0, true));
         Eventually(
             [&] {
                 return c.complete ? !progress

@@ -578,10 +578,10 @@ TEST_F(MessengerTest, AFileOfferTellsItsRecipientsRowByRow)
 
     Receive("<{[TAG]}>CT:127.0.0.171", kPeer);
     EXPECT_EQ(m_network->GetLeftOut(), std::vector<CString>{kPeer});
-    m_network->Post(MakeUserMessage(WM_FILE_SEND_FAILED, CString("The file could not be read."), 1));
+    m_network->FileSendFailed(1, "The file could not be read.");
     EXPECT_EQ(Sent(kStranger), std::vector<std::string>{"<{[TAG]}>EF:127.0.0.170"});
     EXPECT_TRUE(Sent(kPeer).empty());
-    m_network->Post(CUserMessage{WM_FILE_SEND_CLOSED, 1, 1, {}});
+    m_network->FileSendClosed(1, true);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"refused 127.0.0.171", "send closed 1"}));
 
     m_messenger->StopFileSend(addresses);
