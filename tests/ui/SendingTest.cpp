@@ -16,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/UdpPeer.h"
@@ -458,9 +459,11 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
     const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_NE(packets[0].find("US:Christopher Alexander"), std::string::npos) << packets[0];
-    Send("Maximilian Mustermann");
-    EXPECT_EQ(History().front(), "Maximilian Mustermann");
-    EXPECT_EQ(Recent().front(), "Maximilian Mustermann");
+    // A computer name longer than the name service knows, which the
+    // system resolver may still know.
+    Send("fileserver-third-floor");
+    EXPECT_EQ(History().front(), "fileserver-third-floor");
+    EXPECT_EQ(Recent().front(), "fileserver-third-floor");
 }
 
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
@@ -646,4 +649,37 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
             QTest::mouseClick(GetDlgItem(progress, IDOK), Qt::LeftButton);
         EXPECT_FALSE(progress);
     }
+}
+
+// A recipient that cannot exist is told and goes nowhere: nothing is sent or
+// stored, and the message waits as it was written, for the user to mend the
+// recipient. In a group, the others still get the message.
+TEST_F(SendingTest, ARecipientThatCannotExistIsToldAndGetsNothing)
+{
+    Open();
+    const CString heading = LoadString(IDS_RECIPIENT_CANNOT_EXIST);
+    Send("dana@example..test", "Kept", "as written");
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, heading + "\ndana@example..test");
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_TRUE(m_network.GetMails().empty());
+    EXPECT_TRUE(m_network.TakeSent().empty());
+    EXPECT_EQ(FromQString(m_recipient->currentText()), "dana@example..test");
+    EXPECT_EQ(m_title->toPlainText(), "Kept");
+    EXPECT_EQ(m_body->toPlainText(), "as written");
+    EXPECT_EQ(Recent().front(), "");
+
+    ADDRPERSON a;
+    a.SetName("A");
+    a.SetIP(kPeerIP);
+    a.sendKind = kSendByIP;
+    ADDRPERSON b = a;
+    b.SetName("B");
+    b.SetIP("10.0.0.300");
+    As<CMessageDraft>(*m_dlg).SetAddressBookRecipients({a, b});
+    Send("-(GROUP)-");
+    ASSERT_EQ(m_prompt.Questions().size(), 2u);
+    EXPECT_EQ(m_prompt.Questions()[1].text, heading + "\n10.0.0.300");
+    EXPECT_EQ(m_network.TakeSentTo(kPeerIP).size(), 1u);
+    EXPECT_EQ(SentCount(), 1);
 }
