@@ -651,6 +651,37 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
     }
 }
 
+// The recipient box takes a typed e-mail address of any length an address
+// can have, and the e-mail goes to the address whole, as typed.
+TEST_F(SendingTest, ATypedEMailAddressIsSentWholeHoweverLong)
+{
+    Open();
+    // 64 + "@" + 189 = 254 characters, the longest an address can be.
+    const std::string longest = std::string(64, 'k') + "@" + std::string(61, 'd') + "." +
+                                std::string(61, 'e') + "." + std::string(61, 'f') + ".org";
+    ASSERT_EQ(longest.size(), 254u);
+    for (const std::string& address : {std::string("dana@example.test"), longest}) {
+        SCOPED_TRACE(address);
+        m_title->setPlainText("Hi");
+        m_body->setPlainText("Body");
+        m_recipient->lineEdit()->clear();
+        QTest::keyClicks(m_recipient->lineEdit(), QString::fromStdString(address));
+        ASSERT_EQ(FromQString(m_recipient->currentText()), address) << "the box cut what was typed";
+        GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
+        ASSERT_FALSE(m_network.GetMails().empty());
+        const COutgoingMail& mail = m_network.GetMails().back();
+        ASSERT_EQ(mail.recipients.GetCount(), 1);
+        EXPECT_EQ(mail.recipients.GetHead(), address);
+        m_network.EndMail();
+    }
+    EXPECT_EQ(m_network.GetMails().size(), 2u);
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_EQ(SentCount(), 2);
+    // Too long for an entry of the recent recipients, the longest is not
+    // remembered rather than remembered cut.
+    EXPECT_EQ(Recent().front(), "dana@example.test");
+}
+
 // A recipient that cannot exist is told and goes nowhere: nothing is sent or
 // stored, and the message waits as it was written, for the user to mend the
 // recipient. In a group, the others still get the message.
