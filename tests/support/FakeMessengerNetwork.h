@@ -165,6 +165,16 @@ public:
         return Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, computer));
     }
 
+    // The reception of key stands at progress (the files begun so far are
+    // names), as its receiver tells it a few times a second.
+    void ReportProgress(const CString& key, const CFileProgress& progress, const CStringList& names)
+    {
+        if (const std::shared_ptr<ReceiverState> state = StateOf(key)) {
+            state->progress = progress;
+            state->names = names;
+        }
+        Post(MakeUserMessage(WM_FILE_RECEIVE_PROGRESS, key));
+    }
     // The reception of key: its connection was refused; every file arrived
     // (the names as stored, in folder); or it broke off with the sentence text.
     void FailConnecting(const CString& key)
