@@ -977,3 +977,34 @@ TEST_F(MessengerTest, RecipientsThatCannotExistAreToldAndSentNothing)
         EXPECT_EQ(byName + others, c.possible && !mail ? 1u : 0u);
     }
 }
+
+// A presence query is answered once, to the address it came from, with the
+// receive mode, whatever host its text names (with no window shown, or
+// none at all); never when that text is empty or no dotted address.
+TEST_F(MessengerTest, PresenceQueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
+{
+    const std::string query = std::string("<{[BM]}>") + kPeer;
+    const struct
+    {
+        int mode;
+        std::string query;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {PopupPacket::kNormal, query, {"<{[BO]}>127.0.0.170"}},
+        {PopupPacket::kAutoReply, query, {"<{[BA]}>127.0.0.170"}},
+        {PopupPacket::kDeny, query, {"<{[BB]}>127.0.0.170"}},
+        // Hidden, but answered; so is a query naming another host.
+        {PopupPacket::kHide, query, {"<{[BF]}>127.0.0.170"}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.57", {"<{[BO]}>127.0.0.170"}},
+        {PopupPacket::kNormal, "<{[BM]}>", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.171; rm", {}},
+    };
+    for (const auto& c : cases) {
+        m_messenger->SetReceiveMode(c.mode);
+        m_network->Deliver(Road::kBuddy, c.query, kPeer);
+        EXPECT_EQ(Sent(kPeer, Road::kBuddy), c.answers) << c.query << " in mode " << c.mode;
+        EXPECT_TRUE(m_network->TakeSent().empty()) << "an answer went elsewhere";
+    }
+    EXPECT_TRUE(m_events.Take().empty());
+}
