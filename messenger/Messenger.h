@@ -106,14 +106,6 @@ public:
     // (OnTooLongForMailslot) and still sent. The e-mail recipients are only
     // checked: the caller sends the e-mail (SendMail) once it is ready.
     SendResult Send(const COutgoingMessage::Draft& draft, const CRecipientRouter::Plan& plan);
-    // A new send begins: from now on only the receipts of its recipients count.
-    void BeginSend();
-    // The packet of the current send to an address (its receipt counts), to a
-    // computer or workgroup by name, or to every name of a list (which ends
-    // empty); by name, the addresses the names resolve to count.
-    void SendPopupByIP(const CString& ip, const CString& packet);
-    void SendPopupByName(const CString& computer, const CString& packet);
-    void SendPopupToList(CStringList* computers, const CString& packet);
 
     // Files offered with a sent message. Whether files can be offered at all
     // (the file server stands).
@@ -274,6 +266,14 @@ private:
     std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
     // One delivery of a send; false when its recipient cannot exist.
     bool Deliver(const COutgoingMessage& message, const CRecipientRouter::Delivery& delivery);
+    // A new send begins: from now on only the receipts of its recipients count.
+    void BeginSend();
+    // The packet of the current send to an address (its receipt counts), to a
+    // computer or workgroup by name, or to every name of a list (which ends
+    // empty); by name, the addresses the names resolve to count.
+    void SendPopupByIP(const CString& ip, const CString& packet);
+    void SendPopupByName(const CString& computer, const CString& packet);
+    void SendPopupToList(CStringList* computers, const CString& packet);
     CString FullName() const;
 
     const CWspSettings* m_pSettings = nullptr;

@@ -225,9 +225,14 @@ TEST_F(SendingTest, TheWindowTakesItsIdentityFromTheOpenMessengerAndLeavesItOpen
     m_dlg.reset();
     EXPECT_TRUE(m_network.IsOpen());
     EXPECT_TRUE(m_messenger->CanOfferFiles());
-    m_messenger->SendPopupByIP(kPeerIP, "[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after");
-    EXPECT_EQ(m_network.TakeSentTo(kPeerIP),
-              std::vector<std::string>{"[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after"});
+    CRecipientRouter::Plan plan;
+    plan.deliveries.push_back({CRecipientRouter::Delivery::kByIP, kPeerIP, CStringList()});
+    COutgoingMessage::Draft draft;
+    draft.text = "after";
+    EXPECT_EQ(m_messenger->Send(draft, plan).sent, 1);
+    const std::vector<std::string> sent = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(sent[0].size() - 8), ">}]after");
 }
 
 TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)

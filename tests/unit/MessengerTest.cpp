@@ -86,6 +86,48 @@ private:
     static inline std::unique_ptr<QCoreApplication> s_application;
 };
 
+using Delivery = CRecipientRouter::Delivery;
+
+// A send plan of these deliveries, in order.
+CRecipientRouter::Plan PlanOf(std::vector<Delivery> deliveries)
+{
+    CRecipientRouter::Plan plan;
+    plan.deliveries = std::move(deliveries);
+    return plan;
+}
+
+// A delivery to one recipient, or to every computer of a list.
+Delivery To(Delivery::Kind kind, const CString& address)
+{
+    Delivery delivery;
+    delivery.kind = kind;
+    delivery.address = address;
+    return delivery;
+}
+Delivery ToList(const CStringList& computers)
+{
+    Delivery delivery;
+    delivery.kind = Delivery::kToComputerList;
+    delivery.computers = computers;
+    return delivery;
+}
+
+COutgoingMessage::Draft DraftOf(const CString& title, const CString& text)
+{
+    COutgoingMessage::Draft draft;
+    draft.title = title;
+    draft.text = text;
+    return draft;
+}
+
+// A message whose files are offered once it went.
+COutgoingMessage::Draft WithFiles()
+{
+    COutgoingMessage::Draft draft = DraftOf("Files", "for you");
+    draft.hasFiles = true;
+    return draft;
+}
+
 } // namespace
 
 // What a received pop-up draws: always from the address its datagram came
@@ -203,8 +245,7 @@ TEST_F(MessengerTest, ForgedSourceAddressesNeverDisplaceAConfirmedMessage)
 // latest send counts; the rest are counted as dropped.
 TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
 {
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kPeer)}));
     const struct
     {
         const char* tag;
@@ -224,8 +265,7 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
     EXPECT_EQ(m_messenger->GetReceiptMatcher().GetDropped(), 3u);
 
     // A new send: an answer to the one before no longer counts.
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kStranger, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kStranger)}));
     Receive("<{[TAG]}>CF:Lee", kPeer);
     Receive("<{[TAG]}>CF:", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
@@ -234,8 +274,7 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
 // the files would go to that stranger once the user confirms the rows.
 TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
 {
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet("FA: 0 "));
+    m_messenger->Send(WithFiles(), PlanOf({To(Delivery::kByIP, kPeer)}));
     const struct
     {
         const char* source;
@@ -258,8 +297,7 @@ TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"receipt Lee", "takes files Lee 127.0.0.171"}));
 
     // A new send: a recipient of the one before is a stranger to it.
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kStranger, Packet("FA: 0 "));
+    m_messenger->Send(WithFiles(), PlanOf({To(Delivery::kByIP, kStranger)}));
     Receive("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
     Receive("<{[TAG]}>CA:Eve{@}127.0.0.172", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"takes files Eve 127.0.0.172"});
@@ -661,9 +699,8 @@ TEST_F(MessengerTest, AMessageByNameCutShortIsShownButNotConfirmed)
 TEST_F(MessengerTest, ReceiptsCountFromTheAddressesANameResolvesTo)
 {
     m_network->SetComputerAddresses("PEER", {kPeer});
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByName("PEER", Packet(""));
-    m_messenger->SendPopupByName("NOBODY", Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"),
+                      PlanOf({To(Delivery::kByName, "PEER"), To(Delivery::kByName, "NOBODY")}));
     EXPECT_EQ(m_network->TakeSentByName().size(), 2u);
     Receive("<{[TAG]}>CF:Lee", kPeer);
     Receive("<{[TAG]}>CF:Eve", kStranger);
@@ -674,8 +711,7 @@ TEST_F(MessengerTest, ReceiptsCountFromTheAddressesANameResolvesTo)
 TEST_F(MessengerTest, AClosedMessengerSendsNothing)
 {
     m_messenger->Close();
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kPeer)}));
     m_messenger->PollBuddy(kPeer);
     m_messenger->RequestPrivateChat(kPeer);
     EXPECT_FALSE(m_messenger->CanOfferFiles());
@@ -783,44 +819,6 @@ TEST_F(MessengerTest, BusyAndPresenceAnswersToABurstGoThroughTheLimit)
     }
     EXPECT_TRUE(m_events.Take().empty());
 }
-
-namespace {
-
-using Delivery = CRecipientRouter::Delivery;
-
-// A send plan of these deliveries, in order.
-CRecipientRouter::Plan PlanOf(std::vector<Delivery> deliveries)
-{
-    CRecipientRouter::Plan plan;
-    plan.deliveries = std::move(deliveries);
-    return plan;
-}
-
-// A delivery to one recipient, or to every computer of a list.
-Delivery To(Delivery::Kind kind, const CString& address)
-{
-    Delivery delivery;
-    delivery.kind = kind;
-    delivery.address = address;
-    return delivery;
-}
-Delivery ToList(const CStringList& computers)
-{
-    Delivery delivery;
-    delivery.kind = Delivery::kToComputerList;
-    delivery.computers = computers;
-    return delivery;
-}
-
-COutgoingMessage::Draft DraftOf(const CString& title, const CString& text)
-{
-    COutgoingMessage::Draft draft;
-    draft.title = title;
-    draft.text = text;
-    return draft;
-}
-
-} // namespace
 
 // A send without any window: one packet, under one id of its own, to every
 // recipient by address, by name and by list; the e-mail recipients are left
