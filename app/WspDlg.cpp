@@ -220,9 +220,9 @@ int CWspDlg::OnCreate()
     m_pRecipient = new CNewComboBox(this);
     SetDlgCtrlID(m_pRecipient, IDC_RECIPIENT);
     m_pRecipient->setGeometry(295, 160, 100, 18);
-    // 15 characters may be typed; a longer recipient the program puts in
-    // (a person picked, a reply) is kept whole.
-    m_pRecipient->setValidator(new CTypingLimit(m_pRecipient->lineEdit(), 15));
+    // The box takes a recipient of any length, an e-mail address of 254
+    // characters as well as a computer name, and never cuts what is typed:
+    // a recipient that cannot exist is told at the send, not sent to.
     m_pRecipient->setFrame(false);
     m_pRecipient->installEventFilter(this);
     m_pRecipient->lineEdit()->installEventFilter(this);

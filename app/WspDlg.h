@@ -339,18 +339,12 @@ private:
     // The Chat button's menu and the chooser of whom to call.
     void OnButtonChat();
     void OnPrivateChat();
-    // The packet (header and body) of msg, with the id of this send.
-    CString BuildPacket(CWSPMessageData& msg);
     // The received window's Reply: the next send goes to this address.
     void SetReplyTarget(const CString& ip);
     // Commands, sending and the control tags' handlers: the window's own work,
     // reached from its buttons, menus and receivers.
     // Gives the buttons the skin's pictures again, here and in the received window.
     void LoadSkinButtons();
-    void SendMessageByIP(const CString& ip, CWSPMessageData& msg);
-    void SendMessageByName(const CString& computer, CWSPMessageData& msg);
-    // Every computer of the list; the list ends empty.
-    void SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg);
     // The auto-write command: the chooser fills the title and body.
     void OnAutoWrite();
     // The network window: the computers checked there become the recipients.
@@ -499,16 +493,11 @@ private:
     CRect m_rcStampScreen;
     CRect m_rcUserStateScreen;
 
-    // The message being written.
-    CWSPMessageData m_message;
-
     // Sending.
-    PopupPacket::Sender MakeSender() const;
     void PlayStamp();
     // Asks the user to choose when a typed name stands in the address book
     // more than once.
     CString LookupAddress(const CString& name);
-    void Deliver(const CRecipientRouter::Delivery& delivery);
     void StoreInSentBox(const BOXRECORD& record, const CString& body);
     // A computer name that went nowhere: one notice at a time lists every
     // such name (up to kUnreachedShown), each with the times it came, until
@@ -517,10 +506,15 @@ private:
     static constexpr int kUnreachedShown = 10;
     QPointer<CNoticeWnd> m_pUnreachedNotice;
     std::vector<std::pair<CString, int>> m_unreached;
-    // The id and time text of the message being sent: one per send, shared
-    // by all its recipients and kept for the file offer that follows.
+    // Recipients of the send under way that cannot exist: told to the user
+    // together once the send is over, and sent nothing.
+    void OnRecipientRefused(const CString& recipient) override;
+    CStringList m_refusedRecipients;
+    // A body longer than a mailslot message carries whole, sent by name.
+    void OnTooLongForMailslot() override;
+    // The id of the message sent last: one per send, shared by all its
+    // recipients and kept for the file offer that follows.
     CString m_strMessageId;
-    CString m_strMessageTime;
     BOOL m_bPrivate = FALSE;
     CString m_strPassword;
     CStringList m_listAttach;

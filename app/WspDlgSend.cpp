@@ -4,7 +4,6 @@
 
 #include "app/AutoWriteDlg.h"
 #include "appcore/MessageBoxFiles.h"
-#include "appcore/PopupPacket.h"
 #include "contactscore/AddressBookFiles.h"
 #include "contactsui/SelectDuplicatedPerson.h"
 #include "controls/AnimateCtrl.h"
@@ -14,6 +13,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/Time.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/Prompt.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/Sound.h"
 #include "platform/uicore/StringIds.h"
@@ -29,17 +29,9 @@
 
 namespace {
 
-// Longest body that a mailslot carries whole, to one computer and to a list.
-constexpr int kMailslotBodyLimit = 1300;
-constexpr int kMailslotListBodyLimit = 1230;
 constexpr int kStampPressMs = 100;
 
 } // namespace
-
-PopupPacket::Sender CWspDlg::MakeSender() const
-{
-    return m_messenger.GetSender();
-}
 
 void CWspDlg::SetPrivateMessage(BOOL on, const CString& password)
 {
@@ -131,47 +123,55 @@ void CWspDlg::OnSend()
     if (m_settings.m_nConfirmCheck != 0 && !m_arrangement.IsConfirmVisible())
         ShowConfirmWindow(TRUE);
 
-    const CString title = FromQString(m_pTitle->toPlainText());
-    m_message.ClearLocked();
-    m_message.SetTitle(title);
-    m_message.SetText(FromQString(m_pBody->toPlainText()));
-    if (m_bPrivate)
-        m_message.SetPassword(m_strPassword);
-    m_message.SetHasFiles(m_listAttach.IsEmpty() ? FALSE : TRUE);
+    COutgoingMessage::Draft draft;
+    draft.title = FromQString(m_pTitle->toPlainText());
+    draft.text = FromQString(m_pBody->toPlainText());
+    draft.locked = m_bPrivate != FALSE;
+    draft.password = m_strPassword;
+    draft.hasFiles = !m_listAttach.IsEmpty();
     BOXRECORD record;
     record.SetWho(recipient);
-    record.SetTitle(title);
+    record.SetTitle(draft.title);
 
     m_router.SetIdentity(m_strOwnIP, m_strComputerName);
     const CRecipientRouter::Plan plan = m_router.Route(recipient);
-    // One id for every recipient of this send; the file offer names it later.
-    m_strMessageTime = plan.messageTime;
-    m_strMessageId = plan.messageId;
-    // From here on only the receipts of this send count, and they fill an
-    // empty list. It is emptied before the deliveries rather than after them,
-    // so that a receipt arriving while a message box of this send is open
-    // keeps its line.
-    m_messenger.BeginSend();
+    // Only the receipts of this send count, and they fill an empty list. It
+    // is emptied before the deliveries rather than after them, so that a
+    // receipt arriving while a message box of this send is open keeps its line.
     if (m_pConfirmDlg)
         m_pConfirmDlg->ClearList();
-    for (const CRecipientRouter::Delivery& delivery : plan.deliveries)
-        Deliver(delivery);
-    m_listMailRecipients = plan.GetMailRecipients();
+    m_refusedRecipients.RemoveAll();
+    const CMessenger::SendResult sent = m_messenger.Send(draft, plan);
+    // One id for every recipient of this send; the file offer names it later.
+    m_strMessageId = sent.messageId;
+    m_listMailRecipients = sent.mailRecipients;
+    if (!m_refusedRecipients.IsEmpty()) {
+        // The first names of a long list, each cut as a notice cuts its
+        // text, and how many more.
+        CString text = LoadString(IDS_RECIPIENT_CANNOT_EXIST);
+        const int count = m_refusedRecipients.GetCount();
+        for (int i = 0; i < std::min(count, kUnreachedShown); ++i)
+            text += "\n" + CNoticeWnd::CutText(m_refusedRecipients.GetAt(i));
+        if (count > kUnreachedShown)
+            text += StringFormat("\n(and %d more)", count - kUnreachedShown);
+        GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);
+        // Nothing went anywhere: the message stays as it was written, for
+        // the user to mend the recipient.
+        if (sent.sent == 0 && sent.mailRecipients.IsEmpty())
+            return;
+    }
 
     // The file offer goes to the recipients reached by UDP or mailslot.
-    if (!m_listAttach.IsEmpty() && plan.GetSendCount() > 0)
+    if (!m_listAttach.IsEmpty() && sent.sent > 0)
         StartFileSend();
     // The e-mail recipients are kept until the next send.
-    if (!SendMail(title, m_message.GetText()))
+    if (!SendMail(draft.title, draft.text))
         return;
-
-    const CString body = m_message.GetText();
-    m_message.ClearTexts();
 
     // A message that went to this computer itself is not kept.
     if (!plan.sentToSelf) {
         record.SetDate(CMessageBoxFiles::FormatSentDate(CTime::GetCurrentTime()));
-        StoreInSentBox(record, body);
+        StoreInSentBox(record, draft.text);
     }
     if (plan.historyEntry) {
         m_settings.m_listRecent.MoveToTop(*plan.historyEntry);
@@ -190,26 +190,6 @@ void CWspDlg::OnSend()
     UpdateRecipientColor();
 }
 
-void CWspDlg::Deliver(const CRecipientRouter::Delivery& delivery)
-{
-    switch (delivery.kind) {
-    case CRecipientRouter::Delivery::kByIP:
-        SendMessageByIP(delivery.address, m_message);
-        break;
-    case CRecipientRouter::Delivery::kByName:
-        SendMessageByName(delivery.address, m_message);
-        break;
-    case CRecipientRouter::Delivery::kToComputerList: {
-        CStringList computers = delivery.computers;
-        SendMessageToComputerList(&computers, m_message);
-        break;
-    }
-    case CRecipientRouter::Delivery::kByEMail:
-        // E-mail recipients go out together once the send is delivered.
-        break;
-    }
-}
-
 CString CWspDlg::LookupAddress(const CString& name)
 {
     return CAddressBookFiles::LookupName(
@@ -220,34 +200,15 @@ CString CWspDlg::LookupAddress(const CString& name)
         });
 }
 
-CString CWspDlg::BuildPacket(CWSPMessageData& msg)
+void CWspDlg::OnRecipientRefused(const CString& recipient)
 {
-    // Sent outside a send (never by the program itself), a packet still gets an id.
-    if (m_strMessageId.IsEmpty()) {
-        m_strMessageTime = PopupPacket::MakeTimeText();
-        m_strMessageId = PopupPacket::MakeMessageId(m_strOwnIP, m_strMessageTime);
-    }
-    return PopupPacket::BuildPacket(MakeSender(), m_strMessageTime, m_strMessageId,
-                                    m_settings.m_nConfirmCheck != 0, msg);
+    // Told all together once the send is over.
+    m_refusedRecipients.AddTail(recipient);
 }
 
-void CWspDlg::SendMessageByIP(const CString& ip, CWSPMessageData& msg)
+void CWspDlg::OnTooLongForMailslot()
 {
-    m_messenger.SendPopupByIP(ip, BuildPacket(msg));
-}
-
-void CWspDlg::SendMessageByName(const CString& computer, CWSPMessageData& msg)
-{
-    if (msg.GetText().GetLength() > kMailslotBodyLimit)
-        AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
-    m_messenger.SendPopupByName(computer, BuildPacket(msg));
-}
-
-void CWspDlg::SendMessageToComputerList(CStringList* computers, CWSPMessageData& msg)
-{
-    if (msg.GetText().GetLength() > kMailslotListBodyLimit)
-        AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
-    m_messenger.SendPopupToList(computers, BuildPacket(msg));
+    AfxMessageBox(LoadString(IDS_MAILSLOT_TOO_LONG));
 }
 
 void CWspDlg::OnComputerNotReached(const CString& computer)

@@ -26,7 +26,11 @@ void CRecipientHistory::Clear()
 
 void CRecipientHistory::MoveToTop(const CString& entry)
 {
-    const CString text = CutToCharacters(entry, kMaxLength);
+    // Cut, a longer recipient would name another one when picked again: it
+    // is not remembered.
+    if (CutToCharacters(entry, kMaxLength) != entry)
+        return;
+    const CString& text = entry;
     auto found = std::find(m_entries.begin(), m_entries.end(), text);
     if (found == m_entries.end())
         found = m_entries.end() - 1;

@@ -25,7 +25,7 @@ public:
     void Clear();
     // A recipient just sent to goes to the top: an equal entry (exact,
     // case-sensitive) moves up from where it stood, otherwise the oldest entry
-    // drops out.
+    // drops out. A recipient longer than an entry holds is not remembered.
     void MoveToTop(const CString& entry);
 
     std::array<CString, kCount>::const_iterator begin() const { return m_entries.begin(); }

@@ -26,8 +26,7 @@ CStringList CRecipientRouter::Plan::GetMailRecipients() const
 }
 
 CRecipientRouter::CRecipientRouter()
-    : m_lookup([](const CString& name) { return CAddressBookFiles::LookupName(name, {}); }),
-      m_clock([] { return PopupPacket::MakeTimeText(); })
+    : m_lookup([](const CString& name) { return CAddressBookFiles::LookupName(name, {}); })
 {
 }
 
@@ -40,11 +39,6 @@ void CRecipientRouter::SetIdentity(const CString& ownIP, const CString& computer
 void CRecipientRouter::SetNameLookup(NameLookup lookup)
 {
     m_lookup = std::move(lookup);
-}
-
-void CRecipientRouter::SetClock(Clock clock)
-{
-    m_clock = std::move(clock);
 }
 
 CString CRecipientRouter::SelectAddressBook(const std::vector<ADDRPERSON>& persons)
@@ -111,8 +105,6 @@ CRecipientRouter::Plan CRecipientRouter::Route(const CString& recipientText)
     Plan plan;
     if (recipientText.IsEmpty())
         return plan;
-    plan.messageTime = m_clock();
-    plan.messageId = PopupPacket::MakeMessageId(m_strOwnIP, plan.messageTime);
     if (recipientText != kNetworkGroup && recipientText != kAddressBookGroup)
         plan.historyEntry = recipientText;
 

@@ -47,9 +47,6 @@ public:
         bool sentToSelf = false;
         // The recipient text for the recent-recipient history; none for a group.
         std::optional<CString> historyEntry;
-        // One id for every delivery of the send; the file offer names it later.
-        CString messageTime;
-        CString messageId;
 
         // Deliveries by UDP or mailslot, and e-mail recipients.
         int GetSendCount() const;
@@ -69,16 +66,13 @@ public:
     // The address of a typed name: CAddressBookFiles::kNotFound, or kCancelled
     // when the name stands in the book more than once and no one was chosen.
     using NameLookup = std::function<CString(const CString& name)>;
-    // The time text of a new message id ("%H%M%S").
-    using Clock = std::function<CString()>;
 
     // Looks names up in the address book (several persons of one name count as
-    // cancelled) and takes the time from the system clock.
+    // cancelled).
     CRecipientRouter();
 
     void SetIdentity(const CString& ownIP, const CString& computerName);
     void SetNameLookup(NameLookup lookup);
-    void SetClock(Clock clock);
 
     // Persons picked in the address book; returns the text for the recipient
     // box (the one person's name, kAddressBookGroup for several, empty for none).
@@ -112,7 +106,6 @@ private:
     CString m_strOwnIP;
     CString m_strComputerName;
     NameLookup m_lookup;
-    Clock m_clock;
 
     bool m_bAddressBookSel = false;
     std::vector<ADDRPERSON> m_addressBookSel;

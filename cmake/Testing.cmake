@@ -45,6 +45,15 @@ function(tw_add_test name)
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     endif()
+    # Run by hand, a test of the fixed ports says what it needs
+    # (tests/support/FixedPortsNotice.cpp); CTest tells it that it runs it.
+    if(T_FIXED_PORTS)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FixedPortsNotice.cpp)
+        list(JOIN T_ENVIRONMENT " " environment_text)
+        target_compile_definitions(${name} PRIVATE TW_TEST_NAME="${name}"
+                                                   TW_TEST_ENVIRONMENT="${environment_text}")
+        list(APPEND T_ENVIRONMENT TW_TEST_UNDER_CTEST=1)
+    endif()
     if(T_ENVIRONMENT)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()

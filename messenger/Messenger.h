@@ -4,10 +4,12 @@
 #include "appcore/PopupPacket.h"
 #include "appcore/ReceiptMatcher.h"
 #include "appcore/ReceivedList.h"
+#include "appcore/RecipientRouter.h"
 #include "core/WSPMessageData.h"
 #include "messenger/FileProgress.h"
 #include "messenger/FileReceptions.h"
 #include "messenger/MessengerNetwork.h"
+#include "messenger/OutgoingMessage.h"
 #include "messenger/PrivateChatLines.h"
 #include "platform/base/Color.h"
 #include "platform/base/String.h"
@@ -86,14 +88,26 @@ public:
 
     // Sending a pop-up message. What every packet of this copy says about its sender.
     PopupPacket::Sender GetSender() const;
-    // A new send begins: from now on only the receipts of its recipients count.
-    void BeginSend();
-    // The packet of the current send to an address (its receipt counts), to a
-    // computer or workgroup by name, or to every name of a list (which ends
-    // empty); by name, the addresses the names resolve to count.
-    void SendPopupByIP(const CString& ip, const CString& packet);
-    void SendPopupByName(const CString& computer, const CString& packet);
-    void SendPopupToList(CStringList* computers, const CString& packet);
+    // What a send did.
+    struct SendResult
+    {
+        // The id of the message sent; its file offer names it.
+        CString messageId;
+        // Deliveries by address or by name handed to the network.
+        int sent = 0;
+        // The e-mail recipients that can exist; SendMail sends to them.
+        CStringList mailRecipients;
+        // Recipients that cannot exist, told by OnRecipientRefused.
+        int refused = 0;
+    };
+    // Sends the draft to the recipients of plan, in its order: makes the
+    // message id (one for every recipient) and the packet, starts a new send
+    // for the receipts, and hands each delivery to the network. A recipient
+    // that cannot exist gets nothing and is told (OnRecipientRefused); a body
+    // longer than a mailslot carries whole is told once per delivery by name
+    // (OnTooLongForMailslot) and still sent. The e-mail recipients are only
+    // checked: the caller sends the e-mail (SendMail) once it is ready.
+    SendResult Send(const COutgoingMessage::Draft& draft, const CRecipientRouter::Plan& plan);
 
     // Files offered with a sent message. Whether files can be offered at all
     // (the file server stands).
@@ -256,6 +270,16 @@ private:
     void SendAnswer(const CString& address, const CString& text);
     void SendAutoReply(const CString& ip);
     std::function<void(const std::vector<CString>&)> RecordResolvedRecipients();
+    // One delivery of a send; false when its recipient cannot exist.
+    bool Deliver(const COutgoingMessage& message, const CRecipientRouter::Delivery& delivery);
+    // A new send begins: from now on only the receipts of its recipients count.
+    void BeginSend();
+    // The packet of the current send to an address (its receipt counts), to a
+    // computer or workgroup by name, or to every name of a list (which ends
+    // empty); by name, the addresses the names resolve to count.
+    void SendPopupByIP(const CString& ip, const CString& packet);
+    void SendPopupByName(const CString& computer, const CString& packet);
+    void SendPopupToList(CStringList* computers, const CString& packet);
     CString FullName() const;
 
     const CWspSettings* m_pSettings = nullptr;

@@ -24,6 +24,12 @@ public:
     // A message sent by computer name went nowhere: no computer of that name
     // could be reached (the name service and the system resolver know none).
     virtual void OnComputerNotReached(const CString& computer) { (void)computer; }
+    // A recipient of the send under way cannot exist (no computer or mailbox
+    // can have that address or name): nothing went to it.
+    virtual void OnRecipientRefused(const CString& recipient) { (void)recipient; }
+    // The body of the send under way is longer than a mailslot message
+    // carries whole; it went to the computer (or the list) by name all the same.
+    virtual void OnTooLongForMailslot() {}
     // A recipient of the latest send confirmed it (its first receipt only);
     // name is what its receipt says.
     virtual void OnReceipt(const CString& name) { (void)name; }

@@ -151,6 +151,8 @@ inline constexpr UINT IDS_NONE_ACCEPTED =
 inline constexpr UINT IDS_TYPE_RECIPIENT = 1291; // "Type a recipient here first."
 inline constexpr UINT IDS_NOT_REACHED =
     1292; // "No computer could be reached by name, so the message was ..."
+inline constexpr UINT IDS_RECIPIENT_CANNOT_EXIST =
+    1293; // "No computer or mailbox can have these recipients, so the m..."
 
 // Every id above, for the check that each one is in the table.
 inline constexpr UINT kAllStringIds[] = {
@@ -291,4 +293,5 @@ inline constexpr UINT kAllStringIds[] = {
     IDS_NONE_ACCEPTED,
     IDS_TYPE_RECIPIENT,
     IDS_NOT_REACHED,
+    IDS_RECIPIENT_CANNOT_EXIST,
 };

@@ -173,6 +173,7 @@ constexpr StringEntry kStrings[] = {
     {1290, "No recipient has accepted the files yet. A recipient that denies messages never answers."},
     {1291, "Type a recipient here first."},
     {1292, "No computer could be reached by name, so the message was not delivered to:\n"},
+    {1293, "No computer or mailbox can have these recipients, so the message was not sent to them:\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -5,6 +5,7 @@
 #include "core/UserMessages.h"
 #include "messenger/MessengerNetwork.h"
 #include "messenger/PrivateChatLines.h"
+#include "platform/net/NetError.h"
 #include "platform/uicore/UserMessageTarget.h"
 #include "transfercore/TransferMessages.h"
 
@@ -167,9 +168,49 @@ public:
         return true;
     }
 
-    // The reception of key: its connection failed; every file arrived (the
-    // names as stored, in folder); or it broke off with the sentence text.
-    void FailConnecting(const CString& key) { Post(MakeUserMessage(WM_FILE_RECEIVE_CONNECTED, key, 111)); }
+    // The file sender's events for the recipient of a row of the offer:
+    // kilobytes handed to its connection so far; the whole stream sent; its
+    // connection closed (last: no other transfer runs); its transfer failed
+    // with the sentence text.
+    bool FileSendProgress(int row, int kilobytes)
+    {
+        return Post(CUserMessage{WM_FILE_SEND_PROGRESS, static_cast<WPARAM>(row), kilobytes, {}});
+    }
+    bool FileSendComplete(int row)
+    {
+        return Post(CUserMessage{WM_FILE_SEND_COMPLETE, static_cast<WPARAM>(row), 0, {}});
+    }
+    bool FileSendClosed(int row, bool last)
+    {
+        return Post(CUserMessage{WM_FILE_SEND_CLOSED, static_cast<WPARAM>(row), last ? 1 : 0, {}});
+    }
+    bool FileSendFailed(int row, const CString& text)
+    {
+        return Post(MakeUserMessage(WM_FILE_SEND_FAILED, text, static_cast<WPARAM>(row)));
+    }
+    // No computer of the name a text was sent to could be reached, as the
+    // mailslot sender tells it.
+    bool NotReached(const CString& computer)
+    {
+        return Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, computer));
+    }
+
+    // The reception of key stands at progress (the files begun so far are
+    // names), as its receiver tells it a few times a second.
+    void ReportProgress(const CString& key, const CFileProgress& progress, const CStringList& names)
+    {
+        if (const std::shared_ptr<ReceiverState> state = StateOf(key)) {
+            state->progress = progress;
+            state->names = names;
+        }
+        Post(MakeUserMessage(WM_FILE_RECEIVE_PROGRESS, key));
+    }
+    // The reception of key: its connection was refused; every file arrived
+    // (the names as stored, in folder); or it broke off with the sentence text.
+    void FailConnecting(const CString& key)
+    {
+        Post(MakeUserMessage(WM_FILE_RECEIVE_CONNECTED, key, static_cast<WPARAM>(kNetErrConnectionRefused)));
+    }
     void CompleteReception(const CString& key, const CStringList& names, const CString& folder)
     {
         if (const std::shared_ptr<ReceiverState> state = StateOf(key)) {

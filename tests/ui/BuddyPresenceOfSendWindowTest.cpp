@@ -1,14 +1,13 @@
 #include "BuddyWindowFixture.h"
 
-#include "appcore/PopupPacket.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 // The buddy window of a send window whose messenger is open on 127.0.0.58,
-// with real presence datagrams from a peer socket on 127.0.0.59.
+// with real presence datagrams from a peer socket on 127.0.0.59. How the
+// messenger answers a query in each receive mode is told in MessengerTest.cpp.
 namespace {
 
 class BuddyPresenceTest : public BuddyWindowTest
@@ -67,49 +66,6 @@ private:
     int m_send = -1;
     int m_receive = -1;
 };
-
-TEST_F(BuddyPresenceTest, QueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
-{
-    PresencePeer peer;
-    struct Case
-    {
-        int mode;
-        std::string query;
-        std::vector<std::string> answers;
-    };
-    const Case cases[] = {
-        {PopupPacket::kNormal, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BO]}>") + kOwnIP}},
-        {PopupPacket::kAutoReply, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BA]}>") + kOwnIP}},
-        {PopupPacket::kDeny, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BB]}>") + kOwnIP}},
-        // Hidden, but answered; so is a query naming another host (answered to
-        // where it came from).
-        {PopupPacket::kHide, std::string("<{[BM]}>") + kPeerIP, {std::string("<{[BF]}>") + kOwnIP}},
-        {PopupPacket::kNormal, "<{[BM]}>127.0.0.57", {std::string("<{[BO]}>") + kOwnIP}},
-        // Never to an empty or malformed host text.
-        {PopupPacket::kNormal, "<{[BM]}>", {}},
-        {PopupPacket::kNormal, "<{[BM]}>127.0.0.", {}},
-        {PopupPacket::kNormal, "<{[BM]}>127.0.0.59; rm", {}},
-    };
-    // The window answers while hidden too.
-    m_owner->GetArrangement().ShowBuddyWindow(FALSE);
-    const char* const tags[] = {"", "<{[BO]}>", "<{[BA]}>", "<{[BB]}>", "<{[BF]}>"};
-    for (const Case& c : cases) {
-        m_owner->SetReceiveMode(c.mode);
-        peer.SendTo(kOwnIP, c.query);
-        // A well-formed query after it: once its answer is in, any answer to
-        // the case's query has come before it.
-        peer.SendTo(kOwnIP, std::string("<{[BM]}>") + kPeerIP);
-        std::vector<std::string> expected = c.answers;
-        expected.push_back(std::string(tags[c.mode]) + kOwnIP);
-        std::vector<std::string> got;
-        ASSERT_TRUE(WaitFor([&] {
-            for (const std::string& text : peer.Received())
-                got.push_back(text);
-            return got.size() >= expected.size();
-        })) << c.query;
-        EXPECT_EQ(got, expected) << c.query << " in mode " << c.mode;
-    }
-}
 
 TEST_F(BuddyPresenceTest, PollAsksEveryBuddyAndAnswersLightItsRows)
 {

@@ -1,12 +1,11 @@
 // The file area of the received-message window, with a send window as owner
-// on 127.0.0.80: a real file sender on 127.0.0.86 offers files, the window
-// shows their progress and then the list of the files received; dropping a
-// message stops its reception, refuses its offer or removes its files. Those
-// tests open the messenger over real sockets, and the peers' pop-ups and tags
-// come as real datagrams. Where no file has to come, the messenger is opened
-// over the fake network instead (ReceiveWindowFilesFakeNetworkTest): the
-// peers' texts are handed to it, its answers recorded, and the receptions'
-// ends told by the test.
+// on 127.0.0.80. One test takes files whole from a real file sender on
+// 127.0.0.86, its pop-ups and tags real datagrams too, over a messenger on
+// real sockets: progress, the list of the files received and their removal.
+// The others open the messenger over the fake network
+// (ReceiveWindowFilesFakeNetworkTest): the peers' texts are handed to it, its
+// answers recorded, and the receptions' progress and ends told by the test,
+// which writes the files a receiver would have stored.
 #include "Artifacts.h"
 #include "SendWindowFixture.h"
 
@@ -17,7 +16,6 @@
 #include "platform/ui/ControlId.h"
 #include "tests/support/UdpPeer.h"
 #include "transfercore/FTPServer.h"
-#include "transfercore/FileTransferProtocol.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -34,11 +32,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -232,6 +225,26 @@ protected:
     ReceiveWindowFilesFakeNetworkTest() : ReceiveWindowFilesTest(Network::kFake) {}
 
     CFakeMessengerNetwork& GetNetwork() { return m_owner->GetNetwork(); }
+    // The reception of key ends with one file, stored in the download folder
+    // under name, as the receiver stores it.
+    void Receive(const CString& key, const std::string& name, const std::string& content)
+    {
+        std::ofstream(m_down / name, std::ios::binary) << content;
+        GetNetwork().CompleteReception(key, List({name.c_str()}), m_down.c_str());
+    }
+    // A reception at file filesBegun of fileCount, half of it there.
+    static CFileProgress Progress(const CString& fileName, int filesBegun, int fileCount)
+    {
+        CFileProgress progress;
+        progress.fileName = fileName;
+        progress.filesBegun = filesBegun;
+        progress.fileCount = fileCount;
+        progress.totalSize = 2 * 1024 * 1024;
+        progress.bytesReceived = 512 * 1024;
+        progress.currentFileSize = 1024 * 1024;
+        progress.currentFileReceived = 512 * 1024;
+        return progress;
+    }
     // The refusal this copy sends a file sender.
     std::vector<std::string> Refusal() const
     {
@@ -305,27 +318,26 @@ TEST_F(ReceiveWindowFilesTest, ProgressThenTheListOfTheFilesThenTheirRemoval)
     EXPECT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 0);
 }
 
-TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
 {
-    CIgnoredMessages ignored;
-    const auto sender = MakeSender(&ignored);
-    ASSERT_EQ(sender->GetListenResult(), 0);
-    const fs::path big = Source("big.bin", RandomBytes(2 * 1024 * 1024));
-    const fs::path second = Source("second.bin", "later");
-    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str(), second.c_str()}),
-                              List({"big.bin", "second.bin"})));
     CWSPMessageData* record = Arrive("ID-STOP", kSenderAddress);
     Tag("<{[TAG]}>SC:ID-STOP", kSenderAddress);
-    ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }, 20000));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 1u);
+    const CFakeMessengerNetwork::Connection connection = GetNetwork().GetConnections().back();
+    // The first of two files is half there.
+    GetNetwork().ReportProgress(connection.key, Progress("big.bin", 1, 2), List({"big.bin"}));
+    ASSERT_TRUE(WaitFor([&] { return LabelText(CReceiveMessageDlg::IDC_FILE_LABEL) == "TOTAL"; }));
 
     // Cancel keeps everything as it was.
     m_prompt.AnswerBox(IDCANCEL);
     m_dlg->OnDelete();
     EXPECT_EQ(m_prompt.Questions().back().text, "Stop receiving files?");
     ASSERT_TRUE(Receiving(record));
+    EXPECT_FALSE(connection.state->stopped);
 
     m_prompt.AnswerBox(IDOK);
     m_dlg->OnDelete();
+    EXPECT_TRUE(connection.state->stopped);
     ASSERT_EQ(As<CReceivedMessages>(*m_owner).GetReceivedList().GetCount(), 1);
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_FALSE(Receiving(record));
@@ -336,17 +348,13 @@ TEST_F(ReceiveWindowFilesTest, StoppingAReceptionKeepsTheMessageWithWhatArrived)
 // The files of a message stay with the folder they were stored in: another
 // download folder chosen afterwards neither hides them from the list nor lets
 // their removal reach a file of the same name there.
-TEST_F(ReceiveWindowFilesTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, AMessagesFilesStayWithTheFolderTheyWereStoredIn)
 {
-    CIgnoredMessages ignored;
-    const auto sender = MakeSender(&ignored);
-    ASSERT_EQ(sender->GetListenResult(), 0);
-    const fs::path note = Source("note.txt", "hello");
-    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({note.c_str()}), List({"note.txt"})));
     CWSPMessageData* record = Arrive("ID-MOVED", kSenderAddress);
     Tag("<{[TAG]}>SC:ID-MOVED", kSenderAddress);
-    ASSERT_TRUE(WaitFor([&] { return record->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
-    ASSERT_EQ(ReadAll(m_down / "note.txt"), "hello");
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 1u);
+    Receive(GetNetwork().GetConnections().back().key, "note.txt", "hello");
+    ASSERT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
 
     const fs::path other = fs::path(m_sourceDir.Path().c_str()) / "elsewhere";
     fs::create_directories(other);
@@ -421,21 +429,11 @@ TEST_F(ReceiveWindowFilesFakeNetworkTest, ASenderThatCannotBeReachedIsReportedAn
 // a name as long as a header holds. They share one notice, which counts them
 // and shows the newest, cut to a bounded text, and which is never wider than
 // the screen, with Ok inside it.
-TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderThanTheScreen)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderThanTheScreen)
 {
-    // The sender's file port announces, on each connection, a file under a
-    // name of 60 KB that cannot be stored (it holds a "/"), a new one each time.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    ASSERT_GE(listener, 0);
-    const int reuse = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kFileTransferPort);
-    ::inet_pton(AF_INET, kSenderAddress, &address.sin_addr);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 128), 0);
-
+    // The sender announces, on each connection, a file under a name of 60 KB
+    // that cannot be stored (it holds a "/"), a new one each time: the
+    // receiver fails with a sentence naming it.
     constexpr int kFailures = 60;
     const CString longName(60 * 1024, 'n');
     for (int i = 0; i < kFailures; ++i) {
@@ -443,16 +441,11 @@ TEST_F(ReceiveWindowFilesTest, FailuresNamingManyLongFilesShareOneNoticeNoWiderT
         CWSPMessageData* record = Arrive(id, kSenderAddress);
         Tag("<{[TAG]}>SC:" + id, kSenderAddress);
         ASSERT_TRUE(Receiving(record));
-        int connection = -1;
-        ASSERT_TRUE(WaitFor([&] { return (connection = ::accept(listener, nullptr, nullptr)) >= 0; }));
-        const CString header = MakeFileHeader(StringFormat("%02d/", i) + longName + ".bin", 10, 1, 10);
-        ASSERT_LT(header.size(), 64u * 1024);
-        EXPECT_EQ(::send(connection, header.data(), header.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(header.size()));
-        EXPECT_TRUE(WaitFor([&] { return !Receiving(record); }, 20000));
-        ::close(connection);
+        GetNetwork().FailReception(GetNetwork().GetConnections().back().key,
+                                   "The sender announced a file name that cannot be stored: " +
+                                       StringFormat("%02d/", i) + longName + ".bin");
+        EXPECT_FALSE(Receiving(record));
     }
-    ::close(listener);
 
     EXPECT_TRUE(m_prompt.Questions().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -515,33 +508,31 @@ TEST_F(ReceiveWindowFilesFakeNetworkTest, OnlyTheSenderStartsOrStopsAndOnlyAMess
 // or at the same time on two days): the first one's files ending leaves the
 // second waiting with its band, the second offer brings the second its own
 // files, and removing the first one's files leaves the second's.
-TEST_F(ReceiveWindowFilesTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
+TEST_F(ReceiveWindowFilesFakeNetworkTest, TwoMessagesOfOneIdEachKeepTheirOwnFiles)
 {
-    CIgnoredMessages ignored;
-    const auto sender = MakeSender(&ignored);
-    ASSERT_EQ(sender->GetListenResult(), 0);
-    const fs::path big = Source("big.bin", RandomBytes(2 * 1024 * 1024));
-    const fs::path small = Source("small.txt", "the second's");
     const auto arrive = [&](const CString& title, const CString& text) {
         return ArrivePacket(Packet("ID-TWICE", kSenderAddress, true, title, text), kSenderAddress);
     };
 
     CWSPMessageData* first = arrive("First", "one");
-    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({big.c_str()}), List({"note.bin"})));
     Tag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
     ASSERT_TRUE(Receiving(first));
     CWSPMessageData* second = arrive("Second", "two");
     ASSERT_EQ(m_dlg->GetMessage(), second);
     EXPECT_FALSE(Receiving(second));
-    ASSERT_TRUE(WaitFor([&] { return first->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 1u);
+    Receive(GetNetwork().GetConnections().back().key, "note.bin", "the first's");
+    ASSERT_EQ(first->GetState(), CWSPMessageData::kFilesEnded);
     EXPECT_EQ(second->GetState(), CWSPMessageData::kFilesPending);
     EXPECT_TRUE(m_dlg->HasProgressArea()) << "the second message still waits for its files";
     EXPECT_EQ(LabelText(CReceiveMessageDlg::IDC_FILE_LABEL), "WAIT");
 
-    ASSERT_TRUE(sender->Offer(List({"127.0.0.80"}), List({small.c_str()}), List({"note.bin"})));
     Tag("<{[TAG]}>SC:ID-TWICE", kSenderAddress);
     ASSERT_TRUE(Receiving(second));
-    ASSERT_TRUE(WaitFor([&] { return second->GetState() == CWSPMessageData::kFilesEnded; }, 30000));
+    ASSERT_EQ(GetNetwork().GetConnections().size(), 2u);
+    // The name taken, the second's file is stored under the next free one.
+    Receive(GetNetwork().GetConnections().back().key, "note (2).bin", "the second's");
+    ASSERT_EQ(second->GetState(), CWSPMessageData::kFilesEnded);
     QTreeWidget* list = m_dlg->GetFileList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->topLevelItemCount(), 1);

@@ -89,8 +89,9 @@ TEST_F(SendWindowTest, EveryControlStandsAtItsPlaceWithItsPictures)
     auto* recipient = dynamic_cast<CNewComboBox*>(GetDlgItem(&dlg, 1005));
     ASSERT_NE(recipient, nullptr);
     EXPECT_EQ(recipient->count(), 10) << "the ten recent recipients, empty ones included";
-    // Both fields take 15 typed characters (see the test of typing in them).
-    EXPECT_NE(recipient->validator(), nullptr);
+    // The name takes 15 typed characters, the recipient any number (see the
+    // test of typing in them).
+    EXPECT_EQ(recipient->validator(), nullptr);
     auto* name = dynamic_cast<QLineEdit*>(GetDlgItem(&dlg, 109));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "Noname");
@@ -440,7 +441,7 @@ TEST_F(SendWindowTest, ANewMemberIsAddedToTheAddressBookOnlyWhenItsNameAndAddres
                         {"Mina", "10.1.2.3"}, {"Mina", "10.1.2.4"}, {"Mino", "10.1.2.3"}}));
 }
 
-TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15TypedCharacters)
+TEST_F(SendWindowTest, TheNameShowsWhatTheProgramPutsInWholeButTakes15TypedCharactersTheRecipientAny)
 {
     WriteSettings({{{"PersonalInfo", "FullName"}, "Christopher Alexander"}});
     CTestWspDlg dlg;
@@ -453,9 +454,9 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
     As<CMessageDraft>(dlg).SendToBuddy("Maximilian Mustermann", "10.1.2.3");
     EXPECT_EQ(recipient->currentText(), "Maximilian Mustermann");
 
-    for (QLineEdit* edit : {name, recipient->lineEdit()}) {
+    {
+        QLineEdit* edit = name;
         const QString whole = edit->text();
-        SCOPED_TRACE(FromQString(whole));
         // A long text may be shortened but does not grow again.
         edit->end(false);
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -474,6 +475,20 @@ TEST_F(SendWindowTest, TheNameAndRecipientShowWhatTheProgramPutsInWholeButTake15
         QTest::keyClicks(edit, "XY");
         EXPECT_EQ(edit->text(), "abXdefghijklmno");
     }
+
+    // The recipient box cuts nothing typed, at the end or in the middle: a
+    // recipient that cannot exist is told at the send.
+    QLineEdit* edit = recipient->lineEdit();
+    edit->end(false);
+    QTest::keyClicks(edit, "xy");
+    EXPECT_EQ(edit->text(), "Maximilian Mustermannxy");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, "abcdefghijklmnopqrst");
+    EXPECT_EQ(edit->text(), "abcdefghijklmnopqrst");
+    edit->setCursorPosition(3);
+    QTest::keyClicks(edit, "XY");
+    EXPECT_EQ(edit->text(), "abcXYdefghijklmnopqrst");
 }
 
 TEST_F(SendWindowTest, ChangeSkinAppliesAndStoresTheChosenSkin)

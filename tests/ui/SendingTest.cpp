@@ -16,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "tests/support/MessageBoxCapture.h"
 #include "tests/support/UdpPeer.h"
@@ -224,9 +225,14 @@ TEST_F(SendingTest, TheWindowTakesItsIdentityFromTheOpenMessengerAndLeavesItOpen
     m_dlg.reset();
     EXPECT_TRUE(m_network.IsOpen());
     EXPECT_TRUE(m_messenger->CanOfferFiles());
-    m_messenger->SendPopupByIP(kPeerIP, "[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after");
-    EXPECT_EQ(m_network.TakeSentTo(kPeerIP),
-              std::vector<std::string>{"[{<TI:101010 PI:x IP:127.0.0.63 CN:S US:Kim>}]after"});
+    CRecipientRouter::Plan plan;
+    plan.deliveries.push_back({CRecipientRouter::Delivery::kByIP, kPeerIP, CStringList()});
+    COutgoingMessage::Draft draft;
+    draft.text = "after";
+    EXPECT_EQ(m_messenger->Send(draft, plan).sent, 1);
+    const std::vector<std::string> sent = m_network.TakeSentTo(kPeerIP);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(sent[0].size() - 8), ">}]after");
 }
 
 TEST_F(SendingTest, TheSendStampShowsItsPressedPictureWhileItIsPressed)
@@ -359,7 +365,7 @@ TEST_F(SendingTest, ANameNoComputerAnswersToIsKeptAndOneNoticeSaysItWentNowhere)
         const std::vector<std::pair<CString, CString>> sent = m_network.TakeSentByName();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].first, computer);
-        m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, computer));
+        m_network.NotReached(computer);
     };
     const CString heading = "No computer could be reached by name, so the message was not delivered to:\n";
     Send("NOSUCHPC", "Hi", "Body");
@@ -403,7 +409,7 @@ TEST_F(SendingTest, TheUnreachedNoticeNamesTenAndCountsTheRest)
     Open();
     // Twelve names told as the mailslot tells them.
     for (int i = 1; i <= 12; ++i)
-        ASSERT_TRUE(m_network.Post(MakeUserMessage(WM_MAILSLOT_UNREACHED, StringFormat("PC%02d", i))));
+        ASSERT_TRUE(m_network.NotReached(StringFormat("PC%02d", i)));
     CNoticeWnd* notice = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         notice = FindTopLevel<CNoticeWnd>();
@@ -458,9 +464,11 @@ TEST_F(SendingTest, ALongNameAndRecipientAreSentAndRememberedWhole)
     const std::vector<std::string> packets = m_network.TakeSentTo(kPeerIP);
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_NE(packets[0].find("US:Christopher Alexander"), std::string::npos) << packets[0];
-    Send("Maximilian Mustermann");
-    EXPECT_EQ(History().front(), "Maximilian Mustermann");
-    EXPECT_EQ(Recent().front(), "Maximilian Mustermann");
+    // A computer name longer than the name service knows, which the
+    // system resolver may still know.
+    Send("fileserver-third-floor");
+    EXPECT_EQ(History().front(), "fileserver-third-floor");
+    EXPECT_EQ(Recent().front(), "fileserver-third-floor");
 }
 
 TEST_F(SendingTest, ReplyGoesToTheSenderUntilTheRecipientIsEdited)
@@ -602,16 +610,21 @@ TEST_F(SendingTest, ARecipientThatLeavesBeforeTheEndOfTheStreamFailsItsRow)
 // window; a recipient that goes without the end still fails its row.
 TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
 {
+    enum Event
+    {
+        kEnd,     // the sender wrote the whole stream
+        kClosing, // the recipient's connection closed, the last one
+    };
     struct Case
     {
         const char* name;
-        std::vector<UINT> events;
+        std::vector<Event> events;
         bool complete;
     };
     const Case cases[] = {
-        {"end, then closing", {WM_FILE_SEND_COMPLETE, WM_FILE_SEND_CLOSED}, true},
-        {"closing, then end", {WM_FILE_SEND_CLOSED, WM_FILE_SEND_COMPLETE}, true},
-        {"closing without end", {WM_FILE_SEND_CLOSED}, false},
+        {"end, then closing", {kEnd, kClosing}, true},
+        {"closing, then end", {kClosing, kEnd}, true},
+        {"closing without end", {kClosing}, false},
     };
     Open();
     for (const Case& c : cases) {
@@ -619,9 +632,9 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
         QPointer<CFileProgressDlg> progress = OfferFile("five.bin", std::string(5 * 1024 * 1024, 'f'));
         ASSERT_TRUE(progress);
         // Every byte was handed to the connection.
-        ASSERT_TRUE(m_network.Post(CUserMessage{WM_FILE_SEND_PROGRESS, 0, 5 * 1024, {}}));
-        for (const UINT event : c.events)
-            ASSERT_TRUE(m_network.Post(CUserMessage{event, 0, event == WM_FILE_SEND_CLOSED ? 1 : 0, {}}));
+        ASSERT_TRUE(m_network.FileSendProgress(0, 5 * 1024));
+        for (const Event event : c.events)
+            ASSERT_TRUE(event == kEnd ? m_network.FileSendComplete(0) : m_network.FileSendClosed(0, true));
         Eventually(
             [&] {
                 return c.complete ? !progress
@@ -641,4 +654,68 @@ TEST_F(SendingTest, ARowIsCompleteWhenTheStreamEndedWhicheverEventComesFirst)
             QTest::mouseClick(GetDlgItem(progress, IDOK), Qt::LeftButton);
         EXPECT_FALSE(progress);
     }
+}
+
+// The recipient box takes a typed e-mail address of any length an address
+// can have, and the e-mail goes to the address whole, as typed.
+TEST_F(SendingTest, ATypedEMailAddressIsSentWholeHoweverLong)
+{
+    Open();
+    // 64 + "@" + 189 = 254 characters, the longest an address can be.
+    const std::string longest = std::string(64, 'k') + "@" + std::string(61, 'd') + "." +
+                                std::string(61, 'e') + "." + std::string(61, 'f') + ".org";
+    ASSERT_EQ(longest.size(), 254u);
+    for (const std::string& address : {std::string("dana@example.test"), longest}) {
+        SCOPED_TRACE(address);
+        m_title->setPlainText("Hi");
+        m_body->setPlainText("Body");
+        m_recipient->lineEdit()->clear();
+        QTest::keyClicks(m_recipient->lineEdit(), QString::fromStdString(address));
+        ASSERT_EQ(FromQString(m_recipient->currentText()), address) << "the box cut what was typed";
+        GetDlgItemAs<QAbstractButton>(m_dlg.get(), CWspDlg::IDC_SENDSTAMP)->click();
+        ASSERT_FALSE(m_network.GetMails().empty());
+        const COutgoingMail& mail = m_network.GetMails().back();
+        ASSERT_EQ(mail.recipients.GetCount(), 1);
+        EXPECT_EQ(mail.recipients.GetHead(), address);
+        m_network.EndMail();
+    }
+    EXPECT_EQ(m_network.GetMails().size(), 2u);
+    EXPECT_TRUE(m_prompt.Questions().empty());
+    EXPECT_EQ(SentCount(), 2);
+    // Too long for an entry of the recent recipients, the longest is not
+    // remembered rather than remembered cut.
+    EXPECT_EQ(Recent().front(), "dana@example.test");
+}
+
+// A recipient that cannot exist is told and goes nowhere: nothing is sent or
+// stored, and the message waits as it was written, for the user to mend the
+// recipient. In a group, the others still get the message.
+TEST_F(SendingTest, ARecipientThatCannotExistIsToldAndGetsNothing)
+{
+    Open();
+    const CString heading = LoadString(IDS_RECIPIENT_CANNOT_EXIST);
+    Send("dana@example..test", "Kept", "as written");
+    ASSERT_EQ(m_prompt.Questions().size(), 1u);
+    EXPECT_EQ(m_prompt.Questions()[0].text, heading + "\ndana@example..test");
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_TRUE(m_network.GetMails().empty());
+    EXPECT_TRUE(m_network.TakeSent().empty());
+    EXPECT_EQ(FromQString(m_recipient->currentText()), "dana@example..test");
+    EXPECT_EQ(m_title->toPlainText(), "Kept");
+    EXPECT_EQ(m_body->toPlainText(), "as written");
+    EXPECT_EQ(Recent().front(), "");
+
+    ADDRPERSON a;
+    a.SetName("A");
+    a.SetIP(kPeerIP);
+    a.sendKind = kSendByIP;
+    ADDRPERSON b = a;
+    b.SetName("B");
+    b.SetIP("10.0.0.300");
+    As<CMessageDraft>(*m_dlg).SetAddressBookRecipients({a, b});
+    Send("-(GROUP)-");
+    ASSERT_EQ(m_prompt.Questions().size(), 2u);
+    EXPECT_EQ(m_prompt.Questions()[1].text, heading + "\n10.0.0.300");
+    EXPECT_EQ(m_network.TakeSentTo(kPeerIP).size(), 1u);
+    EXPECT_EQ(SentCount(), 1);
 }

@@ -2,7 +2,7 @@
 # the buddy files in a program directory of its own. The send window's
 # messenger is opened over the fake network, which hands it the presence
 # answers the tests play: no port (its presence datagrams with a real peer are
-# in send_window_network_test).
+# in send_window_messenger_test).
 tw_add_test(buddy_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BuddyWindowTest.cpp
     LIBS tw_ui_test_main tw_app tw_buddy tw_contactsui tw_contactscore tw_core

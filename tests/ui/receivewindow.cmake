@@ -11,7 +11,7 @@ add_dependencies(receive_window_test tw_default_skin)
 # bursts, a full list, skin changes, replies into the send window). The send
 # window's messenger is opened over the fake network, which hands it the
 # peers' pop-ups: no port. Its file area with a real file sender is in
-# send_window_network_test.
+# send_window_messenger_test.
 tw_add_test(receive_window_of_send_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceiveWindowOfSendWindowTest.cpp
     LIBS tw_ui_test_main tw_app

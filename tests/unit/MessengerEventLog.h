@@ -18,6 +18,9 @@ public:
     void OnMessageReceived(bool fromNetwork) override { Add(fromNetwork ? "received network" : "received"); }
     void OnReceivedListFull() override { Add("full"); }
     void OnReceipt(const CString& name) override { Add("receipt " + name); }
+    void OnComputerNotReached(const CString& computer) override { Add("not reached " + computer); }
+    void OnRecipientRefused(const CString& recipient) override { Add("cannot exist " + recipient); }
+    void OnTooLongForMailslot() override { Add("too long for a mailslot"); }
     void OnChatRequested(const CString& name, const CString& address) override
     {
         Add("requested " + name + " " + address);

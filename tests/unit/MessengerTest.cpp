@@ -6,6 +6,7 @@
 #include "messenger/Messenger.h"
 #include "appcore/BuddyPresence.h"
 #include "appcore/PopupPacket.h"
+#include "appcore/RecipientRouter.h"
 #include "appcore/WspSettings.h"
 #include "core/WSPChatTag.h"
 #include "messenger/MessengerEvents.h"
@@ -87,6 +88,48 @@ protected:
 private:
     static inline std::unique_ptr<QCoreApplication> s_application;
 };
+
+using Delivery = CRecipientRouter::Delivery;
+
+// A send plan of these deliveries, in order.
+CRecipientRouter::Plan PlanOf(std::vector<Delivery> deliveries)
+{
+    CRecipientRouter::Plan plan;
+    plan.deliveries = std::move(deliveries);
+    return plan;
+}
+
+// A delivery to one recipient, or to every computer of a list.
+Delivery To(Delivery::Kind kind, const CString& address)
+{
+    Delivery delivery;
+    delivery.kind = kind;
+    delivery.address = address;
+    return delivery;
+}
+Delivery ToList(const CStringList& computers)
+{
+    Delivery delivery;
+    delivery.kind = Delivery::kToComputerList;
+    delivery.computers = computers;
+    return delivery;
+}
+
+COutgoingMessage::Draft DraftOf(const CString& title, const CString& text)
+{
+    COutgoingMessage::Draft draft;
+    draft.title = title;
+    draft.text = text;
+    return draft;
+}
+
+// A message whose files are offered once it went.
+COutgoingMessage::Draft WithFiles()
+{
+    COutgoingMessage::Draft draft = DraftOf("Files", "for you");
+    draft.hasFiles = true;
+    return draft;
+}
 
 } // namespace
 
@@ -205,8 +248,7 @@ TEST_F(MessengerTest, ForgedSourceAddressesNeverDisplaceAConfirmedMessage)
 // latest send counts; the rest are counted as dropped.
 TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
 {
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kPeer)}));
     const struct
     {
         const char* tag;
@@ -226,8 +268,7 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
     EXPECT_EQ(m_messenger->GetReceiptMatcher().GetDropped(), 3u);
 
     // A new send: an answer to the one before no longer counts.
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kStranger, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kStranger)}));
     Receive("<{[TAG]}>CF:Lee", kPeer);
     Receive("<{[TAG]}>CF:", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"receipt "});
@@ -236,8 +277,7 @@ TEST_F(MessengerTest, ReceiptsCountOnceFromRecipientsOfTheLatestSend)
 // the files would go to that stranger once the user confirms the rows.
 TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
 {
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet("FA: 0 "));
+    m_messenger->Send(WithFiles(), PlanOf({To(Delivery::kByIP, kPeer)}));
     const struct
     {
         const char* source;
@@ -260,8 +300,7 @@ TEST_F(MessengerTest, FileAnswersCountOnlyFromRecipientsOfTheLatestSend)
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"receipt Lee", "takes files Lee 127.0.0.171"}));
 
     // A new send: a recipient of the one before is a stranger to it.
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kStranger, Packet("FA: 0 "));
+    m_messenger->Send(WithFiles(), PlanOf({To(Delivery::kByIP, kStranger)}));
     Receive("<{[TAG]}>CA:Lee{@}127.0.0.171", kPeer);
     Receive("<{[TAG]}>CA:Eve{@}127.0.0.172", kStranger);
     EXPECT_EQ(m_events.Take(), std::vector<std::string>{"takes files Eve 127.0.0.172"});
@@ -581,10 +620,10 @@ TEST_F(MessengerTest, AFileOfferTellsItsRecipientsRowByRow)
 
     Receive("<{[TAG]}>CT:127.0.0.171", kPeer);
     EXPECT_EQ(m_network->GetLeftOut(), std::vector<CString>{kPeer});
-    m_network->Post(MakeUserMessage(WM_FILE_SEND_FAILED, CString("The file could not be read."), 1));
+    m_network->FileSendFailed(1, "The file could not be read.");
     EXPECT_EQ(Sent(kStranger), std::vector<std::string>{"<{[TAG]}>EF:127.0.0.170"});
     EXPECT_TRUE(Sent(kPeer).empty());
-    m_network->Post(CUserMessage{WM_FILE_SEND_CLOSED, 1, 1, {}});
+    m_network->FileSendClosed(1, true);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"refused 127.0.0.171", "send closed 1"}));
 
     m_messenger->StopFileSend(addresses);
@@ -663,9 +702,8 @@ TEST_F(MessengerTest, AMessageByNameCutShortIsShownButNotConfirmed)
 TEST_F(MessengerTest, ReceiptsCountFromTheAddressesANameResolvesTo)
 {
     m_network->SetComputerAddresses("PEER", {kPeer});
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByName("PEER", Packet(""));
-    m_messenger->SendPopupByName("NOBODY", Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"),
+                      PlanOf({To(Delivery::kByName, "PEER"), To(Delivery::kByName, "NOBODY")}));
     EXPECT_EQ(m_network->TakeSentByName().size(), 2u);
     Receive("<{[TAG]}>CF:Lee", kPeer);
     Receive("<{[TAG]}>CF:Eve", kStranger);
@@ -676,8 +714,7 @@ TEST_F(MessengerTest, ReceiptsCountFromTheAddressesANameResolvesTo)
 TEST_F(MessengerTest, AClosedMessengerSendsNothing)
 {
     m_messenger->Close();
-    m_messenger->BeginSend();
-    m_messenger->SendPopupByIP(kPeer, Packet(""));
+    m_messenger->Send(DraftOf("Hi", "x"), PlanOf({To(Delivery::kByIP, kPeer)}));
     m_messenger->PollBuddy(kPeer);
     m_messenger->RequestPrivateChat(kPeer);
     EXPECT_FALSE(m_messenger->CanOfferFiles());
@@ -862,4 +899,191 @@ TEST_F(MessengerTest, APopupIsReceiptedWithoutWaitingForTheChatLines)
     ASSERT_NE(popup, told.end());
     EXPECT_LE(popup - told.begin(), 16) << "chat lines shown before the pop-up";
     EXPECT_EQ(Sent(kPeer), std::vector<std::string>{"<{[TAG]}>CF:Kim"});
+}
+
+// A send without any window: one packet, under one id of its own, to every
+// recipient by address, by name and by list; the e-mail recipients are left
+// for the e-mail; the receipts of those recipients count, and the next send
+// takes another id.
+TEST_F(MessengerTest, ASendGoesToEveryRecipientAsOnePacketUnderOneId)
+{
+    m_network->SetComputerAddresses("LEEPC", {kStranger});
+    CStringList list;
+    list.AddTail("PARKPC");
+    list.AddTail("MINPC");
+    COutgoingMessage::Draft draft = DraftOf("Hi", "Lunch?");
+    draft.locked = true;
+    draft.password = "pw";
+    draft.hasFiles = true;
+    const CMessenger::SendResult result =
+        m_messenger->Send(draft, PlanOf({To(Delivery::kByIP, kPeer), To(Delivery::kByName, "LEEPC"),
+                                         ToList(list), To(Delivery::kByEMail, "lee@example.org")}));
+    EXPECT_EQ(result.sent, 3);
+    EXPECT_EQ(result.refused, 0);
+    EXPECT_EQ(Items(result.mailRecipients), Items(ListOf({"lee@example.org"})));
+    ASSERT_EQ(result.messageId.Left(12), "127.0.0.170@");
+    const CString time = result.messageId.Mid(12);
+    // The wire format of a pop-up: the settings ask for receipts.
+    const std::string packet = "[{<TI:" + time + " PI:127.0.0.170@" + time +
+                               " CF: 0 FA: 0 PW:pw IP:127.0.0.170 CN:messengertest US:Kim TL: 2 MT:Hi "
+                               "TF:0 0 0 TB:217 229 252 XF:0 0 0 XB:255 255 255>}]Lunch?";
+    EXPECT_EQ(Sent(kPeer), std::vector<std::string>{packet});
+    const auto byName = m_network->TakeSentByName();
+    ASSERT_EQ(byName.size(), 3u);
+    for (const auto& [name, text] : byName)
+        EXPECT_EQ(text, packet) << name;
+    EXPECT_TRUE(m_events.Take().empty());
+    EXPECT_TRUE(m_network->GetMails().empty()) << "the e-mail waits for SendMail";
+
+    Receive("<{[TAG]}>CF:Park", kPeer);
+    Receive("<{[TAG]}>CF:Lee", kStranger);
+    EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"receipt Park", "receipt Lee"}));
+
+    const CMessenger::SendResult next =
+        m_messenger->Send(DraftOf("Again", "x"), PlanOf({To(Delivery::kByIP, kPeer)}));
+    EXPECT_NE(next.messageId, result.messageId);
+    Receive("<{[TAG]}>CF:Lee", kStranger);
+    EXPECT_TRUE(m_events.Take().empty()) << "a receipt for the send before counted";
+}
+
+// A body longer than a mailslot message carries whole is told once for each
+// delivery by name and once for a list, and still sent; by address any
+// length goes without a word.
+TEST_F(MessengerTest, ABodyTooLongForAMailslotIsToldAndStillSent)
+{
+    CStringList two;
+    two.AddTail("PARKPC");
+    two.AddTail("MINPC");
+    const struct
+    {
+        Delivery delivery;
+        int length;
+        bool told;
+    } cases[] = {
+        {To(Delivery::kByName, "LEEPC"), COutgoingMessage::kNameBodyLimit, false},
+        {To(Delivery::kByName, "LEEPC"), COutgoingMessage::kNameBodyLimit + 1, true},
+        {ToList(two), COutgoingMessage::kListBodyLimit, false},
+        {ToList(two), COutgoingMessage::kListBodyLimit + 1, true},
+        {To(Delivery::kByIP, kPeer), 1800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const CString body(static_cast<std::size_t>(c.length), 'x');
+        EXPECT_EQ(m_messenger->Send(DraftOf("Long", body), PlanOf({c.delivery})).sent, 1);
+        EXPECT_EQ(m_events.Take(),
+                  c.told ? std::vector<std::string>{"too long for a mailslot"} : std::vector<std::string>{});
+        std::vector<std::string> texts;
+        for (const auto& sent : m_network->TakeSentByName())
+            texts.push_back(sent.second);
+        for (const auto& datagram : m_network->TakeSent())
+            texts.push_back(datagram.text);
+        ASSERT_FALSE(texts.empty());
+        for (const std::string& text : texts)
+            EXPECT_EQ(text.substr(text.size() - body.size()), std::string(body)) << "sent whole";
+    }
+}
+
+// A recipient no computer or mailbox can have is told and sent nothing, and
+// the others of the send still get it; recipients that can exist, however
+// long, go.
+TEST_F(MessengerTest, RecipientsThatCannotExistAreToldAndSentNothing)
+{
+    const std::string longLabel(63, 'a');
+    const std::string localPart(64, 'k');
+    // 64 + "@" + 189 = 254 bytes, the longest an address can be.
+    const std::string longestMail = localPart + "@" + std::string(61, 'd') + "." + std::string(61, 'e') +
+                                    "." + std::string(61, 'f') + ".org";
+    ASSERT_EQ(longestMail.size(), 254u);
+    const struct
+    {
+        Delivery::Kind kind;
+        std::string address;
+        bool possible;
+    } cases[] = {
+        // By address: four numbers up to 255, or a host name.
+        {Delivery::kByIP, "10.0.0.255", true},
+        {Delivery::kByIP, "pc.dept.example.org", true},
+        {Delivery::kByIP, longLabel + ".example.org", true},
+        {Delivery::kByIP, "10.0.0.256", false},
+        {Delivery::kByIP, "10.0.0.", false},
+        {Delivery::kByIP, "10..0.1", false},
+        {Delivery::kByIP, "1.2.3.4.5", false},
+        {Delivery::kByIP, longLabel + "a.example.org", false},
+        {Delivery::kByIP, "pc 1.dept.example.org", false},
+        {Delivery::kByIP, "", false},
+        // By name: what the name service can know, or a longer host name.
+        {Delivery::kByName, "KIM PC", true},
+        {Delivery::kByName, "fileserver-third-floor", true},
+        {Delivery::kByName, "Maximilian Mustermann", false},
+        {Delivery::kByName, "   ", false},
+        {Delivery::kByName, "TAB\tPC", false},
+        {Delivery::kByName, std::string(254, 'x'), false},
+        // By e-mail.
+        {Delivery::kByEMail, "dana@example.test", true},
+        {Delivery::kByEMail, "k.l@mail.ex.kr", true},
+        {Delivery::kByEMail, "<dana@example.test>", true},
+        {Delivery::kByEMail, longestMail, true},
+        {Delivery::kByEMail, "x" + longestMail, false},
+        {Delivery::kByEMail, localPart + "k@example.org", false},
+        {Delivery::kByEMail, "dana@example.te st", false},
+        {Delivery::kByEMail, "da na@example.test", false},
+        {Delivery::kByEMail, "@example.test", false},
+        {Delivery::kByEMail, "dana@", false},
+        {Delivery::kByEMail, "dana@.example.test", false},
+        {Delivery::kByEMail, "dana.@example.test", false},
+        {Delivery::kByEMail, "da..na@example.test", false},
+        {Delivery::kByEMail, "dana@example..test", false},
+        {Delivery::kByEMail, "dana@10.0.0.1", false},
+        {Delivery::kByEMail, "dana@exa\nmple.test", false},
+        {Delivery::kByEMail, "<dana@example.test", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        // The recipient between two that can exist.
+        const CMessenger::SendResult result = m_messenger->Send(
+            DraftOf("Hi", "x"),
+            PlanOf({To(Delivery::kByIP, kPeer), To(c.kind, c.address), To(Delivery::kByIP, kStranger)}));
+        EXPECT_EQ(result.refused, c.possible ? 0 : 1);
+        EXPECT_EQ(m_events.Take(), c.possible ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"cannot exist " + c.address});
+        EXPECT_EQ(Sent(kPeer).size(), 1u);
+        EXPECT_EQ(Sent(kStranger).size(), 1u);
+        const bool mail = c.kind == Delivery::kByEMail;
+        EXPECT_EQ(result.mailRecipients.GetCount(), mail && c.possible ? 1 : 0);
+        EXPECT_EQ(result.sent, 2 + (!mail && c.possible ? 1 : 0));
+        const std::size_t byName = m_network->TakeSentByName().size();
+        const std::size_t others = m_network->TakeSent().size();
+        EXPECT_EQ(byName + others, c.possible && !mail ? 1u : 0u);
+    }
+}
+
+// A presence query is answered once, to the address it came from, with the
+// receive mode, whatever host its text names (with no window shown, or
+// none at all); never when that text is empty or no dotted address.
+TEST_F(MessengerTest, PresenceQueriesAreAnsweredOnceToTheirSourceWithTheReceiveMode)
+{
+    const std::string query = std::string("<{[BM]}>") + kPeer;
+    const struct
+    {
+        int mode;
+        std::string query;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {PopupPacket::kNormal, query, {"<{[BO]}>127.0.0.170"}},
+        {PopupPacket::kAutoReply, query, {"<{[BA]}>127.0.0.170"}},
+        {PopupPacket::kDeny, query, {"<{[BB]}>127.0.0.170"}},
+        // Hidden, but answered; so is a query naming another host.
+        {PopupPacket::kHide, query, {"<{[BF]}>127.0.0.170"}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.57", {"<{[BO]}>127.0.0.170"}},
+        {PopupPacket::kNormal, "<{[BM]}>", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.", {}},
+        {PopupPacket::kNormal, "<{[BM]}>127.0.0.171; rm", {}},
+    };
+    for (const auto& c : cases) {
+        m_messenger->SetReceiveMode(c.mode);
+        m_network->Deliver(Road::kBuddy, c.query, kPeer);
+        EXPECT_EQ(Sent(kPeer, Road::kBuddy), c.answers) << c.query << " in mode " << c.mode;
+        EXPECT_TRUE(m_network->TakeSent().empty()) << "an answer went elsewhere";
+    }
+    EXPECT_TRUE(m_events.Take().empty());
 }

@@ -58,9 +58,12 @@ TEST(RecipientHistoryTest, EntriesAreCutAsTheSettingsFileKeepsThem)
     EXPECT_EQ(history.GetAt(9), korean.Left(49 * 3)); // 49 characters
     EXPECT_EQ(history.GetAt(10), "");
 
-    // A long recipient sent twice is one entry.
+    // A recipient longer than an entry holds is not remembered: cut, it
+    // would name another recipient when picked again. One that fits is.
     history.MoveToTop(CString(55, 'b'));
-    history.MoveToTop(CString(55, 'b'));
+    EXPECT_EQ(history.GetHead(), CString(49, 'a'));
+    history.MoveToTop(CString(49, 'b'));
+    history.MoveToTop(CString(49, 'b'));
     EXPECT_EQ(history.GetHead(), CString(49, 'b'));
     EXPECT_EQ(history.GetAt(1), CString(49, 'a'));
     EXPECT_EQ(history.GetAt(9), "");

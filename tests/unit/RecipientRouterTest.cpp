@@ -98,7 +98,6 @@ CRecipientRouter MakeRouter(const Case& c, std::vector<std::string>* looked = nu
 {
     CRecipientRouter router;
     router.SetIdentity(kOwnIP, kOwnName);
-    router.SetClock([] { return CString("093015"); });
     router.SetNameLookup([book = c.book, looked](const CString& name) {
         if (looked)
             looked->push_back(name);
@@ -280,27 +279,7 @@ TEST(RecipientRouterTest, RecipientTextAndPickGiveTheDeliveriesInOrder)
             EXPECT_EQ(plan.historyEntry, CString(c.history));
         else
             EXPECT_FALSE(plan.historyEntry.has_value());
-        EXPECT_EQ(plan.messageId, CString(kOwnIP) + "@093015");
-        EXPECT_EQ(plan.messageTime, "093015");
     }
-}
-
-TEST(RecipientRouterTest, OneMessageIdForEveryRecipientOfAGroup)
-{
-    // A clock that moves on at every reading: an id made per delivery would differ.
-    int readings = 0;
-    CRecipientRouter router;
-    router.SetIdentity(kOwnIP, kOwnName);
-    router.SetClock([&readings] { return StringFormat("0930%02d", readings++); });
-    router.SelectAddressBook({Person("A", kSendByIP, "10.0.0.1"), Person("B", kSendByIP, "10.0.0.2"),
-                              Person("C", kSendByComputer, "CPC")});
-    const Plan plan = router.Route("-(GROUP)-");
-    EXPECT_EQ(plan.GetSendCount(), 3);
-    EXPECT_EQ(readings, 1);
-    EXPECT_EQ(plan.messageId, "10.0.0.7@093000");
-
-    // The next send has an id of its own.
-    EXPECT_EQ(router.Route("10.0.0.1").messageId, "10.0.0.7@093001");
 }
 
 TEST(RecipientRouterTest, PicksAreUsedOnceAndAReplyLastsUntilTheRecipientChanges)
@@ -382,7 +361,6 @@ TEST(RecipientRouterTest, SelectionsGiveTheTextShownAndTheFirstPickWins)
     router.SetReplyTarget("10.0.0.6");
     const Plan empty = router.Route("");
     EXPECT_TRUE(empty.deliveries.empty());
-    EXPECT_TRUE(empty.messageId.IsEmpty());
     EXPECT_EQ(Describe(router.Route("Lee")), (std::vector<std::string>{"ip 10.0.0.6"}));
 }
 
