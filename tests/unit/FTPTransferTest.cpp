@@ -951,6 +951,7 @@ TEST_F(FTPTransferTest, TheFreeInodesKeepAReserve)
             EXPECT_EQ(FolderNames(dir.Path()).size(), 50u);
             continue;
         }
+        ASSERT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
         EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text,
                   "The download folder has room for no more than 50 new files: the sender announced 51");
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
@@ -959,7 +960,8 @@ TEST_F(FTPTransferTest, TheFreeInodesKeepAReserve)
 
 // The same on a real file system of few inodes (a tmpfs of 4,300, mounted
 // in a mount namespace of a copy of this test): streams of empty files take
-// what is beyond the reserve, never the reserve itself.
+// what is beyond the reserve (of the 203 free beyond it, 60 and 60, then
+// the third is refused), never the reserve itself.
 TEST_F(FTPTransferTest, AFileSystemOfFewInodesKeepsItsReserve)
 {
     constexpr int kInodes = 4300;
@@ -974,6 +976,7 @@ TEST_F(FTPTransferTest, AFileSystemOfFewInodesKeepsItsReserve)
         ASSERT_GT(freeInodes(), CReceptionQuota::kMinFreeFiles);
         // Streams of 60 empty files, one after another, until one is refused.
         int refused = 0;
+        int completed = 0;
         for (int stream = 0; stream < 10 && refused == 0; ++stream) {
             std::string bytes;
             for (int i = 0; i < 60; ++i)
@@ -988,15 +991,17 @@ TEST_F(FTPTransferTest, AFileSystemOfFewInodesKeepsItsReserve)
                 },
                 10s));
             refused += static_cast<int>(owner.Of(WM_FILE_RECEIVE_FAILED).size());
+            completed += static_cast<int>(owner.Of(WM_FILE_RECEIVE_COMPLETE).size());
         }
         EXPECT_EQ(refused, 1);
+        EXPECT_EQ(completed, 2);
         EXPECT_GE(freeInodes(), CReceptionQuota::kMinFreeFiles);
         return;
     }
     const CString folder = m_dir / "few";
     std::filesystem::create_directory(folder.c_str());
     const CString command =
-        StringFormat("unshare -m sh -c 'mount -t tmpfs -o size=16m,nr_inodes=%d tmpfs \"$1\" && "
+        StringFormat("unshare -m sh -c 'mount -t tmpfs -o size=1g,nr_inodes=%d tmpfs \"$1\" && "
                      "TW_FEW_INODES_FOLDER=\"$1\" exec \"$2\" "
                      "--gtest_filter=FTPTransferTest.AFileSystemOfFewInodesKeepsItsReserve' "
                      "sh '%s' /proc/%d/exe",
