@@ -10,6 +10,11 @@
 //   ("report.pdf", "report (2).pdf", ...); a stream brings 50 more empty files
 //   of that name; the time per header and how many of them were stored.
 //
+// - inodes, when a folder is given (a small tmpfs, say): 4 senders
+//   (127.0.0.184-187) with 4 streams each, every stream 1,000 empty files of
+//   255-byte names, into 16 receivers at once (the 16 places); the files
+//   written, the time taken, and the free inodes left beside the reserve.
+//
 // And one against a real copy (127.0.0.190), when the program was built
 // with its test hooks:
 //
@@ -21,12 +26,13 @@
 //   (127.0.0.220) offers a small file every 5 s from the moment every place
 //   is taken; the time until the copy connects to it (at most the cap).
 //
-//     reception_hold [window ms=2000] [cap s=20] [copies=990] [places cap s=240]
+//     reception_hold [window ms=2000] [cap s=20] [copies=990] [places cap s=240] [inode folder]
 
 #include "platform/base/MessageQueue.h"
 #include "transfercore/DownloadFileName.h"
 #include "transfercore/FTPClient.h"
 #include "transfercore/FileTransferProtocol.h"
+#include "transfercore/ReceptionQuota.h"
 #include "transfercore/TransferMessages.h"
 
 #ifdef TW_PROGRAM
@@ -34,10 +40,8 @@
 #include "tests/e2e/ControlledCopy.h"
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <poll.h>
-#include <vector>
 #endif
 
 #include <arpa/inet.h>
@@ -46,11 +50,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -192,6 +199,73 @@ void Names(int copies)
     std::printf("names: %d copies of report.pdf in the folder, %d more sent: %d stored%s, %.1f us per header "
                 "read\n",
                 copies, kFiles, stored, failed ? " and the next refused" : "", seconds * 1e6 / headers);
+}
+
+// 16 streams of 1,000 empty files from 4 addresses into folder at once.
+void Inodes(const std::string& folder)
+{
+    const auto freeInodes = [&] {
+        struct statvfs fs
+        {
+        };
+        return ::statvfs(folder.c_str(), &fs) == 0 ? static_cast<long long>(fs.f_favail) : -1LL;
+    };
+    const long long before = freeInodes();
+    constexpr int kFiles = 1000;
+    std::vector<std::thread> senders;
+    std::vector<int> listeners;
+    for (int s = 0; s < 4; ++s) {
+        const std::string address = "127.0.0." + std::to_string(184 + s);
+        const int listener = Listen(address.c_str());
+        listeners.push_back(listener);
+        for (int stream = 0; stream < 4; ++stream)
+            senders.emplace_back([listener, s, stream] {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                std::string bytes;
+                for (int i = 0; i < kFiles; ++i) {
+                    std::string name =
+                        std::to_string(s) + "-" + std::to_string(stream) + "-" + std::to_string(i);
+                    name.resize(255, 'e');
+                    bytes += Header(name, 0, kFiles, 0) + "<{[FT]}>";
+                }
+                SendAll(fd, bytes + "<{[TT]}>");
+                char byte;
+                while (::recv(fd, &byte, 1, 0) > 0) {
+                }
+                ::close(fd);
+            });
+    }
+    CMessageQueue queue;
+    int files = 0;
+    int completed = 0;
+    int failed = 0;
+    const auto start = Clock::now();
+    {
+        std::vector<std::unique_ptr<CFTPClient>> receivers;
+        for (int i = 0; i < 16; ++i) {
+            receivers.push_back(std::make_unique<CFTPClient>(&queue, "bench"));
+            receivers.back()->Connect(("127.0.0." + std::to_string(184 + i / 4)).c_str(), folder.c_str(),
+                                      kReceiver);
+        }
+        while (completed + failed < 16 && Clock::now() - start < std::chrono::seconds(60)) {
+            const auto message = queue.Wait(std::chrono::milliseconds(100));
+            completed += message && message->message == WM_FILE_RECEIVE_COMPLETE ? 1 : 0;
+            failed += message && message->message == WM_FILE_RECEIVE_FAILED ? 1 : 0;
+        }
+        for (const auto& receiver : receivers)
+            files += receiver->GetNameList().GetCount();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::thread& sender : senders)
+        sender.join();
+    for (const int listener : listeners)
+        ::close(listener);
+    std::printf("inodes: 16 streams of %d empty files from 4 addresses: %d written in %.2f s, %d streams "
+                "completed, %d refused or failed; free inodes %lld before, %lld after (reserve %lld)\n",
+                kFiles, files, seconds, completed, failed, before, freeInodes(),
+                static_cast<long long>(CReceptionQuota::kMinFreeFiles));
 }
 
 #ifdef TW_PROGRAM
@@ -396,6 +470,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(window.count() / 10), static_cast<long long>(window.count()), held,
                 held >= std::chrono::duration<double>(cap).count() ? " (the cap: never given up)" : "");
     Names(copies);
+    if (argc > 5)
+        Inodes(argv[5]);
 #ifdef TW_PROGRAM
     Places(std::chrono::seconds(argc > 4 ? std::atoi(argv[4]) : 240));
 #endif
