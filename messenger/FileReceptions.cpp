@@ -62,9 +62,45 @@ CString CFileReceptions::Start(const CWSPMessageData& record, const CString& sen
     std::unique_ptr<CFileReceiver> receiver = m_network.ReceiveFiles(key, senderAddress, folder, ownIP);
     if (!receiver)
         return CString();
-    m_receivers[key] = Reception{std::move(receiver), senderAddress,     record.GetMessageId(),
-                                 record.GetTime(),    record.GetTitle(), record.GetText()};
+    const Clock::time_point now = m_now();
+    m_gate.TakeStream(senderAddress, now);
+    m_receivers[key] = Reception{std::move(receiver),
+                                 senderAddress,
+                                 record.GetMessageId(),
+                                 record.GetTime(),
+                                 record.GetTitle(),
+                                 record.GetText(),
+                                 now};
     return key;
+}
+
+bool CFileReceptions::MayStartFrom(const CString& address)
+{
+    return m_gate.MayStart(address, m_now());
+}
+
+void CFileReceptions::CoolDown(const CString& address)
+{
+    m_gate.CoolDown(address, m_now());
+}
+
+CString CFileReceptions::FindYielding() const
+{
+    const Clock::time_point now = m_now();
+    CString found;
+    std::int64_t fewest = 0;
+    Clock::time_point oldest;
+    for (const auto& [key, reception] : m_receivers) {
+        if (now - reception.started < kPlaceLease)
+            continue;
+        const std::int64_t bytes = reception.receiver->GetProgress().bytesReceived;
+        if (found.IsEmpty() || bytes < fewest || (bytes == fewest && reception.started < oldest)) {
+            found = key;
+            fewest = bytes;
+            oldest = reception.started;
+        }
+    }
+    return found;
 }
 
 std::optional<CFileProgress> CFileReceptions::GetProgress(const CString& key) const

@@ -2,10 +2,13 @@
 
 #include "messenger/FileProgress.h"
 #include "messenger/FileReceiver.h"
+#include "messenger/ReceptionGate.h"
 #include "platform/base/String.h"
 #include "platform/base/StringList.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,9 +26,20 @@ class CWSPMessageData;
 // Each reception has a key of its own, which its receiver (made by the
 // network given here) posts its events (transfercore/TransferMessages.h)
 // with; the registry answers for its figures and ends it.
+//
+// It also keeps what decides who may start one (CReceptionGate: cool-downs
+// and starts per address over time) and how long each has held its place,
+// so that a newcomer can take the place of one that has held it past
+// kPlaceLease and brought least.
 class CFileReceptions
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    // How long a reception keeps its place whoever else waits.
+    static constexpr std::chrono::seconds kPlaceLease{90};
+
     explicit CFileReceptions(CMessengerNetwork& network);
     ~CFileReceptions();
     CFileReceptions(const CFileReceptions&) = delete;
@@ -48,6 +62,17 @@ public:
     // The address and the message id of the reception of key; empty when none runs.
     CString GetSender(const CString& key) const;
     CString GetMessageId(const CString& key) const;
+    // For tests: where the time comes from (the steady clock unless set).
+    void SetClock(Now now) { m_now = std::move(now); }
+    // Whether a reception from address may start now: it is not cooling
+    // down and has starts left (see CReceptionGate).
+    bool MayStartFrom(const CString& address);
+    // Address's reception was given up or refused: it cools down.
+    void CoolDown(const CString& address);
+    // The reception that has held its place for kPlaceLease or longer and
+    // brought the fewest bytes (the oldest of those); empty when none has.
+    CString FindYielding() const;
+
     // Connects a new receiver for the files of record to the sender,
     // receiving into folder, and returns the reception's key; empty when the
     // network makes no receiver (it is closed).
@@ -81,8 +106,11 @@ private:
         CString time;
         CString title;
         CString text;
+        Clock::time_point started;
     };
     std::map<CString, Reception> m_receivers;
+    Now m_now = Clock::now;
+    CReceptionGate m_gate;
     // Receptions started since the registry was made: the keys' numbers.
     std::uint64_t m_nStarted = 0;
 };

@@ -356,6 +356,7 @@ void CMessenger::RegisterFileHandlers()
         const CString messageId = m_receptions.GetMessageId(*key);
         const CString sender = m_receptions.GetSender(*key);
         m_receptions.Forget(*key);
+        m_receptions.CoolDown(sender);
         // The sender hears that this copy cannot come, so that it does not
         // hold the files back from the other recipients waiting for it.
         if (!sender.IsEmpty())
@@ -386,6 +387,9 @@ void CMessenger::RegisterFileHandlers()
         const CString key = failure->messageId;
         const CString text = failure->text;
         const CString messageId = m_receptions.GetMessageId(key);
+        // A sender whose stream was refused or given up waits before its next.
+        if (m_receptions.Has(key))
+            m_receptions.CoolDown(m_receptions.GetSender(key));
         if (EndReception(key, false))
             Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
         return LRESULT(0);
@@ -532,8 +536,7 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
             SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
     }
-    if (m_receptions.GetCount() >= kMaxReceptions ||
-        m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender) {
+    if (!TakeReceptionPlace(source)) {
         SendAnswer(source, PopupPacket::MakeTag("CT", m_strOwnIP));
         return;
     }
@@ -542,6 +545,26 @@ void CMessenger::OnTagStartFiles(const CString& messageId, const CString& source
         return;
     if (const std::optional<CFileProgress> progress = m_receptions.GetProgress(key))
         Fire([&](CMessengerEvents& listener) { listener.OnFileProgress(*progress); });
+}
+
+bool CMessenger::TakeReceptionPlace(const CString& source)
+{
+    if (!m_receptions.MayStartFrom(source) || m_receptions.GetCountFrom(source) >= kMaxReceptionsPerSender)
+        return false;
+    if (m_receptions.GetCount() < kMaxReceptions)
+        return true;
+    // Every place is taken: a sender holding none takes the place of the
+    // reception that has held its own past its lease and brought least.
+    const CString yielding = m_receptions.GetCountFrom(source) == 0 ? m_receptions.FindYielding() : CString();
+    if (yielding.IsEmpty())
+        return false;
+    const CString messageId = m_receptions.GetMessageId(yielding);
+    m_receptions.CoolDown(m_receptions.GetSender(yielding));
+    if (EndReception(yielding, false)) {
+        const CString text = "The reception was given up to make room for another sender's files";
+        Fire([&](CMessengerEvents& listener) { listener.OnFileReceptionFailed(messageId, text); });
+    }
+    return true;
 }
 
 void CMessenger::OnTagStopFiles(const CString& source)

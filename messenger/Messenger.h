@@ -128,8 +128,16 @@ public:
     // kMaxReceptions run at once, and of them at most kMaxReceptionsPerSender
     // from one address: a start beyond that is answered as a refused offer
     // (CT), so that peers cannot make this copy open connections without
-    // end, and one peer cannot take every place. A sender's file server
-    // sends one offer at a time.
+    // end, and one peer cannot take every place. When every place is taken,
+    // a start from an address that holds none takes the place of the
+    // reception that has held its own for CFileReceptions::kPlaceLease and
+    // brought the fewest bytes, so that a few addresses keeping every place
+    // with streams that bring little keep an offer out for no longer than
+    // the lease. An address whose reception failed (given up, refused, cut
+    // off, or made room) or could not connect cools down: its starts are
+    // answered CT for CReceptionGate::kCoolDown, and it starts at most so
+    // many receptions over time. A sender's file server sends one offer at
+    // a time.
     static constexpr int kMaxReceptions = 16;
     static constexpr int kMaxReceptionsPerSender = 4;
 
@@ -149,6 +157,8 @@ public:
     }
     // Stops the reception of record: it then lists the files begun.
     void StopFileReception(const CWSPMessageData& record);
+    // For tests: where the receptions' places and cool-downs take the time from.
+    void SetReceptionClock(CFileReceptions::Now now) { m_receptions.SetClock(std::move(now)); }
     // Tells the sender of record that this copy does not take its files (CT).
     void RefuseFileOffer(const CWSPMessageData& record);
 
@@ -244,6 +254,10 @@ private:
     // The file tags act on the address the datagram came from, never on an
     // address the text names.
     void OnTagStartFiles(const CString& messageId, const CString& source);
+    // Whether a reception from source may start now (see kMaxReceptions),
+    // giving up a reception past its lease to make room when every place
+    // is taken.
+    bool TakeReceptionPlace(const CString& source);
     void OnTagStopFiles(const CString& source);
     void OnTagFilesFailed(const CString& source);
     // Where the files of a received message come from: the address the

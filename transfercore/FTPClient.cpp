@@ -34,13 +34,11 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 constexpr int kReadSize = 1024 * 1024;
 
 // What the receptions of this program share: the names they picked and
-// have not yet given to their files, and the bytes they announced and have
-// not yet received.
+// have not yet given to their files.
 struct SharedReceptions
 {
     std::mutex lock;
     std::set<std::string> namesInUse; // full paths
-    std::int64_t announced = 0;
 };
 
 SharedReceptions& Shared()
@@ -52,8 +50,8 @@ SharedReceptions& Shared()
 // Numbers the temporary names of this process's receptions.
 std::atomic<unsigned> g_partCount{0};
 
-// The free bytes of folder's file system and its size; -1 each when they
-// cannot be told.
+// The free bytes and inodes of folder's file system and its size in each;
+// -1 each when they cannot be told.
 CFTPClient::DiskSpace FileSystemSpace(const CString& folder)
 {
     struct statvfs fs
@@ -65,7 +63,8 @@ CFTPClient::DiskSpace FileSystemSpace(const CString& folder)
     const auto bytes = [&](unsigned long long blocks) {
         return static_cast<std::int64_t>(blocks > limit / fs.f_frsize ? limit : blocks * fs.f_frsize);
     };
-    return {bytes(fs.f_bavail), bytes(fs.f_blocks)};
+    const auto count = [&](unsigned long long n) { return static_cast<std::int64_t>(std::min(n, limit)); };
+    return {bytes(fs.f_bavail), bytes(fs.f_blocks), count(fs.f_favail), count(fs.f_files)};
 }
 
 // Under the shared lock: whether a file of path is there (a link counts,
@@ -203,6 +202,7 @@ void CFTPClient::Connect(const CString& senderAddress, const CString& downloadFo
     {
         std::lock_guard lock(m_lock);
         m_folder = downloadFolder;
+        m_sender = senderAddress;
     }
     m_net.SetTimeout(m_connectTimeout);
     m_net.SetRemoteHost(senderAddress.c_str());
@@ -224,36 +224,43 @@ void CFTPClient::WatchForIdle()
     bool failed = false;
     {
         std::unique_lock lock(m_lock);
-        auto deadline = std::chrono::steady_clock::now() + m_idleTimeout;
+        m_connected = std::chrono::steady_clock::now();
+        auto windowEnd = m_connected + m_idleTimeout;
         while (!m_closing && !m_stopped && !m_ended) {
-            if (std::chrono::steady_clock::now() < deadline) {
-                m_wake.wait_until(lock, deadline);
-                continue;
-            }
-            if (m_windowCredit >= kMinWindowCredit) {
-                deadline += m_idleTimeout;
-                m_windowCredit = 0;
+            const auto now = std::chrono::steady_clock::now();
+            const auto scheduleEnd = ScheduleEnd();
+            if (now >= windowEnd && m_windowEmpty) {
+                const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
+                failed = EndWithFailure(
+                    StringFormat("Nothing arrived from the sender for %lld second%s: the reception was given up",
+                                 static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
+            } else if (now >= scheduleEnd) {
+                failed = EndWithFailure(StringFormat(
+                    "Less than %lld KB a second arrived from the sender: the reception was given up",
+                    static_cast<long long>(m_minRate / 1024)));
+            } else if (now >= windowEnd) {
+                windowEnd += m_idleTimeout;
                 m_windowEmpty = true;
-                continue;
+            } else {
+                m_wake.wait_until(lock, std::min(windowEnd, scheduleEnd));
             }
-            const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
-            const char* const plural = seconds == 1 ? "" : "s";
-            failed = EndWithFailure(
-                m_windowEmpty
-                    ? StringFormat(
-                          "Nothing arrived from the sender for %lld second%s: the reception was given up",
-                          static_cast<long long>(seconds), plural)
-                    : StringFormat(
-                          "Less than %lld KB arrived from the sender in %lld second%s: the reception "
-                          "was given up",
-                          static_cast<long long>(kMinWindowCredit / 1024), static_cast<long long>(seconds),
-                          plural));
         }
     }
     // Dropping the connection waits for the network thread, which may be
     // waiting for the lock: never with it held.
     if (failed)
         m_net.Disconnect();
+}
+
+std::chrono::steady_clock::time_point CFTPClient::ScheduleEnd() const
+{
+    // Bytes of the files earn time at the minimum rate, and every file
+    // after the first the pause a real sender makes; a header alone earns
+    // nothing more, so the whole stream gets no more time than its
+    // announced size and count allow.
+    const auto earned = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(m_received) / static_cast<double>(m_minRate)));
+    return m_connected + m_idleTimeout + earned + std::max(0, m_filesBegun - 1) * m_filePause;
 }
 
 void CFTPClient::StopReceiving()
@@ -274,7 +281,6 @@ int CFTPClient::OnData(const char* data, std::size_t length)
     std::lock_guard lock(m_lock);
     if (m_stopped || m_ended)
         return 0;
-    m_windowCredit += static_cast<std::int64_t>(length);
     m_windowEmpty = m_windowEmpty && length == 0;
     if (!m_reader.Feed(data, length) && !m_ended)
         Fail(m_failure.IsEmpty() ? m_reader.GetError() : m_failure);
@@ -331,10 +337,8 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
                                  static_cast<long long>(m_totalSize));
         return false;
     }
-    if (!ReserveSpace() || !BeginFile(header.name))
+    if (!ReserveSpace() || !AdmitFile() || !BeginFile(header.name))
         return false;
-    m_windowCredit += kFileCredit;
-    m_windowEmpty = false;
     ++m_filesBegun;
     m_fileSize = header.fileSize;
     m_fileReceived = 0;
@@ -344,35 +348,27 @@ bool CFTPClient::OnFileBegin(const CFileHeader& header)
 bool CFTPClient::ReserveSpace()
 {
     // The rest of the stream as announced must fit in the folder, beside the
-    // reserve and the rest of what other receptions announced.
-    const std::int64_t needed = m_totalSize - m_received;
+    // reserves and the rest of what other receptions announced.
     const DiskSpace space = m_diskSpace ? m_diskSpace(m_folder) : FileSystemSpace(m_folder);
-    if (space.free < 0)
-        return true;
-    const std::int64_t reserve = std::max(kMinReserve, space.size / 100);
-    SharedReceptions& shared = Shared();
-    std::lock_guard lock(shared.lock);
-    const std::int64_t others = shared.announced - m_reserved;
-    const std::int64_t available = std::max<std::int64_t>(0, space.free - reserve - others);
-    if (needed > available) {
-        m_failure = StringFormat("There is not enough free space in the download folder: the sender "
-                                 "announced %lld bytes and %lld are free",
-                                 static_cast<long long>(needed), static_cast<long long>(available));
-        return false;
-    }
-    shared.announced += needed - m_reserved;
-    m_reserved = needed;
-    return true;
+    m_failure = CReceptionQuota::Shared().Reserve(m_hold, m_totalSize - m_received,
+                                                  m_fileCount - m_filesBegun, space);
+    return m_failure.IsEmpty();
 }
 
 void CFTPClient::ReleaseSpace()
 {
-    if (m_reserved == 0)
-        return;
-    SharedReceptions& shared = Shared();
-    std::lock_guard lock(shared.lock);
-    shared.announced -= m_reserved;
-    m_reserved = 0;
+    CReceptionQuota::Shared().Release(m_hold);
+}
+
+bool CFTPClient::AdmitFile()
+{
+    if (CReceptionQuota::Shared().TakeFile(m_sender))
+        return true;
+    m_failure = StringFormat(
+        "The sender's address brought in %d files within %lld minutes: no more are taken "
+        "from it for now",
+        CReceptionQuota::kFilesPerAddress, static_cast<long long>(CReceptionQuota::kFileSpan.count()));
+    return false;
 }
 
 bool CFTPClient::BeginFile(const CString& name)
@@ -481,12 +477,7 @@ bool CFTPClient::OnFileData(const char* data, std::size_t length)
         m_fileReceived += static_cast<std::int64_t>(n);
     }
     // What is on disk no longer needs to be held free.
-    if (m_reserved > 0) {
-        written = std::min(written, m_reserved);
-        std::lock_guard lock(Shared().lock);
-        Shared().announced -= written;
-        m_reserved -= written;
-    }
+    CReceptionQuota::Shared().Written(m_hold, written);
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastProgress >= kProgressInterval) {
         m_lastProgress = now;

@@ -6,6 +6,7 @@
 #include "platform/net/NetTcpClient.h"
 #include "platform/net/NetTcpClientEvents.h"
 #include "transfercore/FileStreamReader.h"
+#include "transfercore/ReceptionQuota.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -36,15 +37,21 @@
 // thread, each with the offer's message id: WM_FILE_RECEIVE_CONNECTED once,
 // then WM_FILE_RECEIVE_PROGRESS, and at the end either
 // WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
-// StopReceiving). Once connected, every window of the idle time-out must bring
-// at least kMinWindowCredit, each byte of the stream counting one and each
-// file begun kFileCredit (a real sender's pauses come to 3.5 s a file);
-// otherwise the reception fails, so a sender that holds the stream open
-// without sending, or trickling a byte now and then, cannot keep a place of
-// the receptions and a file open for ever. A reception that fails, or is
-// destroyed unfinished, removes the file it was writing unless every
-// announced byte of it arrived; StopReceiving keeps what arrived, under its
-// name.
+// StopReceiving). A reception that fails, or is destroyed unfinished,
+// removes the file it was writing unless every announced byte of it
+// arrived; StopReceiving keeps what arrived, under its name.
+//
+// What a sender may take is bounded (CReceptionQuota): the stream as
+// announced must fit in the folder's free space and free inodes beside their
+// reserves, each file counting a fixed charge, and one reception holds at
+// most half of what is left; one address brings in a bounded number of
+// files over time. And in time: once connected, a reception keeps its
+// place only while it keeps up with a schedule, of the idle time-out, one
+// second for every kMinRate bytes that arrived and kFilePause for every file
+// after the first (a real sender pauses 3.5 s a file), so a stream can take
+// no longer than its announced size and count allow; and a window of the
+// idle time-out with no byte at all ends it as well. Beginning a file earns
+// no bytes, and a sender trickling a few bytes now and then falls behind.
 class CFTPClient : private CNetTcpClientEvents, private CFileStreamReader::Handler
 {
 public:
@@ -60,28 +67,27 @@ public:
     // Before Connect: how long connecting may take (10 seconds unless set).
     void SetConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     // Before Connect: the window in which the connected reception must get
-    // kMinWindowCredit, else it fails (kIdleTimeout unless set).
+    // a byte, and the grace of its schedule (kIdleTimeout unless set).
     void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    // Before Connect, for tests and benchmarks: the schedule's rate and
+    // pause a file (kMinRate and kFilePause unless set).
+    void SetMinRate(std::int64_t bytesPerSecond) { m_minRate = bytesPerSecond; }
+    void SetFilePause(std::chrono::milliseconds pause) { m_filePause = pause; }
 
-    // The free bytes and the size of the file system of a folder; -1 each
-    // when they cannot be told.
-    struct DiskSpace
-    {
-        std::int64_t free = -1;
-        std::int64_t size = -1;
-    };
+    // The free bytes and inodes of the file system of a folder, and its size.
+    using DiskSpace = CReceptionQuota::DiskSpace;
     using DiskSpaceProbe = std::function<DiskSpace(const CString& folder)>;
     // Before Connect: where the free space comes from (the file system's own
     // figures unless set).
     void SetDiskSpaceProbe(DiskSpaceProbe probe) { m_diskSpace = std::move(probe); }
 
     static constexpr std::chrono::seconds kIdleTimeout{60};
-    static constexpr std::int64_t kMinWindowCredit = std::int64_t{64} * 1024;
-    static constexpr std::int64_t kFileCredit = std::int64_t{8} * 1024;
+    static constexpr std::int64_t kMinRate = std::int64_t{64} * 1024;
+    static constexpr std::chrono::seconds kFilePause{4};
     // The space left free in the download folder's file system, so that the
     // program can still save its settings and records: this, or 1% of the
     // file system when more.
-    static constexpr std::int64_t kMinReserve = 256LL * 1024 * 1024;
+    static constexpr std::int64_t kMinReserve = CReceptionQuota::kMinReserve;
     // The most files one reception takes: each is a file in the download
     // folder and a row of the received message's list, and an empty one
     // costs its sender a few bytes, so a stream announcing more is refused
@@ -130,11 +136,17 @@ private:
     // ended the reception.
     bool EndWithFailure(const CString& text);
     // On the connector thread once connected: fails the reception when a
-    // window of the idle time-out brings less than kMinWindowCredit, until
-    // it ends or is stopped.
+    // window of the idle time-out brings no byte or the stream falls behind
+    // its schedule, until it ends or is stopped.
     void WatchForIdle();
+    // Under m_lock: when the stream, as it stands, falls behind its schedule.
+    std::chrono::steady_clock::time_point ScheduleEnd() const;
+    // Under m_lock: the sender's address may bring in one more file; false,
+    // with m_failure set, when its allowance is spent.
+    bool AdmitFile();
     // Under m_lock: the free-space check of a header, and the reservation of
-    // the bytes still announced; false, with m_failure set, when they do not fit.
+    // the bytes and files still announced; false, with m_failure set, when
+    // they do not fit.
     bool ReserveSpace();
     void ReleaseSpace(); // under m_lock
     // Under m_lock: creates the temporary file for the next file and picks
@@ -157,16 +169,19 @@ private:
     const CString m_messageId;
     int m_connectTimeout = 10;
     std::chrono::milliseconds m_idleTimeout = kIdleTimeout;
+    std::int64_t m_minRate = kMinRate;
+    std::chrono::milliseconds m_filePause = kFilePause;
     DiskSpaceProbe m_diskSpace;
+    CString m_sender;
     CNetTcpClient m_net;
     std::thread m_connector;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_wake;  // the idle watch: the reception ended or the receiver goes
-    bool m_closing = false;          // the destructor runs
-    std::int64_t m_windowCredit = 0; // what the current window brought
-    bool m_windowEmpty = true;       // no byte in the current window
-    std::int64_t m_reserved = 0;     // bytes this reception holds of the free space
+    std::condition_variable m_wake; // the idle watch: the reception ended or the receiver goes
+    bool m_closing = false;         // the destructor runs
+    bool m_windowEmpty = true;      // no byte in the current window
+    std::chrono::steady_clock::time_point m_connected;
+    CReceptionQuota::Hold m_hold; // what this reception holds of the folder's file system
     CFileStreamReader m_reader{*this};
     CString m_folder;
     CString m_fileName;

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -413,9 +414,10 @@ TEST_F(ReceiveWindowFilesFakeNetworkTest, ASenderThatCannotBeReachedIsReportedAn
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesPending);
     EXPECT_TRUE(m_dlg->HasProgressArea());
 
-    // The same failure again is counted in the notice that stands.
-    CWSPMessageData* again = Arrive("ID-NOBODY-2", "127.0.0.88");
-    Tag("<{[TAG]}>SC:ID-NOBODY-2", "127.0.0.88");
+    // The same failure again (from another address: this one cools down) is
+    // counted in the notice that stands.
+    CWSPMessageData* again = Arrive("ID-NOBODY-2", "127.0.0.89");
+    Tag("<{[TAG]}>SC:ID-NOBODY-2", "127.0.0.89");
     ASSERT_TRUE(Receiving(again));
     ASSERT_EQ(GetNetwork().GetConnections().size(), 2u);
     GetNetwork().FailConnecting(GetNetwork().GetConnections().back().key);
@@ -436,7 +438,11 @@ TEST_F(ReceiveWindowFilesFakeNetworkTest, FailuresNamingManyLongFilesShareOneNot
     // receiver fails with a sentence naming it.
     constexpr int kFailures = 60;
     const CString longName(60 * 1024, 'n');
+    // The sender cools down after each failure: the time passes meanwhile.
+    const auto now = std::make_shared<CFileReceptions::Clock::time_point>(CFileReceptions::Clock::now());
+    m_owner->GetMessenger().SetReceptionClock([now] { return *now; });
     for (int i = 0; i < kFailures; ++i) {
+        *now += CReceptionGate::kCoolDown;
         const CString id = StringFormat("ID-LONG-%d", i);
         CWSPMessageData* record = Arrive(id, kSenderAddress);
         Tag("<{[TAG]}>SC:" + id, kSenderAddress);

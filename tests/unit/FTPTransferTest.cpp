@@ -5,12 +5,14 @@
 #include "transfercore/FTPClient.h"
 #include "transfercore/FTPServer.h"
 #include "transfercore/FileTransferProtocol.h"
+#include "transfercore/ReceptionQuota.h"
 #include "transfercore/TransferMessages.h"
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -384,16 +386,17 @@ TEST_F(FTPTransferTest, AFileThatCannotBeReadFailsThatTransferOnce)
     EXPECT_EQ(sender.Of(WM_FILE_SEND_CLOSED).size(), 1u);
 }
 
-// A sender that writes any stream it is given, from 127.0.0.168.
+// A sender that writes any stream it is given, from 127.0.0.168 unless told.
 struct RawSender
 {
     // closeAtOnce: the connection ends right after the stream, else when
     // the receiver closes it.
-    explicit RawSender(std::string stream, bool closeAtOnce = false) : m_stream(std::move(stream))
+    explicit RawSender(std::string stream, bool closeAtOnce = false, const char* address = "127.0.0.168")
+        : m_stream(std::move(stream))
     {
         m_acceptor.open(tcp::v4());
         m_acceptor.set_option(tcp::acceptor::reuse_address(true));
-        m_acceptor.bind(tcp::endpoint(asio::ip::make_address_v4("127.0.0.168"), kFileTransferPort));
+        m_acceptor.bind(tcp::endpoint(asio::ip::make_address_v4(address), kFileTransferPort));
         m_acceptor.listen();
         m_thread = std::thread([this, closeAtOnce] {
             asio::error_code error;
@@ -643,7 +646,7 @@ TEST_F(FTPTransferTest, AReceptionThatGetsNoByteForTheIdleTimeOutFails)
     } cases[] = {
         {"", "Nothing arrived from the sender for 1 second: the reception was given up"},
         {MakeFileHeader("held.txt", 100, 1, 100) + "part",
-         "Less than 64 KB arrived from the sender in 1 second: the reception was given up"},
+         "Less than 64 KB a second arrived from the sender: the reception was given up"},
     };
     for (const auto& [stream, text] : cases) {
         SCOPED_TRACE(stream);
@@ -698,11 +701,13 @@ struct PacedSender
     std::thread m_thread;
 };
 
-// Every window of the idle time-out must bring 64 KB, a file begun counting
-// 8 KB: a sender that trickles a byte now and then cannot hold a reception
-// (and one of the places of the receptions) for as long as it likes, while
-// one that sends, or that sends many small files, goes on.
-TEST_F(FTPTransferTest, AReceptionMustGetEnoughInEveryWindow)
+// A reception keeps up with a schedule: the idle time-out, then a second
+// for every minimum rate of bytes of its files and a pause for every file
+// after the first; a header alone earns nothing. A sender that trickles
+// bytes, or headers of empty files faster than it sends anything, falls
+// behind and loses the reception (and its place), while one that sends, or
+// sends small files at a real sender's pace, goes on.
+TEST_F(FTPTransferTest, AReceptionMustKeepUpWithItsSchedule)
 {
     const auto emptyFiles = [](int count) {
         std::vector<std::string> pieces;
@@ -713,20 +718,29 @@ TEST_F(FTPTransferTest, AReceptionMustGetEnoughInEveryWindow)
     };
     std::vector<std::string> trickle{MakeFileHeader("held.bin", 1'000'000, 1, 1'000'000)};
     trickle.resize(2000, "x");
-    std::vector<std::string> steady{MakeFileHeader("steady.bin", 10 * 64 * 1024, 1, 10 * 64 * 1024)};
-    steady.resize(11, std::string(64 * 1024, 's'));
-    steady.back() += "<{[FT]}><{[TT]}>";
+    const auto steady = [](int pieces, std::size_t size) {
+        const auto total = static_cast<long long>(pieces * size);
+        std::vector<std::string> stream{MakeFileHeader("steady.bin", total, 1, total)};
+        stream.resize(pieces + 1, std::string(size, 's'));
+        stream.back() += "<{[FT]}><{[TT]}>";
+        return stream;
+    };
     const struct
     {
         const char* what;
         std::vector<std::string> pieces;
         std::chrono::milliseconds pause;
         std::chrono::milliseconds window;
+        std::chrono::milliseconds filePause;
         bool completes;
     } cases[] = {
-        {"a byte every 20 ms", trickle, 20ms, 300ms, false},
-        {"64 KB every 100 ms", steady, 100ms, 300ms, true},
-        {"an empty file every 50 ms", emptyFiles(24), 50ms, 1000ms, true},
+        {"a byte every 20 ms", trickle, 20ms, 300ms, 4s, false},
+        {"256 KB every 100 ms", steady(10, 256 * 1024), 100ms, 300ms, 4s, true},
+        {"an empty file every 50 ms, pausing 60 ms a file", emptyFiles(24), 50ms, 1000ms, 60ms, true},
+        // Each window of 500 ms brings ten headers, but they earn 30 ms each.
+        {"an empty file every 50 ms, pausing 30 ms a file", emptyFiles(60), 50ms, 500ms, 30ms, false},
+        // 65 KB a window is 260 KB a second, below the rate of 1 MB.
+        {"65 KB every 250 ms", steady(20, 65 * 1024), 250ms, 300ms, 4s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,6 +749,8 @@ TEST_F(FTPTransferTest, AReceptionMustGetEnoughInEveryWindow)
         Inbox owner;
         CFTPClient receiver(&owner.queue, "m");
         receiver.SetIdleTimeout(c.window);
+        receiver.SetMinRate(1024 * 1024);
+        receiver.SetFilePause(c.filePause);
         receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
         ASSERT_TRUE(owner.WaitFor(
             [](const CUserMessage& m) {
@@ -748,8 +764,8 @@ TEST_F(FTPTransferTest, AReceptionMustGetEnoughInEveryWindow)
         }
         ASSERT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
         EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text,
-                  "Less than 64 KB arrived from the sender in 1 second: the reception was given up");
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
+                  "Less than 1024 KB a second arrived from the sender: the reception was given up");
+        EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_COMPLETE).empty());
     }
 }
 
@@ -841,12 +857,15 @@ TEST_F(FTPTransferTest, AFileOfANameWithManyCopiesTakesTheNextNumber)
     }
 }
 
-// The free space of the download folder is shared: each stream must fit
-// beside a reserve (256 MB, or 1% of the file system when more) and beside
-// the bytes the receptions that run announced and have not yet received.
+// The free space of the download folder is shared: each stream, its files
+// counting a fixed charge each, must fit beside a reserve (256 MB, or 1% of
+// the file system when more) and beside what the receptions that run
+// announced and have not yet received, and may take at most half of what
+// is left, so that one stream never shuts every other out.
 TEST_F(FTPTransferTest, TheFreeSpaceKeepsAReserveAndCountsTheOtherReceptions)
 {
     constexpr std::int64_t MB = 1024 * 1024;
+    constexpr std::int64_t kCharge = CReceptionQuota::kFileCharge;
     // A file system of 1 GB with 64 MB free beyond the reserve.
     const auto disk = [](const CString&) {
         return CFTPClient::DiskSpace{CFTPClient::kMinReserve + 64 * MB, 1024 * MB};
@@ -860,44 +879,194 @@ TEST_F(FTPTransferTest, TheFreeSpaceKeepsAReserveAndCountsTheOtherReceptions)
                    ? owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text
                    : CString();
     };
-    {
-        // All the free space: the reserve is not taken.
-        RawSender peer(MakeFileHeader("all.bin", CFTPClient::kMinReserve + 64 * MB, 1,
-                                      CFTPClient::kMinReserve + 64 * MB) +
-                       "x");
+    const auto refusal = [](std::int64_t announced, std::int64_t free) {
+        return StringFormat(
+            "There is not enough free space in the download folder: the sender announced %lld "
+            "bytes and %lld are free",
+            static_cast<long long>(announced), static_cast<long long>(free));
+    };
+    for (const std::int64_t announced : {CFTPClient::kMinReserve + 64 * MB, 40 * MB}) {
+        // All the free space, or more than half of it: refused.
+        RawSender peer(MakeFileHeader("all.bin", announced, 1, announced) + "x");
         Inbox owner;
         CFTPClient receiver(&owner.queue, "all");
         start(receiver, "127.0.0.169");
-        EXPECT_EQ(failure(owner), StringFormat("There is not enough free space in the download folder: the "
-                                               "sender announced %lld bytes and %lld are free",
-                                               static_cast<long long>(CFTPClient::kMinReserve + 64 * MB),
-                                               static_cast<long long>(64 * MB)));
+        EXPECT_EQ(failure(owner), refusal(announced, 32 * MB - kCharge));
     }
-    // Two streams of 40 MB: the first holds its 40 MB, the second is refused.
-    RawSender firstPeer(MakeFileHeader("first.bin", 40 * MB, 1, 40 * MB) + "x");
+    // A stream of 20 MB holds its share; one of 30 MB, more than half of
+    // what is left, is refused.
+    RawSender firstPeer(MakeFileHeader("first.bin", 20 * MB, 1, 20 * MB) + "x");
     Inbox firstOwner;
     auto first = std::make_unique<CFTPClient>(&firstOwner.queue, "first");
     start(*first, "127.0.0.169");
     ASSERT_TRUE(Eventually([&] { return first->GetCurrentFileReceived() == 1; }, 10s));
     firstPeer.m_acceptor.close();
     {
-        RawSender peer(MakeFileHeader("second.bin", 40 * MB, 1, 40 * MB) + "x");
+        RawSender peer(MakeFileHeader("second.bin", 30 * MB, 1, 30 * MB) + "x");
         Inbox owner;
         CFTPClient receiver(&owner.queue, "second");
         start(receiver, "127.0.0.167");
-        EXPECT_EQ(failure(owner),
-                  StringFormat("There is not enough free space in the download folder: the "
-                               "sender announced %lld bytes and %lld are free",
-                               static_cast<long long>(40 * MB), static_cast<long long>(24 * MB + 1)));
+        const std::int64_t firstHolds = 20 * MB - 1 + kCharge;
+        EXPECT_EQ(failure(owner), refusal(30 * MB, (64 * MB - firstHolds) / 2 - kCharge));
     }
     // Once the first ends, its share is free again.
     first.reset();
-    RawSender peer(MakeFileHeader("third.bin", 40 * MB, 1, 40 * MB) + "x");
+    RawSender peer(MakeFileHeader("third.bin", 30 * MB, 1, 30 * MB) + "x");
     Inbox owner;
     CFTPClient receiver(&owner.queue, "third");
     start(receiver, "127.0.0.166");
     EXPECT_TRUE(Eventually([&] { return receiver.GetCurrentFileReceived() == 1; }, 10s));
     EXPECT_TRUE(owner.Of(WM_FILE_RECEIVE_FAILED).empty());
+}
+
+// Empty files cost no bytes but an inode each: a stream must leave the
+// reserve of free inodes (4096, or 1% of them when more), and may take at
+// most half of the rest, or it is refused before anything is written.
+TEST_F(FTPTransferTest, TheFreeInodesKeepAReserve)
+{
+    const auto emptyFiles = [](int count) {
+        std::string stream;
+        for (int i = 0; i < count; ++i)
+            stream += MakeFileHeader(StringFormat("e%d", i), 0, count, 0) + "<{[FT]}>";
+        return stream + "<{[TT]}>";
+    };
+    // 100 inodes beyond the reserve: a stream may take 50.
+    const auto disk = [](const CString&) {
+        return CFTPClient::DiskSpace{1LL << 40, 1LL << 41, CReceptionQuota::kMinFreeFiles + 100, 100'000};
+    };
+    for (const int files : {51, 50}) {
+        SCOPED_TRACE(files);
+        TempDir dir;
+        RawSender peer(emptyFiles(files));
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.SetDiskSpaceProbe(disk);
+        receiver.Connect("127.0.0.168", dir.Path(), "127.0.0.169");
+        ASSERT_TRUE(owner.WaitFor(
+            [](const CUserMessage& m) {
+                return m.message == WM_FILE_RECEIVE_FAILED || m.message == WM_FILE_RECEIVE_COMPLETE;
+            },
+            10s));
+        if (files == 50) {
+            EXPECT_EQ(FolderNames(dir.Path()).size(), 50u);
+            continue;
+        }
+        ASSERT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED).size(), 1u);
+        EXPECT_EQ(owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text,
+                  "The download folder has room for no more than 50 new files: the sender announced 51");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path().c_str()));
+    }
+}
+
+// The same on a real file system of few inodes (a tmpfs of 4,300, mounted
+// in a mount namespace of a copy of this test): streams of empty files take
+// what is beyond the reserve (of the 203 free beyond it, 60 and 60, then
+// the third is refused), never the reserve itself.
+TEST_F(FTPTransferTest, AFileSystemOfFewInodesKeepsItsReserve)
+{
+    constexpr int kInodes = 4300;
+    if (const char* folder = std::getenv("TW_FEW_INODES_FOLDER")) {
+        const auto freeInodes = [&] {
+            struct statvfs fs
+            {
+            };
+            EXPECT_EQ(statvfs(folder, &fs), 0);
+            return static_cast<std::int64_t>(fs.f_favail);
+        };
+        ASSERT_GT(freeInodes(), CReceptionQuota::kMinFreeFiles);
+        // Streams of 60 empty files, one after another, until one is refused.
+        int refused = 0;
+        int completed = 0;
+        for (int stream = 0; stream < 10 && refused == 0; ++stream) {
+            std::string bytes;
+            for (int i = 0; i < 60; ++i)
+                bytes += MakeFileHeader(StringFormat("s%d-%d", stream, i), 0, 60, 0) + "<{[FT]}>";
+            RawSender peer(bytes + "<{[TT]}>", false, "127.0.0.168");
+            Inbox owner;
+            CFTPClient receiver(&owner.queue, "m");
+            receiver.Connect("127.0.0.168", folder, "127.0.0.169");
+            ASSERT_TRUE(owner.WaitFor(
+                [](const CUserMessage& m) {
+                    return m.message == WM_FILE_RECEIVE_FAILED || m.message == WM_FILE_RECEIVE_COMPLETE;
+                },
+                10s));
+            refused += static_cast<int>(owner.Of(WM_FILE_RECEIVE_FAILED).size());
+            completed += static_cast<int>(owner.Of(WM_FILE_RECEIVE_COMPLETE).size());
+        }
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(completed, 2);
+        EXPECT_GE(freeInodes(), CReceptionQuota::kMinFreeFiles);
+        return;
+    }
+    const CString folder = m_dir / "few";
+    std::filesystem::create_directory(folder.c_str());
+    const CString command =
+        StringFormat("unshare -m sh -c 'mount -t tmpfs -o size=1g,nr_inodes=%d tmpfs \"$1\" && "
+                     "TW_FEW_INODES_FOLDER=\"$1\" exec \"$2\" "
+                     "--gtest_filter=FTPTransferTest.AFileSystemOfFewInodesKeepsItsReserve' "
+                     "sh '%s' /proc/%d/exe",
+                     kInodes, folder.c_str(), static_cast<int>(getpid()));
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+}
+
+// One address brings in at most so many files over time, across its
+// streams; a real sender's folder of a few hundred files, from another
+// address, still arrives whole.
+TEST_F(FTPTransferTest, OneAddressBringsInABoundedNumberOfFiles)
+{
+    constexpr int kAllowed = CReceptionQuota::kFilesPerAddress;
+    const auto emptyFiles = [](int count, const char* prefix) {
+        std::string stream;
+        for (int i = 0; i < count; ++i)
+            stream += MakeFileHeader(StringFormat("%s%d", prefix, i), 0, count, 0) + "<{[FT]}>";
+        return stream + "<{[TT]}>";
+    };
+    const auto receive = [&](const std::string& stream, const CString& folder) {
+        RawSender peer(stream, false, "127.0.0.165");
+        Inbox owner;
+        CFTPClient receiver(&owner.queue, "m");
+        receiver.Connect("127.0.0.165", folder, "127.0.0.169");
+        EXPECT_TRUE(owner.WaitFor(
+            [](const CUserMessage& m) {
+                return m.message == WM_FILE_RECEIVE_FAILED || m.message == WM_FILE_RECEIVE_COMPLETE;
+            },
+            30s));
+        return owner.Of(WM_FILE_RECEIVE_FAILED).empty()
+                   ? CString()
+                   : owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+    };
+    std::filesystem::create_directory((m_dir / "flood").c_str());
+    EXPECT_EQ(receive(emptyFiles(kAllowed - 100, "a"), m_dir / "flood"), "");
+    EXPECT_EQ(receive(emptyFiles(200, "b"), m_dir / "flood"),
+              StringFormat("The sender's address brought in %d files within 10 minutes: no more are taken "
+                           "from it for now",
+                           kAllowed));
+    EXPECT_EQ(FolderNames(m_dir / "flood").size(), static_cast<std::size_t>(kAllowed));
+
+    // A real sender's folder of 300 files.
+    constexpr int kFolder = 300;
+    std::filesystem::create_directory((m_dir / "out").c_str());
+    std::filesystem::create_directory((m_dir / "down").c_str());
+    CStringList paths;
+    CStringList names;
+    for (int i = 0; i < kFolder; ++i) {
+        const CString name = StringFormat("note%03d.txt", i);
+        WriteFile(m_dir / "out" + "/" + name, "note");
+        paths.AddTail(m_dir / "out" + "/" + name);
+        names.AddTail(name);
+    }
+    Inbox sender;
+    CFTPServer server(&sender.queue, "127.0.0.160");
+    ASSERT_EQ(server.GetListenResult(), 0);
+    server.SetPauses(ShortPauses());
+    ASSERT_TRUE(server.Offer(List({"127.0.0.163"}), paths, names));
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "folder");
+    receiver.Connect("127.0.0.160", m_dir / "down", "127.0.0.163");
+    ASSERT_TRUE(owner.WaitFor(WM_FILE_RECEIVE_COMPLETE, -1, 60s));
+    EXPECT_EQ(FolderNames(m_dir / "down").size(), static_cast<std::size_t>(kFolder));
 }
 
 // The same on the real file system: a stream announcing nearly all of the

@@ -562,10 +562,13 @@ TEST_F(MessengerTest, TwoOffersOfOneSenderUnderOneIdEachGetTheirOwnReception)
 
 // A reception whose connection cannot be made ends at once: its sender hears
 // that this copy cannot come (CT), so that it does not hold the files back,
-// and the user reads "Connecting Error"; the message can be offered again.
-// A reception that breaks off later tells the receiver's sentence.
+// and the user reads "Connecting Error"; the message can be offered again
+// once the sender's cool-down is over. A reception that breaks off later
+// tells the receiver's sentence.
 TEST_F(MessengerTest, AReceptionThatCannotConnectTellsItsSenderAndTheUser)
 {
+    CFileReceptions::Clock::time_point now{};
+    m_messenger->SetReceptionClock([&] { return now; });
     Receive(OfferPacket("Files", "for you"), kPeer);
     Sent(kPeer);
     Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
@@ -577,12 +580,149 @@ TEST_F(MessengerTest, AReceptionThatCannotConnectTellsItsSenderAndTheUser)
     CWSPMessageData* record = m_messenger->GetReceivedList().GetAt(0);
     EXPECT_FALSE(m_messenger->IsReceivingFiles(*record));
 
+    now += CReceptionGate::kCoolDown;
     Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
     ASSERT_EQ(m_network->GetConnections().size(), 2u);
     m_network->FailReception(m_network->GetConnections()[1].key, "The sender went away.");
     EXPECT_EQ(m_events.Take(),
               (std::vector<std::string>{"progress", "ended", "failed The sender went away."}));
     EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
+}
+
+// An address whose reception failed, however it failed, cools down: its
+// starts are answered CT and start nothing until the cool-down is over; a
+// reception that completed, or another address, waits for nothing.
+TEST_F(MessengerTest, AnAddressWhoseReceptionFailedCoolsDown)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(CFakeMessengerNetwork&, const CString&)> end;
+        bool coolsDown;
+    } cases[] = {
+        {"could not connect", [](CFakeMessengerNetwork& net, const CString& key) { net.FailConnecting(key); },
+         true},
+        {"given up", [](CFakeMessengerNetwork& net, const CString& key) { net.FailReception(key, "slow"); },
+         true},
+        {"completed",
+         [](CFakeMessengerNetwork& net, const CString& key) {
+             net.CompleteReception(key, CStringList(), "/down");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        CFileReceptions::Clock::time_point now{};
+        m_messenger->SetReceptionClock([&] { return now; });
+        Receive(OfferPacket("First", "one"), kPeer);
+        Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
+        ASSERT_EQ(m_network->GetConnections().size(), 1u);
+        c.end(*m_network, m_network->GetConnections()[0].key);
+        Sent(kPeer);
+
+        Receive(OfferPacket("Second", "two"), kPeer);
+        Sent(kPeer);
+        now += CReceptionGate::kCoolDown - std::chrono::seconds(1);
+        Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
+        EXPECT_EQ(m_network->GetConnections().size(), c.coolsDown ? 1u : 2u);
+        EXPECT_EQ(Sent(kPeer), c.coolsDown ? std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}
+                                           : std::vector<std::string>{});
+        // Another address goes on meanwhile.
+        Receive("[{<TI:101010 PI:127.0.0.172@101010 FA: 0 IP:127.0.0.172 CN:X US:X TL: 5 MT:Files TF:0 0 0 "
+                "TB:1 1 1 XF:2 2 2 XB:3 3 3>}]x",
+                kStranger);
+        Receive("<{[TAG]}>SC:127.0.0.172@101010", kStranger);
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(CString("127.0.0.172@101010")));
+        now += std::chrono::seconds(1);
+        Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(*m_messenger->GetReceivedList().GetAt(1)));
+    }
+}
+
+// Every place taken by four addresses: a start from an address holding
+// none is refused while they are within their lease; past it, it takes the
+// place of the reception that brought the fewest bytes, which fails with a
+// sentence for the user, and whose address cools down. An address that
+// holds a place never takes another's.
+TEST_F(MessengerTest, AnOfferTakesThePlaceOfAReceptionPastItsLease)
+{
+    CFileReceptions::Clock::time_point now{};
+    m_messenger->SetReceptionClock([&] { return now; });
+    const char* const senders[] = {kPeer, "127.0.0.173", "127.0.0.174", "127.0.0.175"};
+    const auto id = [](const CString& sender, int i) {
+        return StringFormat("%s@%d", sender.c_str(), 200000 + i);
+    };
+    const auto offer = [&](const CString& sender, int i) {
+        Receive("[{<TI:101010 PI:" + id(sender, i) + " FA: 0 IP:" + sender +
+                    " CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 XB:3 3 3>}]for you",
+                sender);
+        Sent(sender);
+    };
+    const auto start = [&](const CString& sender, int i) {
+        Receive("<{[TAG]}>SC:" + id(sender, i), sender);
+        return m_messenger->IsReceivingFiles(id(sender, i));
+    };
+    for (const char* sender : senders)
+        for (int i = 0; i <= CMessenger::kMaxReceptionsPerSender; ++i)
+            offer(sender, i);
+    offer(kStranger, 0);
+    for (const char* sender : senders)
+        for (int i = 0; i < CMessenger::kMaxReceptionsPerSender; ++i)
+            ASSERT_TRUE(start(sender, i));
+    // Each has brought a megabyte but one.
+    const auto& connections = m_network->GetConnections();
+    for (const auto& connection : connections)
+        connection.state->progress.bytesReceived = 1 << 20;
+    connections[6].state->progress.bytesReceived = 100;
+    const CString yielding = id("127.0.0.173", 2);
+
+    now += CFileReceptions::kPlaceLease - std::chrono::seconds(1);
+    EXPECT_FALSE(start(kStranger, 0));
+    EXPECT_EQ(Sent(kStranger), (std::vector<std::string>{"<{[TAG]}>CT:127.0.0.170"}));
+    now += std::chrono::seconds(1);
+    EXPECT_FALSE(start(kPeer, CMessenger::kMaxReceptionsPerSender)) << "it holds its share";
+    m_events.Take();
+    EXPECT_TRUE(start(kStranger, 0));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(yielding));
+    EXPECT_TRUE(connections[6].state->deleted);
+    EXPECT_EQ(m_events.Take(),
+              (std::vector<std::string>{"ended",
+                                        "failed The reception was given up to make room for another "
+                                        "sender's files",
+                                        "progress"}));
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        EXPECT_EQ(connections[i].state->deleted, i == 6) << i;
+    // The address that made room cools down, though it holds three places.
+    offer("127.0.0.173", 9);
+    EXPECT_FALSE(start("127.0.0.173", 9));
+}
+
+// One address starts a bounded number of receptions over time, however
+// quickly each ends.
+TEST_F(MessengerTest, OneAddressStartsABoundedNumberOfReceptions)
+{
+    CFileReceptions::Clock::time_point now{};
+    m_messenger->SetReceptionClock([&] { return now; });
+    const auto startAndComplete = [&](int i) {
+        const CString id = StringFormat("127.0.0.171@%d", 100000 + i);
+        Receive("[{<TI:101010 PI:" + id +
+                    " FA: 0 IP:127.0.0.171 CN:PEER US:Peer TL: 5 MT:Files TF:0 0 0 TB:1 1 1 XF:2 2 2 "
+                    "XB:3 3 3>}]for you",
+                kPeer);
+        Receive("<{[TAG]}>SC:" + id, kPeer);
+        if (!m_messenger->IsReceivingFiles(id))
+            return false;
+        m_network->CompleteReception(m_network->GetConnections().back().key, CStringList(), "/down");
+        return true;
+    };
+    int started = 0;
+    while (started <= CReceptionGate::kStreamsPerAddress && startAndComplete(started))
+        ++started;
+    EXPECT_EQ(started, CReceptionGate::kStreamsPerAddress);
+    now += std::chrono::seconds(CReceptionGate::kStreamSpan) / CReceptionGate::kStreamsPerAddress;
+    EXPECT_TRUE(startAndComplete(100));
+    EXPECT_FALSE(startAndComplete(101));
 }
 
 // A connect result that was on its way when the user stopped the reception

@@ -16,3 +16,8 @@ tw_add_test(email_message_test
     LIBS tw_unit_main tw_transfercore)
 target_compile_definitions(email_message_test PRIVATE
     SMTP_TEST_SERVER="${CMAKE_CURRENT_LIST_DIR}/SmtpTestServer.py")
+
+# The shares of the download folder and the files an address may bring in.
+tw_add_test(reception_quota_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ReceptionQuotaTest.cpp
+    LIBS tw_unit_main tw_transfercore)
