@@ -20,6 +20,7 @@
 // median and max over the rounds.
 //
 // chat_room [lines per member in the burst] [paced lines] [rounds]
+#include "Arguments.h"
 #include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "core/WSPChatTag.h"
@@ -307,10 +308,12 @@ void PrintSpread(const char* what, std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const int burst = argc > 1 ? std::atoi(argv[1]) : 500;
+    BenchArguments args(argc, argv);
+    const int burst = args.Number("lines per member", 500, 1);
     // The paced lines go round the members a whole number of times.
-    const int paced = std::max(argc > 2 ? std::atoi(argv[2]) : 320, kMembers) / kMembers * kMembers;
-    const int rounds = std::max(argc > 3 ? std::atoi(argv[3]) : 3, 1);
+    const int paced = args.Number("paced lines", 320, kMembers) / kMembers * kMembers;
+    const int rounds = args.Number("rounds", 3, 1);
+    args.Finish();
     const int rawBurst = burst * kMembers * (kMembers - 1); // as many deliveries as the room's
 
     std::vector<std::unique_ptr<Member>> members;
