@@ -15,8 +15,8 @@ if(TARGET tw_app)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
     tw_publish_headers(tandemwisp)
     target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_messenger tw_appcore tw_controls tw_ui tw_core tw_base)
-    # Run from the build, the program installs the default skin from here.
-    target_compile_definitions(tandemwisp PRIVATE TW_DEFAULT_SKIN_BUILD_DIR="${CMAKE_BINARY_DIR}/default-skin")
+    # Run from the build, the program installs the default skin from
+    # <build>/default-skin, found beside its own folder <build>/app.
     add_dependencies(tandemwisp tw_default_skin)
     if(TW_TEST_HOOKS)
         target_compile_definitions(tandemwisp PRIVATE TW_TEST_HOOKS=1)
