@@ -16,8 +16,9 @@ if(TARGET tw_app)
     tw_publish_headers(tandemwisp)
     target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_messenger tw_appcore tw_controls tw_ui tw_core tw_base)
     # Run from the build, the program installs the default skin from
-    # <build>/default-skin, found beside its own folder <build>/app.
-    add_dependencies(tandemwisp tw_default_skin)
+    # <build>/default-skin, found beside its own folder <build>/app. The icons
+    # are drawn with it, so that a build of the program can be installed.
+    add_dependencies(tandemwisp tw_default_skin tw_program_icons)
     if(TW_TEST_HOOKS)
         target_compile_definitions(tandemwisp PRIVATE TW_TEST_HOOKS=1)
     endif()
