@@ -15,10 +15,29 @@ if(TARGET tw_app)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
     tw_publish_headers(tandemwisp)
     target_link_libraries(tandemwisp PRIVATE tw_startup tw_app tw_messenger tw_appcore tw_controls tw_ui tw_core tw_base)
-    # Run from the build, the program installs the default skin from here.
-    target_compile_definitions(tandemwisp PRIVATE TW_DEFAULT_SKIN_BUILD_DIR="${CMAKE_BINARY_DIR}/default-skin")
-    add_dependencies(tandemwisp tw_default_skin)
+    # Run from the build, the program installs the default skin from
+    # <build>/default-skin, found beside its own folder <build>/app. The icons
+    # are drawn with it, so that a build of the program can be installed.
+    add_dependencies(tandemwisp tw_default_skin tw_program_icons)
     if(TW_TEST_HOOKS)
         target_compile_definitions(tandemwisp PRIVATE TW_TEST_HOOKS=1)
     endif()
+endif()
+
+# Installed (`cmake --install <build> --prefix ~/.local`) as a desktop
+# program: the executable in <prefix>/bin; the default skin, sounds and help,
+# which it copies into the program folder at start, in
+# <prefix>/share/tandemwisp/default-skin, where it looks for them from its own
+# place; its desktop entry and its icon where the desktop's menu finds them.
+# Nothing installed names the build folder.
+if(TARGET tandemwisp)
+    install(TARGETS tandemwisp RUNTIME DESTINATION bin)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/default-skin/ DESTINATION share/tandemwisp/default-skin)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
+    # The entry is written for the prefix being installed into (see
+    # cmake/DesktopEntry.cmake).
+    install(CODE "set(TW_DESKTOP_ENTRY_IN [[${PROJECT_SOURCE_DIR}/res/tandemwisp.desktop.in]])
+                  set(TW_DESKTOP_ENTRY [[${CMAKE_BINARY_DIR}/tandemwisp.desktop]])")
+    install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake)
+    install(FILES ${CMAKE_BINARY_DIR}/tandemwisp.desktop DESTINATION share/applications)
 endif()

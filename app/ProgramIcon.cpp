@@ -4,13 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPixmap DrawIcon(int size)
+QImage DrawProgramIcon(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
     painter.setPen(Qt::NoPen);
@@ -32,15 +30,14 @@ QPixmap DrawIcon(int size)
     fold.closeSubpath();
     painter.setBrush(QColor(200, 220, 245));
     painter.drawPath(fold);
-    return pixmap;
+    painter.end();
+    return image;
 }
-
-} // namespace
 
 QIcon LoadProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(DrawIcon(size));
+        icon.addPixmap(QPixmap::fromImage(DrawProgramIcon(size)));
     return icon;
 }

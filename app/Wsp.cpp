@@ -333,20 +333,21 @@ void AnswerFirstRun(CInitPersonalInfoDlg& dialog, const CString& answers)
         GetDlgItemAs<QPushButton>(&dialog, CInitPersonalInfoDlg::IDC_CANCEL)->click();
 }
 
-// The generated default skin: beside the build when run from it, else where
-// an installation puts it.
+// The generated default skin, found from the executable's own place so that
+// neither a build nor an installation names a folder of the other: in a build
+// the executable is <build>/app/tandemwisp and the skin <build>/default-skin;
+// installed, they are <prefix>/bin/tandemwisp and
+// <prefix>/share/tandemwisp/default-skin.
 fs::path DefaultSkinSource()
 {
     std::error_code ec;
-    fs::path built(TW_DEFAULT_SKIN_BUILD_DIR);
-    if (!built.empty() && fs::is_regular_file(built / "Skin" / "Default.skn", ec))
-        return built;
     const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = executable.parent_path() / ".." / "share" / "tandemwisp" / "default-skin";
-        if (fs::is_regular_file(installed / "Skin" / "Default.skn", ec))
-            return installed.lexically_normal();
-    }
+    if (ec)
+        return {};
+    const fs::path parent = executable.parent_path().parent_path();
+    for (const fs::path& source : {parent / "default-skin", parent / "share" / "tandemwisp" / "default-skin"})
+        if (fs::is_regular_file(source / "Skin" / "Default.skn", ec))
+            return source;
     return {};
 }
 

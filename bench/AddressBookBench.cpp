@@ -8,6 +8,7 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; the book lives in a
 // temporary program directory that is removed afterwards.
 
+#include "Arguments.h"
 #include "contacts/AddressBookDlg.h"
 #include "contacts/ListCtrlEx.h"
 #include "contactscore/AddressBookFiles.h"
@@ -36,9 +37,11 @@ double Since(Clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    const int persons = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const int groups = argc > 2 ? std::atoi(argv[2]) : 200;
-    const int members = argc > 3 ? std::atoi(argv[3]) : 25;
+    BenchArguments args(argc, argv);
+    const int persons = args.Number("persons", 5000, 1);
+    const int groups = args.Number("groups", 200);
+    const int members = args.Number("members per group", 25);
+    args.Finish();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 // resident memory before, at its peak during the flood and after it.
 //
 // chat_flood [lines=1000] [breaks per line=499] [font lines=500] [time limit s=600]
+#include "Arguments.h"
 #include "chat/DPChatDlg.h"
 #include "chatcore/DPChat.h"
 #include "controls/RichEditEx.h"
@@ -157,10 +158,12 @@ void Print(const char* what, const Figures& figures)
 
 int main(int argc, char** argv)
 {
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int breaks = argc > 2 ? std::atoi(argv[2]) : 499;
-    const int fontLines = argc > 3 ? std::atoi(argv[3]) : 500;
-    const std::chrono::seconds limit(argc > 4 ? std::atoi(argv[4]) : 600);
+    BenchArguments args(argc, argv);
+    const int lines = args.Number("lines", 1000);
+    const int breaks = args.Number("breaks per line", 499);
+    const int fontLines = args.Number("font lines", 500);
+    const std::chrono::seconds limit(args.Number("time limit s", 600, 1));
+    args.Finish();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -28,6 +28,7 @@
 // being counted fails the round.
 //
 // chat_room [lines per member in the burst] [paced lines] [rounds]
+#include "Arguments.h"
 #include "chatcore/ChatMessages.h"
 #include "chatcore/DPChat.h"
 #include "core/WSPChatTag.h"
@@ -57,12 +58,6 @@ constexpr int kMembers = 16;
 // for each window at once.
 constexpr int kWholeBurst = static_cast<int>(
     std::min(CDPChat::kMaxMemberLines, CDPChat::kMaxWaitingLines / std::size_t{kMembers - 1}));
-
-constexpr const char* kUsage =
-    "usage: chat_room [lines per member in the burst=%d] [paced lines=320] [rounds=3]\n"
-    "  each a whole number from 1; the paced lines are rounded down to a multiple of %d\n"
-    "  (at least %d); a burst above %d may lose lines to the engine's bound, counted as "
-    "dropped\n";
 
 struct Member
 {
@@ -315,19 +310,6 @@ double Worst(const std::vector<double>& values)
     return *std::max_element(values.begin(), values.end());
 }
 
-// A positional argument: a whole number from 1, or fallback when not given;
-// nullopt for anything else.
-std::optional<int> Argument(int argc, char** argv, int index, int fallback)
-{
-    if (argc <= index)
-        return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(argv[index], &end, 10);
-    if (end == argv[index] || *end != '\0' || value < 1 || value > 1000000)
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
 void PrintSpread(const char* what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -339,17 +321,12 @@ void PrintSpread(const char* what, std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const std::optional<int> burstArgument = Argument(argc, argv, 1, kWholeBurst);
-    const std::optional<int> pacedArgument = Argument(argc, argv, 2, 320);
-    const std::optional<int> roundsArgument = Argument(argc, argv, 3, 3);
-    if (argc > 4 || !burstArgument || !pacedArgument || !roundsArgument) {
-        std::fprintf(stderr, kUsage, kWholeBurst, kMembers, kMembers, kWholeBurst);
-        return 2;
-    }
-    const int burst = *burstArgument;
+    BenchArguments args(argc, argv);
+    const int burst = args.Number("lines per member", kWholeBurst, 1, 1000000);
     // The paced lines go round the members a whole number of times.
-    const int paced = std::max(*pacedArgument, kMembers) / kMembers * kMembers;
-    const int rounds = *roundsArgument;
+    const int paced = args.Number("paced lines", 320, kMembers) / kMembers * kMembers;
+    const int rounds = args.Number("rounds", 3, 1);
+    args.Finish();
     const int rawBurst = burst * kMembers * (kMembers - 1); // as many deliveries as the room's
 
     std::vector<std::unique_ptr<Member>> members;

@@ -21,6 +21,7 @@
 //
 //     file_transfer [MiB=1024] [rounds=3]
 
+#include "Arguments.h"
 #include "MinMedianMax.h"
 #include "ProcessStats.h"
 #include "platform/base/MessageQueue.h"
@@ -290,8 +291,10 @@ void Round(const std::string& folder, long long bytes, int rounds)
 
 int main(int argc, char** argv)
 {
-    const long long mib = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    BenchArguments args(argc, argv);
+    const long long mib = args.Number("MiB", 1024, 1);
+    const int rounds = args.Number("rounds", 3, 1);
+    args.Finish();
     unsetenv("TANDEMWISP_ADDRESS");
     char pattern[] = "/dev/shm/tw-bench-XXXXXX";
     if (!mkdtemp(pattern)) {

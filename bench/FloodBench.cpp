@@ -29,6 +29,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
 // nothing.
+#include "Arguments.h"
 #include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
@@ -234,8 +235,10 @@ int DeleteAll(Copy& copy)
 
 int main(int argc, char** argv)
 {
-    const int burst = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int total = argc > 2 ? std::max(0, std::atoi(argv[2])) : 100000;
+    BenchArguments args(argc, argv);
+    const int burst = args.Number("burst", 20000, 1);
+    const int total = args.Number("pop-ups", 100000);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char pattern[] = "/tmp/tandemwisp-flood-XXXXXX";

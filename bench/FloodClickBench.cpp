@@ -13,6 +13,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
 // nothing.
+#include "Arguments.h"
 #include "LoopbackAddress.h"
 #include "ProcessStats.h"
 #include "tests/e2e/ControlledCopy.h"
@@ -255,8 +256,10 @@ void PrintDelays(const char* what, const Clicks& clicks, int first, int last)
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const int rate = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50000;
+    BenchArguments args(argc, argv);
+    const int seconds = args.Number("seconds", 30, 1);
+    const int rate = args.Number("per second", 50000, 1);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

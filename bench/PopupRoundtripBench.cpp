@@ -16,6 +16,7 @@
 //   popup_roundtrip [sends] [burst size]      (defaults 50 and 1000)
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set, with folders of its own.
+#include "Arguments.h"
 #include "tests/e2e/ControlledCopy.h"
 
 #include <algorithm>
@@ -87,8 +88,10 @@ int SettledCount(Copy& copy, int expected, long long& lastChange)
 
 int main(int argc, char** argv)
 {
-    const int sends = argc > 1 ? std::atoi(argv[1]) : 50;
-    const int burst = argc > 2 ? std::atoi(argv[2]) : 1000;
+    BenchArguments args(argc, argv);
+    const int sends = args.Number("sends", 50);
+    const int burst = args.Number("burst", 1000);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char pattern[] = "/tmp/tandemwisp-bench-XXXXXX";

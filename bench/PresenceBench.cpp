@@ -17,6 +17,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
+#include "Arguments.h"
 #include "BackgroundLoop.h"
 #include "LoopbackAddress.h"
 #include "ProcessStats.h"
@@ -233,7 +234,9 @@ bool WriteBuddies(const std::string& home)
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 60;
+    BenchArguments args(argc, argv);
+    const int seconds = args.Number("seconds", 60, 10);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

@@ -8,6 +8,7 @@
 //    were deleted.
 //
 //   receive_costs [flood count]      (default 100000)
+#include "Arguments.h"
 #include "ProcessStats.h"
 #include "platform/base/String.h"
 #include "tests/e2e/ControlledCopy.h"
@@ -55,7 +56,9 @@ double Ms(Clock::duration d)
 
 int main(int argc, char** argv)
 {
-    const int flood = argc > 1 ? std::atoi(argv[1]) : 100000;
+    BenchArguments args(argc, argv);
+    const int flood = args.Number("flood count", 100000);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto dir =

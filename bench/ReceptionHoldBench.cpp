@@ -28,6 +28,7 @@
 //
 //     reception_hold [window ms=2000] [cap s=20] [copies=990] [places cap s=240] [inode folder]
 
+#include "Arguments.h"
 #include "platform/base/MessageQueue.h"
 #include "transfercore/DownloadFileName.h"
 #include "transfercore/FTPClient.h"
@@ -462,18 +463,24 @@ void Places(std::chrono::seconds cap)
 
 int main(int argc, char** argv)
 {
-    const std::chrono::milliseconds window(argc > 1 ? std::atoi(argv[1]) : 2000);
-    const std::chrono::seconds cap(argc > 2 ? std::atoi(argv[2]) : 20);
-    const int copies = argc > 3 ? std::atoi(argv[3]) : 990;
+    BenchArguments args(argc, argv);
+    const std::chrono::milliseconds window(args.Number("window ms", 2000, 10));
+    const std::chrono::seconds cap(args.Number("cap s", 20, 1));
+    const int copies = args.Number("copies", 990);
+    const std::chrono::seconds placesCap(args.Number("places cap s", 240, 1));
+    const std::string inodeFolder = args.Text("inode folder", "");
+    args.Finish();
     const double held = Hold(window, cap);
     std::printf("hold: one byte every %lld ms, window %lld ms: the reception held its place %.2f s%s\n",
                 static_cast<long long>(window.count() / 10), static_cast<long long>(window.count()), held,
                 held >= std::chrono::duration<double>(cap).count() ? " (the cap: never given up)" : "");
     Names(copies);
-    if (argc > 5)
-        Inodes(argv[5]);
+    if (!inodeFolder.empty())
+        Inodes(inodeFolder);
 #ifdef TW_PROGRAM
-    Places(std::chrono::seconds(argc > 4 ? std::atoi(argv[4]) : 240));
+    Places(placesCap);
+#else
+    (void)placesCap;
 #endif
     return 0;
 }

@@ -6,6 +6,7 @@
 //
 //     record_store [records] [folder]
 
+#include "Arguments.h"
 #include "core/WspDB.h"
 #include "platform/base/Directories.h"
 #include "platform/base/TextField.h"
@@ -153,8 +154,10 @@ void Print(const char* name, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    const int records = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const CString folder = argc > 2 ? CString(argv[2]) : CString("/tmp/tandemwisp-bench");
+    BenchArguments args(argc, argv);
+    const int records = args.Number("records", 10000, 1);
+    const CString folder(args.Text("folder", "/tmp/tandemwisp-bench"));
+    args.Finish();
     CreateDirectories(folder);
     SetCurrentDirectory(folder); // compaction writes under the current directory
     const CString wanted = StringFormat("Person %05d", records - 1);

@@ -22,6 +22,7 @@
 //
 //     settings_load [megabytes] [runs]
 
+#include "Arguments.h"
 #include "MinMedianMax.h"
 #include "appcore/WspSettings.h"
 #include "core/ProgramDirectory.h"
@@ -106,8 +107,10 @@ void PrintSummary(const char* what, const std::vector<double>& values, const cha
 
 int main(int argc, char** argv)
 {
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    BenchArguments args(argc, argv);
+    const double megabytes = args.Decimal("megabytes", 5.0);
+    const int runs = args.Number("runs", 5, 1);
+    args.Finish();
 
     std::string pattern = (std::filesystem::temp_directory_path() / "tandemwisp-bench-XXXXXX").string();
     const std::string dir = mkdtemp(pattern.data());

@@ -43,6 +43,7 @@
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and
 // asserts nothing.
+#include "Arguments.h"
 #include "BackgroundLoop.h"
 #include "LoopbackAddress.h"
 #include "ProcessStats.h"
@@ -878,7 +879,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(30, std::atoi(argv[1])) : 600;
+    BenchArguments args(argc, argv);
+    const int seconds = args.Number("seconds", 600, 30);
+    args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char pattern[] = "/tmp/tandemwisp-soak-XXXXXX";

@@ -7,6 +7,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM is set, with folders of its own and
 // the address 127.0.0.58.
+#include "Arguments.h"
 #include "ProcessStats.h"
 #include "tests/e2e/ProgramProcess.h"
 
@@ -81,7 +82,9 @@ void PrintSummary(const char* what, std::vector<double> values, const char* unit
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    BenchArguments args(argc, argv);
+    const int runs = args.Number("runs", 5, 1);
+    args.Finish();
 
     char pattern[] = "/tmp/tandemwisp-bench-XXXXXX";
     if (!::mkdtemp(pattern)) {

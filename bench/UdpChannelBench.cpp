@@ -13,6 +13,7 @@
 // buffer to at least CNetUdpPort::kMinReceiveBuffer, so the plain receiver is
 // raised as far; a receive buffer size given raises both further.
 
+#include "Arguments.h"
 #include "core/UserMessages.h"
 #include "platform/base/Network.h"
 #include "platform/net/NetUdpPort.h"
@@ -250,14 +251,11 @@ int main(int argc, char** argv)
     if (!HasFixedOwnAddress())
         ::setenv("TANDEMWISP_ADDRESS", "127.0.0.9", 1);
     const CString own = GetOwnIPAddress();
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int bytes = argc > 2 ? std::atoi(argv[2]) : 1024;
-    const int rcvbuf = argc > 3 ? std::atoi(argv[3]) : 0;
-    if (count <= 0 || bytes < 10 || bytes > 65507 || rcvbuf < 0) {
-        std::fprintf(stderr,
-                     "usage: udp_channel [count=100000] [bytes=1024, 10 to 65507] [receive buffer=0]\n");
-        return 2;
-    }
+    BenchArguments args(argc, argv);
+    const int count = args.Number("count", 100000, 1);
+    const int bytes = args.Number("bytes", 1024, 10, 65507);
+    const int rcvbuf = args.Number("receive buffer", 0);
+    args.Finish();
     const auto address = asio::ip::make_address_v4(own.c_str());
     std::printf("udp_channel: %d datagrams of %d bytes on %s, receive buffers raised to %d bytes\n\n", count,
                 bytes, own.c_str(), std::max(rcvbuf, CNetUdpPort::kMinReceiveBuffer));

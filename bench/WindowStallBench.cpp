@@ -21,6 +21,7 @@
 // fixed chat ports on those addresses, so run it in a network namespace of
 // its own beside tests.
 
+#include "Arguments.h"
 #include "MinMedianMax.h"
 
 #include "chat/NickNameDlg.h"
@@ -288,7 +289,9 @@ void Print(const char* what, const std::vector<double>& window, const std::vecto
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    BenchArguments args(argc, argv);
+    const int runs = args.Number("runs", 3, 1);
+    args.Finish();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

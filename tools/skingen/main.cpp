@@ -12,9 +12,13 @@
 // same pictures with every colour's hue turned, titled and laid out under
 // that name (<out>/Skin/<name>.skn and <out>/Skin/<name>/).
 //
+// Given --icons and a folder, it writes the program's icon instead, at the
+// sizes of the desktop's icon theme: <out>/<N>x<N>/apps/tandemwisp.png.
+//
 // Everything is drawn here; nothing is copied from elsewhere.
 #include "SkinGen.h"
 
+#include "app/ProgramIcon.h"
 #include "controls/AnimationClip.h"
 
 #include <QDir>
@@ -25,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -110,17 +115,35 @@ void TurnHue(const QString& skinDir, int degrees)
     }
 }
 
+// The program's icon in the layout of an icon theme (hicolor), at the sizes
+// the icon is drawn at for windows and the tray and the larger ones menus use.
+void WriteIcons(const QString& dir)
+{
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QDir(dir).filePath(QString("%1x%1/apps").arg(size));
+        const QString path = QDir(folder).filePath("tandemwisp.png");
+        if (!QDir().mkpath(folder) || !DrawProgramIcon(size).save(path, "PNG"))
+            skin::Fail("cannot write " + path);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: tw_skingen <output folder> [<skin name> <hue turn in degrees>]\n");
+    const bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && argc != 4 && !icons) {
+        std::fprintf(stderr, "usage: tw_skingen <output folder> [<skin name> <hue turn in degrees>]\n"
+                             "       tw_skingen --icons <output folder>\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (icons) {
+        WriteIcons(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
 
     const QString dir = QString::fromLocal8Bit(argv[1]);
     const QString skinRoot = QDir(dir).filePath("Skin");
