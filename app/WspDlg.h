@@ -6,6 +6,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "app/WindowArrangement.h"
 #include "appcore/AnswerLimiter.h"
+#include "appcore/KnownSenders.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/NetRecipient.h"
 #include "appcore/PopupPacket.h"
@@ -463,6 +464,7 @@ private:
     CWspSettings& m_settings;
 
     CWindowArrangement m_arrangement{m_settings};
+    CKnownSenders m_knownSenders;
 
     // State flags.
     BOOL m_bFirstPaintDone = FALSE;

@@ -63,8 +63,9 @@ void CWspDlg::OnMessageReceived(bool fromNetwork)
 void CWspDlg::OnReceivedListFull()
 {
     // Caused by the network, so told in a notice that waits for no click.
-    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
-                                   "messages are dropped until some are read or deleted.",
+    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB; from "
+                                   "senders not in the address book or among the buddies, a quarter of "
+                                   "that). New messages are dropped until some are read or deleted.",
                                    CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20));
 }
 

@@ -213,7 +213,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
 
 TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEachTimeItFills)
 {
-    As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
+    As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes, 3,
+                                                                CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
     for (const char* title : {"4", "5", "6"})
         Send({.title = title});
@@ -286,7 +287,7 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTh
 TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowShows)
 {
     CReceivedList& list = As<CReceivedMessages>(*m_owner).GetReceivedList();
-    list.SetLimits(3, CReceivedList::kMaxBytes);
+    list.SetLimits(3, CReceivedList::kMaxBytes, 3, CReceivedList::kMaxBytes);
     Arrive({.title = "a1", .user = "ann", .ip = "127.0.0.91"});
     Arrive({.title = "a2", .user = "ann", .ip = "127.0.0.91"});
     Arrive({.title = "b1", .user = "bob", .ip = "127.0.0.92"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -312,4 +313,103 @@ TEST(ReceivedListTest, ABigMessageDisplacesWhatItNeedsOrNothing)
     EXPECT_EQ(Titles(list), "a1a2b1c1");
     EXPECT_EQ(list.GetDisplacedCount(), 2u);
     EXPECT_EQ(list.GetDroppedCount(), 2u);
+}
+
+// A message its sender was told of is kept. Steps: a letter appends its
+// sender's next message, a capital one a message confirmed to its sender;
+// the window follows to the newest. The list holds four messages.
+TEST(ReceivedListTest, AConfirmedMessageNeverGivesWay)
+{
+    const struct
+    {
+        const char* steps;
+        const char* kept;
+        int displaced;
+        int dropped;
+    } cases[] = {
+        {"AAAAb", "a1 a2 a3 a4", 0, 1},
+        {"AAAAB", "a1 a2 a3 a4", 0, 1},
+        // The oldest message not confirmed gives way instead.
+        {"AaAab", "a1 a3 a4 b1", 1, 0},
+        {"AAaab", "a1 a2 a4 b1", 1, 0},
+        // The sender holding the most has none that may go: refused.
+        {"AAABb", "a1 a2 a3 b1", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        CReceivedList list;
+        list.SetLimits(4, std::size_t{1} << 20, 4, std::size_t{1} << 20);
+        std::map<char, int> sent;
+        for (const char* step = c.steps; *step; ++step) {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
+            const CString sender(1, letter);
+            auto message = std::make_unique<CWSPMessageData>();
+            message->SetTitle(sender + StringFormat("%d", ++sent[letter]));
+            const bool room = list.HasRoomFor(*message, sender);
+            const CReceivedList::Arrival arrival{.known = true, .confirmed = letter != *step};
+            EXPECT_EQ(list.Append(std::move(message), sender, arrival) != nullptr, room)
+                << "as HasRoomFor told";
+            list.MoveTo(list.GetCount() - 1);
+        }
+        std::string kept;
+        for (int i = 0; i < list.GetCount(); ++i)
+            kept += (kept.empty() ? "" : " ") + list.GetAt(i)->GetTitle();
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(list.GetDisplacedCount(), static_cast<std::uint64_t>(c.displaced));
+        EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(c.dropped));
+    }
+}
+
+// Senders the copy does not know hold together a quarter of the list, in
+// messages and in bytes, and never make a known sender's message give way.
+TEST(ReceivedListTest, SendersNotKnownHoldAQuarterTogether)
+{
+    const auto arrive = [](CReceivedList& list, const char* sender, bool known, std::size_t bytes = 0) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetTitle(sender);
+        message->SetText(CString(bytes, 'x'));
+        const bool room = list.HasRoomFor(*message, sender, known);
+        const bool kept =
+            list.Append(std::move(message), sender, {.known = known, .confirmed = false}) != nullptr;
+        EXPECT_EQ(kept, room) << "as HasRoomFor told";
+        list.MoveTo(list.GetCount() - 1);
+        return kept;
+    };
+    {
+        SCOPED_TRACE("messages");
+        CReceivedList list;
+        list.SetLimits(8, std::size_t{1} << 20); // a quarter: two
+        EXPECT_TRUE(arrive(list, "x", false));
+        EXPECT_TRUE(arrive(list, "y", false));
+        EXPECT_FALSE(arrive(list, "z", false));
+        EXPECT_FALSE(arrive(list, "x", false));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_TRUE(arrive(list, "a", true));
+        EXPECT_EQ(list.GetStrangerCount(), 2);
+        // Full: a known sender's message displaces another known sender's,
+        // one not known never does.
+        ASSERT_TRUE(list.Remove(list.GetAt(0)));
+        EXPECT_TRUE(arrive(list, "a", true));
+        EXPECT_FALSE(arrive(list, "z", false));
+        EXPECT_TRUE(arrive(list, "b", true));
+        EXPECT_EQ(list.GetCountFrom("a"), 6);
+        EXPECT_EQ(list.GetStrangerCount(), 1);
+        // Room among those not known again once the user removed one.
+        EXPECT_EQ(list.GetRemovedCount(), 1u);
+    }
+    {
+        SCOPED_TRACE("bytes");
+        CReceivedList list;
+        const std::size_t unit = [] {
+            CWSPMessageData m;
+            m.SetTitle("x");
+            m.SetText(CString(1000, 'x'));
+            return CReceivedList::SizeOf(m);
+        }();
+        list.SetLimits(100, 8 * unit);
+        EXPECT_TRUE(arrive(list, "x", false, 1000));
+        EXPECT_TRUE(arrive(list, "y", false, 1000));
+        EXPECT_FALSE(arrive(list, "z", false, 1000));
+        EXPECT_TRUE(arrive(list, "a", true, 1000));
+    }
 }
