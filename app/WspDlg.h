@@ -178,6 +178,9 @@ public:
     int DoModal();
 
     // Stores the personal information and writes it to the settings file.
+    // Puts the messages kept unread at the last end back in the received
+    // list, and shows them once the event loop runs.
+    void RestoreUnreadMessages();
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
 

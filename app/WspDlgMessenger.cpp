@@ -8,6 +8,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/CannedTexts.h"
 #include "appcore/PopupPacket.h"
+#include "appcore/UnreadMessages.h"
 #include "messenger/Messenger.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Prompt.h"
@@ -58,6 +59,13 @@ void CWspDlg::OnMessageReceived(bool fromNetwork)
         return;
     }
     ShowNewestReceived();
+}
+
+void CWspDlg::RestoreUnreadMessages()
+{
+    // Shown as a burst is, once the event loop runs.
+    if (CUnreadMessages::Restore(m_messenger.GetReceivedList()) > 0)
+        OnMessageReceived(true);
 }
 
 void CWspDlg::OnReceivedListFull()

@@ -193,6 +193,13 @@ CWSPMessageData* CReceivedList::GetAt(int position) const
     return m_messages[static_cast<std::size_t>(position)].message.get();
 }
 
+CReceivedList::Arrival CReceivedList::GetArrival(int position) const
+{
+    if (position < 0 || position >= GetCount())
+        return {};
+    return m_messages[static_cast<std::size_t>(position)].arrival;
+}
+
 int CReceivedList::Find(const CWSPMessageData* record) const
 {
     if (!record)

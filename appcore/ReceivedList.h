@@ -62,6 +62,8 @@ public:
     bool IsEmpty() const { return m_messages.empty(); }
     // The message at a 0-based position; null outside the list.
     CWSPMessageData* GetAt(int position) const;
+    // How the message at a position came; a default one outside the list.
+    Arrival GetArrival(int position) const;
     // The 0-based position of a record, or -1 when it is not in the list.
     int Find(const CWSPMessageData* record) const;
     bool Contains(const CWSPMessageData* record) const { return Find(record) >= 0; }

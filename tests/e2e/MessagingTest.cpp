@@ -637,3 +637,30 @@ TEST_F(MessagingTest, FailingFileOffersOpenNoModalBoxAndLeaveTheCopyAnswering)
     EXPECT_EQ(lee.Lines("notice ").size(), 1u);
     EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
 }
+
+// Messages the user has not read when the copy ends (a termination signal
+// ends it as the tray's Close does) are there again at the next start, every
+// field as it was. They stay kept until the next end, so a copy killed after
+// that start still finds them.
+TEST_F(MessagingTest, UnreadMessagesAreKeptForTheNextStart)
+{
+    Copy ida(m_dir.Path().c_str(), "127.0.0.190", "E2E-IDA", "Ida", "127.0.0.191");
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    CUdpPeer sender("127.0.0.191", kTagPort);
+    ASSERT_TRUE(sender.Bound());
+    for (const std::string title : {"first", "second", "third"})
+        sender.SendTo("127.0.0.190", kTagPort,
+                      PacketText("CF: 0 ", "127.0.0.191", title, "body of " + title));
+    const std::vector<std::string> before = ida.WaitFor("record ", 3);
+    ASSERT_EQ(before.size(), 3u) << ida.Process().Transcript();
+    EXPECT_EQ(ida.Close(), 0) << ida.Process().Transcript();
+
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    EXPECT_EQ(ida.WaitFor("record ", 3), before);
+    ida.Process().Signal(SIGKILL);
+    ida.Process().WaitForExit();
+
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    EXPECT_EQ(ida.WaitFor("record ", 3), before);
+    EXPECT_EQ(ida.Close(), 0) << ida.Process().Transcript();
+}
