@@ -48,9 +48,10 @@ CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message,
         Freed(freed);
         ++m_nDisplaced;
     }
-    const Holders::iterator holder = m_perSender.try_emplace(from, 0).first;
-    Recount(holder->second, holder->second + 1);
-    ++holder->second;
+    const Holders::iterator holder = m_perSender.try_emplace(from).first;
+    Recount(holder->second.count, holder->second.count + 1);
+    ++holder->second.count;
+    holder->second.bytes += bytes;
     m_messages.push_back({std::move(message), bytes, holder, arrival});
     m_nBytes += bytes;
     if (!arrival.known) {
@@ -82,7 +83,13 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
     giving.clear();
     if (bytes > m_nMaxBytes || m_nMaxMessages <= 0)
         return false;
-    if (!known && (m_nMaxStrangerMessages <= 0 || bytes > m_nMaxStrangerBytes))
+    // One sender, known or not, holds at most a share of the list: its own
+    // messages never give way for it.
+    if (m_nMaxShareMessages <= 0 || bytes > m_nMaxShareBytes)
+        return false;
+    if (const auto held = m_perSender.find(sender);
+        held != m_perSender.end() &&
+        (held->second.count >= m_nMaxShareMessages || held->second.bytes + bytes > m_nMaxShareBytes))
         return false;
     // Only a sender holding more than the newcomer, and more than one, gives way.
     const int floor = std::max(GetCountFrom(sender), 1);
@@ -91,7 +98,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
     {
         Holders::iterator holder;
         int gives = 0;
-        int Left() const { return holder->second - gives; }
+        int Left() const { return holder->second.count - gives; }
     };
     std::vector<Giver> givers;
     const auto giverOf = [&givers](Holders::iterator holder) {
@@ -104,8 +111,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
     int strangerCount = m_nStrangerMessages;
     std::size_t strangerBytes = m_nStrangerBytes;
     const auto fitsStrangers = [&] {
-        return known ||
-               (strangerCount < m_nMaxStrangerMessages && strangerBytes + bytes <= m_nMaxStrangerBytes);
+        return known || (strangerCount < m_nMaxShareMessages && strangerBytes + bytes <= m_nMaxShareBytes);
     };
     while (!Fits(count, heldBytes, bytes) || !fitsStrangers()) {
         // The most any sender holds once the messages found so far are gone:
@@ -116,7 +122,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
             most = std::max(most, giver.Left());
         for (auto level = m_holdersOf.rbegin(); level != m_holdersOf.rend() && level->first > most; ++level) {
             const auto giversThere = std::count_if(givers.begin(), givers.end(), [&level](const Giver& g) {
-                return g.holder->second == level->first;
+                return g.holder->second.count == level->first;
             });
             if (level->second > giversThere) {
                 most = level->first;
@@ -132,7 +138,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
         for (int position = 0; position < GetCount() && oldest < 0; ++position) {
             const Entry& entry = m_messages[static_cast<std::size_t>(position)];
             const auto giver = giverOf(entry.sender);
-            const int left = giver == givers.end() ? entry.sender->second : giver->Left();
+            const int left = giver == givers.end() ? entry.sender->second.count : giver->Left();
             const bool mayGo = !entry.arrival.confirmed && (known || !entry.arrival.known);
             if (position != m_nShown && mayGo && left == most &&
                 std::find(giving.begin(), giving.end(), position) == giving.end())
@@ -159,7 +165,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool k
 int CReceivedList::GetCountFrom(const CString& sender) const
 {
     const auto found = m_perSender.find(sender);
-    return found == m_perSender.end() ? 0 : found->second;
+    return found == m_perSender.end() ? 0 : found->second.count;
 }
 
 void CReceivedList::Recount(int before, int after)
@@ -180,8 +186,9 @@ void CReceivedList::EraseAt(int position)
         m_nStrangerBytes -= std::min(at->bytes, m_nStrangerBytes);
     }
     const Holders::iterator holder = at->sender;
-    Recount(holder->second, holder->second - 1);
-    if (--holder->second <= 0)
+    Recount(holder->second.count, holder->second.count - 1);
+    holder->second.bytes -= std::min(at->bytes, holder->second.bytes);
+    if (--holder->second.count <= 0)
         m_perSender.erase(holder);
     m_messages.erase(at);
 }
@@ -272,13 +279,13 @@ void CReceivedList::SetLimits(int maxMessages, std::size_t maxBytes)
     SetLimits(maxMessages, maxBytes, (std::max(maxMessages, 0) + 3) / 4, (maxBytes + 3) / 4);
 }
 
-void CReceivedList::SetLimits(int maxMessages, std::size_t maxBytes, int strangerMessages,
-                              std::size_t strangerBytes)
+void CReceivedList::SetLimits(int maxMessages, std::size_t maxBytes, int shareMessages,
+                              std::size_t shareBytes)
 {
     m_nMaxMessages = maxMessages;
     m_nMaxBytes = maxBytes;
-    m_nMaxStrangerMessages = strangerMessages;
-    m_nMaxStrangerBytes = strangerBytes;
+    m_nMaxShareMessages = shareMessages;
+    m_nMaxShareBytes = shareBytes;
 }
 
 CString CReceivedList::GetCounterText(bool opening) const

@@ -22,11 +22,11 @@
 // before anything is sent back. Messages from senders this copy does not
 // know (not in the address book or among the buddies: whatever the caller
 // says) hold together at most a quarter of the bound, so that a flood from
-// made-up addresses leaves room for the senders the user knows. Room within
-// either bound is made alike.
+// made-up addresses leaves room for the senders the user knows. Any one
+// sender holds at most a quarter as well, so that one host sending without
+// end cannot take the whole list either.
 //
-// Only a message nobody was told of may give way, so that one host sending
-// without end cannot take the whole list: a message from a sender that holds
+// Only a message nobody was told of may give way: a message from a sender that holds
 // fewer messages than the sender holding the most displaces that sender's
 // oldest unconfirmed message; between senders holding as many, the one whose
 // message waits longest gives way. Never displaced are the message shown, a
@@ -85,10 +85,10 @@ public:
     CString GetCounterText(bool opening) const;
 
     // The bound (for tests; the program keeps the defaults): the whole list,
-    // and what senders not known hold together (a quarter of the whole,
-    // rounded up, unless given).
+    // and the share that senders not known hold together and that any one
+    // sender holds (a quarter of the whole, rounded up, unless given).
     void SetLimits(int maxMessages, std::size_t maxBytes);
-    void SetLimits(int maxMessages, std::size_t maxBytes, int strangerMessages, std::size_t strangerBytes);
+    void SetLimits(int maxMessages, std::size_t maxBytes, int shareMessages, std::size_t shareBytes);
     // Bytes the messages held now take, as the bound counts them.
     std::size_t GetBytes() const { return m_nBytes; }
     // Messages dropped because the list was full, since start.
@@ -108,7 +108,12 @@ public:
 
 private:
     // How many messages each sender holds.
-    using Holders = std::map<CString, int>;
+    struct Holding
+    {
+        int count = 0;
+        std::size_t bytes = 0;
+    };
+    using Holders = std::map<CString, Holding>;
     struct Entry
     {
         std::unique_ptr<CWSPMessageData> message;
@@ -129,8 +134,9 @@ private:
     int m_nShown = 0;
     int m_nMaxMessages = kMaxMessages;
     std::size_t m_nMaxBytes = kMaxBytes;
-    int m_nMaxStrangerMessages = (kMaxMessages + 3) / 4;
-    std::size_t m_nMaxStrangerBytes = (kMaxBytes + 3) / 4;
+    // What senders not known hold together, and what any one sender holds.
+    int m_nMaxShareMessages = (kMaxMessages + 3) / 4;
+    std::size_t m_nMaxShareBytes = (kMaxBytes + 3) / 4;
     std::size_t m_nBytes = 0;
     int m_nStrangerMessages = 0;
     std::size_t m_nStrangerBytes = 0;

@@ -127,7 +127,7 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CReceivedList list;
-        list.SetLimits(c.maxMessages, c.maxBytes);
+        list.SetLimits(c.maxMessages, c.maxBytes, c.maxMessages, c.maxBytes);
         for (int i = 0; i < 5; ++i)
             list.Append(sized(1000));
         EXPECT_EQ(list.GetCount(), c.kept);
@@ -179,7 +179,7 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         CReceivedList list;
-        list.SetLimits(4, std::size_t{1} << 20);
+        list.SetLimits(4, std::size_t{1} << 20, 4, std::size_t{1} << 20);
         std::map<char, int> sent;
         bool chosen = false;
         for (const char* step = c.steps; *step; ++step) {
@@ -219,7 +219,7 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
 TEST(ReceivedListTest, TheMessageShownIsNeverDisplacedByArrivals)
 {
     CReceivedList list;
-    list.SetLimits(3, std::size_t{1} << 20);
+    list.SetLimits(3, std::size_t{1} << 20, 3, std::size_t{1} << 20);
     const auto arrive = [&list](const char* title, const char* sender) {
         auto message = std::make_unique<CWSPMessageData>();
         message->SetTitle(title);
@@ -282,7 +282,7 @@ TEST(ReceivedListTest, ABigMessageDisplacesWhatItNeedsOrNothing)
     };
     const std::size_t unit = CReceivedList::SizeOf(*sized("a1", 1000));
     CReceivedList list;
-    list.SetLimits(100, 4 * unit);
+    list.SetLimits(100, 4 * unit, 100, 4 * unit);
     const auto arrive = [&list](std::unique_ptr<CWSPMessageData> message, const char* sender) {
         const bool room = list.HasRoomFor(*message, sender);
         const bool kept = list.Append(std::move(message), sender) != nullptr;
@@ -383,18 +383,17 @@ TEST(ReceivedListTest, SendersNotKnownHoldAQuarterTogether)
         EXPECT_TRUE(arrive(list, "y", false));
         EXPECT_FALSE(arrive(list, "z", false));
         EXPECT_FALSE(arrive(list, "x", false));
-        for (int i = 0; i < 6; ++i)
-            EXPECT_TRUE(arrive(list, "a", true));
+        for (const char* sender : {"a", "a", "b", "b", "c", "c"})
+            EXPECT_TRUE(arrive(list, sender, true));
         EXPECT_EQ(list.GetStrangerCount(), 2);
         // Full: a known sender's message displaces another known sender's,
         // one not known never does.
         ASSERT_TRUE(list.Remove(list.GetAt(0)));
-        EXPECT_TRUE(arrive(list, "a", true));
+        EXPECT_TRUE(arrive(list, "d", true));
         EXPECT_FALSE(arrive(list, "z", false));
-        EXPECT_TRUE(arrive(list, "b", true));
-        EXPECT_EQ(list.GetCountFrom("a"), 6);
+        EXPECT_TRUE(arrive(list, "e", true));
+        EXPECT_EQ(list.GetCountFrom("a"), 1);
         EXPECT_EQ(list.GetStrangerCount(), 1);
-        // Room among those not known again once the user removed one.
         EXPECT_EQ(list.GetRemovedCount(), 1u);
     }
     {
@@ -412,4 +411,38 @@ TEST(ReceivedListTest, SendersNotKnownHoldAQuarterTogether)
         EXPECT_FALSE(arrive(list, "z", false, 1000));
         EXPECT_TRUE(arrive(list, "a", true, 1000));
     }
+}
+
+// One sender, known or not, holds at most a quarter of the list, in messages
+// and in bytes, whatever room is left: one host sending without end leaves
+// the rest to the others.
+TEST(ReceivedListTest, OneSenderHoldsAtMostAQuarter)
+{
+    const auto arrive = [](CReceivedList& list, const char* sender, std::size_t bytes) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetText(CString(bytes, 'x'));
+        const bool room = list.HasRoomFor(*message, sender, true);
+        const bool kept =
+            list.Append(std::move(message), sender, {.known = true, .confirmed = false}) != nullptr;
+        EXPECT_EQ(kept, room) << "as HasRoomFor told";
+        return kept;
+    };
+    const std::size_t unit = [] {
+        CWSPMessageData m;
+        m.SetText(CString(1000, 'x'));
+        return CReceivedList::SizeOf(m);
+    }();
+    CReceivedList list;
+    list.SetLimits(12, 12 * unit); // a quarter: three messages, three units
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(arrive(list, "a", 1000));
+    EXPECT_FALSE(arrive(list, "a", 1000));
+    EXPECT_FALSE(arrive(list, "a", 0)) << "three messages";
+    EXPECT_TRUE(arrive(list, "b", 2 * unit));
+    EXPECT_FALSE(arrive(list, "b", 2 * unit)) << "more than three units";
+    EXPECT_FALSE(arrive(list, "c", 3 * unit)) << "no message larger than the share";
+    ASSERT_TRUE(list.Remove(list.GetAt(0)));
+    EXPECT_TRUE(arrive(list, "a", 1000));
+    EXPECT_EQ(list.GetCountFrom("a"), 3);
+    EXPECT_EQ(list.GetDisplacedCount(), 0u);
 }
