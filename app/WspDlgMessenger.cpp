@@ -71,9 +71,10 @@ void CWspDlg::RestoreUnreadMessages()
 void CWspDlg::OnReceivedListFull()
 {
     // Caused by the network, so told in a notice that waits for no click.
-    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB; from "
-                                   "senders not in the address book or among the buddies, a quarter of "
-                                   "that). New messages are dropped until some are read or deleted.",
+    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB; a "
+                                   "quarter of that from one sender, and from all senders not in the "
+                                   "address book or among the buddies together). New messages are dropped "
+                                   "until some are read or deleted.",
                                    CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20));
 }
 
