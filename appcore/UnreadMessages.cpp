@@ -5,6 +5,7 @@
 #include "core/WSPMessageData.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -149,14 +150,17 @@ bool CUnreadMessages::Keep(const CReceivedList& list)
 
 int CUnreadMessages::Restore(CReceivedList& list)
 {
-    std::ifstream file(GetPath().c_str(), std::ios::binary);
+    std::ifstream file(GetPath().c_str(), std::ios::binary | std::ios::ate);
     if (!file)
         return 0;
-    std::string data;
-    data.resize(kMaxFileBytes + 1);
-    file.read(data.data(), static_cast<std::streamsize>(data.size()));
+    const std::streamoff size = file.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes)
+        return 0;
+    std::string data(static_cast<std::size_t>(size), '\0');
+    file.seekg(0);
+    file.read(data.data(), size);
     data.resize(static_cast<std::size_t>(file.gcount()));
-    if (data.size() > kMaxFileBytes || data.compare(0, std::string(kFirstLine).size(), kFirstLine) != 0)
+    if (data.compare(0, std::string(kFirstLine).size(), kFirstLine) != 0)
         return 0;
 
     CFieldReader reader(data);
