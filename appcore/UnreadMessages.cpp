@@ -120,13 +120,13 @@ bool CUnreadMessages::Keep(const CReceivedList& list)
         }
         AddField(out, "known", Flag(arrival.known));
         AddField(out, "confirmed", Flag(arrival.confirmed));
-        if (m.HasFiles()) {
+        if (m.HasFiles())
             AddField(out, "arrived", std::to_string(m.GetIndex()));
+        if (!m.GetFileFolder().IsEmpty())
             AddField(out, "folder", m.GetFileFolder());
-            const CStringList& files = m.GetFileNames();
-            for (int f = 0; f < files.GetCount(); ++f)
-                AddField(out, "file", files.GetAt(f));
-        }
+        const CStringList& files = m.GetFileNames();
+        for (int f = 0; f < files.GetCount(); ++f)
+            AddField(out, "file", files.GetAt(f));
         AddField(out, "end", "");
     }
 
