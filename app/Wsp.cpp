@@ -5,6 +5,7 @@
 #include "app/WspDlg.h"
 #include "appcore/LocalIdentity.h"
 #include "appcore/MessageBoxFiles.h"
+#include "appcore/UnreadMessages.h"
 #include "appcore/WspSettings.h"
 #include "controls/FlatStyle.h"
 #include "controls/SystemTray.h"
@@ -641,9 +642,15 @@ int CWspApp::Run(int argc, char** argv)
         if (endBeforeRun) {
             frame->OnAppExit();
         } else {
+            // What the user had not read at the last end comes back first, and
+            // what is unread now is kept for the next start, however it ends.
+            sendWindow.RestoreUnreadMessages();
             observer.ReportWhenRunning();
             if (sendWindow.DoModal() < 0)
                 result = kExitFailed;
+            if (!CUnreadMessages::Keep(messenger.GetReceivedList()))
+                std::fprintf(stderr, "tandemwisp: the unread messages could not be kept in %s\n",
+                             CUnreadMessages::GetPath().c_str());
         }
         termination.SetAction({});
         instance.Stop();

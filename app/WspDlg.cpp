@@ -107,6 +107,9 @@ CWspDlg::CWspDlg(CMessenger& messenger, CWspSettings& settings, QWidget* parent)
         return LRESULT(0);
     });
     m_messenger.AddListener(this);
+    // Senders in the address book or among the buddies keep most of the
+    // received list's room for themselves.
+    m_messenger.SetKnownSenders([this](const CString& address) { return m_knownSenders.IsKnown(address); });
     RegisterPrivateChatHandlers();
     RegisterMultiChatHandlers();
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
@@ -139,6 +142,7 @@ CWspDlg::~CWspDlg()
     // The frame goes with the send window: it removes the tray icon.
     CloseFrame();
     m_messenger.RemoveListener(this);
+    m_messenger.SetKnownSenders({});
 }
 
 int CWspDlg::DoModal()

@@ -6,6 +6,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "app/WindowArrangement.h"
 #include "appcore/AnswerLimiter.h"
+#include "appcore/KnownSenders.h"
 #include "appcore/MessageBoxFiles.h"
 #include "appcore/NetRecipient.h"
 #include "appcore/PopupPacket.h"
@@ -177,6 +178,9 @@ public:
     int DoModal();
 
     // Stores the personal information and writes it to the settings file.
+    // Puts the messages kept unread at the last end back in the received
+    // list, and shows them once the event loop runs.
+    void RestoreUnreadMessages();
     bool SetPersonalInfo(const CString& name, const CString& company, const CString& email,
                          const CString& smtp);
 
@@ -457,6 +461,7 @@ private:
     CWspSettings& m_settings;
 
     CWindowArrangement m_arrangement{m_settings};
+    CKnownSenders m_knownSenders;
 
     // State flags.
     BOOL m_bFirstPaintDone = FALSE;

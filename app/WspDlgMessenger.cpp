@@ -8,6 +8,7 @@
 #include "app/ReceiveMessageDlg.h"
 #include "appcore/CannedTexts.h"
 #include "appcore/PopupPacket.h"
+#include "appcore/UnreadMessages.h"
 #include "messenger/Messenger.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Prompt.h"
@@ -60,11 +61,20 @@ void CWspDlg::OnMessageReceived(bool fromNetwork)
     ShowNewestReceived();
 }
 
+void CWspDlg::RestoreUnreadMessages()
+{
+    // Shown as a burst is, once the event loop runs.
+    if (CUnreadMessages::Restore(m_messenger.GetReceivedList()) > 0)
+        OnMessageReceived(true);
+}
+
 void CWspDlg::OnReceivedListFull()
 {
     // Caused by the network, so told in a notice that waits for no click.
-    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB). New "
-                                   "messages are dropped until some are read or deleted.",
+    ShowNetworkNotice(StringFormat("Too many messages are waiting to be read (at most %d, or %zu MB; a "
+                                   "quarter of that from one sender, and from all senders not in the "
+                                   "address book or among the buddies together). New messages are dropped "
+                                   "until some are read or deleted.",
                                    CReceivedList::kMaxMessages, CReceivedList::kMaxBytes >> 20));
 }
 

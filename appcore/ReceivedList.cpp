@@ -28,12 +28,13 @@ std::size_t CReceivedList::SizeOf(const CWSPMessageData& message)
     return bytes;
 }
 
-CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message, const CString& sender)
+CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message, const CString& sender,
+                                       Arrival arrival)
 {
     const CString from = sender.IsEmpty() ? message->GetSenderIP() : sender;
     const std::size_t bytes = SizeOf(*message);
     std::vector<int> giving;
-    if (!FindRoomFor(bytes, from, giving)) {
+    if (!FindRoomFor(bytes, from, arrival.known, giving)) {
         ++m_nDropped;
         return nullptr;
     }
@@ -47,18 +48,28 @@ CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message,
         Freed(freed);
         ++m_nDisplaced;
     }
-    const Holders::iterator holder = m_perSender.try_emplace(from, 0).first;
-    Recount(holder->second, holder->second + 1);
-    ++holder->second;
-    m_messages.push_back({std::move(message), bytes, holder});
+    const Holders::iterator holder = m_perSender.try_emplace(from).first;
+    Recount(holder->second.count, holder->second.count + 1);
+    ++holder->second.count;
+    holder->second.bytes += bytes;
+    m_messages.push_back({std::move(message), bytes, holder, arrival});
     m_nBytes += bytes;
+    if (!arrival.known) {
+        ++m_nStrangerMessages;
+        m_nStrangerBytes += bytes;
+    }
     return m_messages.back().message.get();
 }
 
-bool CReceivedList::HasRoomFor(const CWSPMessageData& message, const CString& sender) const
+CWSPMessageData* CReceivedList::Append(std::unique_ptr<CWSPMessageData> message, const CString& sender)
+{
+    return Append(std::move(message), sender, Arrival{});
+}
+
+bool CReceivedList::HasRoomFor(const CWSPMessageData& message, const CString& sender, bool known) const
 {
     std::vector<int> giving;
-    return FindRoomFor(SizeOf(message), sender.IsEmpty() ? message.GetSenderIP() : sender, giving);
+    return FindRoomFor(SizeOf(message), sender.IsEmpty() ? message.GetSenderIP() : sender, known, giving);
 }
 
 bool CReceivedList::Fits(int count, std::size_t heldBytes, std::size_t bytes) const
@@ -66,10 +77,19 @@ bool CReceivedList::Fits(int count, std::size_t heldBytes, std::size_t bytes) co
     return count < m_nMaxMessages && heldBytes + bytes <= m_nMaxBytes;
 }
 
-bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::vector<int>& giving) const
+bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, bool known,
+                                std::vector<int>& giving) const
 {
     giving.clear();
     if (bytes > m_nMaxBytes || m_nMaxMessages <= 0)
+        return false;
+    // One sender, known or not, holds at most a share of the list: its own
+    // messages never give way for it.
+    if (m_nMaxShareMessages <= 0 || bytes > m_nMaxShareBytes)
+        return false;
+    if (const auto held = m_perSender.find(sender);
+        held != m_perSender.end() &&
+        (held->second.count >= m_nMaxShareMessages || held->second.bytes + bytes > m_nMaxShareBytes))
         return false;
     // Only a sender holding more than the newcomer, and more than one, gives way.
     const int floor = std::max(GetCountFrom(sender), 1);
@@ -78,7 +98,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
     {
         Holders::iterator holder;
         int gives = 0;
-        int Left() const { return holder->second - gives; }
+        int Left() const { return holder->second.count - gives; }
     };
     std::vector<Giver> givers;
     const auto giverOf = [&givers](Holders::iterator holder) {
@@ -87,7 +107,13 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
     };
     int count = GetCount();
     std::size_t heldBytes = m_nBytes;
-    while (!Fits(count, heldBytes, bytes)) {
+    // What senders not known hold: one of them stays within their share.
+    int strangerCount = m_nStrangerMessages;
+    std::size_t strangerBytes = m_nStrangerBytes;
+    const auto fitsStrangers = [&] {
+        return known || (strangerCount < m_nMaxShareMessages && strangerBytes + bytes <= m_nMaxShareBytes);
+    };
+    while (!Fits(count, heldBytes, bytes) || !fitsStrangers()) {
         // The most any sender holds once the messages found so far are gone:
         // what a giver is left with, or the highest count of a sender that
         // gives nothing yet.
@@ -96,7 +122,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
             most = std::max(most, giver.Left());
         for (auto level = m_holdersOf.rbegin(); level != m_holdersOf.rend() && level->first > most; ++level) {
             const auto giversThere = std::count_if(givers.begin(), givers.end(), [&level](const Giver& g) {
-                return g.holder->second == level->first;
+                return g.holder->second.count == level->first;
             });
             if (level->second > giversThere) {
                 most = level->first;
@@ -105,14 +131,16 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
         }
         if (most <= floor)
             return false;
-        // The oldest message of a sender holding that many. The message shown
-        // stays; its sender holds at least one other.
+        // The oldest message of a sender holding that many that may go: not
+        // the one shown, none its sender was told of, and none of a known
+        // sender for one not known. Without one, the newcomer is refused.
         int oldest = -1;
         for (int position = 0; position < GetCount() && oldest < 0; ++position) {
-            const Holders::iterator holder = m_messages[static_cast<std::size_t>(position)].sender;
-            const auto giver = giverOf(holder);
-            const int left = giver == givers.end() ? holder->second : giver->Left();
-            if (position != m_nShown && left == most &&
+            const Entry& entry = m_messages[static_cast<std::size_t>(position)];
+            const auto giver = giverOf(entry.sender);
+            const int left = giver == givers.end() ? entry.sender->second.count : giver->Left();
+            const bool mayGo = !entry.arrival.confirmed && (known || !entry.arrival.known);
+            if (position != m_nShown && mayGo && left == most &&
                 std::find(giving.begin(), giving.end(), position) == giving.end())
                 oldest = position;
         }
@@ -126,6 +154,10 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
         giving.push_back(oldest);
         --count;
         heldBytes -= entry.bytes;
+        if (!entry.arrival.known) {
+            --strangerCount;
+            strangerBytes -= entry.bytes;
+        }
     }
     return true;
 }
@@ -133,7 +165,7 @@ bool CReceivedList::FindRoomFor(std::size_t bytes, const CString& sender, std::v
 int CReceivedList::GetCountFrom(const CString& sender) const
 {
     const auto found = m_perSender.find(sender);
-    return found == m_perSender.end() ? 0 : found->second;
+    return found == m_perSender.end() ? 0 : found->second.count;
 }
 
 void CReceivedList::Recount(int before, int after)
@@ -149,9 +181,14 @@ void CReceivedList::Recount(int before, int after)
 void CReceivedList::EraseAt(int position)
 {
     const auto at = m_messages.begin() + position;
+    if (!at->arrival.known) {
+        --m_nStrangerMessages;
+        m_nStrangerBytes -= std::min(at->bytes, m_nStrangerBytes);
+    }
     const Holders::iterator holder = at->sender;
-    Recount(holder->second, holder->second - 1);
-    if (--holder->second <= 0)
+    Recount(holder->second.count, holder->second.count - 1);
+    holder->second.bytes -= std::min(at->bytes, holder->second.bytes);
+    if (--holder->second.count <= 0)
         m_perSender.erase(holder);
     m_messages.erase(at);
 }
@@ -161,6 +198,13 @@ CWSPMessageData* CReceivedList::GetAt(int position) const
     if (position < 0 || position >= GetCount())
         return nullptr;
     return m_messages[static_cast<std::size_t>(position)].message.get();
+}
+
+CReceivedList::Arrival CReceivedList::GetArrival(int position) const
+{
+    if (position < 0 || position >= GetCount())
+        return {};
+    return m_messages[static_cast<std::size_t>(position)].arrival;
 }
 
 int CReceivedList::Find(const CWSPMessageData* record) const
@@ -187,6 +231,7 @@ bool CReceivedList::Remove(const CWSPMessageData* record)
         return false;
     const std::size_t bytes = m_messages[static_cast<std::size_t>(position)].bytes;
     EraseAt(position);
+    ++m_nRemoved;
     m_nShown = std::max(0, std::min(position, GetCount() - 1));
     Freed(bytes);
     return true;
@@ -195,7 +240,10 @@ bool CReceivedList::Remove(const CWSPMessageData* record)
 void CReceivedList::Clear()
 {
     const std::size_t bytes = m_nBytes;
+    m_nRemoved += m_messages.size();
     m_messages.clear();
+    m_nStrangerMessages = 0;
+    m_nStrangerBytes = 0;
     m_perSender.clear();
     m_holdersOf.clear();
     m_nShown = 0;
@@ -228,8 +276,16 @@ void CReceivedList::ReturnFreeMemory()
 
 void CReceivedList::SetLimits(int maxMessages, std::size_t maxBytes)
 {
+    SetLimits(maxMessages, maxBytes, (std::max(maxMessages, 0) + 3) / 4, (maxBytes + 3) / 4);
+}
+
+void CReceivedList::SetLimits(int maxMessages, std::size_t maxBytes, int shareMessages,
+                              std::size_t shareBytes)
+{
     m_nMaxMessages = maxMessages;
     m_nMaxBytes = maxBytes;
+    m_nMaxShareMessages = shareMessages;
+    m_nMaxShareBytes = shareBytes;
 }
 
 CString CReceivedList::GetCounterText(bool opening) const

@@ -17,8 +17,9 @@
 // Then two bursts of a hostile host: failing file offers (from 127.0.0.112,
 // pop-ups that offer files, then a start (SC) for each, while nothing listens
 // for files there, so that every reception fails), and junk pop-ups from
-// 127.0.0.113 until the received list is full, followed by an honest pop-up
-// from the peer; after each, the time until the probe's receipt.
+// 127.0.0.113 until it holds all a sender not known may hold, followed by an
+// honest pop-up from the peer, which is in the copy's address book; after
+// each, the time until the probe's receipt.
 //
 // Then: one pop-up of 65 KB without a blank (time until the receipt of a
 // pop-up sent right after it), and the resident memory after 100,000 pop-ups
@@ -32,6 +33,9 @@
 #include "Arguments.h"
 #include "LoopbackAddress.h"
 #include "ProcessStats.h"
+
+#include "contactscore/AddressBookFiles.h"
+#include "core/ProgramDirectory.h"
 #include "tests/e2e/ControlledCopy.h"
 
 #include <algorithm>
@@ -175,8 +179,10 @@ std::string Numbered(const char* prefix, int number)
 
 int g_probe = 0;
 
-// How many messages the copy keeps waiting before it drops new ones.
-constexpr int kListBound = 10000;
+// How many messages one sender, and all senders the copy does not know
+// together, may keep waiting before new ones are dropped: a quarter of the
+// received list's 10,000.
+constexpr int kListBound = 2500;
 
 // Sends a pop-up that asks for a receipt, again every kProbeRepeat while none
 // comes (a burst may fill the copy's receive buffer, and the system then drops
@@ -226,6 +232,20 @@ int ReceivedCount(Copy& copy)
     return Command(copy, "count", "count", 60s);
 }
 
+// The count once the copy has worked through what came: two answers 100 ms
+// apart that agree (at most 10 s of asking).
+int SettledCount(Copy& copy)
+{
+    int count = ReceivedCount(copy);
+    const auto start = Clock::now();
+    for (int before = -1; count != before && Clock::now() - start < 10s;) {
+        std::this_thread::sleep_for(100ms);
+        before = count;
+        count = ReceivedCount(copy);
+    }
+    return count;
+}
+
 int DeleteAll(Copy& copy)
 {
     return Command(copy, "delete-all", "deleted", 600s);
@@ -247,6 +267,9 @@ int main(int argc, char** argv)
     const std::filesystem::path dir(pattern);
 
     Copy copy(dir, kCopyAddress, "FLOOD-TARGET", "Target", kPeerAddress);
+    // The peer is a sender the copy knows, the junk host is not.
+    SetProgramDirectory(copy.Home().c_str());
+    CAddressBookFiles::AppendPerson(CAddressBookFiles::MakeBuddyPerson("Peer", kPeerAddress));
     Socket peer(kPopupPort);
     Socket names(0);
     if (!peer.Bound() || !names.Bound() || !copy.Start(TW_PROGRAM)) {
@@ -308,22 +331,22 @@ int main(int argc, char** argv)
         for (const auto& datagram : datagrams)
             from.SendTo(kind.port, datagram.data(), datagram.size());
         const double sending = std::chrono::duration<double>(Clock::now() - sendStart).count();
-        // A burst that fills the received list (10,000 waiting) makes the
-        // copy drop further pop-ups, the probe with them, and a dropped
+        // A burst that fills the peer's share of the received list (2,500
+        // waiting) makes the copy drop further pop-ups, the probe with them, and a dropped
         // message is never confirmed: then what is measured is how soon the
         // copy answers its control after the burst.
         int received = -1;
         double controlAnswer = 0;
         if (kind.keepsMessages) {
             const auto askStart = Clock::now();
-            received = ReceivedCount(copy);
+            received = SettledCount(copy);
             controlAnswer = std::chrono::duration<double>(Clock::now() - askStart).count();
         }
         const bool full = received >= kListBound;
         const auto receipt = full ? std::nullopt : Probe(peer, copy.Process());
         const double after = ResidentMegabytes(pid);
         if (full)
-            std::printf("%-11s sent in %.2f s; the received list is full (%d waiting), so a pop-up after it "
+            std::printf("%-11s sent in %.2f s; the sender's share is full (%d waiting), so a pop-up after it "
                         "is dropped unconfirmed; the copy answered its control in %.3f s; resident %.1f MB "
                         "(%+.1f)",
                         kind.name.c_str(), sending, received, controlAnswer, after, after - start);
@@ -412,19 +435,23 @@ int main(int argc, char** argv)
         Socket junk(0, "127.0.0.113");
         const auto sendStart = Clock::now();
         int sent = 0;
-        for (; ReceivedCount(copy) < kListBound && Clock::now() - sendStart < 300s; sent += 2000) {
+        const int heldBefore = SettledCount(copy);
+        // Until a round of junk adds nothing to what the copy holds.
+        for (int before = -1, held = heldBefore; held != before && Clock::now() - sendStart < 300s;
+             sent += 2000) {
             for (int i = sent; i < sent + 2000; ++i)
                 junk.SendTo(kPopupPort, "[{<TI:101010 PI:127.0.0.113@j" + std::to_string(i) +
                                             " IP:127.0.0.113 CN:JUNK US:Junk MT:junk>}]junk");
-            std::this_thread::sleep_for(200ms);
             copy.Process().TakeOutput();
+            before = held;
+            held = SettledCount(copy);
         }
         const int received = ReceivedCount(copy);
         const auto receipt = Probe(peer, copy.Process());
         const double after = ResidentMegabytes(pid);
-        std::printf("%d junk pop-ups from one host (%d received, the list full): honest pop-up's receipt in "
-                    "%s; resident %.1f MB (%+.1f)\n",
-                    sent, received, Seconds(receipt).c_str(), after, after - start);
+        std::printf("%d junk pop-ups from one host (%d kept, %d waiting in all, then no more kept): honest "
+                    "pop-up's receipt in %s; resident %.1f MB (%+.1f)\n",
+                    sent, received - heldBefore, received, Seconds(receipt).c_str(), after, after - start);
         DeleteAll(copy);
         std::fflush(stdout);
     }

@@ -5,6 +5,7 @@
 #include "platform/base/File.h"
 #include "platform/base/MessageBox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -72,7 +73,18 @@ CString CWspDBSet::SetAside(const CString& path, const CTime& when)
 BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
 {
     std::vector<CString> damage;
+    // The members that were missing or had no bytes, each opened as new, and
+    // which of the two.
+    std::vector<CString> started;
+    std::vector<CString> newPaths;
     for (const Member& member : members) {
+        CFileStatus status;
+        if (!CFile::GetStatus(member.path, status))
+            started.push_back(member.path + " is missing");
+        else if (status.m_size == 0 && !status.m_isDirectory)
+            started.push_back(member.path + " is empty");
+        if (started.size() > newPaths.size())
+            newPaths.push_back(member.path);
         CString problem;
         switch (member.file.TryOpen(member.path, capacity, problem)) {
         case CWspDB::OpenResult::opened:
@@ -83,6 +95,20 @@ BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
         case CWspDB::OpenResult::failed:
             CloseAll(members);
             return FALSE;
+        }
+    }
+    // Files that belong together are made together and hold records only
+    // after both exist: an empty or missing one beside one that holds records
+    // lost its own, and putting them in step again would throw the other's
+    // away.
+    if (damage.empty() && !started.empty()) {
+        for (const Member& member : members) {
+            if (member.file.GetCount() > 0) {
+                for (const CString& what : started)
+                    damage.push_back("The record file " + what + ", while " + member.path +
+                                     ", which belongs with it, holds records.");
+                break;
+            }
         }
     }
     if (damage.empty())
@@ -96,6 +122,11 @@ BOOL CWspDBSet::Open(std::initializer_list<Member> members, int capacity)
         CFileStatus status;
         if (!CFile::GetStatus(member.path, status))
             continue;
+        // A file made new by this opening holds nothing worth keeping.
+        if (std::find(newPaths.begin(), newPaths.end(), member.path) != newPaths.end()) {
+            ::unlink(member.path.c_str());
+            continue;
+        }
         CString aside;
         if (const int error = MoveAside(member.path, now, aside); error != 0) {
             for (const auto& [from, to] : moved)

@@ -14,6 +14,9 @@
 // file of the set is renamed to "<name>.damaged-<yyyymmdd>-<hhmmss>", new
 // empty ones take their places, and one message box says where the old ones
 // went. Files that belong together go aside together, so they stay aligned.
+// A member that is missing or empty while another holds records is taken as
+// damage too (the set's files are made together, before any record), so
+// that no owner trims the records of one to the other's none.
 class CWspDBSet
 {
 public:

@@ -166,8 +166,9 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     const PopupPacket::Answers answers = PopupPacket::Decide(m_nReceiveMode, received);
     // A message the full received list must drop is not confirmed or
     // answered: the sender would be told it arrived.
-    if (answers.show && !m_received.HasRoomFor(*received.record, sourceAddress)) {
-        ShowReceivedMessage(std::move(received.record), sourceAddress);
+    const bool known = IsKnownSender(sourceAddress);
+    if (answers.show && !m_received.HasRoomFor(*received.record, sourceAddress, known)) {
+        ShowReceivedMessage(std::move(received.record), sourceAddress, {known, false});
         return;
     }
     // The answers go to the machine that sent the datagram, never to an
@@ -179,12 +180,16 @@ void CMessenger::OnPopupMessage(const CString& packet, const CString& sourceAddr
     const CString fullName = FullName();
     // A message that did not arrive whole is shown as far as it came, but
     // the sender is not told that it arrived.
-    if (answers.receipt && whole)
+    const bool receipt = answers.receipt && whole;
+    if (receipt)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CF", fullName.IsEmpty() ? m_strOwnIP : fullName));
     if (answers.fileReceiver)
         SendAnswer(sourceAddress, PopupPacket::MakeTag("CA", fullName, m_strOwnIP));
+    // A message its sender was told of (a receipt, a file answer) is kept
+    // until the user removes it.
     if (answers.show)
-        ShowReceivedMessage(std::move(received.record), sourceAddress);
+        ShowReceivedMessage(std::move(received.record), sourceAddress,
+                            {known, receipt || answers.fileReceiver});
     if (answers.autoReply && m_answerLimiter.Allow(sourceAddress, CAnswerLimiter::kAutoReply))
         SendAutoReply(sourceAddress);
 }
@@ -226,24 +231,30 @@ void CMessenger::DispatchTag(const CString& text, const CString& sourceAddress)
     // Any other code changes nothing.
 }
 
-void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender)
+bool CMessenger::IsKnownSender(const CString& address) const
+{
+    return m_isKnownSender && !address.IsEmpty() && m_isKnownSender(address);
+}
+
+void CMessenger::ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender,
+                                     CReceivedList::Arrival arrival)
 {
     const std::uint64_t displacedBefore = m_received.GetDisplacedCount();
-    const bool appended = m_received.Append(std::move(message), sender) != nullptr;
+    const bool appended = m_received.Append(std::move(message), sender, arrival) != nullptr;
     const bool displaced = m_received.GetDisplacedCount() != displacedBefore;
     if (!appended || displaced) {
         // Full: the message is dropped (and counted), or it took the place of
-        // the oldest message of the sender holding the most. The user hears
-        // of it once each time the list fills.
+        // an unconfirmed message of the sender holding the most. The user
+        // hears of it once, and again only once the user has made room.
+        if (m_bReceivedFullTold && m_received.GetRemovedCount() != m_nRemovedWhenTold)
+            m_bReceivedFullTold = false;
         if (!m_bReceivedFullTold) {
             m_bReceivedFullTold = true;
+            m_nRemovedWhenTold = m_received.GetRemovedCount();
             Fire([](CMessengerEvents& listener) { listener.OnReceivedListFull(); });
         }
         if (!appended)
             return;
-    } else {
-        // The list had room: when it fills again, the user is told again.
-        m_bReceivedFullTold = false;
     }
     const bool fromNetwork = m_bFromNetwork;
     Fire([fromNetwork](CMessengerEvents& listener) { listener.OnMessageReceived(fromNetwork); });

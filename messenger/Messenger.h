@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,12 @@ public:
 
     // The received messages, oldest first, and which one the received window shows.
     CReceivedList& GetReceivedList() { return m_received; }
+    // Whether a sender (the address a pop-up came from) is one this copy
+    // knows: the application answers from its address book and buddies.
+    // Messages of senders not known share a quarter of the received list.
+    // Until one is given, no sender is known.
+    using KnownSenders = std::function<bool(const CString& address)>;
+    void SetKnownSenders(KnownSenders isKnown) { m_isKnownSender = std::move(isKnown); }
     // One of PopupPacket::ReceiveMode (1 normal, 2 auto reply, 3 deny receiving,
     // 4 hide me); the number is stored in the settings and told to peers.
     int GetReceiveMode() const { return m_nReceiveMode; }
@@ -79,8 +86,8 @@ public:
     void SetAutoReplyMessage(const CString& title, const CString& text);
     const CWSPMessageData& GetAutoReplyMessage() const { return m_autoReply; }
     // Pop-up texts taken since start (control tags not counted), and whether
-    // the user was told that the received list is full (since it last took a
-    // message).
+    // the user was told that the received list is full (once until the user
+    // removes a message).
     std::uint64_t GetPopupsReceived() const { return m_nPopupsReceived; }
     bool WasReceivedFullTold() const { return m_bReceivedFullTold; }
     const CAnswerLimiter& GetAnswerLimiter() const { return m_answerLimiter; }
@@ -233,7 +240,9 @@ private:
     // Appends a message from sender (the address it came from, when known) to
     // the received list and tells the windows; a message the full list cannot
     // take is dropped (and counted).
-    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender = {});
+    void ShowReceivedMessage(std::unique_ptr<CWSPMessageData> message, const CString& sender,
+                             CReceivedList::Arrival arrival);
+    bool IsKnownSender(const CString& address) const;
     // A presence datagram from source: a query is answered with the receive
     // mode (within the per-address limit of the automatic answers), an answer
     // is passed on.
@@ -332,6 +341,10 @@ private:
     CWSPMessageData m_autoReply;
     CReceivedList m_received;
     bool m_bReceivedFullTold = false;
+    // The list's removed count when the user was told: told again only after
+    // the user made room.
+    std::uint64_t m_nRemovedWhenTold = 0;
+    KnownSenders m_isKnownSender;
     // Set while texts from the network are handled (see OnMessageReceived).
     bool m_bFromNetwork = false;
     std::uint64_t m_nPopupsReceived = 0;

@@ -637,3 +637,69 @@ TEST_F(MessagingTest, FailingFileOffersOpenNoModalBoxAndLeaveTheCopyAnswering)
     EXPECT_EQ(lee.Lines("notice ").size(), 1u);
     EXPECT_EQ(lee.Close(), 0) << lee.Process().Transcript();
 }
+
+// Messages the user has not read when the copy ends (a termination signal
+// ends it as the tray's Close does) are there again at the next start, every
+// field as it was. They stay kept until the next end, so a copy killed after
+// that start still finds them.
+TEST_F(MessagingTest, UnreadMessagesAreKeptForTheNextStart)
+{
+    Copy ida(m_dir.Path().c_str(), "127.0.0.190", "E2E-IDA", "Ida", "127.0.0.191");
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    CUdpPeer sender("127.0.0.191", kTagPort);
+    ASSERT_TRUE(sender.Bound());
+    for (const std::string title : {"first", "second", "third"})
+        sender.SendTo("127.0.0.190", kTagPort,
+                      PacketText("CF: 0 ", "127.0.0.191", title, "body of " + title));
+    const std::vector<std::string> before = ida.WaitFor("record ", 3);
+    ASSERT_EQ(before.size(), 3u) << ida.Process().Transcript();
+    EXPECT_EQ(ida.Close(), 0) << ida.Process().Transcript();
+
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    EXPECT_EQ(ida.WaitFor("record ", 3), before);
+    ida.Process().Signal(SIGKILL);
+    ida.Process().WaitForExit();
+
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    EXPECT_EQ(ida.WaitFor("record ", 3), before);
+    EXPECT_EQ(ida.Close(), 0) << ida.Process().Transcript();
+}
+
+// The program's own road to the box: eight stored messages, their index file
+// emptied, then a message stored from the received window. The eight bodies
+// are kept aside whole and the user is told, rather than trimmed away.
+TEST_F(MessagingTest, StoringBesideAnEmptiedIndexKeepsTheStoredBodies)
+{
+    Copy ida(m_dir.Path().c_str(), "127.0.0.192", "E2E-IDA2", "Ida", "127.0.0.193");
+    SetProgramDirectory(ida.Home().c_str());
+    CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(box.Store("who", "stored " + std::to_string(i), "date", "body " + std::to_string(i), 50));
+    const std::string bodies = [&] {
+        std::ifstream in(box.GetTextPath().c_str(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    std::ofstream(box.GetIndexPath().c_str(), std::ios::trunc);
+
+    ASSERT_TRUE(ida.Start(TW_PROGRAM)) << ida.Process().Transcript();
+    CUdpPeer sender("127.0.0.193", kTagPort);
+    ASSERT_TRUE(sender.Bound());
+    sender.SendTo("127.0.0.192", kTagPort, PacketText("", "127.0.0.193", "new"));
+    ASSERT_EQ(ida.WaitFor("record title=new|", 1).size(), 1u) << ida.Process().Transcript();
+    ida.Command("store");
+    ASSERT_TRUE(ida.Process().WaitForLine("tandemwisp: stored new")) << ida.Process().Transcript();
+    EXPECT_EQ(ida.Close(), 0) << ida.Process().Transcript();
+
+    EXPECT_EQ(ida.Process().CountLines("tandemwisp: box The record file " + std::string(box.GetIndexPath()) +
+                                       " is empty"),
+              1)
+        << ida.Process().Transcript();
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(ida.Home()))
+        if (StartsWith(entry.path().filename().string(), "ReceiveText.wsd.damaged-"))
+            aside.push_back(entry.path().string());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bodies);
+    EXPECT_EQ(ReadBox(ida.Home(), CMessageBoxFiles::receivedBox).size(), 1u);
+}

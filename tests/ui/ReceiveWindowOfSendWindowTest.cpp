@@ -213,7 +213,8 @@ TEST_F(ReceiveWindowOfSendWindowTest, ASkinChangeReachesTheOpenWindow)
 
 TEST_F(ReceiveWindowOfSendWindowTest, AFullListDropsNewMessagesAndSaysSoOnceEachTimeItFills)
 {
-    As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes);
+    As<CReceivedMessages>(*m_owner).GetReceivedList().SetLimits(3, CReceivedList::kMaxBytes, 3,
+                                                                CReceivedList::kMaxBytes);
     ArriveTitles({"1", "2", "3"});
     for (const char* title : {"4", "5", "6"})
         Send({.title = title});
@@ -282,13 +283,16 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstFromTheNetworkIsKeptWholeAndEndsOnTh
 
 // A burst from the network fills the list while the window shows an older
 // message; a key, pressed before the window catches up with the burst, acts
-// on the message still shown, which no arrival may displace.
+// on the message still shown, which no arrival may displace. The messages
+// ask for no receipt, so they may give way; the one shown is the oldest of
+// the sender holding the most, first in line for each arrival.
 TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowShows)
 {
     CReceivedList& list = As<CReceivedMessages>(*m_owner).GetReceivedList();
-    list.SetLimits(3, CReceivedList::kMaxBytes);
+    list.SetLimits(4, CReceivedList::kMaxBytes, 4, CReceivedList::kMaxBytes);
     Arrive({.title = "a1", .user = "ann", .ip = "127.0.0.91"});
     Arrive({.title = "a2", .user = "ann", .ip = "127.0.0.91"});
+    Arrive({.title = "a3", .user = "ann", .ip = "127.0.0.91"});
     Arrive({.title = "b1", .user = "bob", .ip = "127.0.0.92"});
     ClickTab(0);
     ASSERT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "a1");
@@ -308,15 +312,15 @@ TEST_F(ReceiveWindowOfSendWindowTest, ABurstNeverDisplacesTheMessageTheWindowSho
     // Taken after the burst and before the window is brought up to date.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(m_dlg, &enter);
-    ASSERT_TRUE(Eventually([&] { return Text(m_dlg, CReceiveMessageDlg::IDC_TITLE) == "c1"; }));
+    ASSERT_TRUE(Eventually([&] { return Text(m_dlg, CReceiveMessageDlg::IDC_TITLE) == "d1"; }));
 
     EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_TITLE), "Re:a1") << "Enter replied to the message shown";
     EXPECT_EQ(Text(m_owner.get(), CWspDlg::IDC_RECIPIENT), "ann");
     std::vector<CString> titles;
     for (int i = 0; i < list.GetCount(); ++i)
         titles.push_back(list.GetAt(i)->GetTitle());
-    EXPECT_EQ(titles, (std::vector<CString>{"a1", "b1", "c1"}));
-    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3"}));
-    EXPECT_EQ(m_dlg->GetCounterText(), "3/3");
+    EXPECT_EQ(titles, (std::vector<CString>{"a1", "b1", "c1", "d1"}));
+    EXPECT_EQ(TabLabels(), (std::vector<CString>{"1", "2", "3", "4"}));
+    EXPECT_EQ(m_dlg->GetCounterText(), "4/4");
     m_owner->FinishTransition();
 }

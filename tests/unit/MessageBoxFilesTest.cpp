@@ -433,6 +433,61 @@ TEST_F(MessageBoxFilesTest, EmptyFilesLeftByACrashAreTakenAsAnEmptyBox)
     }
 }
 
+// One file of a box emptied or removed while the other holds ten messages:
+// the records of the other are never trimmed to match. Both files go aside
+// with what they held, the user is told where, and the box starts empty;
+// storing into it, as the received window does, keeps the message stored.
+TEST_F(MessageBoxFilesTest, AnEmptyOrMissingFileBesideRecordsSetsTheBoxAsideAndNeverTrimsTheOther)
+{
+    struct Case
+    {
+        const char* what;
+        bool index;   // else the text file
+        bool missing; // else empty
+        bool store;   // else the box is read
+    } cases[] = {
+        {"index empty, read", true, false, false}, {"index missing, read", true, true, false},
+        {"text empty, read", false, false, false}, {"text missing, read", false, true, false},
+        {"index empty, store", true, false, true}, {"text missing, store", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* prefix : {"ReceiveBox.wsd", "ReceiveText.wsd"}) {
+            for (const CString& file : FilesStartingWith(prefix))
+                std::filesystem::remove(file.c_str());
+        }
+        CMessageBoxFiles box(CMessageBoxFiles::receivedBox);
+        StoreMessages(box, 0, 10);
+        const CString lost = c.index ? box.GetIndexPath() : box.GetTextPath();
+        const CString kept = c.index ? box.GetTextPath() : box.GetIndexPath();
+        const std::string keptBytes = ReadBytes(kept);
+        if (c.missing)
+            std::filesystem::remove(lost.c_str());
+        else
+            WriteBytes(lost, "");
+
+        MessageBoxCapture boxes;
+        if (c.store) {
+            ASSERT_TRUE(box.Store("w", "new", "d", "body", 50));
+            EXPECT_EQ(Messages(box), (std::vector<std::string>{"new:body"}));
+        } else {
+            std::vector<BOXRECORD> records;
+            ASSERT_TRUE(box.ReadIndex(records));
+            EXPECT_TRUE(records.empty());
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        const std::vector<CString> aside =
+            FilesStartingWith(c.index ? "ReceiveText.wsd.damaged-" : "ReceiveBox.wsd.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadBytes(aside[0]), keptBytes) << "the other file kept whole";
+        EXPECT_NE(boxes.texts[0].Find(lost), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find(c.missing ? "is missing" : "is empty"), -1) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].Find(aside[0]), -1) << boxes.texts[0];
+        EXPECT_TRUE(FilesStartingWith(c.index ? "ReceiveBox.wsd." : "ReceiveText.wsd.").empty())
+            << "nothing of the file that held nothing";
+    }
+}
+
 TEST_F(MessageBoxFilesTest, ACapacityBelowOneInTheFilesNeverEmptiesTheBox)
 {
     for (const int stored : {0, -7}) {

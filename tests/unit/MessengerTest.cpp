@@ -67,6 +67,8 @@ protected:
         m_messenger = std::make_unique<CMessenger>(*m_network);
         m_messenger->Open(m_settings, kOwnIP, "messengertest");
         m_messenger->AddListener(&m_events);
+        // The application's address book and buddies: the peer is known.
+        m_messenger->SetKnownSenders([](const CString& address) { return address == kPeer; });
     }
 
     // A datagram from source on the pop-up road: a packet or a control tag.
@@ -206,7 +208,8 @@ TEST_F(MessengerTest, AMessageTheFullListDropsIsNotAnsweredAndTheUserIsToldOnce)
 
 TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
 {
-    m_messenger->GetReceivedList().SetLimits(3, 1 << 20);
+    // Room for three; a sender not known fills what those may hold.
+    m_messenger->GetReceivedList().SetLimits(3, 1 << 20, 3, 1 << 20);
     for (int i = 0; i < 10; ++i)
         Receive(Packet("", StringFormat("junk%d", i)), kStranger);
     EXPECT_EQ(m_events.Take().back(), "full");
@@ -217,6 +220,57 @@ TEST_F(MessengerTest, AFullListStillTakesAndConfirmsAnotherSendersMessage)
     EXPECT_EQ(list.GetAt(2)->GetTitle(), "honest");
     EXPECT_EQ(list.GetCountFrom(kStranger), 2);
     EXPECT_EQ(m_events.Take(), (std::vector<std::string>{"received network"}));
+}
+
+// A receipt means the message is kept: an honest sender's five confirmed
+// messages all stay through a flood from forged addresses, whatever it asks
+// for; a newcomer finding no room is refused without a receipt, and the user
+// is told once.
+TEST_F(MessengerTest, AConfirmedMessageIsNeverDisplaced)
+{
+    const CString honest = "127.0.0.180"; // a sender not known, like the flood
+    for (int i = 1; i <= 5; ++i)
+        Receive(Packet("CF: 0 ", StringFormat("honest%d", i)), honest);
+    EXPECT_EQ(Sent(honest).size(), 5u);
+    m_events.Take();
+    for (const char* flags : {"", "CF: 0 "}) {
+        SCOPED_TRACE(flags);
+        for (int i = 0; i < 12000; ++i)
+            Receive(Packet(flags, "forged"), StringFormat("127.1.%d.%d", i / 250, i % 250 + 1));
+        const CReceivedList& list = m_messenger->GetReceivedList();
+        EXPECT_EQ(list.GetCountFrom(honest), 5);
+        EXPECT_EQ(list.GetAt(0)->GetTitle(), "honest1");
+        EXPECT_EQ(list.GetAt(4)->GetTitle(), "honest5");
+        Receive(Packet("CF: 0 ", "no room"), honest);
+        EXPECT_TRUE(Sent(honest).empty()) << "a refused message is never confirmed";
+        EXPECT_EQ(list.GetCountFrom(honest), 5);
+    }
+    const std::vector<std::string> events = m_events.Take();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "full"), 1) << "told once";
+}
+
+// Senders not known hold together a quarter of the list: a flood from made-up
+// addresses leaves the rest to senders the copy knows, whose messages are
+// still kept and confirmed. A sender not known that comes after the flood is
+// refused without a receipt.
+TEST_F(MessengerTest, SendersNotKnownShareAQuarterOfTheList)
+{
+    for (int i = 0; i < 12000; ++i)
+        Receive(Packet("CF: 0 ", "forged"), StringFormat("127.1.%d.%d", i / 250, i % 250 + 1));
+    const CReceivedList& list = m_messenger->GetReceivedList();
+    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages / 4);
+    EXPECT_EQ(m_events.Take().back(), "full");
+
+    Receive(Packet("CF: 0 ", "late stranger"), kStranger);
+    EXPECT_TRUE(Sent(kStranger).empty());
+    // Within the answers one address may have a second.
+    for (int i = 0; i < 15; ++i)
+        Receive(Packet("CF: 0 ", StringFormat("peer%d", i)), kPeer);
+    EXPECT_EQ(Sent(kPeer).size(), 15u);
+    EXPECT_EQ(list.GetCountFrom(kPeer), 15);
+    EXPECT_EQ(list.GetAt(list.GetCount() - 1)->GetTitle(), "peer14");
+    EXPECT_EQ(list.GetStrangerCount(), CReceivedList::kMaxMessages / 4);
+    EXPECT_EQ(m_events.Take().size(), 15u) << "one per kept message, the list full was told before";
 }
 
 // A receipt means the message is kept: a host forging a new source address
@@ -232,16 +286,18 @@ TEST_F(MessengerTest, ForgedSourceAddressesNeverDisplaceAConfirmedMessage)
     constexpr int kForged = 12000;
     for (int i = 0; i < kForged; ++i)
         Receive(Packet("", "forged"), StringFormat("127.1.%d.%d", i / 250, i % 250 + 1));
+    // The forged addresses are not known: they fill the quarter of the list
+    // that senders not known share.
     const CReceivedList& list = m_messenger->GetReceivedList();
-    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages);
+    EXPECT_EQ(list.GetCount(), CReceivedList::kMaxMessages / 4 + 1);
     EXPECT_EQ(list.GetCountFrom(kPeer), 1);
     EXPECT_EQ(list.GetAt(1)->GetTitle(), "honest");
     EXPECT_EQ(list.GetDroppedCount(),
-              static_cast<std::uint64_t>(kForged - (CReceivedList::kMaxMessages - 2)));
+              static_cast<std::uint64_t>(kForged - (CReceivedList::kMaxMessages / 4 - 1)));
 
-    Receive(Packet("CF: 0 ", "no room"), kPeer);
-    EXPECT_TRUE(Sent(kPeer).empty()) << "a dropped message is never confirmed";
-    EXPECT_EQ(list.GetCountFrom(kPeer), 1);
+    Receive(Packet("CF: 0 ", "no room"), kStranger);
+    EXPECT_TRUE(Sent(kStranger).empty()) << "a dropped message is never confirmed";
+    EXPECT_EQ(list.GetCountFrom(kStranger), 0);
 }
 
 // Anyone can send a receipt: only the first from each recipient of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST(ReceivedListTest, WhatWaitsIsBoundedInMessagesAndBytesAndDropsAreCounted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CReceivedList list;
-        list.SetLimits(c.maxMessages, c.maxBytes);
+        list.SetLimits(c.maxMessages, c.maxBytes, c.maxMessages, c.maxBytes);
         for (int i = 0; i < 5; ++i)
             list.Append(sized(1000));
         EXPECT_EQ(list.GetCount(), c.kept);
@@ -178,7 +179,7 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         CReceivedList list;
-        list.SetLimits(4, std::size_t{1} << 20);
+        list.SetLimits(4, std::size_t{1} << 20, 4, std::size_t{1} << 20);
         std::map<char, int> sent;
         bool chosen = false;
         for (const char* step = c.steps; *step; ++step) {
@@ -218,7 +219,7 @@ TEST(ReceivedListTest, AFullListIsSharedAmongItsSenders)
 TEST(ReceivedListTest, TheMessageShownIsNeverDisplacedByArrivals)
 {
     CReceivedList list;
-    list.SetLimits(3, std::size_t{1} << 20);
+    list.SetLimits(3, std::size_t{1} << 20, 3, std::size_t{1} << 20);
     const auto arrive = [&list](const char* title, const char* sender) {
         auto message = std::make_unique<CWSPMessageData>();
         message->SetTitle(title);
@@ -281,7 +282,7 @@ TEST(ReceivedListTest, ABigMessageDisplacesWhatItNeedsOrNothing)
     };
     const std::size_t unit = CReceivedList::SizeOf(*sized("a1", 1000));
     CReceivedList list;
-    list.SetLimits(100, 4 * unit);
+    list.SetLimits(100, 4 * unit, 100, 4 * unit);
     const auto arrive = [&list](std::unique_ptr<CWSPMessageData> message, const char* sender) {
         const bool room = list.HasRoomFor(*message, sender);
         const bool kept = list.Append(std::move(message), sender) != nullptr;
@@ -312,4 +313,136 @@ TEST(ReceivedListTest, ABigMessageDisplacesWhatItNeedsOrNothing)
     EXPECT_EQ(Titles(list), "a1a2b1c1");
     EXPECT_EQ(list.GetDisplacedCount(), 2u);
     EXPECT_EQ(list.GetDroppedCount(), 2u);
+}
+
+// A message its sender was told of is kept. Steps: a letter appends its
+// sender's next message, a capital one a message confirmed to its sender;
+// the window follows to the newest. The list holds four messages.
+TEST(ReceivedListTest, AConfirmedMessageNeverGivesWay)
+{
+    const struct
+    {
+        const char* steps;
+        const char* kept;
+        int displaced;
+        int dropped;
+    } cases[] = {
+        {"AAAAb", "a1 a2 a3 a4", 0, 1},
+        {"AAAAB", "a1 a2 a3 a4", 0, 1},
+        // The oldest message not confirmed gives way instead.
+        {"AaAab", "a1 a3 a4 b1", 1, 0},
+        {"AAaab", "a1 a2 a4 b1", 1, 0},
+        // The sender holding the most has none that may go: refused.
+        {"AAABb", "a1 a2 a3 b1", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        CReceivedList list;
+        list.SetLimits(4, std::size_t{1} << 20, 4, std::size_t{1} << 20);
+        std::map<char, int> sent;
+        for (const char* step = c.steps; *step; ++step) {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(*step)));
+            const CString sender(1, letter);
+            auto message = std::make_unique<CWSPMessageData>();
+            message->SetTitle(sender + StringFormat("%d", ++sent[letter]));
+            const bool room = list.HasRoomFor(*message, sender);
+            const CReceivedList::Arrival arrival{.known = true, .confirmed = letter != *step};
+            EXPECT_EQ(list.Append(std::move(message), sender, arrival) != nullptr, room)
+                << "as HasRoomFor told";
+            list.MoveTo(list.GetCount() - 1);
+        }
+        std::string kept;
+        for (int i = 0; i < list.GetCount(); ++i)
+            kept += (kept.empty() ? "" : " ") + list.GetAt(i)->GetTitle();
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(list.GetDisplacedCount(), static_cast<std::uint64_t>(c.displaced));
+        EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(c.dropped));
+    }
+}
+
+// Senders the copy does not know hold together a quarter of the list, in
+// messages and in bytes, and never make a known sender's message give way.
+TEST(ReceivedListTest, SendersNotKnownHoldAQuarterTogether)
+{
+    const auto arrive = [](CReceivedList& list, const char* sender, bool known, std::size_t bytes = 0) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetTitle(sender);
+        message->SetText(CString(bytes, 'x'));
+        const bool room = list.HasRoomFor(*message, sender, known);
+        const bool kept =
+            list.Append(std::move(message), sender, {.known = known, .confirmed = false}) != nullptr;
+        EXPECT_EQ(kept, room) << "as HasRoomFor told";
+        list.MoveTo(list.GetCount() - 1);
+        return kept;
+    };
+    {
+        SCOPED_TRACE("messages");
+        CReceivedList list;
+        list.SetLimits(8, std::size_t{1} << 20); // a quarter: two
+        EXPECT_TRUE(arrive(list, "x", false));
+        EXPECT_TRUE(arrive(list, "y", false));
+        EXPECT_FALSE(arrive(list, "z", false));
+        EXPECT_FALSE(arrive(list, "x", false));
+        for (const char* sender : {"a", "a", "b", "b", "c", "c"})
+            EXPECT_TRUE(arrive(list, sender, true));
+        EXPECT_EQ(list.GetStrangerCount(), 2);
+        // Full: a known sender's message displaces another known sender's,
+        // one not known never does.
+        ASSERT_TRUE(list.Remove(list.GetAt(0)));
+        EXPECT_TRUE(arrive(list, "d", true));
+        EXPECT_FALSE(arrive(list, "z", false));
+        EXPECT_TRUE(arrive(list, "e", true));
+        EXPECT_EQ(list.GetCountFrom("a"), 1);
+        EXPECT_EQ(list.GetStrangerCount(), 1);
+        EXPECT_EQ(list.GetRemovedCount(), 1u);
+    }
+    {
+        SCOPED_TRACE("bytes");
+        CReceivedList list;
+        const std::size_t unit = [] {
+            CWSPMessageData m;
+            m.SetTitle("x");
+            m.SetText(CString(1000, 'x'));
+            return CReceivedList::SizeOf(m);
+        }();
+        list.SetLimits(100, 8 * unit);
+        EXPECT_TRUE(arrive(list, "x", false, 1000));
+        EXPECT_TRUE(arrive(list, "y", false, 1000));
+        EXPECT_FALSE(arrive(list, "z", false, 1000));
+        EXPECT_TRUE(arrive(list, "a", true, 1000));
+    }
+}
+
+// One sender, known or not, holds at most a quarter of the list, in messages
+// and in bytes, whatever room is left: one host sending without end leaves
+// the rest to the others.
+TEST(ReceivedListTest, OneSenderHoldsAtMostAQuarter)
+{
+    const auto arrive = [](CReceivedList& list, const char* sender, std::size_t bytes) {
+        auto message = std::make_unique<CWSPMessageData>();
+        message->SetText(CString(bytes, 'x'));
+        const bool room = list.HasRoomFor(*message, sender, true);
+        const bool kept =
+            list.Append(std::move(message), sender, {.known = true, .confirmed = false}) != nullptr;
+        EXPECT_EQ(kept, room) << "as HasRoomFor told";
+        return kept;
+    };
+    const std::size_t unit = [] {
+        CWSPMessageData m;
+        m.SetText(CString(1000, 'x'));
+        return CReceivedList::SizeOf(m);
+    }();
+    CReceivedList list;
+    list.SetLimits(12, 12 * unit); // a quarter: three messages, three units
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(arrive(list, "a", 1000));
+    EXPECT_FALSE(arrive(list, "a", 1000));
+    EXPECT_FALSE(arrive(list, "a", 0)) << "three messages";
+    EXPECT_TRUE(arrive(list, "b", 2 * unit));
+    EXPECT_FALSE(arrive(list, "b", 2 * unit)) << "more than three units";
+    EXPECT_FALSE(arrive(list, "c", 3 * unit)) << "no message larger than the share";
+    ASSERT_TRUE(list.Remove(list.GetAt(0)));
+    EXPECT_TRUE(arrive(list, "a", 1000));
+    EXPECT_EQ(list.GetCountFrom("a"), 3);
+    EXPECT_EQ(list.GetDisplacedCount(), 0u);
 }

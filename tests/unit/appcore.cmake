@@ -25,3 +25,9 @@ tw_add_test(buddy_presence_test
 tw_add_test(local_identity_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LocalIdentityTest.cpp
     LIBS tw_unit_main tw_appcore)
+tw_add_test(known_senders_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnownSendersTest.cpp
+    LIBS tw_unit_main tw_appcore tw_contactscore tw_test_support)
+tw_add_test(unread_messages_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnreadMessagesTest.cpp
+    LIBS tw_unit_main tw_appcore tw_test_support)
