@@ -48,11 +48,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -706,10 +708,19 @@ void SendToBuddyMember(CWspDlg&, const CString& argument)
 void PrintFloodStats(CWspDlg& w, const CString&)
 {
     CMessenger& m = w.GetMessenger();
-    Print(StringFormat("flood-stats received=%llu kept=%d dropped=%llu told=%d",
+    Print(StringFormat("flood-stats received=%llu kept=%d dropped=%llu told=%d unhandled=%llu",
                        static_cast<unsigned long long>(m.GetPopupsReceived()), m.GetReceivedList().GetCount(),
                        static_cast<unsigned long long>(m.GetReceivedList().GetDroppedCount()),
-                       m.WasReceivedFullTold() ? 1 : 0));
+                       m.WasReceivedFullTold() ? 1 : 0,
+                       static_cast<unsigned long long>(m.GetDatagramsDropped())));
+}
+
+// The window thread kept from its event loop for the given milliseconds, as
+// a long piece of work would keep it; "busy done" after.
+void KeepBusy(CWspDlg&, const CString& milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(milliseconds.c_str())));
+    Print("busy done");
 }
 
 void PrintCount(CWspDlg& w, const CString&)
@@ -930,6 +941,7 @@ constexpr Command kCommands[] = {
     {"buddy-send-person", SendToBuddyPerson},
     {"buddy-send-member", SendToBuddyMember},
     {"flood-stats", PrintFloodStats},
+    {"busy", KeepBusy},
     {"count", PrintCount},
     {"dump", Dump},
 };

@@ -50,9 +50,12 @@ class QSocketNotifier;
 //   click-probe ID                          post a mouse click on the title field into the
 //                                           event loop; "event click ID NS" once it is handled
 //   flood-stats                             print "flood-stats received=R kept=K dropped=D
-//                                           told=T": pop-up texts received, messages in the
-//                                           received list, those dropped beyond its bound, and
-//                                           whether the user was told of the drops
+//                                           told=T unhandled=U": pop-up texts received, messages
+//                                           in the received list, those dropped beyond its bound,
+//                                           whether the user was told of the drops, and the
+//                                           datagrams dropped before they were handled
+//   busy MS                                 keep the window thread from its event loop for MS
+//                                           milliseconds, then print "busy done"
 //   files-stop                              stop the running file send, as a confirmed Cancel
 //   chat-request NAME|IP                    ask IP for a private chat
 //   chat-stop, chat-accept, chat-reject     the buttons of the outgoing and incoming request windows

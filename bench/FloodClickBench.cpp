@@ -7,8 +7,14 @@
 // system dropped at the copy's socket, those that reached the window, that
 // the received list kept and that it dropped beyond its bound, how often the
 // user was told of the drops, and the copy's resident memory every second.
+// Given a pop-up size, each well-formed pop-up's text is padded to it (up to
+// 65507 bytes, the most a datagram holds); given a busy time, the copy's
+// window thread is kept from its event loop that long as the flood starts, so
+// that what its network thread reads meanwhile can only wait: the copy's
+// memory then shows the bound on what may wait, and the datagrams dropped
+// before they were handled are counted ("unhandled").
 //
-//   flood_click [seconds] [datagrams a second of each kind]   (defaults 30 and 50000)
+//   flood_click [seconds=30] [per second=50000] [pop-up bytes=0] [busy ms=0]
 //
 // Loopback addresses only; every wait is bounded. Runs offscreen unless
 // QT_QPA_PLATFORM is set, with folders of its own. Prints figures and asserts
@@ -89,12 +95,17 @@ long long SocketDrops()
     return -1;
 }
 
-std::string Popup(long long number)
+// A well-formed pop-up, its text padded to size bytes when it is shorter.
+std::string Popup(long long number, std::size_t size)
 {
     const std::string title = "flood " + std::to_string(number);
-    return "[{<TI:101010 PI:" + std::string(kWellFormedAddress) + "@" + std::to_string(number) +
-           " IP:" + kWellFormedAddress + " CN:FLOODER US:Flooder TL: " + std::to_string(title.size()) +
-           " MT:" + title + " TF:0 0 0 TB:255 255 255 XF:0 0 0 XB:255 255 255>}]a message of the flood";
+    std::string text = "[{<TI:101010 PI:" + std::string(kWellFormedAddress) + "@" + std::to_string(number) +
+                       " IP:" + kWellFormedAddress +
+                       " CN:FLOODER US:Flooder TL: " + std::to_string(title.size()) + " MT:" + title +
+                       " TF:0 0 0 TB:255 255 255 XF:0 0 0 XB:255 255 255>}]a message of the flood";
+    if (text.size() < size)
+        text.resize(size, 'x');
+    return text;
 }
 
 // Malformed in turn: random bytes, a header cut short, fields whose lengths
@@ -121,8 +132,8 @@ std::string Malformed(long long number, std::mt19937& random)
 
 // Sends rate datagrams a second from address until stopped, in batches paced
 // by the clock; counts what it sent.
-void Flood(const char* address, int rate, bool wellFormed, const std::atomic<bool>& stop,
-           std::atomic<long long>& sent)
+void Flood(const char* address, int rate, bool wellFormed, std::size_t popupBytes,
+           const std::atomic<bool>& stop, std::atomic<long long>& sent)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in from = At(address, 0);
@@ -147,7 +158,7 @@ void Flood(const char* address, int rate, bool wellFormed, const std::atomic<boo
         }
         const int count = static_cast<int>(std::min<long long>(kBatch, due - number));
         for (int i = 0; i < count; ++i) {
-            texts[i] = wellFormed ? Popup(number + i) : Malformed(number + i, random);
+            texts[i] = wellFormed ? Popup(number + i, popupBytes) : Malformed(number + i, random);
             parts[i] = {texts[i].data(), texts[i].size()};
             messages[i] = {};
             messages[i].msg_hdr.msg_name = &to;
@@ -259,6 +270,8 @@ int main(int argc, char** argv)
     BenchArguments args(argc, argv);
     const int seconds = args.Number("seconds", 30, 1);
     const int rate = args.Number("per second", 50000, 1);
+    const int popupBytes = args.Number("pop-up bytes", 0, 0, 65507);
+    const int busyMs = args.Number("busy ms", 0, 0);
     args.Finish();
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -278,6 +291,9 @@ int main(int argc, char** argv)
         std::printf(
             "flood_click: %d s, %d malformed and %d well-formed pop-ups a second, a click every %lld ms\n",
             seconds, rate, rate, static_cast<long long>(kClickEvery.count()));
+        if (popupBytes > 0 || busyMs > 0)
+            std::printf("pop-ups padded to %d bytes; the window thread busy for %d ms as the flood starts\n",
+                        popupBytes, busyMs);
         std::printf("resident at start %.1f MB\n", ResidentMegabytes(copy.Process().Pid()));
 
         Clicks clicks;
@@ -292,10 +308,12 @@ int main(int argc, char** argv)
         std::atomic<long long> sentWellFormed{0};
         const long long dropsBefore = SocketDrops();
         const auto floodStart = Clock::now();
-        std::thread malformed(Flood, kMalformedAddress, rate, false, std::cref(stop),
+        if (busyMs > 0)
+            copy.Command("busy " + std::to_string(busyMs));
+        std::thread malformed(Flood, kMalformedAddress, rate, false, 0, std::cref(stop),
                               std::ref(sentMalformed));
-        std::thread wellFormed(Flood, kWellFormedAddress, rate, true, std::cref(stop),
-                               std::ref(sentWellFormed));
+        std::thread wellFormed(Flood, kWellFormedAddress, rate, true, static_cast<std::size_t>(popupBytes),
+                               std::cref(stop), std::ref(sentWellFormed));
         ClickFor(copy, std::chrono::seconds(seconds), nextClick, lineIndex, clicks, told, true, floodStart);
         stop = true;
         malformed.join();
@@ -325,7 +343,8 @@ int main(int argc, char** argv)
         std::printf("copy: %s\n",
                     stats ? stats->substr(std::string("tandemwisp: ").size()).c_str() : "no answer");
         std::printf("the user was told of dropped messages %d time(s)\n", told);
-        std::printf("resident at the end %.1f MB\n", ResidentMegabytes(copy.Process().Pid()));
+        std::printf("resident at the end %.1f MB, at most %.1f MB\n", ResidentMegabytes(copy.Process().Pid()),
+                    static_cast<double>(StatusKiB(copy.Process().Pid(), "VmHWM:")) / 1024.0);
         const auto closing = Clock::now();
         if (!copy.Close())
             result = 1;

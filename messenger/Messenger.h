@@ -90,6 +90,9 @@ public:
     // removes a message).
     std::uint64_t GetPopupsReceived() const { return m_nPopupsReceived; }
     bool WasReceivedFullTold() const { return m_bReceivedFullTold; }
+    // Datagrams dropped before they were handled, because the user-interface
+    // thread had fallen too far behind (CUserMessageTarget's bound).
+    std::uint64_t GetDatagramsDropped() const { return GetDroppedCount(); }
     const CAnswerLimiter& GetAnswerLimiter() const { return m_answerLimiter; }
     const CReceiptMatcher& GetReceiptMatcher() const { return *m_pReceipts; }
 

@@ -13,7 +13,9 @@ void CPrivateChatLines::PostUserMessage(CUserMessage message)
         m_owner.PostUserMessage(CUserMessage{WM_PRIVATE_CHAT_LINES_WAITING, 0, 0, nullptr});
 }
 
-void CPrivateChatLines::PostUserMessages(std::vector<CUserMessage>& messages)
+// The lines are counted one by one as they are shortened (Add), so the bytes
+// the poster counted are not needed.
+void CPrivateChatLines::PostUserMessages(std::vector<CUserMessage>& messages, std::size_t /*payloadBytes*/)
 {
     bool wake = false;
     for (const CUserMessage& message : messages)

@@ -41,7 +41,7 @@ public:
     explicit CPrivateChatLines(CMessageTarget& owner);
 
     void PostUserMessage(CUserMessage message) override;
-    void PostUserMessages(std::vector<CUserMessage>& messages) override;
+    void PostUserMessages(std::vector<CUserMessage>& messages, std::size_t payloadBytes) override;
 
     // The oldest entry waiting; false when none waits, and then the next line
     // posted wakes the owner again.

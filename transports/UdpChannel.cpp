@@ -5,6 +5,7 @@
 #include "platform/net/NetError.h"
 
 #include <cstring>
+#include <utility>
 
 CUdpChannel::CUdpChannel(CMessageTarget* owner) : m_pOwner(owner) {}
 
@@ -48,13 +49,15 @@ void CUdpChannel::AddText(UINT message, const char* data, WORD length, const cha
     // The owners read the datagram as text: it ends at its first zero byte.
     const void* zero = length ? std::memchr(data, '\0', length) : nullptr;
     const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : length;
-    m_batch.push_back(
-        MakeUserMessage(message, CReceivedText{CString(data, size), sourceAddress ? sourceAddress : ""}));
+    CReceivedText received{CString(data, size), sourceAddress ? sourceAddress : ""};
+    m_batchBytes += received.text.size() + received.sourceAddress.size();
+    m_batch.push_back(MakeUserMessage(message, std::move(received)));
 }
 
 int CUdpChannel::OnDataInEnd()
 {
     if (m_pOwner && !m_batch.empty())
-        m_pOwner->PostUserMessages(m_batch);
+        m_pOwner->PostUserMessages(m_batch, m_batchBytes);
+    m_batchBytes = 0;
     return 1;
 }

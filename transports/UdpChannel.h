@@ -5,6 +5,7 @@
 #include "platform/base/Types.h"
 #include "transports/UdpPort.h"
 
+#include <cstddef>
 #include <vector>
 
 // The fixed UDP port pairs of the three conversations (pop-up messages and
@@ -30,7 +31,8 @@ inline constexpr int kPopupBufferSize = 6144;
 // the message. The messages of the datagrams of one pass over the socket (up
 // to 64) are posted together, in the order the datagrams arrived, so that a
 // burst costs the owner one lock and at most one wake-up per pass rather than
-// one per datagram.
+// one per datagram; the bytes of their texts and addresses go with them, for
+// the owner's bound on what waits.
 //
 // Every channel answers the second and third events (error, ready to send)
 // with 1 and does nothing else.
@@ -76,4 +78,5 @@ private:
     // The messages of the pass in progress: the I/O thread's own, and reused
     // from pass to pass.
     std::vector<CUserMessage> m_batch;
+    std::size_t m_batchBytes = 0; // the bytes of the batch's texts and addresses
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,9 +52,11 @@ public:
 
     // Posts every message of a batch, in order, and leaves the vector empty
     // with its capacity kept, so that a poster which reuses it allocates
-    // nothing for the next batch. A target may take the whole batch at once;
-    // by default each message is posted on its own.
-    virtual void PostUserMessages(std::vector<CUserMessage>& messages)
+    // nothing for the next batch. payloadBytes is what the batch's payloads
+    // hold (the bytes of their texts), for a target that bounds the memory
+    // waiting in its queue. A target may take the whole batch at once; by
+    // default each message is posted on its own.
+    virtual void PostUserMessages(std::vector<CUserMessage>& messages, std::size_t /*payloadBytes*/)
     {
         for (CUserMessage& message : messages)
             PostUserMessage(std::move(message));

@@ -79,14 +79,14 @@ void CUserMessageTarget::PostUserMessage(CUserMessage message)
         PostWake();
 }
 
-void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
+void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages, std::size_t payloadBytes)
 {
     if (messages.empty())
         return;
     bool wake = false;
     {
         std::lock_guard lock(m_queueLock);
-        if (m_queue.size() >= kMaxQueuedForBatch) {
+        if (m_queue.size() >= kMaxQueuedForBatch || m_queuedBytes + m_takenBytes >= kMaxBytesForBatch) {
             // The receiver is polling or a wake-up is on its way: it will
             // come for what is queued.
             m_dropped += messages.size();
@@ -95,6 +95,7 @@ void CUserMessageTarget::PostUserMessages(std::vector<CUserMessage>& messages)
         }
         m_queue.insert(m_queue.end(), std::make_move_iterator(messages.begin()),
                        std::make_move_iterator(messages.end()));
+        m_queuedBytes += payloadBytes;
         wake = !m_polling && !std::exchange(m_wakePending, true);
     }
     messages.clear(); // only moved-from messages: keeps the poster's memory
@@ -151,6 +152,8 @@ bool CUserMessageTarget::TakeQueued(bool lastLook)
     {
         std::lock_guard lock(m_queueLock);
         m_taken.swap(m_queue);
+        // Every message taken before has been delivered.
+        m_takenBytes = std::exchange(m_queuedBytes, 0);
         if (!m_taken.empty())
             m_polling = true;
         else if (lastLook)

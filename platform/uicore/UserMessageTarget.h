@@ -29,10 +29,12 @@
 // lock and delivers it outside, so neither thread holds the lock for more than
 // a few moves and a poster never waits on a handler. A batch is what a
 // network thread read from a datagram socket: when kMaxQueuedForBatch
-// messages are already waiting, the user-interface thread has fallen that far
-// behind, and the batch is dropped (and counted) as a full socket drops
-// datagrams, so a flood faster than that thread cannot grow the queue without
-// end. A message posted on its own is always queued. Messages still queued
+// messages are already waiting, or the batches' payloads taken last and not
+// yet all delivered and those waiting hold kMaxBytesForBatch, the
+// user-interface thread has fallen that far behind, and the batch is dropped
+// (and counted) as a full socket drops datagrams, so a flood faster than that
+// thread cannot grow the queue without end, whether of many small datagrams
+// or of fewer large ones. A message posted on its own is always queued. Messages still queued
 // when the target is destroyed are dropped with their payloads. Whoever posts
 // must stop before the target is destroyed (transports are owned by their
 // window and deleted first).
@@ -41,6 +43,11 @@ class CUserMessageTarget : public CMessageTarget
 public:
     using Handler = std::function<LRESULT(const CUserMessage&)>;
     static constexpr std::size_t kMaxQueuedForBatch = 65536;
+    // As much as the received list keeps (CReceivedList::kMaxBytes): a burst
+    // of pop-ups larger than that could not all be kept anyway, and a flood of
+    // the largest datagrams (64 KB) reaches it after about a thousand, where
+    // the count alone would let 4 GB wait.
+    static constexpr std::size_t kMaxBytesForBatch = std::size_t{64} << 20;
 
     CUserMessageTarget();
     ~CUserMessageTarget() override;
@@ -51,7 +58,7 @@ public:
 
     // Queued: safe from any thread.
     void PostUserMessage(CUserMessage message) override;
-    void PostUserMessages(std::vector<CUserMessage>& messages) override;
+    void PostUserMessages(std::vector<CUserMessage>& messages, std::size_t payloadBytes) override;
     void PostUserMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Synchronous, on the target's own thread; 0 when no handler is registered.
     LRESULT SendUserMessage(CUserMessage message);
@@ -81,6 +88,10 @@ private:
     bool m_wakePending = false;        // a wake-up event is on its way to the receiver
     bool m_polling = false;            // the receiver looks at the queue every millisecond
     std::uint64_t m_dropped = 0;       // messages of batches dropped (under m_queueLock)
+    // The payload bytes of the batches in m_queue, and of those in m_taken
+    // until the next take, when all of them have been delivered (under m_queueLock).
+    std::size_t m_queuedBytes = 0;
+    std::size_t m_takenBytes = 0;
     // The user-interface thread's own: messages taken from m_queue, delivered
     // from m_next on. The two vectors trade places, so their memory is reused.
     std::vector<CUserMessage> m_taken;

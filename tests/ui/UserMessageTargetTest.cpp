@@ -86,7 +86,7 @@ protected:
     void Post(CUserMessageTarget& target, std::vector<CUserMessage> messages)
     {
         if (GetParam()) {
-            target.PostUserMessages(messages);
+            target.PostUserMessages(messages, 0);
             EXPECT_TRUE(messages.empty());
         } else {
             for (CUserMessage& message : messages)
@@ -205,7 +205,7 @@ TEST(UserMessageTargetTest, BatchesBeyondWhatTheQueueHoldsAreDroppedWholeAndCoun
         std::vector<CUserMessage> batch;
         for (int first = 0; first < 2 * kKept; first += kBatchSize) {
             batch = Numbered(first, kBatchSize);
-            target.PostUserMessages(batch);
+            target.PostUserMessages(batch, 0);
         }
     });
     poster.join();
@@ -214,10 +214,70 @@ TEST(UserMessageTargetTest, BatchesBeyondWhatTheQueueHoldsAreDroppedWholeAndCoun
     EXPECT_EQ(seen, Range(0, kKept));
 
     std::vector<CUserMessage> late = Numbered(2 * kKept, kBatchSize);
-    target.PostUserMessages(late);
+    target.PostUserMessages(late, 0);
     EXPECT_TRUE(Eventually([&] { return seen.size() >= static_cast<std::size_t>(kKept + kBatchSize); }));
     EXPECT_EQ(seen.back(), 2 * kKept + kBatchSize - 1);
     EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kKept));
+}
+
+TEST(UserMessageTargetTest, BatchesOfLargePayloadsBeyondTheByteBoundAreDroppedWholeAndCounted)
+{
+    // Datagrams near the largest a socket takes: the bytes waiting stop the
+    // queue long before the count of messages would. What was taken and not
+    // yet delivered still counts; a message posted on its own is always
+    // queued; once all is delivered batches are taken again.
+    constexpr std::size_t kText = 60000;
+    constexpr int kBatchSize = 16;
+    constexpr std::size_t kBatchBytes = kBatchSize * kText;
+    constexpr int kKeptBatches =
+        static_cast<int>((CUserMessageTarget::kMaxBytesForBatch + kBatchBytes - 1) / kBatchBytes);
+    constexpr int kKept = kKeptBatches * kBatchSize;
+    constexpr int kPosted = 3 * kKept;
+    static_assert(kPosted < static_cast<int>(CUserMessageTarget::kMaxQueuedForBatch));
+    CUserMessageTarget target;
+    std::vector<int> seen;
+    bool whole = true;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage& m) {
+        seen.push_back(static_cast<int>(m.wParam));
+        const CString* text = m.Payload<CString>();
+        whole = whole && (m.wParam == 1000000 || (text && text->size() == kText));
+        return 0;
+    });
+    const auto batchOf = [&](int first) {
+        std::vector<CUserMessage> batch;
+        for (int i = first; i < first + kBatchSize; ++i)
+            batch.push_back(MakeUserMessage(WM_USER + 1, CString(kText, 'x'), static_cast<WPARAM>(i)));
+        return batch;
+    };
+    std::thread poster([&] {
+        for (int first = 0; first < kPosted; first += kBatchSize) {
+            std::vector<CUserMessage> batch = batchOf(first);
+            target.PostUserMessages(batch, kBatchBytes);
+        }
+    });
+    poster.join();
+    EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kPosted - kKept));
+    target.PostUserMessage(WM_USER + 1, 1000000);
+
+    // One wake-up delivers part of what it took; the rest still holds the bytes.
+    QCoreApplication::processEvents();
+    EXPECT_GT(seen.size(), 0u);
+    EXPECT_LT(seen.size(), static_cast<std::size_t>(kKept));
+    std::vector<CUserMessage> whileDelivering = batchOf(2000000);
+    target.PostUserMessages(whileDelivering, kBatchBytes);
+    EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kPosted - kKept + kBatchSize));
+
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= static_cast<std::size_t>(kKept + 1); }));
+    std::vector<int> expected = Range(0, kKept);
+    expected.push_back(1000000);
+    EXPECT_EQ(seen, expected);
+
+    std::vector<CUserMessage> late = batchOf(3000000);
+    target.PostUserMessages(late, kBatchBytes);
+    EXPECT_TRUE(Eventually([&] { return seen.size() >= static_cast<std::size_t>(kKept + 1 + kBatchSize); }));
+    EXPECT_EQ(seen.back(), 3000000 + kBatchSize - 1);
+    EXPECT_EQ(target.GetDroppedCount(), static_cast<std::uint64_t>(kPosted - kKept + kBatchSize));
+    EXPECT_TRUE(whole);
 }
 
 TEST(UserMessageTargetTest, BatchesFromSeveralThreadsStayWholeAndInOrder)
@@ -238,7 +298,7 @@ TEST(UserMessageTargetTest, BatchesFromSeveralThreadsStayWholeAndInOrder)
             for (int i = 0; i < kBatchSize; ++i)
                 batch.push_back(
                     CUserMessage{WM_USER + 1, static_cast<WPARAM>(first + b * kBatchSize + i), 0, nullptr});
-            target.PostUserMessages(batch); // the same vector again and again
+            target.PostUserMessages(batch, 0); // the same vector again and again
             ASSERT_TRUE(batch.empty());
         }
     };

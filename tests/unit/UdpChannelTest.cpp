@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -268,27 +269,35 @@ TEST_F(UdpChannelTest, DatagramsArriveInOrderFromAnotherThread)
     }
 }
 
-// A queue that notes the size of every batch posted to it.
+// A queue that notes the size of every batch posted to it, and the payload
+// bytes posted with them.
 class BatchRecordingQueue : public CMessageQueue
 {
 public:
-    void PostUserMessages(std::vector<CUserMessage>& messages) override
+    void PostUserMessages(std::vector<CUserMessage>& messages, std::size_t payloadBytes) override
     {
         {
             std::lock_guard lock(m_lock);
             m_sizes.push_back(messages.size());
+            m_bytes += payloadBytes;
         }
-        CMessageQueue::PostUserMessages(messages);
+        CMessageQueue::PostUserMessages(messages, payloadBytes);
     }
     std::vector<std::size_t> Sizes() const
     {
         std::lock_guard lock(m_lock);
         return m_sizes;
     }
+    std::size_t Bytes() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_bytes;
+    }
 
 private:
     mutable std::mutex m_lock;
     std::vector<std::size_t> m_sizes;
+    std::size_t m_bytes = 0;
 };
 
 // Holds the network's I/O thread in an event of its own port until released,
@@ -336,9 +345,11 @@ TEST_F(UdpChannelTest, ABurstWaitingOnTheSocketIsPostedInBatchesWholeAndInOrder)
     // Sent while the I/O thread is held, so that the receiver finds the
     // whole burst waiting on its socket.
     IoThreadHold hold;
+    std::size_t bytes = 0; // of the texts and their source addresses
     for (int i = 0; i < kCount; ++i) {
         const std::string text = i % 10 ? StringFormat("m%d", i) : StringFormat("<{[TAG]}>%d", i);
         peer.send_to(asio::buffer(text), to);
+        bytes += text.size() + std::strlen(kOther);
     }
     hold.Release();
     for (int i = 0; i < kCount; ++i) {
@@ -352,6 +363,7 @@ TEST_F(UdpChannelTest, ABurstWaitingOnTheSocketIsPostedInBatchesWholeAndInOrder)
     EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}), static_cast<std::size_t>(kCount));
     EXPECT_LT(sizes.size(), static_cast<std::size_t>(kCount)); // some batch held several datagrams
     EXPECT_EQ(std::count(sizes.begin(), sizes.end(), 0u), 0);  // and none was empty
+    EXPECT_EQ(owner.Bytes(), bytes);
 }
 
 TEST_F(UdpChannelTest, ReceiverThatCannotBindSaysSoOnceAndTheProgramGoesOn)
