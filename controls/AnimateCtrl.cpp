@@ -75,7 +75,7 @@ void CAnimateCtrl::OnTick()
 
 void CAnimateCtrl::UpdateTicking()
 {
-    if (!m_bPlaying || !isVisible()) {
+    if (!m_bPlaying || !m_bShown) {
         m_timer.stop();
         return;
     }
@@ -85,15 +85,19 @@ void CAnimateCtrl::UpdateTicking()
         m_timer.start(m_clip.GetFrameDelay());
 }
 
+// Hidden and shown with its window, and also, by spontaneous events, when
+// its window is minimised and restored.
 void CAnimateCtrl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_bShown = true;
     UpdateTicking();
 }
 
 void CAnimateCtrl::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    m_bShown = false;
     UpdateTicking();
 }
 

@@ -13,8 +13,8 @@
 // part of its window, centred, either playing in a loop or standing on one
 // frame. It takes no mouse input: clicks reach whatever lies beneath it.
 // Before a clip is open and after Close it shows nothing. While it is not
-// shown (its window hidden in the tray, say) a clip that plays takes no
-// ticks: it goes on where its clock says once it shows again.
+// shown (its window hidden in the tray or minimised) a clip that plays takes
+// no ticks: it goes on where its clock says once it shows again.
 class CAnimateCtrl : public QWidget
 {
     Q_OBJECT
@@ -58,6 +58,7 @@ private:
     QElapsedTimer m_clock;
     bool m_bAutoPlay = false;
     bool m_bPlaying = false;
+    bool m_bShown = false; // between a show event and a hide event
     int m_nFrame = 0;
     int m_nFrom = 0;
     int m_nTo = 0;

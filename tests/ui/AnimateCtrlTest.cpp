@@ -111,6 +111,12 @@ TEST(AnimateCtrlTest, AClipTakesNoTicksWhileItsWindowIsHidden)
     EXPECT_TRUE(control->IsTicking());
     ASSERT_TRUE(Eventually([&] { return control->GetCurrentFrame() != hidden; }));
 
+    // A minimised window shows nothing either.
+    window.showMinimized();
+    EXPECT_FALSE(control->IsTicking());
+    window.showNormal();
+    EXPECT_TRUE(control->IsTicking());
+
     window.hide();
     control->Stop();
     window.show();
