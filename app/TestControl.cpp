@@ -615,10 +615,13 @@ void SayInRoom(CWspDlg&, const CString& text)
     }
 }
 
+// The chat-room window, or else the room list, closed as its button closes it.
 void CloseRoom(CWspDlg&, const CString&)
 {
     if (CDPChatDlg* chat = OpenWindow<CDPChatDlg>())
         chat->OnCloseButton();
+    else if (CRoomDlg* list = OpenWindow<CRoomDlg>())
+        list->OnCloseButton();
 }
 
 // The buddy window; each command says "control no buddy window" without it.
@@ -877,6 +880,11 @@ void Dump(CWspDlg& w, const CString&)
                 print(tree->topLevelItem(i), 0);
         }
     }
+    // Every window the user sees, by class: none while the copy sits in the
+    // tray (or, with no tray, minimised).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->isMinimized())
+            Print(CString("toplevel ") + window->metaObject()->className());
     Print("dump end");
 }
 

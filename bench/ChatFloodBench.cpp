@@ -1,30 +1,40 @@
-// One hostile member of a chat room against another member's chat-room
-// window, offscreen: a room of two engines on loopback, Ann (127.0.0.206,
-// the host, with her window) and Mallory (127.0.0.207), who sends
+// One hostile peer against a chat window of the user, offscreen. In a chat
+// room: a room of two engines on loopback, Ann (127.0.0.206, the host, with
+// her window) and Mallory (127.0.0.207), who sends
 //
 // - a flood of lines made of line breaks (each line a tagged chat line
 //   whose text is nothing but "\r\n", as many as a line carries), then
 // - a flood of lines of words in font size 999, the largest the tag can say,
 //   each as long as a line carries.
 //
+// In a private chat: Ann's messenger (127.0.0.208, real sockets) accepts a
+// chat that Mallory (a plain UDP socket on 127.0.0.209) asked for, and
+// Mallory sends the same flood of lines in font size 999 to the chat port.
+//
 // For each flood it prints how long sending took, how long until Ann's window
 // showed a line Mallory sent after the flood (sent again every 200 ms until
 // it shows, since a window may drop lines it cannot keep up with), the
 // longest stretch the window thread was busy without returning to its event
-// loop (what a click waits at worst), the lines Ann's engine dropped because
-// too many waited for her window, the blocks the transcript holds, and Ann's
-// resident memory before, at its peak during the flood and after it.
+// loop (what a click waits at worst), the lines dropped on the way (by the
+// room's engine, or by the messenger), the blocks the transcript holds, and
+// Ann's resident memory before, at its peak during the flood and after it.
 //
 // chat_flood [lines=1000] [breaks per line=499] [font lines=500] [time limit s=600]
 #include "Arguments.h"
+#include "appcore/PopupPacket.h"
+#include "appcore/WspSettings.h"
 #include "chat/DPChatDlg.h"
+#include "chat/PrivateChatDlg.h"
 #include "chatcore/DPChat.h"
 #include "controls/RichEditEx.h"
 #include "core/WSPChatTag.h"
+#include "messenger/Messenger.h"
 #include "platform/base/MessageQueue.h"
 #include "platform/base/TextField.h"
+#include "transports/UdpChannel.h"
 
 #include "ProcessStats.h"
+#include "tests/support/UdpPeer.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -34,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -91,11 +102,12 @@ struct Figures
     int blocks = 0;
 };
 
-// Sends count copies of payload from mallory, then "after <name>" every
-// 200 ms until Ann's transcript ends with it, running Ann's event loop all
-// the while.
-Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& window, const CString& payload,
-              int count, std::chrono::seconds limit)
+// Sends count copies of payload with send, then "after <name>" every 200 ms
+// until the transcript ends with it, running Ann's event loop all the while;
+// dropped counts the lines dropped on the way so far.
+Figures Flood(const char* name, const std::function<void(const CString&)>& send,
+              const std::function<std::uint64_t()>& dropped, const CRichEditEx& transcript,
+              const CString& payload, int count, std::chrono::seconds limit)
 {
     Figures figures;
     const auto settle = Clock::now();
@@ -103,11 +115,11 @@ Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& wind
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.rssBefore = RssMiB();
     figures.rssPeak = figures.rssBefore;
-    const std::uint64_t droppedBefore = ann.GetDroppedLineCount();
+    const std::uint64_t droppedBefore = dropped();
 
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i)
-        mallory.SendToAll(payload);
+        send(payload);
     figures.sendMs = Ms(Clock::now() - start);
 
     const CString after = CString("after ") + name;
@@ -116,7 +128,7 @@ Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& wind
     auto lastMarker = Clock::time_point{};
     while (Clock::now() - start < limit) {
         if (Clock::now() - lastMarker >= 200ms) {
-            mallory.SendToAll(Tagged(after, 20));
+            send(Tagged(after, 20));
             lastMarker = Clock::now();
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -124,7 +136,7 @@ Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& wind
         figures.busyMs = std::max(figures.busyMs, Ms(now - last));
         last = now;
         figures.rssPeak = std::max(figures.rssPeak, RssMiB());
-        if (LastLine(*window.GetTranscript()) == shown) {
+        if (LastLine(transcript) == shown) {
             figures.shownMs = Ms(now - start);
             break;
         }
@@ -134,8 +146,8 @@ Figures Flood(const char* name, CDPChat& ann, CDPChat& mallory, CDPChatDlg& wind
     while (Clock::now() - quiet < 500ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.rssAfter = RssMiB();
-    figures.blocks = window.GetTranscript()->document()->blockCount();
-    figures.dropped = ann.GetDroppedLineCount() - droppedBefore;
+    figures.blocks = transcript.document()->blockCount();
+    figures.dropped = dropped() - droppedBefore;
     return figures;
 }
 
@@ -148,10 +160,56 @@ void Print(const char* what, const Figures& figures)
     else
         std::printf("  the line after the flood NOT shown within the time limit\n");
     std::printf("  window thread busy at most %.0f ms at a stretch\n", figures.busyMs);
-    std::printf("  lines dropped by the engine %llu\n", static_cast<unsigned long long>(figures.dropped));
+    std::printf("  lines dropped on the way %llu\n", static_cast<unsigned long long>(figures.dropped));
     std::printf("  transcript blocks %d\n", figures.blocks);
     std::printf("  resident memory %.0f MiB before, %.0f MiB at the peak, %.0f MiB after\n",
                 figures.rssBefore, figures.rssPeak, figures.rssAfter);
+}
+
+// The same flood of lines in font size 999 in a private chat: Ann's
+// messenger accepts Mallory's request and her private-chat window shows what
+// Mallory's plain socket sends to the chat port. Nothing when the chat did
+// not open.
+std::optional<Figures> PrivateFlood(const CString& payload, int count, std::chrono::seconds limit)
+{
+    const char* const annAddress = "127.0.0.208";
+    const char* const malloryAddress = "127.0.0.209";
+    CWspSettings settings;
+    settings.m_strFullName = "Ann";
+    CMessenger messenger;
+    messenger.Open(settings, annAddress, "ANN");
+    CUdpPeer mallory(malloryAddress, 0);
+    if (!mallory.Bound()) {
+        std::fprintf(stderr, "Mallory's socket did not bind\n");
+        return std::nullopt;
+    }
+    mallory.SendTo(annAddress, kPopupReceivePort, PopupPacket::MakeTag("PR", "Mallory", malloryAddress));
+    const auto asked = Clock::now();
+    while (!messenger.IsPrivateChatBusy() && Clock::now() - asked < 5s)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!messenger.IsPrivateChatBusy()) {
+        std::fprintf(stderr, "the chat request did not arrive\n");
+        messenger.Close();
+        return std::nullopt;
+    }
+    messenger.AcceptChatRequest(malloryAddress);
+    auto* window = new CPrivateChatDlg("Mallory", malloryAddress, nullptr, nullptr, messenger);
+    if (!window->Create()) {
+        std::fprintf(stderr, "the private-chat window did not open\n");
+        messenger.Close();
+        return std::nullopt;
+    }
+    const auto send = [&](const CString& line) {
+        mallory.SendTo(annAddress, kPrivateChatReceivePort, std::string_view(line.c_str(), line.size()));
+    };
+    const auto dropped = [&] { return messenger.GetChatLinesDropped(); };
+    const Figures figures = Flood("private", send, dropped, *window->GetTranscript(), payload, count, limit);
+    // Destroyed as the chat's end destroys it (it stops listening), then
+    // deleted before the messenger goes.
+    window->DestroyWindow();
+    delete window;
+    messenger.Close();
+    return figures;
 }
 
 } // namespace
@@ -216,14 +274,23 @@ int main(int argc, char** argv)
                 lines, breaks, breakPayload.size(), fontLines, fontPayload.size());
     std::fflush(stdout);
 
-    const Figures breakFigures = Flood("breaks", ann, mallory, *window, breakPayload, lines, limit);
+    const auto sendToRoom = [&](const CString& payload) { mallory.SendToAll(payload); };
+    const auto roomDropped = [&] { return ann.GetDroppedLineCount(); };
+    const Figures breakFigures =
+        Flood("breaks", sendToRoom, roomDropped, *window->GetTranscript(), breakPayload, lines, limit);
     Print("lines of line breaks:", breakFigures);
-    const Figures fontFigures = Flood("font", ann, mallory, *window, fontPayload, fontLines, limit);
+    const Figures fontFigures =
+        Flood("font", sendToRoom, roomDropped, *window->GetTranscript(), fontPayload, fontLines, limit);
     Print("lines in font size 999:", fontFigures);
 
     ann.SetChatDlg(nullptr);
     mallory.Shutdown();
     ann.Shutdown();
     delete window;
+
+    const std::optional<Figures> privateFigures = PrivateFlood(fontPayload, fontLines, limit);
+    if (!privateFigures)
+        return 1;
+    Print("private chat, lines in font size 999:", *privateFigures);
     return 0;
 }

@@ -30,9 +30,9 @@ BOOL CAnimateCtrl::Play(int from, int to, int repeat)
     m_nRepeat = repeat;
     m_nFrame = m_nFrom;
     m_clock.start();
-    // A tick per frame delay; the frame shown is worked out from the clock,
-    // so a late tick skips frames instead of slowing the clip down.
-    m_timer.start(m_clip.GetFrameDelay());
+    m_bPlaying = true;
+    m_timer.stop();
+    UpdateTicking();
     update();
     return TRUE;
 }
@@ -41,13 +41,15 @@ BOOL CAnimateCtrl::Stop()
 {
     if (m_clip.IsEmpty())
         return FALSE;
-    m_timer.stop();
+    m_bPlaying = false;
+    UpdateTicking();
     return TRUE;
 }
 
 void CAnimateCtrl::Close()
 {
-    m_timer.stop();
+    m_bPlaying = false;
+    UpdateTicking();
     m_clip.Clear();
     m_nFrame = 0;
     update();
@@ -60,7 +62,8 @@ void CAnimateCtrl::OnTick()
     if (m_nRepeat >= 0) {
         const qint64 played = elapsed / (static_cast<qint64>(m_clip.GetFrameDelay()) * frames);
         if (played >= m_nRepeat) {
-            m_timer.stop();
+            m_bPlaying = false;
+            UpdateTicking();
             m_nFrame = m_nTo;
             update();
             return;
@@ -68,6 +71,34 @@ void CAnimateCtrl::OnTick()
     }
     m_nFrame = m_clip.FrameAt(elapsed, m_nFrom, m_nTo);
     update();
+}
+
+void CAnimateCtrl::UpdateTicking()
+{
+    if (!m_bPlaying || !m_bShown) {
+        m_timer.stop();
+        return;
+    }
+    // A tick per frame delay; the frame shown is worked out from the clock,
+    // so a late tick skips frames instead of slowing the clip down.
+    if (!m_timer.isActive())
+        m_timer.start(m_clip.GetFrameDelay());
+}
+
+// Hidden and shown with its window, and also, by spontaneous events, when
+// its window is minimised and restored.
+void CAnimateCtrl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_bShown = true;
+    UpdateTicking();
+}
+
+void CAnimateCtrl::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_bShown = false;
+    UpdateTicking();
 }
 
 void CAnimateCtrl::paintEvent(QPaintEvent*)

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include <utility>
+
 CRichEditEx::CRichEditEx(QWidget* parent) : QTextEdit(parent)
 {
     setReadOnly(true);
@@ -32,7 +34,13 @@ void CRichEditEx::AppendText(const CString& text, const COLORREF* colour, LONG h
 
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    m_bAppending = true;
     cursor.insertText(TranscriptLines::ToDocumentText(text), format);
+    m_bAppending = false;
+    // The scroll that came while the text went in drops now, with the new
+    // text laid out.
+    if (std::exchange(m_bScrolledWhileAppending, false))
+        OnVScroll();
     if (GetLineCount() > kMaxHeldLines)
         TranscriptLines::DropAllBeyondMax(*document());
 }
@@ -52,6 +60,14 @@ void CRichEditEx::OnVScroll()
 {
     if (m_bTrimming)
         return;
+    // The scroll bar follows the document's size while new text is being laid
+    // out. Lines removed from the top then would have every line below them
+    // laid out again, for each line appended: the drop waits for the end of
+    // the append.
+    if (m_bAppending) {
+        m_bScrolledWhileAppending = true;
+        return;
+    }
     // Removing the line moves the scroll bar again: that move is not another scroll.
     m_bTrimming = true;
     TranscriptLines::DropAllBeyondMax(*document());

@@ -36,7 +36,10 @@ public:
     void ScrollToCaret();
 
     // What a scroll does before the view moves: drops the oldest lines and
-    // their breaks while more than kMaxLines lines are held.
+    // their breaks while more than kMaxLines lines are held. A scroll while
+    // text is appended drops once the text is in, so that appending lays out
+    // only the new text (and the line that becomes the first), never the
+    // whole transcript again.
     void OnVScroll();
 
 protected:
@@ -46,4 +49,6 @@ protected:
 
 private:
     bool m_bTrimming = false;
+    bool m_bAppending = false;
+    bool m_bScrolledWhileAppending = false;
 };

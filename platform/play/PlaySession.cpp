@@ -213,6 +213,10 @@ struct CPlaySession::Impl
         Wake();
     }
     void DeliverEvents();
+    // Whether anything waits for a time: a link (ENet's handshakes, resends,
+    // pings and time-outs), a join under way, a member still to link, goodbyes
+    // on their way.
+    bool HasTimedWork() const;
     void Emit(std::function<void(CPlaySessionEvents&)> event) { pendingEvents.push_back(std::move(event)); }
     void Malformed() { ++malformed; }
 
@@ -325,20 +329,36 @@ void CPlaySession::Impl::RunCommands()
     }
 }
 
+bool CPlaySession::Impl::HasTimedWork() const
+{
+    if (phase == Phase::Joining || phase == Phase::Welcomed || !links.empty() || !members.empty() ||
+        !handshakes.empty() || !departing.empty())
+        return true;
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED)
+            return true;
+    return false;
+}
+
 void CPlaySession::Impl::Run()
 {
     while (!stopping) {
         pollfd fds[4] = {
             {wakeFd, POLLIN, 0}, {host->socket, POLLIN, 0}, {querySocket, POLLIN, 0}, {-1, 0, 0}};
         nfds_t count = 3;
+        int timeoutMs = -1;
         {
             std::lock_guard guard(lock);
             if (discoverySocket >= 0)
                 fds[count++] = {discoverySocket, POLLIN, 0};
+            // ENet keeps its own timers (resends, pings, time-outs): while
+            // anything runs on time it is serviced at least every few
+            // milliseconds. Otherwise the thread sleeps until a command or a
+            // datagram wakes it.
+            if (HasTimedWork())
+                timeoutMs = 5;
         }
-        // ENet keeps its own timers (resends, pings, time-outs): it is
-        // serviced at least every few milliseconds.
-        poll(fds, count, 5);
+        poll(fds, count, timeoutMs);
         if (fds[0].revents & POLLIN)
             RunCommands();
         {

@@ -42,7 +42,7 @@ public:
             e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_poll.timerId();
         if (e->type() != kWakeEvent && !poll)
             return QObject::event(e);
-        m_owner.DeliverQueued();
+        m_owner.DeliverQueued(e->type() == kWakeEvent);
         return true;
     }
 
@@ -114,12 +114,15 @@ void CUserMessageTarget::PostWake()
     QCoreApplication::postEvent(m_receiver.get(), new QEvent(kWakeEvent));
 }
 
-void CUserMessageTarget::DeliverQueued()
+void CUserMessageTarget::DeliverQueued(bool woken)
 {
-    {
+    // Messages posted from here on need a wake-up of their own: a handler may
+    // run a nested event loop (a modal box), which then delivers them. A
+    // look of the poll leaves a wake-up still on its way where it is: taken
+    // for delivered, each look would add one more to the event queue, and
+    // the event loop would deliver them all back to back, each for its time.
+    if (woken) {
         std::lock_guard lock(m_queueLock);
-        // Messages posted from here on need a wake-up of their own: a handler
-        // may run a nested event loop (a modal box), which then delivers them.
         m_wakePending = false;
     }
     const auto deadline = std::chrono::steady_clock::now() + kTimePerWake;

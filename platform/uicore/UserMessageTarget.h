@@ -71,8 +71,8 @@ private:
     LRESULT Dispatch(const CUserMessage& message);
     // Hands queued messages to their handlers, oldest first, a bounded number
     // and for a bounded time per wake-up, so that painting and input are never
-    // starved.
-    void DeliverQueued();
+    // starved. woken: called for a wake-up event (not a look of the poll).
+    void DeliverQueued(bool woken);
     // Takes what was posted since the last call, and polls while that is
     // something; false when nothing was posted, and then, on a last look, the
     // polling ends. User-interface thread only, once every message taken

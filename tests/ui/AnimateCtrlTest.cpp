@@ -41,6 +41,7 @@ TEST(AnimateCtrlTest, OpensPlaysStopsAndClosesAClip)
     const CString path = WriteClip(dir);
     CAnimateCtrl control;
     control.resize(30, 20);
+    control.show(); // a clip plays on while it is shown
     EXPECT_TRUE(control.testAttribute(Qt::WA_TransparentForMouseEvents)) << "clicks reach the button beneath";
 
     EXPECT_EQ(control.Open(dir / "missing.mmc"), FALSE);
@@ -77,4 +78,48 @@ TEST(AnimateCtrlTest, OpensPlaysStopsAndClosesAClip)
     autoPlay.SetAutoPlay(true);
     ASSERT_EQ(autoPlay.Open(path), TRUE);
     EXPECT_TRUE(autoPlay.IsPlaying());
+}
+
+// A window hidden in the tray draws nothing: its clip takes no ticks while it
+// is not shown, and goes on by its clock once it shows again; a clip that
+// was stopped meanwhile stays stopped.
+TEST(AnimateCtrlTest, AClipTakesNoTicksWhileItsWindowIsHidden)
+{
+    TempDir dir;
+    const CString path = WriteClip(dir);
+    QWidget window;
+    window.resize(60, 40);
+    auto* control = new CAnimateCtrl(&window);
+    control->setGeometry(0, 0, 30, 20);
+    control->SetAutoPlay(true);
+    ASSERT_EQ(control->Open(path), TRUE);
+    EXPECT_TRUE(control->IsPlaying());
+    EXPECT_FALSE(control->IsTicking()) << "the window is not shown yet";
+
+    window.show();
+    EXPECT_TRUE(control->IsTicking());
+    ASSERT_TRUE(Eventually([&] { return control->GetCurrentFrame() == 2; }));
+
+    window.hide();
+    EXPECT_TRUE(control->IsPlaying());
+    EXPECT_FALSE(control->IsTicking());
+    const int hidden = control->GetCurrentFrame();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+    EXPECT_EQ(control->GetCurrentFrame(), hidden);
+
+    window.show();
+    EXPECT_TRUE(control->IsTicking());
+    ASSERT_TRUE(Eventually([&] { return control->GetCurrentFrame() != hidden; }));
+
+    // A minimised window shows nothing either.
+    window.showMinimized();
+    EXPECT_FALSE(control->IsTicking());
+    window.showNormal();
+    EXPECT_TRUE(control->IsTicking());
+
+    window.hide();
+    control->Stop();
+    window.show();
+    EXPECT_FALSE(control->IsPlaying());
+    EXPECT_FALSE(control->IsTicking());
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +158,54 @@ TEST(RichEditExTest, LinesOfManyBreaksStayWithinTheBoundAtEachScroll)
             EXPECT_EQ(edit.GetLineCount(), CRichEditEx::kMaxLines);
         }
         EXPECT_EQ(edit.document()->lastBlock().previous().text(), QStringLiteral("line 20"));
+    }
+}
+
+// A full transcript of lines in the largest size, as a flood brings them:
+// appending one more lays out the new line and the line that becomes the
+// first, never every line again (which made each line of a flood cost the
+// whole transcript). A line laid out again gets its first line placed anew;
+// one only moved keeps the place marked here.
+TEST(RichEditExTest, AppendingToAFullTranscriptLaysOutOnlyTheNewText)
+{
+    CRichEditEx edit;
+    edit.resize(332, 272);
+    edit.show();
+    const COLORREF red = RGB(255, 80, 80);
+    CString words;
+    for (int i = 0; i < 20; ++i)
+        words += "look at me ";
+    const auto appendLine = [&] {
+        edit.AppendText("Mallory :", &red, 200, TRUE);
+        edit.AppendText(" " + words + "\r\n", &red, 800, FALSE);
+        edit.ScrollToCaret();
+    };
+    for (int i = 0; i <= CRichEditEx::kMaxLines; ++i)
+        appendLine();
+    ASSERT_EQ(edit.GetLineCount(), CRichEditEx::kMaxLines);
+
+    constexpr qreal kMark = 1000;
+    const auto markedBlocks = [&](bool mark) {
+        int marked = 0;
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.layout()->lineCount() == 0)
+                continue;
+            QTextLine first = block.layout()->lineAt(0);
+            if (first.x() == kMark)
+                ++marked;
+            if (mark)
+                first.setPosition(QPointF(kMark, first.y()));
+        }
+        return marked;
+    };
+    markedBlocks(true);
+    for (int i = 0; i < 5; ++i) {
+        const int before = edit.document()->blockCount();
+        appendLine();
+        ASSERT_EQ(edit.GetLineCount(), CRichEditEx::kMaxLines);
+        // The new line and the one that became the first are laid out; the
+        // rest keep their mark.
+        EXPECT_GE(markedBlocks(true), before - 3) << "line " << i;
     }
 }
 

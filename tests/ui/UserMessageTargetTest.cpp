@@ -7,6 +7,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -187,6 +188,33 @@ TEST_P(UserMessageTargetPostTest, ATargetDestroyedHalfWayThroughDropsTheRest)
 
 INSTANTIATE_TEST_SUITE_P(OneByOneOrBatch, UserMessageTargetPostTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Batch" : "OneByOne"; });
+
+TEST(UserMessageTargetTest, APollingReceiverNeverPilesUpWakeUps)
+{
+    // Each handler takes longer than a wake-up's time, so each wake-up or look
+    // of the poll delivers one message. A batch makes the receiver poll; a
+    // look of the poll must not leave a wake-up on its way behind, or the
+    // wake-ups pile up and one turn of the event loop delivers them all back
+    // to back, the window thread busy for longer and longer.
+    CUserMessageTarget target;
+    int seen = 0;
+    target.OnMessage(WM_USER + 1, [&](const CUserMessage&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        return ++seen;
+    });
+    std::vector<CUserMessage> batch = Numbered(0, 40);
+    target.PostUserMessages(batch, 0);
+    int mostInOneTurn = 0;
+    while (seen < 40) {
+        const int before = seen;
+        QCoreApplication::processEvents();
+        mostInOneTurn = std::max(mostInOneTurn, seen - before);
+    }
+    // One for the poll's timer and one for the wake-up at most.
+    EXPECT_LE(mostInOneTurn, 2);
+}
 
 TEST(UserMessageTargetTest, BatchesBeyondWhatTheQueueHoldsAreDroppedWholeAndCounted)
 {

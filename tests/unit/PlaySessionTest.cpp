@@ -23,8 +23,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +83,69 @@ std::vector<CString> Names(const std::vector<CPlayPlayer>& players)
     for (const CPlayPlayer& player : players)
         names.push_back(StringFormat("%u %s", player.id, player.name.c_str()));
     return names;
+}
+
+// The ids of this process's threads.
+std::set<long> Threads()
+{
+    std::set<long> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(std::stol(entry.path().filename().string()));
+    return ids;
+}
+
+// How often these threads were switched in, from /proc: each time a thread
+// sleeps and wakes counts one.
+long ContextSwitches(const std::vector<long>& threads)
+{
+    long total = 0;
+    for (long id : threads) {
+        std::ifstream status("/proc/self/task/" + std::to_string(id) + "/status");
+        std::string field;
+        long count = 0;
+        while (status >> field)
+            if ((field == "voluntary_ctxt_switches:" || field == "nonvoluntary_ctxt_switches:") &&
+                status >> count)
+                total += count;
+    }
+    return total;
+}
+
+// A session with nothing that runs on time sleeps until a command or a
+// datagram wakes it: before any room, and once a room was left and its
+// goodbyes are done. (It used to look at its sockets every 5 ms as long as
+// the program ran, 100 wake-ups in the half second counted here.)
+TEST(PlaySessionTest, ASessionWithNothingToDoSleeps)
+{
+    const std::set<long> before = Threads();
+    Member host("127.0.0.150");
+    std::vector<long> started;
+    for (long id : Threads())
+        if (!before.count(id))
+            started.push_back(id);
+    ASSERT_FALSE(started.empty());
+    const auto wakeUpsWhileIdle = [&] {
+        const long from = ContextSwitches(started);
+        std::this_thread::sleep_for(500ms);
+        return ContextSwitches(started) - from;
+    };
+    EXPECT_LT(wakeUpsWhileIdle(), 10) << "before any room";
+
+    {
+        Member guest("127.0.0.151");
+        ASSERT_EQ(host.session.Host("Idle", "host", 4), PlayResult::Ok);
+        ASSERT_EQ(guest.JoinRoomAt("127.0.0.150", "guest"), PlayResult::Ok);
+        EXPECT_EQ(host.log.Next(), "joined 2 guest");
+        ASSERT_EQ(guest.session.Send(kPlayAllPlayers, "hello"), PlayResult::Ok);
+        EXPECT_EQ(host.log.Next(), "from 2: hello");
+        guest.session.Leave();
+        EXPECT_EQ(host.log.Next(), "left 2 guest");
+    }
+    host.session.Leave();
+    // The goodbyes' moment, and the guest's link given up.
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(wakeUpsWhileIdle(), 10) << "after a room";
+    EXPECT_FALSE(host.session.IsOpen());
 }
 
 TEST(PlaySessionTest, ThreeMembersListJoinTalkAndSeeJoinsAndLeaves)
