@@ -110,3 +110,10 @@ CString CNoticeWnd::CutText(const CString& text)
     const qsizetype tailStart = CharacterBoundary(whole, whole.size() - tail);
     return FromQString(whole.left(headEnd) + QStringLiteral("...") + whole.mid(tailStart));
 }
+
+CNoticeWnd* CNoticeWnd::Standing(QPointer<CNoticeWnd>& slot)
+{
+    if (slot && !slot->isVisible())
+        slot = nullptr;
+    return slot.data();
+}

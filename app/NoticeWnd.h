@@ -3,6 +3,7 @@
 #include "platform/base/String.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 
@@ -38,6 +39,13 @@ public:
 
     // text cut in its middle to at most kMaxTextCharacters characters.
     static CString CutText(const CString& text);
+
+    // The notice held in slot while it stands, else null (and the slot
+    // cleared). The one rule for every owner that tells more of a kind to
+    // the notice already standing: a notice the user closed is only hidden
+    // until the event loop deletes it, and what is told to it then would be
+    // seen by no one, so it no longer stands.
+    static CNoticeWnd* Standing(QPointer<CNoticeWnd>& slot);
 
 private:
     void ShowText();

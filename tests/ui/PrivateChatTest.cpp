@@ -425,3 +425,23 @@ TEST_F(PrivateChatTest, AnEndNamingAHugeNameShowsItCutInANoticeNoWiderThanTheScr
     EXPECT_LE(notice->width(), CNoticeWnd::kMaxWidth);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// A notice the user closed is hidden at once but deleted only when the event
+// loop comes back: an end told in between opens a notice of its own rather
+// than being counted in the closed one, which no one sees.
+TEST_F(PrivateChatTest, AChatEndingRightAfterTheUserClosedTheLastEndsNoticeShowsANewOne)
+{
+    for (const char* name : {"Bob", "Dave"}) {
+        ASSERT_NE(OpenChat(), nullptr);
+        Tag(CString("<{[TAG]}>PE:") + name, kPeer);
+        const CString text = CString(name) + " has finished private chat.";
+        ASSERT_TRUE(HasNotice(text)) << name;
+        for (CNoticeWnd* notice : m_owner->findChildren<CNoticeWnd*>()) {
+            if (notice->isVisible()) {
+                EXPECT_EQ(notice->GetShownText(), text);
+                QTest::keyClick(notice, Qt::Key_Return);
+                EXPECT_FALSE(notice->isVisible());
+            }
+        }
+    }
+}
