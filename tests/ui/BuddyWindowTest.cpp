@@ -1,5 +1,6 @@
 #include "Artifacts.h"
 #include "BuddyWindowFixture.h"
+#include "FocusCycle.h"
 #include "ModalDriver.h"
 
 #include "tests/support/Eventually.h"
@@ -427,3 +428,26 @@ TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
 }
 
 } // namespace
+
+// Tab walks the tab strip, every control of the page shown and the window's
+// others, and back to the strip; Shift+Tab walks the same circle backwards.
+TEST_F(BuddyWindowTest, TabAndShiftTabWalkStripPageAndButtonsInACircle)
+{
+    AddMember("Ann Lee", "127.0.0.1");
+    Window()->show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        SelectTab(page);
+        const std::vector<QWidget*> forward = FocusCycle(Sheet());
+        std::vector<QWidget*> backward = FocusCycle(Sheet(), true);
+        ASSERT_GE(forward.size(), 2u);
+        EXPECT_TRUE(Covers(forward, TabStops(Window())));
+        EXPECT_EQ(forward.size(), TabStops(Window()).size());
+        EXPECT_TRUE(Sheet()->GetCurPage()->isAncestorOf(forward[1]));
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward);
+        EXPECT_EQ(Sheet()->GetCurSel(), page);
+    }
+}

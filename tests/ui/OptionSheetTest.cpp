@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "FocusCycle.h"
 #include "ModalDriver.h"
 
 #include "app/BoxCapacityPage.h"
@@ -514,4 +515,31 @@ TEST_F(OptionSheetTest, TabOntoACheckBoxShowsTheFocusBeforeSpaceTicksIt)
         ClickOk(sheet);
     });
     EXPECT_EQ(m_settings.m_n3DBorderCheck, 0);
+}
+
+// Tab walks the tab strip, every control of the page shown, OK and Cancel,
+// and back to the strip; Shift+Tab walks the same circle backwards. From the
+// strip, Tab enters the page.
+TEST_F(OptionSheetTest, TabAndShiftTabWalkStripPageOkAndCancelInACircle)
+{
+    for (const int page : {COptionSheet::personalInfoPage, COptionSheet::soundPage, COptionSheet::popupPage,
+                           COptionSheet::colorPage, COptionSheet::boxCapacityPage, COptionSheet::miscPage}) {
+        SCOPED_TRACE(page);
+        m_settings.m_nQuickStart = 1;
+        Run([&](COptionSheet& sheet) {
+            CXPageSheet* strip = sheet.GetTabs();
+            strip->SelectTab(page);
+            const std::vector<QWidget*> forward = FocusCycle(strip);
+            std::vector<QWidget*> backward = FocusCycle(strip, true);
+            ASSERT_GE(forward.size(), 4u);
+            EXPECT_TRUE(Covers(forward, TabStops(&sheet))) << forward.size();
+            EXPECT_EQ(forward.size(), TabStops(&sheet).size());
+            EXPECT_TRUE(strip->GetCurPage()->isAncestorOf(forward[1]));
+            EXPECT_EQ(forward[forward.size() - 2], GetDlgItem(&sheet, IDOK));
+            EXPECT_EQ(forward.back(), GetDlgItem(&sheet, IDCANCEL));
+            std::reverse(backward.begin() + 1, backward.end());
+            EXPECT_EQ(backward, forward);
+            EXPECT_EQ(strip->GetCurSel(), page) << "Tab never changes the page";
+        });
+    }
 }
