@@ -183,6 +183,10 @@ CReceiveMessageDlg::CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* 
         OnPrint();
         return LRESULT(0);
     });
+    OnMessage(WM_EDIT_PASSWORD, [this](const CUserMessage&) {
+        OnShowPrivate();
+        return LRESULT(0);
+    });
 }
 
 CReceiveMessageDlg::~CReceiveMessageDlg()
@@ -403,6 +407,9 @@ void CReceiveMessageDlg::ShowCurrent()
     }
     SetReceivedText(m_pTitle, ToQString(title));
     SetReceivedText(m_pBody, ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The text of a locked message sends the user to the text's own menu.
+    for (CNewRichEdit* edit : {m_pTitle, m_pBody})
+        edit->OfferPassword(m_pMessage->IsLocked());
     // The text colour goes with the text just set.
     LoadDefaultColors();
     if (m_pMessage->HasFiles() && m_pMessage->GetState() == CWSPMessageData::kFilesPending) {
