@@ -1,6 +1,7 @@
 #include "app/NoticeWnd.h"
 
 #include "platform/ui/QtString.h"
+#include "platform/ui/WindowStacking.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -64,6 +65,19 @@ CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), 
     const int screenWidth = screen ? screen->availableGeometry().width() : kMaxWidth;
     setMaximumWidth(std::clamp(screenWidth, 1, kMaxWidth));
     ShowText();
+}
+
+void CNoticeWnd::setVisible(bool visible)
+{
+    const bool belowDialog = visible && !isVisible() && WaitingDialog(this);
+    if (!belowDialog) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QDialog::setVisible(true);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    KeepWaitingDialogInFront(this);
 }
 
 void CNoticeWnd::Repeat(const CString& text)

@@ -27,6 +27,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
+#include "platform/ui/WindowStacking.h"
 #include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
@@ -376,9 +377,10 @@ void CReceiveMessageDlg::ApplySkin()
 {
     SkinButtons();
     OpenAnimations();
-    // The new look is shown at once, in front.
+    // The new look is shown at once, in front, though never over the skin
+    // chooser that applies it.
     if (isVisible())
-        raise();
+        BringForward(this, false);
     update();
 }
 
