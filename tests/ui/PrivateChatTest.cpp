@@ -445,3 +445,38 @@ TEST_F(PrivateChatTest, AChatEndingRightAfterTheUserClosedTheLastEndsNoticeShows
         }
     }
 }
+
+// A chat window a peer opens (a request, or the chat once the called peer
+// accepts) while a dialog of this copy waits for the user leaves that dialog
+// the focus.
+TEST_F(PrivateChatTest, ChatWindowsAPeerOpensLeaveTheWaitingDialogTheFocus)
+{
+    bool ran = false;
+    OnNextModal([&](QWidget* chooser) {
+        chooser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        Tag("<{[TAG]}>PR:Bob{@}127.0.0.21", kPeer);
+        ASSERT_NE(FindTopLevel<CReceiveChatRequestDlg>(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == chooser; }));
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        GetDlgItemAs<QAbstractButton>(FindTopLevel<CReceiveChatRequestDlg>(),
+                                      CReceiveChatRequestDlg::IDC_REJECT)
+            ->click();
+        EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PJ:Ann"});
+
+        As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
+        EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
+        chooser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
+        ASSERT_NE(FindTopLevel<CPrivateChatDlg>(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == chooser; }));
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        QTest::mouseClick(GetDlgItem(chooser, IDCANCEL), Qt::LeftButton);
+        ran = true;
+    });
+    m_owner->OnCommand(CWspDlg::ID_CHANGE_SKIN);
+    EXPECT_TRUE(ran);
+}
