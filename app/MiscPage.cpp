@@ -15,10 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
-
 namespace {
 
 constexpr int CWspSettings::*kFields[CMiscPage::flagCount] = {
@@ -30,21 +26,6 @@ constexpr const char* kLabels[CMiscPage::flagCount] = {
     "Confirm message",   "Clear message after send",
     "Minimize at start", "Update address book automatically",
     "Quick start",       "3D Border"};
-
-// The first IPv4 address the resolver gives for name; empty when none.
-CString LookUpAddress(const CString& name)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (name.IsEmpty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return {};
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
-    freeaddrinfo(found);
-    return ok ? CString(text) : CString();
-}
 
 } // namespace
 
@@ -138,7 +119,9 @@ void CMiscPage::OnQuickStart()
 
 void CMiscPage::OnGetIP()
 {
-    const CString ip = HasFixedOwnAddress() ? GetOwnIPAddress() : LookUpAddress(GetComputerName());
+    // The address start-up would find, never a loopback one that the host
+    // name often stands for and that reaches no peer.
+    const CString ip = GetOwnIPAddress();
     if (ip.IsEmpty()) {
         GetPrompt().MessageBox(this, LoadString(1077), CString(), MB_OK | MB_ICONEXCLAMATION);
         return;

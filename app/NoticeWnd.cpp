@@ -1,6 +1,7 @@
 #include "app/NoticeWnd.h"
 
 #include "platform/ui/QtString.h"
+#include "platform/ui/WindowStacking.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -66,6 +67,19 @@ CNoticeWnd::CNoticeWnd(QWidget* parent, const CString& text) : QDialog(parent), 
     ShowText();
 }
 
+void CNoticeWnd::setVisible(bool visible)
+{
+    const bool belowDialog = visible && !isVisible() && WaitingDialog(this);
+    if (!belowDialog) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QDialog::setVisible(true);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    KeepWaitingDialogInFront(this);
+}
+
 void CNoticeWnd::Repeat(const CString& text)
 {
     ++m_nCount;
@@ -109,4 +123,11 @@ CString CNoticeWnd::CutText(const CString& text)
     const qsizetype headEnd = CharacterBoundary(whole, head);
     const qsizetype tailStart = CharacterBoundary(whole, whole.size() - tail);
     return FromQString(whole.left(headEnd) + QStringLiteral("...") + whole.mid(tailStart));
+}
+
+CNoticeWnd* CNoticeWnd::Standing(QPointer<CNoticeWnd>& slot)
+{
+    if (slot && !slot->isVisible())
+        slot = nullptr;
+    return slot.data();
 }

@@ -3,6 +3,7 @@
 #include "platform/base/String.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 
@@ -15,6 +16,8 @@ class QLabel;
 // what a peer announced (a file, a name) may be as long as the peer likes:
 // such a text is cut with CutText before it is shown, long words wrap, and
 // the window is never wider than the screen. It deletes itself when closed.
+// Opening while a dialog of this program waits for the user, it opens below
+// that dialog and leaves it the focus.
 class CNoticeWnd : public QDialog
 {
     Q_OBJECT
@@ -38,6 +41,15 @@ public:
 
     // text cut in its middle to at most kMaxTextCharacters characters.
     static CString CutText(const CString& text);
+
+    // The notice held in slot while it stands, else null (and the slot
+    // cleared). The one rule for every owner that tells more of a kind to
+    // the notice already standing: a notice the user closed is only hidden
+    // until the event loop deletes it, and what is told to it then would be
+    // seen by no one, so it no longer stands.
+    static CNoticeWnd* Standing(QPointer<CNoticeWnd>& slot);
+
+    void setVisible(bool visible) override;
 
 private:
     void ShowText();

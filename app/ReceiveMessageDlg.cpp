@@ -27,6 +27,7 @@
 #include "platform/ui/QtString.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/Sound.h"
+#include "platform/ui/WindowStacking.h"
 #include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 #include "services/MessageDraft.h"
@@ -181,6 +182,10 @@ CReceiveMessageDlg::CReceiveMessageDlg(CReceivedMessages* owner, CSkinSettings* 
     });
     OnMessage(WM_EDIT_PRINT, [this](const CUserMessage&) {
         OnPrint();
+        return LRESULT(0);
+    });
+    OnMessage(WM_EDIT_PASSWORD, [this](const CUserMessage&) {
+        OnShowPrivate();
         return LRESULT(0);
     });
 }
@@ -372,9 +377,10 @@ void CReceiveMessageDlg::ApplySkin()
 {
     SkinButtons();
     OpenAnimations();
-    // The new look is shown at once, in front.
+    // The new look is shown at once, in front, though never over the skin
+    // chooser that applies it.
     if (isVisible())
-        raise();
+        BringForward(this, false);
     update();
 }
 
@@ -403,6 +409,9 @@ void CReceiveMessageDlg::ShowCurrent()
     }
     SetReceivedText(m_pTitle, ToQString(title));
     SetReceivedText(m_pBody, ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The text of a locked message sends the user to the text's own menu.
+    for (CNewRichEdit* edit : {m_pTitle, m_pBody})
+        edit->OfferPassword(m_pMessage->IsLocked());
     // The text colour goes with the text just set.
     LoadDefaultColors();
     if (m_pMessage->HasFiles() && m_pMessage->GetState() == CWSPMessageData::kFilesPending) {

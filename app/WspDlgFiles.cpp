@@ -90,13 +90,13 @@ void CWspDlg::ShowNetworkNotice(const CString& text, NoticeKind kind)
     // whatever a peer announced, so counting by text would let a peer open
     // windows without end, and a whole text could be of any length.
     const CString shown = CNoticeWnd::CutText(text);
-    QPointer<CNoticeWnd>& standing = m_notices.at(static_cast<std::size_t>(kind));
-    if (standing) {
+    QPointer<CNoticeWnd>& slot = m_notices.at(static_cast<std::size_t>(kind));
+    if (CNoticeWnd* standing = CNoticeWnd::Standing(slot)) {
         standing->Repeat(shown);
         return;
     }
-    standing = new CNoticeWnd(this, shown);
-    standing->show();
+    slot = new CNoticeWnd(this, shown);
+    slot->show();
 }
 
 void CWspDlg::OnEmailEnd()

@@ -12,6 +12,7 @@
 #include "messenger/Messenger.h"
 #include "platform/base/Time.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WindowStacking.h"
 #include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
@@ -93,9 +94,12 @@ void CWspDlg::ShowNewestReceived()
         received.MoveTo(received.GetCount() - 1);
         const int countBefore = received.GetCount();
         auto* dlg = new CReceiveMessageDlg(this, this, this, this, m_messenger);
+        // Opening while a dialog waits for the user, it leaves the focus there.
+        dlg->setAttribute(Qt::WA_ShowWithoutActivating, WaitingDialog(dlg) != nullptr);
         m_bBuildingReceiveDlg = true;
         const BOOL created = dlg->Create();
         m_bBuildingReceiveDlg = false;
+        dlg->setAttribute(Qt::WA_ShowWithoutActivating, false);
         if (!created) {
             delete dlg;
             return;
@@ -104,16 +108,17 @@ void CWspDlg::ShowNewestReceived()
         if (received.GetCount() > countBefore)
             m_pReceiveDlg->ShowLatest();
     } else {
-        m_pReceiveDlg->show();
+        if (m_pReceiveDlg->isHidden())
+            BringForward(m_pReceiveDlg, false);
         m_pReceiveDlg->ShowLatest();
     }
-    // In front of every window, without staying on top of them. A window
-    // already active is left as it is, so a burst of messages does not ask
-    // the window system to raise it once per message.
-    if (!m_pReceiveDlg->isActiveWindow()) {
-        m_pReceiveDlg->raise();
-        m_pReceiveDlg->activateWindow();
-    }
+    // In front of every window, without staying on top of them, but below a
+    // dialog that waits for the user (a question, the Recipients of a file
+    // send), whose buttons it must not cover. A window already active is
+    // left as it is, so a burst of messages does not ask the window system
+    // to raise it once per message.
+    if (!m_pReceiveDlg->isActiveWindow())
+        BringForward(m_pReceiveDlg);
 }
 
 void CWspDlg::OnReceiveWindowClosed()

@@ -12,6 +12,7 @@
 #include "messenger/Messenger.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/WindowStacking.h"
 #include "platform/uicore/StringIds.h"
 #include "platform/uicore/StringTable.h"
 
@@ -76,6 +77,8 @@ void CWspDlg::OpenPrivateChat(const CString& name, const CString& ip)
     ClosePrivateChatWindow();
     m_pPrivateChatDlg = new CPrivateChatDlg(name, ip, this, this, m_messenger);
     m_pPrivateChatDlg->Create();
+    // Opened by the peer's answer, it never covers a dialog that waits for the user.
+    KeepWaitingDialogInFront(m_pPrivateChatDlg);
     m_arrangement.AddChatWindow(m_pPrivateChatDlg);
 }
 
@@ -134,6 +137,8 @@ void CWspDlg::OnChatRequested(const CString& name, const CString& address)
 {
     UpdateChatButton();
     m_pReceiveChatRequestDlg = new CReceiveChatRequestDlg(name, address, this);
+    // Opened by a peer, it never covers a dialog that waits for the user.
+    KeepWaitingDialogInFront(m_pReceiveChatRequestDlg);
 }
 
 void CWspDlg::OnChatAccepted(const CString& name, const CString& address)

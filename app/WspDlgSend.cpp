@@ -215,12 +215,9 @@ void CWspDlg::OnComputerNotReached(const CString& computer)
 {
     // The message stays in the sent box; the user learns it went nowhere.
     // Names not reached while the notice stands join it, so that a send to
-    // many unknown names opens one window, never one per name. A notice the
-    // user closed is gone, though it is deleted only once the event loop
-    // comes back: a name told before then opens a new one.
-    if (m_pUnreachedNotice && !m_pUnreachedNotice->isVisible())
-        m_pUnreachedNotice = nullptr;
-    if (!m_pUnreachedNotice)
+    // many unknown names opens one window, never one per name; after the
+    // user closed it, the next name opens a new one.
+    if (!CNoticeWnd::Standing(m_pUnreachedNotice))
         m_unreached.clear();
     const auto known = std::find_if(m_unreached.begin(), m_unreached.end(),
                                     [&computer](const auto& entry) { return entry.first == computer; });

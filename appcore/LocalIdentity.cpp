@@ -38,7 +38,7 @@ bool IsUsableStoredAddress(const CString& address)
     // A fixed address is the only one this copy holds.
     if (address.IsEmpty() || !IsOwnIPAddress(address))
         return false;
-    return address.Left(4) != "127." || HasFixedOwnAddress();
+    return !IsLoopbackAddress(address) || HasFixedOwnAddress();
 }
 
 CString ChooseOwnIP(CWspSettings& settings, bool& storeFailed)

@@ -33,7 +33,7 @@ BOOL CBuddyPersonPage::OnInitDialog()
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->header()->setSectionsClickable(false);
     // The addresses are shown whole and the names take what is left; in a
-    // window too narrow for both the list scrolls sideways.
+    // window too narrow for both the names give up width first.
     KeepColumnsFitted(m_pList, 0);
     m_pList->setSortingEnabled(false);
     const QRect sheet = GetSheet() ? GetSheet()->rect() : rect();
@@ -125,7 +125,7 @@ void CBuddyPersonPage::MoveList(int x, int y, int cx, int cy)
     if (!m_pList)
         return;
     m_pList->setGeometry(x, y, cx, cy);
-    // The address as wide as the widest one, the name the rest.
+    // The columns fitted again to the list's new width.
     FitColumnsNow(m_pList, 0);
 }
 

@@ -43,7 +43,7 @@ CBuddyPickList::CBuddyPickList(QWidget* parent, int id) : QTreeWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setIconSize(QSize(16, 16));
     header()->setSectionsClickable(false);
-    // Each column as wide as its heading and its widest value.
+    // The columns fitted to their texts within the list's width.
     KeepColumnsFitted(this);
     PaintListWhite(this);
     connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* row) {

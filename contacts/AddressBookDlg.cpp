@@ -91,7 +91,7 @@ int CAddressBookDlg::OnCreate()
     m_pList->setHeaderLabels({ToQString(LoadString(IDS_NAME)), ToQString(LoadString(IDS_BOOK_EMAIL_ADDRESS)),
                               ToQString(LoadString(IDS_COMPUTER_NAME)),
                               ToQString(LoadString(IDS_IP_ADDRESS))});
-    // Each column as wide as its heading and its widest value.
+    // The columns fitted to their texts within the list's width.
     KeepColumnsFitted(m_pList);
     m_pList->setIconSize(QSize(16, 16));
     // Every row of a kind shares its icon.

@@ -54,7 +54,7 @@ inline CReportList* MakeReportList(QWidget* parent, int id, const QStringList& c
     list->header()->setSortIndicatorShown(false);
     list->header()->setSectionsClickable(false);
     SetGridLines(list);
-    // Each column as wide as its heading and its widest value.
+    // The columns fitted to their texts within the list's width.
     KeepColumnsFitted(list);
     return list;
 }

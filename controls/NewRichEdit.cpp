@@ -168,6 +168,8 @@ int CNewRichEdit::TrackContextMenu(const QPoint& globalPos)
     menu.addAction(QStringLiteral("&Paste"))->setData(ID_EDIT_PASTE);
     menu.addSeparator();
     menu.addAction(QStringLiteral("P&rint"))->setData(ID_EDIT_PRINT);
+    if (m_bOfferPassword)
+        menu.addAction(QStringLiteral("&Password..."))->setData(ID_EDIT_PASSWORD);
     const QAction* chosen = menu.exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
 }
@@ -193,6 +195,10 @@ void CNewRichEdit::OnMenuCommand(int command)
     case ID_EDIT_PRINT:
         if (CUserMessageTarget* target = Target())
             target->PostUserMessage(WM_EDIT_PRINT);
+        break;
+    case ID_EDIT_PASSWORD:
+        if (CUserMessageTarget* target = Target())
+            target->PostUserMessage(WM_EDIT_PASSWORD);
         break;
     default:
         break;

@@ -12,9 +12,12 @@ class CUserMessageTarget;
 inline constexpr UINT WM_EDIT_FILES_DROPPED = WM_USER + 120;
 // Posted to the parent when the user chose Print in the editor's menu.
 inline constexpr UINT WM_EDIT_PRINT = WM_USER + 121;
+// Posted to the parent when the user chose Password in the editor's menu.
+inline constexpr UINT WM_EDIT_PASSWORD = WM_USER + 129;
 
 // The editor of a message's title or body. A right click opens its own menu
-// (Cut, Copy, Paste, Print; Print is the parent's job), and files dropped on
+// (Cut, Copy, Paste, Print, and Password while the parent offers it; Print
+// and Password are the parent's job), and files dropped on
 // it are collected and handed to the parent. The parent is the nearest
 // enclosing widget that receives user messages, unless a target is set.
 class CNewRichEdit : public QTextEdit
@@ -27,6 +30,7 @@ public:
     static constexpr int ID_EDIT_COPY = 32830;
     static constexpr int ID_EDIT_PASTE = 32831;
     static constexpr int ID_EDIT_PRINT = 32860;
+    static constexpr int ID_EDIT_PASSWORD = 32867;
 
     explicit CNewRichEdit(QWidget* parent = nullptr);
 
@@ -49,6 +53,9 @@ public:
     // cut on a character boundary.
     void LimitText(int maxChars);
     void SetNotifyTarget(CUserMessageTarget* target) { m_pTarget = target; }
+    // Whether the menu offers "Password...": the parent shows a locked
+    // message whose text tells the user to choose it from this menu.
+    void OfferPassword(bool offered) { m_bOfferPassword = offered; }
 
 protected:
     // Shows the context menu and returns the chosen command, 0 for none.
@@ -76,5 +83,6 @@ private:
     CStringList m_listDropped;
     CUserMessageTarget* m_pTarget = nullptr;
     bool m_bMultiLine = true;
+    bool m_bOfferPassword = false;
     int m_nLimit = 0;
 };

@@ -371,11 +371,27 @@ void CXTabCtrl::FocusFirstChild()
 
 void CXTabCtrl::FocusNextTabStop(bool forward)
 {
-    // The parent's next tab stop outside this control; hidden pages and their
-    // controls are not tab stops.
+    // Tab enters the page shown (a child of this control) at its first tab
+    // stop, and goes on to the parent's next tab stop when the page has none.
+    // Shift+Tab goes to the parent's previous tab stop, or round to the page's
+    // last one when the parent has no other. So Tab and Shift+Tab walk the
+    // strip, the page's controls and the parent's others in a circle. Hidden
+    // pages and their controls are not tab stops.
+    if (forward) {
+        for (QWidget* inner = nextInFocusChain(); inner && isAncestorOf(inner);
+             inner = inner->nextInFocusChain()) {
+            if (!inner->isWindow() && CanTakeFocus(inner)) {
+                inner->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+    // The focus chain runs round the window: backwards from the strip it
+    // meets the parent's other stops before the page's, which follow the strip.
     QWidget* candidate = forward ? nextInFocusChain() : previousInFocusChain();
     while (candidate && candidate != this) {
-        if (!isAncestorOf(candidate) && candidate->window() == window() && CanTakeFocus(candidate)) {
+        if ((!forward || !isAncestorOf(candidate)) && candidate->window() == window() &&
+            CanTakeFocus(candidate)) {
             candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return;
         }

@@ -34,7 +34,10 @@ inline constexpr int TCN_SELCHANGING = -552;
 // Ctrl+Shift+Tab the previous tab (from the first: the last), Right and
 // Ctrl+Tab the next (from the last: the first), Home the first, End the
 // last, Down and Ctrl+Up into the first visible control of the control,
-// Tab and Shift+Tab to the next or previous tab stop of the parent.
+// Tab into the first tab stop of the page shown (a child of the control), or
+// to the parent's next tab stop when it has none, Shift+Tab to the parent's
+// previous tab stop (round to the page's last when the parent has no other):
+// Tab and Shift+Tab walk the strip, the page and the parent in a circle.
 class CXTabCtrl : public QWidget
 {
     Q_OBJECT

@@ -59,7 +59,6 @@ CFileTransferDlg::CFileTransferDlg(QWidget* parent) : QDialog(parent)
     m_pList->setRootIsDecorated(false);
     m_pList->setIconSize(QSize(16, 16));
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The addresses shown whole, the names the rest.
     KeepColumnsFitted(m_pList, 0);
     m_pList->setFrameShape(QFrame::Box);

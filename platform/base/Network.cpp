@@ -46,22 +46,28 @@ CString GetOwnIPAddress()
             continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* address = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) && !IsLoopbackAddress(text))
             found = text;
     }
     ::freeifaddrs(list);
     return found;
 }
 
+bool IsLoopbackAddress(const CString& address)
+{
+    in_addr binary{};
+    return ::inet_pton(AF_INET, address.c_str(), &binary) == 1 && (ntohl(binary.s_addr) >> 24) == 127;
+}
+
 bool IsOwnIPAddress(const CString& address)
 {
     if (HasFixedOwnAddress())
         return address == GetOwnIPAddress();
+    if (IsLoopbackAddress(address))
+        return true;
     in_addr binary{};
     if (::inet_pton(AF_INET, address.c_str(), &binary) != 1)
         return false;
-    if ((ntohl(binary.s_addr) >> 24) == 127)
-        return true;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return false;

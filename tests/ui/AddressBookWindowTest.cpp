@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "FittedColumns.h"
 #include "ModalDriver.h"
 
 #include "contacts/AddressBookDlg.h"
@@ -783,10 +784,9 @@ TEST_F(AddressBookWindowTest, TheMemberChooserMovesWithArrowPictures)
     chooser.DestroyWindow();
 }
 
-// Every heading and every value of the book's list shows whole: each column
-// is as wide as its heading and its widest value, the list scrolling sideways
-// when they are wider together than the list.
-TEST_F(AddressBookWindowTest, TheListShowsHeadingsAndValuesWhole)
+// The book's list keeps every column inside its own width: the longer texts
+// give up width, and the IP address column shows its addresses whole.
+TEST_F(AddressBookWindowTest, TheListKeepsEveryColumnInViewAndTheAddressesWhole)
 {
     {
         CAddressBookFiles book;
@@ -798,15 +798,18 @@ TEST_F(AddressBookWindowTest, TheListShowsHeadingsAndValuesWhole)
         ASSERT_TRUE(book.Save());
     }
     OnNextModal([](QWidget* window) {
+        using namespace FittedColumns;
         auto* list = GetDlgItemAs<CListCtrlEx>(window, CAddressBookDlg::IDC_LIST);
         ASSERT_NE(list, nullptr);
         QCoreApplication::processEvents();
-        for (int column = 0; column < list->columnCount(); ++column) {
-            EXPECT_GE(list->columnWidth(column), list->header()->sectionSizeHint(column)) << column;
-            EXPECT_GE(list->columnWidth(column),
-                      static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column))
-                << column;
-        }
+        EXPECT_TRUE(WithinViewport(list));
+        const int address = list->columnCount() - 1;
+        EXPECT_GE(list->columnWidth(address), Natural(list, address));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < list->columnCount(); ++column)
+                if (!list->topLevelItem(row)->text(column).isEmpty()) {
+                    EXPECT_GT(InkInCell(list, row, column), 20) << row << " " << column;
+                }
         SaveArtifact(*window, "address_book_columns");
         QTest::mouseClick(GetDlgItem(window, IDCANCEL), Qt::LeftButton);
     });

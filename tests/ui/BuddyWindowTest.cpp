@@ -1,5 +1,7 @@
 #include "Artifacts.h"
 #include "BuddyWindowFixture.h"
+#include "FittedColumns.h"
+#include "FocusCycle.h"
 #include "ModalDriver.h"
 
 #include "tests/support/Eventually.h"
@@ -366,25 +368,28 @@ TEST_F(BuddyWindowTest, CloseHidesTheWindowAndTheSendWindowShowsItAgain)
 // The buddies' names and addresses show whole, the names taking the rest of
 // the width; in a window as small as a first run gives it, too narrow for
 // both, the list scrolls sideways.
-TEST_F(BuddyWindowTest, AddressesShowWholeInASmallWindow)
+// In a small window the names give up width and every column stays in the
+// list: the addresses whole while the window leaves room for them, and
+// readable in part in the narrowest.
+TEST_F(BuddyWindowTest, AddressesShowInASmallWindow)
 {
+    using namespace FittedColumns;
     AddMember("Ann Lee", "127.0.0.1");
     AddMember("Bob Kim", "192.168.100.200");
     SelectTab(0);
-    for (const QSize size : {QSize(140, 200), QSize(260, 300)}) {
+    for (const QSize size : {QSize(140, 200), QSize(200, 300), QSize(260, 300)}) {
         Window()->resize(size);
         QCoreApplication::processEvents();
         QTreeWidget* list = Persons()->GetList();
         ASSERT_NE(list, nullptr);
-        EXPECT_GE(list->columnWidth(1), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(1))
-            << size.width();
-        EXPECT_GE(list->columnWidth(1), list->header()->sectionSizeHint(1)) << size.width();
-        EXPECT_GE(list->columnWidth(0), static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(0))
-            << size.width();
-        EXPECT_GE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << size.width();
-        const bool narrow = list->columnWidth(0) + list->columnWidth(1) > list->viewport()->width();
-        EXPECT_TRUE(Eventually([&] { return list->horizontalScrollBar()->isVisible() == narrow; }))
-            << size.width();
+        EXPECT_TRUE(WithinViewport(list)) << size.width();
+        EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << size.width();
+        if (size.width() >= 200) {
+            EXPECT_GE(list->columnWidth(1), Natural(list, 1)) << size.width();
+        }
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                EXPECT_GT(InkInCell(list, row, column), 20) << size.width() << " " << row << " " << column;
         SaveArtifact(*Window(), QString("buddy_window_addresses_%1").arg(size.width()));
     }
 }
@@ -427,3 +432,26 @@ TEST_F(BuddyWindowTest, ScreenshotsOfBothPagesWithPresentAndAbsentBuddies)
 }
 
 } // namespace
+
+// Tab walks the tab strip, every control of the page shown and the window's
+// others, and back to the strip; Shift+Tab walks the same circle backwards.
+TEST_F(BuddyWindowTest, TabAndShiftTabWalkStripPageAndButtonsInACircle)
+{
+    AddMember("Ann Lee", "127.0.0.1");
+    Window()->show();
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        SelectTab(page);
+        const std::vector<QWidget*> forward = FocusCycle(Sheet());
+        std::vector<QWidget*> backward = FocusCycle(Sheet(), true);
+        ASSERT_GE(forward.size(), 2u);
+        EXPECT_TRUE(Covers(forward, TabStops(Window())));
+        EXPECT_EQ(forward.size(), TabStops(Window()).size());
+        EXPECT_TRUE(Sheet()->GetCurPage()->isAncestorOf(forward[1]));
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward);
+        EXPECT_EQ(Sheet()->GetCurSel(), page);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "FittedColumns.h"
 
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/ColourPicker.h"
@@ -494,53 +495,64 @@ TEST_F(FlatStyleTest, CheckBoxesRadioButtonsAndColourPickersShowTheKeyboardFocus
     EXPECT_FALSE(check->isChecked());
 }
 
-// A small list's columns are as wide as their headings and widest values; the
-// filler column takes the rest of the width, or, in a list that does not
-// scroll sideways, gives up width first; rows added later refit them.
-TEST_F(FlatStyleTest, FittedColumnsShowHeadingsAndValuesWhole)
+// A small list's columns are as wide as their headings and widest values,
+// the filler column taking the rest of the width. Texts wider than the list
+// never push a column out of it: the name gives up width first and the
+// address stays whole while it can; in a list too narrow for that, every
+// column still shows. Rows added later refit them.
+TEST_F(FlatStyleTest, FittedColumnsStayWithinTheListAndKeepTheAddressWhole)
 {
+    using namespace FittedColumns;
     QWidget window;
     window.resize(420, 200);
-    auto* scrolling = new QTreeWidget(&window);
-    scrolling->setGeometry(10, 10, 190, 120);
-    auto* fixed = new QTreeWidget(&window);
-    fixed->setGeometry(210, 10, 190, 120);
-    fixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QTreeWidget* list : {scrolling, fixed}) {
+    auto* filledLast = new QTreeWidget(&window);
+    filledLast->setGeometry(10, 10, 190, 120);
+    auto* filledFirst = new QTreeWidget(&window);
+    filledFirst->setGeometry(210, 10, 190, 120);
+    auto* narrow = new QTreeWidget(&window);
+    narrow->setGeometry(10, 135, 90, 60);
+    for (QTreeWidget* list : {filledLast, filledFirst, narrow}) {
         list->setRootIsDecorated(false);
         list->setHeaderLabels({"Name", "IP address"});
         new QTreeWidgetItem(list, {"Lee", "127.0.0.1"});
     }
-    KeepColumnsFitted(scrolling);
-    KeepColumnsFitted(fixed, 0);
+    KeepColumnsFitted(filledLast);
+    KeepColumnsFitted(filledFirst, 0);
+    KeepColumnsFitted(narrow);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
     const auto whole = [](QTreeWidget* list, int column) {
-        return list->columnWidth(column) >= list->header()->sectionSizeHint(column) &&
-               list->columnWidth(column) >=
-                   static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column);
+        return list->columnWidth(column) >= Natural(list, column);
     };
     const auto filled = [](QTreeWidget* list) {
         return list->columnWidth(0) + list->columnWidth(1) == list->viewport()->width();
     };
-    for (QTreeWidget* list : {scrolling, fixed}) {
+    for (QTreeWidget* list : {filledLast, filledFirst}) {
         EXPECT_TRUE(whole(list, 0) && whole(list, 1));
         EXPECT_TRUE(filled(list));
     }
-    EXPECT_EQ(fixed->columnWidth(1),
-              std::max(fixed->header()->sectionSizeHint(1),
-                       static_cast<const QAbstractItemView*>(fixed)->sizeHintForColumn(1)))
+    EXPECT_EQ(filledFirst->columnWidth(1), Natural(filledFirst, 1))
         << "the address as wide as it needs, the name the rest";
+    EXPECT_EQ(filledLast->columnWidth(0), Natural(filledLast, 0))
+        << "the name as wide as it needs, the address the rest";
 
-    // A long name: the scrolling list widens its first column and scrolls;
-    // the other keeps the addresses whole and cuts the name.
-    for (QTreeWidget* list : {scrolling, fixed})
+    // A long name: the name gives up width, the address stays whole.
+    for (QTreeWidget* list : {filledLast, filledFirst, narrow})
         new QTreeWidgetItem(list, {"Kim Minsu of the Example Trading Company", "255.255.255.255"});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(whole(scrolling, 0) && whole(scrolling, 1));
-    EXPECT_GT(scrolling->columnWidth(0) + scrolling->columnWidth(1), scrolling->viewport()->width());
-    EXPECT_TRUE(whole(fixed, 1));
-    EXPECT_TRUE(filled(fixed));
+    for (QTreeWidget* list : {filledLast, filledFirst, narrow}) {
+        EXPECT_TRUE(WithinViewport(list));
+        EXPECT_TRUE(filled(list));
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                EXPECT_GT(InkInCell(list, row, column), 20) << row << " " << column;
+    }
+    for (QTreeWidget* list : {filledLast, filledFirst}) {
+        EXPECT_TRUE(whole(list, 1));
+        EXPECT_FALSE(whole(list, 0));
+    }
+    // Too narrow for a whole address: the longer column gave up more.
+    EXPECT_GE(narrow->columnWidth(1), narrow->columnWidth(0) - 1);
     SaveArtifact(window, "fitted_columns");
 }

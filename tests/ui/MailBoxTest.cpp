@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "FocusCycle.h"
 #include "ModalDriver.h"
 
 #include "app/MailBoxPage.h"
@@ -283,4 +284,36 @@ TEST_F(MailBoxTest, OkAndEnterOnEitherPageCloseTheMessageBoxAndEscapeClosesIt)
         EXPECT_EQ(sheet.DoModal(), c.result);
     }
     EXPECT_EQ(OnDisk(CMessageBoxFiles::receivedBox).size(), 2u) << "the message box never adds or drops";
+}
+
+// Tab walks the tab strip and every control of the page shown, and back to
+// the strip; Shift+Tab walks the same circle backwards.
+TEST_F(MailBoxTest, TabAndShiftTabWalkStripAndPageInACircle)
+{
+    Store(CMessageBoxFiles::receivedBox, "hank", 0, 2);
+    Store(CMessageBoxFiles::sentBox, "ivy", 0, 2);
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        CMailBoxSheet sheet("Message-box", nullptr, page);
+        std::vector<QWidget*> forward;
+        std::vector<QWidget*> backward;
+        std::vector<QWidget*> stops;
+        OnNextModal([&](QWidget* modal) {
+            EXPECT_EQ(modal, &sheet);
+            sheet.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
+            forward = FocusCycle(sheet.GetTabs());
+            backward = FocusCycle(sheet.GetTabs(), true);
+            stops = TabStops(&sheet);
+            EXPECT_EQ(sheet.GetTabs()->GetCurSel(), page) << "Tab never changes the page";
+            sheet.EndDialog(IDCANCEL);
+        });
+        sheet.DoModal();
+        ASSERT_GE(forward.size(), 3u);
+        EXPECT_TRUE(Covers(forward, stops));
+        EXPECT_EQ(forward.size(), stops.size());
+        EXPECT_TRUE(sheet.GetTabs()->GetPage(page)->isAncestorOf(forward[1]));
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward);
+    }
 }

@@ -1,4 +1,5 @@
 #include "Artifacts.h"
+#include "FocusCycle.h"
 #include "ModalDriver.h"
 
 #include "app/BoxCapacityPage.h"
@@ -11,13 +12,16 @@
 #include "contactsui/IPAddressCtrl.h"
 #include "controls/FlatStyle.h"
 #include "controls/XPageSheet.h"
+#include "platform/base/Network.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "platform/ui/ScopedPrompt.h"
 #include "platform/ui/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -401,6 +405,45 @@ TEST_F(OptionSheetTest, QuickStartRefusesAnOwnAddressTypedOnlyInPart)
     }
 }
 
+// Get IP offers the address start-up would find: the fixed one when copies
+// share a host, else an interface's that is not a loopback (the host name
+// often stands for 127.0.1.1, which reaches no peer). With none it says so
+// and leaves the address as it was. The case with no address runs in a
+// network namespace whose only link is loopback.
+TEST_F(OptionSheetTest, GetIpOffersTheAddressStartUpWouldFindAndSaysSoWhenThereIsNone)
+{
+    for (const char* fixed : {"127.0.0.214", static_cast<const char*>(nullptr)}) {
+        ScopedEnv address("TANDEMWISP_ADDRESS", fixed);
+        const CString found = GetOwnIPAddress();
+        SCOPED_TRACE(found);
+        if (fixed) {
+            ASSERT_EQ(found, fixed);
+        } else {
+            EXPECT_FALSE(IsLoopbackAddress(found));
+        }
+        m_settings.m_nQuickStart = 1;
+        m_settings.m_strLocalIP = "172.16.0.1";
+        const std::size_t asked = m_prompt.Questions().size();
+        Run([&](COptionSheet& sheet) {
+            sheet.GetTabs()->SelectTab(COptionSheet::miscPage);
+            QWidget* misc = sheet.GetMiscPage();
+            QTest::mouseClick(Control<QPushButton>(misc, CMiscPage::IDC_GET_IP), Qt::LeftButton);
+            EXPECT_EQ(GetDlgItemAs<CIPAddressCtrl>(misc, CMiscPage::IDC_IP)->GetAddress(),
+                      found.IsEmpty() ? "172.16.0.1" : found);
+            ClickOk(sheet);
+        });
+        EXPECT_EQ(m_settings.m_strLocalIP, found.IsEmpty() ? "172.16.0.1" : found);
+        std::vector<std::string> told = Messages();
+        told.erase(told.begin(), told.begin() + static_cast<std::ptrdiff_t>(asked));
+        if (found.IsEmpty()) {
+            EXPECT_EQ(told, std::vector<std::string>{
+                                "Fail to get IP address.!\r\nTCP/IP protocol and IP address needed."});
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+}
+
 // The maker's name is engraved in the free band left of OK and Cancel: text
 // in the shadow colour over a copy in the highlight colour one pixel right
 // and down, and nothing of it under the buttons.
@@ -472,4 +515,31 @@ TEST_F(OptionSheetTest, TabOntoACheckBoxShowsTheFocusBeforeSpaceTicksIt)
         ClickOk(sheet);
     });
     EXPECT_EQ(m_settings.m_n3DBorderCheck, 0);
+}
+
+// Tab walks the tab strip, every control of the page shown, OK and Cancel,
+// and back to the strip; Shift+Tab walks the same circle backwards. From the
+// strip, Tab enters the page.
+TEST_F(OptionSheetTest, TabAndShiftTabWalkStripPageOkAndCancelInACircle)
+{
+    for (const int page : {COptionSheet::personalInfoPage, COptionSheet::soundPage, COptionSheet::popupPage,
+                           COptionSheet::colorPage, COptionSheet::boxCapacityPage, COptionSheet::miscPage}) {
+        SCOPED_TRACE(page);
+        m_settings.m_nQuickStart = 1;
+        Run([&](COptionSheet& sheet) {
+            CXPageSheet* strip = sheet.GetTabs();
+            strip->SelectTab(page);
+            const std::vector<QWidget*> forward = FocusCycle(strip);
+            std::vector<QWidget*> backward = FocusCycle(strip, true);
+            ASSERT_GE(forward.size(), 4u);
+            EXPECT_TRUE(Covers(forward, TabStops(&sheet))) << forward.size();
+            EXPECT_EQ(forward.size(), TabStops(&sheet).size());
+            EXPECT_TRUE(strip->GetCurPage()->isAncestorOf(forward[1]));
+            EXPECT_EQ(forward[forward.size() - 2], GetDlgItem(&sheet, IDOK));
+            EXPECT_EQ(forward.back(), GetDlgItem(&sheet, IDCANCEL));
+            std::reverse(backward.begin() + 1, backward.end());
+            EXPECT_EQ(backward, forward);
+            EXPECT_EQ(strip->GetCurSel(), page) << "Tab never changes the page";
+        });
+    }
 }

@@ -445,3 +445,58 @@ TEST_F(PrivateChatTest, AnEndNamingAHugeNameShowsItCutInANoticeNoWiderThanTheScr
     EXPECT_LE(notice->width(), CNoticeWnd::kMaxWidth);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// A notice the user closed is hidden at once but deleted only when the event
+// loop comes back: an end told in between opens a notice of its own rather
+// than being counted in the closed one, which no one sees.
+TEST_F(PrivateChatTest, AChatEndingRightAfterTheUserClosedTheLastEndsNoticeShowsANewOne)
+{
+    for (const char* name : {"Bob", "Dave"}) {
+        ASSERT_NE(OpenChat(), nullptr);
+        Tag(CString("<{[TAG]}>PE:") + name, kPeer);
+        const CString text = CString(name) + " has finished private chat.";
+        ASSERT_TRUE(HasNotice(text)) << name;
+        for (CNoticeWnd* notice : m_owner->findChildren<CNoticeWnd*>()) {
+            if (notice->isVisible()) {
+                EXPECT_EQ(notice->GetShownText(), text);
+                QTest::keyClick(notice, Qt::Key_Return);
+                EXPECT_FALSE(notice->isVisible());
+            }
+        }
+    }
+}
+
+// A chat window a peer opens (a request, or the chat once the called peer
+// accepts) while a dialog of this copy waits for the user leaves that dialog
+// the focus.
+TEST_F(PrivateChatTest, ChatWindowsAPeerOpensLeaveTheWaitingDialogTheFocus)
+{
+    bool ran = false;
+    OnNextModal([&](QWidget* chooser) {
+        chooser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        Tag("<{[TAG]}>PR:Bob{@}127.0.0.21", kPeer);
+        ASSERT_NE(FindTopLevel<CReceiveChatRequestDlg>(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == chooser; }));
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        GetDlgItemAs<QAbstractButton>(FindTopLevel<CReceiveChatRequestDlg>(),
+                                      CReceiveChatRequestDlg::IDC_REJECT)
+            ->click();
+        EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PJ:Ann"});
+
+        As<CChatServices>(*m_owner).RequestPrivateChat("Bob", kPeer);
+        EXPECT_EQ(SentTo(kPeer), Texts{"<{[TAG]}>PR:Ann{@}127.0.0.20"});
+        chooser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        Tag("<{[TAG]}>PA:Bob{@}127.0.0.21", kPeer);
+        ASSERT_NE(FindTopLevel<CPrivateChatDlg>(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == chooser; }));
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        QTest::mouseClick(GetDlgItem(chooser, IDCANCEL), Qt::LeftButton);
+        ran = true;
+    });
+    m_owner->OnCommand(CWspDlg::ID_CHANGE_SKIN);
+    EXPECT_TRUE(ran);
+}

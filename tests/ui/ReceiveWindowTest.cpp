@@ -28,7 +28,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -682,6 +685,53 @@ TEST_F(ReceiveWindowTest, ScreenshotsOfAPlainAndAPrivateMessage)
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "[Private message]");
     EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY),
               " Input password to show original message.\n Pop up menu and select 'Password'.");
+}
+
+// A locked message's text says to pop up the menu and choose Password: a
+// right click on that text offers it there, and it opens the message.
+TEST_F(ReceiveWindowTest, TheLockedTextsOwnMenuOffersPasswordAndItOpensTheMessage)
+{
+    Arrive({.title = "salary", .text = "numbers", .user = "bob", .password = "x", .locked = true});
+    // Right-clicks the body and chooses the item named choice (none: closes
+    // the menu); the items the menu held.
+    const auto rightClick = [this](const QString& choice) {
+        QStringList items;
+        auto* body = GetDlgItemAs<CNewRichEdit>(m_dlg, CReceiveMessageDlg::IDC_BODY);
+        auto* timer = new QTimer(m_dlg);
+        QObject::connect(timer, &QTimer::timeout, [&items, timer, choice] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                items << action->text();
+                if (action->text() == choice)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        timer->start(10);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                body->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(body->viewport(), &click);
+        delete timer;
+        return items;
+    };
+    const auto done = OnNextModal([](QWidget* modal) {
+        QTest::keyClicks(GetDlgItem(modal, CPasswordDlg::IDC_PASSWORD), "x");
+        QTest::mouseClick(GetDlgItem(modal, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(rightClick("&Password..."), (QStringList{"Cu&t", "&Copy", "&Paste", "P&rint", "&Password..."}));
+    EXPECT_TRUE(WaitFor([&] { return *done; }));
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_BODY), "numbers");
+    EXPECT_EQ(Text(m_dlg, CReceiveMessageDlg::IDC_TITLE), "salary");
+    // An open message has nothing to unlock.
+    EXPECT_EQ(rightClick(QString()), (QStringList{"Cu&t", "&Copy", "&Paste", "P&rint"}));
 }
 
 TEST_F(ReceiveWindowTest, ALongTextWithoutBlanksWrapsAnywhere)

@@ -5,15 +5,19 @@
 #include "SkinTestFiles.h"
 
 #include "app/ChangeSkin.h"
+#include "app/NoticeWnd.h"
 #include "app/ReceiveMessageDlg.h"
 #include "controls/FlatStyle.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/QtString.h"
 #include "services/SkinFile.h"
+#include "tests/support/Eventually.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -101,6 +105,78 @@ TEST_F(SkinChangeOfSendWindowTest, PickingASkinAppliesItToEveryOpenWindowAndItSu
     ASSERT_TRUE(chooser.CreateModeless());
     EXPECT_EQ(FromQString(chooser.GetList()->currentItem()->text()), "Rose");
     chooser.DestroyWindow();
+}
+
+// A window that opens or comes forward by itself while a dialog of this copy
+// waits for the user (here the skin chooser) leaves that dialog the focus
+// and stays below it: the received window when messages arrive and when the
+// skin picked is applied to it, and a notice. Where the window system keeps a
+// stacking order (not offscreen), the dialog's Ok is in front of them all.
+TEST_F(SkinChangeOfSendWindowTest, WindowsComingForwardStayBelowTheDialogThatWaits)
+{
+    // The chooser's list and buttons are in front of every other window.
+    const auto inFront = [](CChangeSkin* chooser) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return true;
+        return Eventually([chooser] {
+            for (QWidget* control : {static_cast<QWidget*>(chooser->GetList()), GetDlgItem(chooser, IDOK),
+                                     GetDlgItem(chooser, IDCANCEL)})
+                if (QApplication::topLevelAt(control->mapToGlobal(control->rect().center())) != chooser)
+                    return false;
+            return true;
+        });
+    };
+    const auto arrive = [this](const char* title) {
+        ASSERT_TRUE(m_owner->GetNetwork().Deliver(CMessengerNetwork::Road::kPopup,
+                                                  PeerPacket("127.0.0.90", "alice", title), "127.0.0.90"));
+    };
+    bool ran = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* chooser = dynamic_cast<CChangeSkin*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        chooser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        chooser->move(250, 150); // over the place where the received window opens
+
+        arrive("opens while the chooser waits");
+        ASSERT_TRUE(WaitFor([] { return FindTopLevel<CReceiveMessageDlg>() != nullptr; }));
+        CReceiveMessageDlg* received = FindTopLevel<CReceiveMessageDlg>();
+        EXPECT_TRUE(
+            WaitFor([&] { return received->isVisible() && QApplication::activeWindow() == chooser; }));
+        EXPECT_TRUE(inFront(chooser));
+
+        arrive("comes forward while the chooser waits");
+        EXPECT_TRUE(WaitFor([&] {
+            return received->GetMessage() &&
+                   received->GetMessage()->GetTitle() == "comes forward while the chooser waits";
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        EXPECT_TRUE(inFront(chooser));
+
+        const auto rose = chooser->GetList()->findItems("Rose", Qt::MatchExactly);
+        ASSERT_EQ(rose.size(), 1);
+        chooser->GetList()->setCurrentItem(rose.front());
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        EXPECT_TRUE(inFront(chooser));
+
+        auto* notice = new CNoticeWnd(m_owner.get(), "a notice while the chooser waits");
+        notice->show();
+        EXPECT_TRUE(notice->isVisible());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), chooser);
+        EXPECT_TRUE(inFront(chooser));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(200); // every window painted
+            SaveArtifact(chooser->screen()->grabWindow(0).toImage(), "windows_below_the_waiting_chooser");
+        }
+        QTest::mouseClick(GetDlgItem(chooser, IDOK), Qt::LeftButton);
+        ran = true;
+    });
+    m_owner->OnCommand(CWspDlg::ID_CHANGE_SKIN);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SkinChangeOfSendWindowTest, CancelAndAnEmptyOkChangeNothing)
