@@ -231,9 +231,9 @@ void CFTPClient::WatchForIdle()
             const auto scheduleEnd = ScheduleEnd();
             if (now >= windowEnd && m_windowEmpty) {
                 const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_idleTimeout).count();
-                failed = EndWithFailure(
-                    StringFormat("Nothing arrived from the sender for %lld second%s: the reception was given up",
-                                 static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
+                failed = EndWithFailure(StringFormat(
+                    "Nothing arrived from the sender for %lld second%s: the reception was given up",
+                    static_cast<long long>(seconds), seconds == 1 ? "" : "s"));
             } else if (now >= scheduleEnd) {
                 failed = EndWithFailure(StringFormat(
                     "Less than %lld KB a second arrived from the sender: the reception was given up",
