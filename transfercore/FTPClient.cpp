@@ -121,15 +121,19 @@ bool IsPartName(const char* name)
     return std::string_view(name).substr(0, prefix.size()) == prefix;
 }
 
-// Takes the lock that tells a temporary file of a reception that runs from
-// a leftover; false when another process holds it or removed the file
-// between its making and now (it took the file for a leftover).
+// Locks the temporary file just made, which tells it from a leftover while
+// its reception runs; false when a copy starting meanwhile took it for a
+// leftover (that copy holds the lock, or removed the file already): the
+// file is then that copy's to remove. A file system without locks keeps the
+// file unlocked.
 bool LockAsWritten(int fd)
 {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
     struct stat st
     {
     };
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
 // Renames from to to unless to is there; errno tells why not.
