@@ -569,6 +569,8 @@ void CReceiveMessageDlg::FillFileList()
     m_pFileList->setHeaderLabels({ToQString(LoadString(IDS_FILE_NAME)), ToQString(LoadString(IDS_SIZE))});
     m_pFileList->setRootIsDecorated(false);
     m_pFileList->setUniformRowHeights(true);
+    // A long name shows its end: its type, and ".partial" for a file cut short.
+    m_pFileList->setTextElideMode(Qt::ElideMiddle);
     m_pFileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pFileList->setIconSize(QSize(16, 16));
     m_pFileList->setSelectionBehavior(QAbstractItemView::SelectRows);

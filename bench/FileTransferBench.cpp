@@ -13,8 +13,10 @@
 // (throughput), and with the pauses a real peer's stream has (how long a user
 // waits per file). Each round takes turns between the four; the figures are
 // given as min, median and max over the rounds, with the peak resident memory
-// of the sending and the receiving process. A first round with a 64 MiB file
-// shows whether memory grows with the file size.
+// of the sending and the receiving process and the processor time each side
+// spends per GiB (user and system, all its threads), which a busy machine
+// changes far less than the rates. A first round with a 64 MiB file shows
+// whether memory grows with the file size.
 //
 // Sender and receiver run in processes of their own (127.0.0.180 and
 // 127.0.0.181, TCP 7751), so each one's memory is its own.
@@ -37,6 +39,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,11 +82,44 @@ sockaddr_in Address(const char* ip, int port)
     return address;
 }
 
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Processor time, user and system, of a usage.
+double CpuSeconds(const rusage& usage)
+{
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// Waits for a child; its processor time.
+double WaitCpu(pid_t pid)
+{
+    rusage usage{};
+    return ::wait4(pid, nullptr, 0, &usage) == pid ? CpuSeconds(usage) : 0;
+}
+
+double ThreadCpu()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return CpuSeconds(usage);
+}
+
+// The time of one way of moving the file, and the processor time of each side.
+struct Timing
+{
+    double seconds = 0;
+    double senderCpu = 0;
+    double receiverCpu = 0;
+};
+
 // The same file from a forked child, which sendfile()s it into one loopback
 // TCP connection, to this process, which writes it to `to` in 1 MiB reads, or
 // drops the bytes when `to` is empty; seconds from connecting to the last
 // byte written (or read).
-double SendfileCopy(const std::string& from, const std::string& to)
+Timing SendfileCopy(const std::string& from, const std::string& to)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -109,6 +145,7 @@ double SendfileCopy(const std::string& from, const std::string& to)
     }
     ::close(listener);
     const auto start = Clock::now();
+    const double cpuBefore = ThreadCpu();
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local = Address(kReceiver, 0);
     ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
@@ -121,10 +158,12 @@ double SendfileCopy(const std::string& from, const std::string& to)
             break;
     if (fd >= 0)
         ::close(fd);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Timing timing;
+    timing.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    timing.receiverCpu = ThreadCpu() - cpuBefore;
     ::close(socket);
-    waitpid(sender, nullptr, 0);
-    return seconds;
+    timing.senderCpu = WaitCpu(sender);
+    return timing;
 }
 
 // Waits for a message of this id on the queue (at most ten minutes).
@@ -144,6 +183,7 @@ struct Result
     double seconds = 0;
     long kb = 0;
     bool ok = false;
+    double cpu = 0; // of the whole process, set by Collect
 };
 
 // Runs fn in a child process; its result comes back through a pipe.
@@ -171,7 +211,7 @@ Result Collect(pid_t pid, int readEnd)
     if (::read(readEnd, &result, sizeof result) != sizeof result)
         result.ok = false;
     ::close(readEnd);
-    waitpid(pid, nullptr, 0);
+    result.cpu = WaitCpu(pid);
     return result;
 }
 
@@ -252,12 +292,14 @@ void Round(const std::string& folder, long long bytes, int rounds)
     std::printf("%.0f MiB, %d round%s:\n", mib, rounds, rounds == 1 ? "" : "s");
 
     std::vector<double> copyRates, dropRates, transferRates, ofCopy, ofDrop, waits;
+    std::vector<double> copySenderCpu, copyReceiverCpu, senderCpu, receiverCpu;
     long senderKb = 0, receiverKb = 0;
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
-        const double copy = SendfileCopy(source, folder + "/copy.bin");
+        const Timing copyTiming = SendfileCopy(source, folder + "/copy.bin");
+        const double copy = copyTiming.seconds;
         ::unlink((folder + "/copy.bin").c_str());
-        const double drop = SendfileCopy(source, {});
+        const double drop = SendfileCopy(source, {}).seconds;
         const Transfer fast = SendFile(folder, source, {{}, {}, {}, {}});
         const Transfer real = SendFile(folder, source, CFTPServer::Pauses{});
         ok = ok && fast.Ok() && real.Ok();
@@ -275,6 +317,11 @@ void Round(const std::string& folder, long long bytes, int rounds)
         ofCopy.push_back(copy / seconds);
         ofDrop.push_back(drop / seconds);
         waits.push_back(real.received.seconds);
+        const double gib = mib / 1024.0;
+        copySenderCpu.push_back(copyTiming.senderCpu / gib);
+        copyReceiverCpu.push_back(copyTiming.receiverCpu / gib);
+        senderCpu.push_back(fast.sent.cpu / gib);
+        receiverCpu.push_back(fast.received.cpu / gib);
     }
     ::unlink(source.c_str());
     PrintFigures("sendfile copy to tmpfs:", copyRates, "MiB/s");
@@ -283,6 +330,10 @@ void Round(const std::string& folder, long long bytes, int rounds)
     PrintFigures("  of the sendfile copy:", ofCopy, "");
     PrintFigures("  of the loopback limit:", ofDrop, "");
     PrintFigures("user waits per file (real pauses):", waits, "s");
+    PrintFigures("processor, sendfile copy's sender:", copySenderCpu, "s/GiB");
+    PrintFigures("processor, sendfile copy's receiver:", copyReceiverCpu, "s/GiB");
+    PrintFigures("processor, file sender (no pauses):", senderCpu, "s/GiB");
+    PrintFigures("processor, file receiver (no pauses):", receiverCpu, "s/GiB");
     std::printf("    peak resident memory: sender %ld KiB, receiver %ld KiB%s\n", senderKb, receiverKb,
                 ok ? "" : "   (a transfer FAILED)");
 }

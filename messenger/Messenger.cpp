@@ -459,8 +459,11 @@ CString CMessenger::ReceptionOf(const CWSPMessageData& record) const
 
 CWSPMessageData* CMessenger::FindWaiting(const CString& messageId, const CString& sender) const
 {
-    // The newest first: a sender offers the files of the message it sent last.
-    for (int i = m_received.GetCount() - 1; i >= 0; --i)
+    // The oldest first: a sender offers the files of its messages in the
+    // order it sent them (its file server holds one offer at a time), and a
+    // start names only the id, so two messages of one id waiting at once
+    // take their files in the order they came.
+    for (int i = 0; i < m_received.GetCount(); ++i)
         if (CWSPMessageData* record = m_received.GetAt(i);
             record->GetMessageId() == messageId && FileSenderOf(*record) == sender && record->HasFiles() &&
             record->GetState() != CWSPMessageData::kFilesEnded && ReceptionOf(*record).IsEmpty())

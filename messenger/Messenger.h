@@ -152,7 +152,7 @@ public:
     static constexpr int kMaxReceptionsPerSender = 4;
 
     // One sender's messages can share an id (it holds the time of day to the
-    // second only): a start (SC) is for the newest message of that id from
+    // second only): a start (SC) is for the oldest message of that id from
     // that sender whose files have not come yet, and each message has a
     // reception of its own. Only one message received twice (the same id,
     // sender, time, title and text) shares one. A start for a message whose
@@ -280,7 +280,7 @@ private:
     // write the same: a reception is found by the id together with the
     // sender, so that no peer can start, end or take over another's files.
     CString ReceptionOf(const CWSPMessageData& record) const;
-    // The newest message of messageId from sender whose files are offered
+    // The oldest message of messageId from sender whose files are offered
     // and neither came nor are coming; null when none waits.
     CWSPMessageData* FindWaiting(const CString& messageId, const CString& sender) const;
     // The reception of the oldest message from address whose files are coming.

@@ -9,7 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -77,17 +77,27 @@ bool IsTaken(const std::string& path)
     return Shared().namesInUse.count(path) > 0 || ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
+// The longest name, in bytes, that the file system of folder takes.
+std::size_t MaxNameBytes(const CString& folder)
+{
+    const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? std::min(static_cast<std::size_t>(most), kMaxFileNameBytes) : kMaxFileNameBytes;
+}
+
 // Under the shared lock: a free numbered name of name in folder, in a few
 // look-ups however many copies there are (doubling the number, then halving
 // the gap): the number after a taken one, so with 1 to n taken it is n + 1,
-// as counting up one by one would give. Empty when the numbers run out.
+// as counting up one by one would give. A name too long for the folder is
+// shortened, so that only files there take numbers. Empty when the numbers
+// run out.
 CString FreeNumberedName(const CString& folder, const CString& name)
 {
+    const std::size_t maxBytes = MaxNameBytes(folder);
     const auto taken = [&](int number) {
-        return IsTaken(GetDownloadPath(folder, NumberedFileName(name, number)));
+        return IsTaken(GetDownloadPath(folder, NumberedFileName(name, number, maxBytes)));
     };
     if (!taken(1))
-        return name;
+        return NumberedFileName(name, 1, maxBytes);
     int low = 1; // taken
     int high = 2;
     while (taken(high)) {
@@ -101,18 +111,28 @@ CString FreeNumberedName(const CString& folder, const CString& name)
         const int middle = low + (high - low) / 2;
         (taken(middle) ? low : high) = middle;
     }
-    return NumberedFileName(name, high);
+    return NumberedFileName(name, high, maxBytes);
 }
 
-// The process id in a temporary name of a reception; 0 when name is none.
-long PartOwner(const char* name)
+bool IsPartName(const char* name)
 {
     const std::string_view prefix(CFTPClient::kPartPrefix);
-    if (std::string_view(name).substr(0, prefix.size()) != prefix)
-        return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(name + prefix.size(), &end, 10);
-    return end && *end == '-' && pid > 0 ? pid : 0;
+    return std::string_view(name).substr(0, prefix.size()) == prefix;
+}
+
+// Locks the temporary file just made, which tells it from a leftover while
+// its reception runs; false when a copy starting meanwhile took it for a
+// leftover (that copy holds the lock, or removed the file already): the
+// file is then that copy's to remove. A file system without locks keeps the
+// file unlocked.
+bool LockAsWritten(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
 // Renames from to to unless to is there; errno tells why not.
@@ -184,14 +204,31 @@ void CFTPClient::RemoveLeftovers(const CString& folder)
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
+    const int dirFd = ::dirfd(dir);
     // readdir is unsafe only on a stream shared between threads; this one is
     // the function's own.
     while (const dirent* entry = ::readdir(dir)) { // NOLINT(concurrency-mt-unsafe)
-        const long owner = PartOwner(entry->d_name);
-        // A reception of a copy that still runs keeps its file.
-        if (owner == 0 || owner == ::getpid() || ::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)
+        if (!IsPartName(entry->d_name))
             continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        // A reception holds a lock on its file from its making until it has
+        // its name, whichever copy of the program it runs in: a file nobody
+        // holds was left by a copy that ended (a crash, a power cut), whatever
+        // process has its number now.
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -268,8 +305,8 @@ void CFTPClient::StopReceiving()
     {
         std::lock_guard lock(m_lock);
         m_stopped = true;
-        // What arrived stays, under its name.
-        if (!m_partPath.IsEmpty() && !FinishFile())
+        // What arrived stays: a file cut short under a name that says so.
+        if (!m_partPath.IsEmpty() && !FinishFile(m_fileReceived >= m_fileSize))
             DiscardFile();
         ReleaseSpace();
     }
@@ -379,7 +416,7 @@ bool CFTPClient::BeginFile(const CString& name)
     {
         SharedReceptions& shared = Shared();
         std::lock_guard lock(shared.lock);
-        stored = FreeNumberedName(m_folder, name);
+        stored = FreeNumberedName(m_folder, VisibleFileName(name));
         if (stored.IsEmpty()) {
             m_failure = "The download folder holds too many files named " + name;
             return false;
@@ -394,6 +431,10 @@ bool CFTPClient::BeginFile(const CString& name)
         fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 && errno != EEXIST)
             break;
+        if (fd >= 0 && !LockAsWritten(fd)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         m_failure = FileErrorText(errno, part);
@@ -408,37 +449,48 @@ bool CFTPClient::BeginFile(const CString& name)
     return true;
 }
 
-bool CFTPClient::FinishFile()
+bool CFTPClient::FinishFile(bool whole)
 {
-    const int fd = m_fd;
-    m_fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        m_failure = FileErrorText(errno, GetDownloadPath(m_folder, m_fileName));
-        return false;
-    }
     SharedReceptions& shared = Shared();
     std::lock_guard lock(shared.lock);
+    shared.namesInUse.erase(GetDownloadPath(m_folder, m_fileName));
+    const auto takeName = [this](const CString& stored) {
+        if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
+            m_names.RemoveTail();
+        m_names.AddTail(stored);
+        m_fileName = stored;
+    };
+    // A file cut short never takes the name of the whole one.
+    const CString base = whole ? m_fileName : PartialFileName(m_fileName, MaxNameBytes(m_folder));
+    if (!whole)
+        takeName(base);
     CString path = GetDownloadPath(m_folder, m_fileName);
-    shared.namesInUse.erase(path);
     // Someone else may have made a file of the name meanwhile: the next free
-    // one is taken then.
+    // one is taken then. The file keeps its lock until it has its name, so
+    // that no copy starting meanwhile takes it for a leftover.
     while (!RenameNew(m_partPath, path)) {
         if (errno != EEXIST) {
             m_failure = FileErrorText(errno, path);
             return false;
         }
-        const CString stored = FreeNumberedName(m_folder, m_fileName);
+        const CString stored = FreeNumberedName(m_folder, base);
         if (stored.IsEmpty()) {
-            m_failure = "The download folder holds too many files named " + m_fileName;
+            m_failure = "The download folder holds too many files named " + base;
             return false;
         }
-        if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
-            m_names.RemoveTail();
-        m_names.AddTail(stored);
-        m_fileName = stored;
+        takeName(stored);
         path = GetDownloadPath(m_folder, stored);
     }
     m_partPath.clear();
+    const int fd = std::exchange(m_fd, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+        // A write the file system reports only now: the file is not whole.
+        m_failure = FileErrorText(errno, path);
+        ::unlink(path.c_str());
+        if (!m_names.IsEmpty() && m_names.GetTail() == m_fileName)
+            m_names.RemoveTail();
+        return false;
+    }
     return true;
 }
 
@@ -488,7 +540,7 @@ bool CFTPClient::OnFileData(const char* data, std::size_t length)
 
 bool CFTPClient::OnFileEnd()
 {
-    if (!FinishFile()) {
+    if (!FinishFile(true)) {
         DiscardFile();
         return false;
     }
@@ -530,7 +582,7 @@ void CFTPClient::DropUnfinishedFile()
 {
     if (m_partPath.IsEmpty())
         return;
-    if (m_fileReceived < m_fileSize || !FinishFile())
+    if (m_fileReceived < m_fileSize || !FinishFile(true))
         DiscardFile();
 }
 

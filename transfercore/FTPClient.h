@@ -20,11 +20,14 @@
 // the download folder, never over a file that is there: a taken name is
 // stored as "name (2).ext", "name (3).ext" and so on (the number after the
 // copies there, found in a few look-ups however many there are; with gaps
-// between them, a free number just after a taken one). A file is written
-// under a temporary name in the folder (kPartPrefix, the process id and a
-// count) and takes its own name only when it ends, so a crash never leaves a
-// file cut short under the name of the whole one; RemoveLeftovers removes
-// what a crash left behind. A name that is not a bare file name, or a stream
+// between them, a free number just after a taken one; a name too long for
+// the folder with its number is shortened). A name beginning with "." is
+// stored beginning with "_", so that no received file is hidden. A file is
+// written under a temporary name in the folder (kPartPrefix, the process id
+// and a count), locked (flock) for as long as it has that name, and takes its
+// own name only when it ends, so a crash never leaves a file cut short under
+// the name of the whole one; RemoveLeftovers removes what a crash left behind,
+// the temporary files nobody holds. A name that is not a bare file name, or a stream
 // announced larger than the folder can take, ends the reception without
 // anything being written: the free space less a reserve (kMinReserve, or
 // 1% of the file system when more) and less the bytes other receptions of
@@ -39,7 +42,9 @@
 // WM_FILE_RECEIVE_COMPLETE or WM_FILE_RECEIVE_FAILED (never after
 // StopReceiving). A reception that fails, or is destroyed unfinished,
 // removes the file it was writing unless every announced byte of it
-// arrived; StopReceiving keeps what arrived, under its name.
+// arrived; StopReceiving keeps what arrived, a file cut short under a name
+// that says so ("report.pdf.partial"): a file that did not arrive whole never
+// takes the name the sender announced.
 //
 // What a sender may take is bounded (CReceptionQuota): the stream as
 // announced must fit in the folder's free space and free inodes beside their
@@ -100,11 +105,12 @@ public:
 
     // Removes from folder the files that receptions of copies of this
     // program no longer running left under temporary names (a crash, a
-    // power cut); called at start.
+    // power cut): those no process holds locked; called at start.
     static void RemoveLeftovers(const CString& folder);
 
     // Ends the reception: the file being written is closed (what has arrived
-    // stays on disk) and nothing more is counted, written or reported.
+    // stays on disk, under PartialFileName of its name when cut short) and
+    // nothing more is counted, written or reported.
     void StopReceiving();
 
     const CString& GetMessageId() const { return m_messageId; }
@@ -152,9 +158,10 @@ private:
     // Under m_lock: creates the temporary file for the next file and picks
     // its name; false, with m_failure set, when it cannot.
     bool BeginFile(const CString& name);
-    // Under m_lock: closes the file being written and gives it its name;
-    // false, with m_failure set, when it cannot.
-    bool FinishFile();
+    // Under m_lock: gives the file being written its name (when not whole,
+    // PartialFileName of it) and closes it; false, with m_failure set, when
+    // it cannot.
+    bool FinishFile(bool whole);
     // Under m_lock: removes the file being written and leaves it off the
     // name list.
     void DiscardFile();

@@ -501,9 +501,11 @@ TEST_F(DroppedRecipientTest, ARecipientThatHidesItsWindowOrStopsLeavesTheOtherWh
     m_bo->Process().Signal(SIGCONT);
     const auto stopped = m_bo->WaitFor("files 0 state=1", 1, 60s);
     ASSERT_EQ(stopped.size(), 1u) << m_bo->Process().Transcript();
-    // The message stays with the part that arrived, listed in the window.
-    EXPECT_EQ(stopped[0], "files 0 state=1|count=1|receiving=0|names=large.bin");
-    EXPECT_LT(fs::file_size(Downloaded(*m_bo, "large.bin")), kLargeSize);
+    // The message stays with the part that arrived, listed in the window
+    // under a name that says it is partial: never under the whole file's.
+    EXPECT_EQ(stopped[0], "files 0 state=1|count=1|receiving=0|names=large.bin.partial");
+    EXPECT_LT(fs::file_size(Downloaded(*m_bo, "large.bin.partial")), kLargeSize);
+    EXPECT_FALSE(fs::exists(Downloaded(*m_bo, "large.bin")));
     EXPECT_EQ(m_bo->Lines("filearea list=1").size(), 1u);
     EXPECT_EQ(m_bo->Process().CountLines("tandemwisp: box"), 0) << m_bo->Process().Transcript();
 

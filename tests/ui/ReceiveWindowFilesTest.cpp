@@ -16,6 +16,7 @@
 #include "platform/ui/ControlId.h"
 #include "tests/support/UdpPeer.h"
 #include "transfercore/FTPServer.h"
+#include "transfercore/FileTransferProtocol.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -30,9 +31,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -344,6 +351,53 @@ TEST_F(ReceiveWindowFilesFakeNetworkTest, StoppingAReceptionKeepsTheMessageWithW
     EXPECT_FALSE(Receiving(record));
     EXPECT_EQ(record->GetFileNames().GetAt(0), "big.bin");
     EXPECT_FALSE(m_dlg->HasProgressArea());
+}
+
+// A stop tag from the sender's address, from any port (anyone can forge
+// one), ends the reception; the file it cut short keeps what arrived under a
+// name that says it is partial, the list shows that name (its end too when
+// the name is long), and no file takes the name the sender announced.
+TEST_F(ReceiveWindowFilesTest, AFileCutShortByAStopIsListedAsPartial)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kFileTransferPort);
+    ::inet_pton(AF_INET, kSenderAddress, &address.sin_addr);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    const std::string name = "Quarterly report of the northern region, final version.pdf";
+    CWSPMessageData* record = Arrive("ID-CUT", kSenderAddress);
+    Tag("<{[TAG]}>SC:ID-CUT", kSenderAddress);
+    ASSERT_TRUE(Receiving(record));
+    int connection = -1;
+    ASSERT_TRUE(WaitFor([&] { return (connection = ::accept(listener, nullptr, nullptr)) >= 0; }));
+    const std::string arrived(10000, 'r');
+    const std::string stream = MakeFileHeader(name.c_str(), 20000, 1, 20000) + arrived;
+    EXPECT_EQ(::send(connection, stream.data(), stream.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(stream.size()));
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<CFileProgress> progress = m_owner->GetMessenger().GetFileProgress(*record);
+        return progress && progress->bytesReceived == 10000;
+    }));
+
+    Tag("<{[TAG]}>SF:" + CString(kSenderAddress), kSenderAddress);
+    ::close(connection);
+    ::close(listener);
+    EXPECT_EQ(record->GetState(), CWSPMessageData::kFilesEnded);
+    EXPECT_FALSE(fs::exists(m_down / name));
+    EXPECT_EQ(ReadAll(m_down / (name + ".partial")), arrived);
+    ASSERT_EQ(m_dlg->GetMessage(), record);
+    QTreeWidget* list = m_dlg->GetFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromStdString(name + ".partial"));
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    SaveArtifact(*m_dlg, "receive-window-files-partial");
 }
 
 // The files of a message stay with the folder they were stored in: another

@@ -60,6 +60,33 @@ TEST(DownloadFileNameTest, NamesThatShowAsAnotherNameAreRefused)
         {"word joiner", "a\u2060b", false},
         {"byte order mark", "\ufeffa.txt", false},
         {"line separator", "a\u2028b", false},
+        {"zero-width non-joiner", "a\u200cb", false},
+        {"soft hyphen", "re\u00adport.pdf", false},
+        {"combining grapheme joiner", "a\u034fb", false},
+        {"Hangul filler", "\u3164.txt", false},
+        {"halfwidth Hangul filler", "a\uffa0b", false},
+        {"Hangul choseong filler", "a\u115fb", false},
+        {"blank Braille pattern", "\u2800.txt", false},
+        {"tag letter A", "a\U000E0041b", false},
+        {"variation selector 16", "a\ufe0f.png", false},
+        {"variation selector 17", "a\U000E0100", false},
+        {"Mongolian free variation selector", "a\u180bb", false},
+        {"Khmer inherent vowel", "a\u17b4b", false},
+        {"interlinear annotation anchor", "a\ufff9b", false},
+        {"Arabic number sign", "\u0600a", false},
+        {"musical symbol begin beam", "a\U0001D173b", false},
+        {"fullwidth solidus", "a\uff0fb", false},
+        {"division slash", "a\u2215b", false},
+        {"fraction slash", "a\u2044b", false},
+        {"big solidus", "a\u29f8b", false},
+        {"box-drawing diagonal", "a\u2571b", false},
+        {"fullwidth reverse solidus", "a\uff3cb", false},
+        {"set minus", "a\u2216b", false},
+        {"vulgar fraction one half", "\u00bd.txt", true},
+        {"division sign", "a\u00f7b", true},
+        {"hyphen", "a\u2010b", true},
+        {"katakana no", "\u30ce\u30fc\u30c8.txt", true},
+        {"ideographic space", "a\u3000b", true},
         {"stray continuation byte",
          "a\x80"
          "b",
@@ -112,4 +139,60 @@ TEST(DownloadFileNameTest, ATakenNameIsNumberedBeforeItsLastExtension)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberedFileName(c.name, c.number), c.numbered) << c.name << " " << c.number;
+}
+
+// Every numbered form fits in the longest name the folder takes: the stem
+// gives way, on a character boundary, and when no character of it fits the
+// whole name does; what is left is still a bare name.
+TEST(DownloadFileNameTest, ANumberedNameTooLongIsShortenedNotRefused)
+{
+    const std::string korean = "\ubcf4"; // three bytes
+    std::string stem;
+    while (stem.size() < 252)
+        stem += korean;
+    const struct
+    {
+        const char* what;
+        std::string name;
+        int number;
+        std::size_t maxBytes;
+        std::string stored;
+    } cases[] = {
+        {"fits as it is", std::string(251, 'a') + ".txt", 1, 255, std::string(251, 'a') + ".txt"},
+        {"the number pushes it over", std::string(251, 'a') + ".txt", 2, 255,
+         std::string(247, 'a') + " (2).txt"},
+        {"too long before any number", std::string(300, 'a') + ".txt", 1, 255,
+         std::string(251, 'a') + ".txt"},
+        {"cut on a character boundary", stem + ".txt", 12, 255, stem.substr(0, 246) + " (12).txt"},
+        {"an extension too long for any stem", "a." + std::string(300, 'x'), 3, 255,
+         "a." + std::string(249, 'x') + " (3)"},
+        {"a shorter limit of the file system", "report.pdf", 2, 10, "re (2).pdf"},
+    };
+    for (const auto& c : cases) {
+        const CString stored = NumberedFileName(c.name, c.number, c.maxBytes);
+        EXPECT_EQ(stored, c.stored) << c.what;
+        EXPECT_LE(stored.size(), c.maxBytes) << c.what;
+        EXPECT_TRUE(IsBareFileName(stored)) << c.what;
+    }
+}
+
+// A file that did not arrive whole is kept under a name that says so, within
+// the longest name; numbering it keeps the word at the end.
+TEST(DownloadFileNameTest, APartialFileIsNamedSo)
+{
+    EXPECT_EQ(PartialFileName("report.pdf"), "report.pdf.partial");
+    EXPECT_EQ(NumberedFileName(PartialFileName("report.pdf"), 2), "report.pdf (2).partial");
+    const CString longest = PartialFileName(std::string(255, 'r'));
+    EXPECT_EQ(longest, std::string(247, 'r') + ".partial");
+    EXPECT_EQ(NumberedFileName(longest, 2), std::string(243, 'r') + " (2).partial");
+}
+
+// A name beginning with "." would be a hidden file in the download folder:
+// it is stored beginning with "_".
+TEST(DownloadFileNameTest, AHiddenNameIsStoredVisibly)
+{
+    EXPECT_EQ(VisibleFileName(".bashrc"), "_bashrc");
+    EXPECT_EQ(VisibleFileName("..hidden.txt"), "_.hidden.txt");
+    EXPECT_EQ(VisibleFileName("report.txt"), "report.txt");
+    EXPECT_EQ(VisibleFileName("_x"), "_x");
 }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -484,10 +487,42 @@ TEST_F(FTPTransferTest, AFileOfATakenNameIsStoredUnderTheNextFreeName)
               (std::vector<CString>{"a (3).txt", "a (4).txt", "link (2)"}));
 }
 
+// A name beginning with "." is stored visibly; a name too long for the file
+// system with its number, or at all, is shortened (its stem first) rather
+// than taken for a name whose numbers are all used.
+TEST_F(FTPTransferTest, NamesAreStoredVisiblyAndWithinTheLongestNameTheFolderTakes)
+{
+    const std::string longest = std::string(251, 'l') + ".txt"; // 255 bytes, taken
+    const std::string tooLong = std::string(300, 't') + ".txt"; // 304 bytes
+    WriteFile(m_dir / longest.c_str(), "mine");
+    RawSender peer(MakeFileHeader(".bashrc", 1, 3, 3) + "1<{[FT]}>" +
+                   MakeFileHeader(longest.c_str(), 1, 3, 3) + "2<{[FT]}>" +
+                   MakeFileHeader(tooLong.c_str(), 1, 3, 3) + "3<{[FT]}><{[TT]}>");
+    Inbox owner;
+    CFTPClient receiver(&owner.queue, "m");
+    receiver.Connect("127.0.0.168", m_dir.Path(), "127.0.0.169");
+    ASSERT_TRUE(owner.WaitFor([](const CUserMessage& m) {
+        return m.message == WM_FILE_RECEIVE_COMPLETE || m.message == WM_FILE_RECEIVE_FAILED;
+    }));
+    ASSERT_TRUE(owner.Of(WM_FILE_RECEIVE_FAILED).empty())
+        << owner.Of(WM_FILE_RECEIVE_FAILED)[0]->Payload<CFileReceiveFailure>()->text;
+    const std::string numbered = std::string(247, 'l') + " (2).txt";
+    const std::string shortened = std::string(251, 't') + ".txt";
+    const CStringList names = receiver.GetNameList();
+    EXPECT_EQ(std::vector<CString>(names.begin(), names.end()),
+              (std::vector<CString>{"_bashrc", numbered, shortened}));
+    EXPECT_EQ(ReadAll(m_dir / "_bashrc"), "1");
+    EXPECT_EQ(ReadAll(m_dir / numbered.c_str()), "2");
+    EXPECT_EQ(ReadAll(m_dir / shortened.c_str()), "3");
+    EXPECT_EQ(ReadAll(m_dir / longest.c_str()), "mine");
+}
+
 // A file cut short must never pass for the whole file: a reception that
 // fails, or that is dropped unfinished, removes the file it was writing and
-// leaves it off the list; a file of which every byte arrived stays, and so
-// does what arrived when the user stops the reception.
+// leaves it off the list; a file of which every byte arrived stays. What
+// arrived when the reception is stopped (by the user, or by a stop tag from
+// the sender's address, which anyone can forge) stays under a name that says
+// it is partial, never under the name announced.
 TEST_F(FTPTransferTest, AFileCutShortByAFailureIsNotKeptAsIfWhole)
 {
     const std::string first = MakeFileHeader("first.txt", 3, 2, 103) + "one<{[FT]}>";
@@ -523,6 +558,10 @@ TEST_F(FTPTransferTest, AFileCutShortByAFailureIsNotKeptAsIfWhole)
         {"the user stops in the middle of a file",
          first + MakeFileHeader("second.bin", 100, 2, 103) + "part",
          userStops,
+         {"first.txt", "second.bin.partial"}},
+        {"the user stops after the last byte of a file, before its end tag",
+         first + MakeFileHeader("second.bin", 4, 2, 7) + "last",
+         userStops,
          {"first.txt", "second.bin"}},
     };
     for (const auto& c : cases) {
@@ -555,7 +594,7 @@ TEST_F(FTPTransferTest, AFileCutShortByAFailureIsNotKeptAsIfWhole)
         EXPECT_EQ(files, c.kept);
         EXPECT_EQ(ReadAll(dir / "first.txt"), "one");
         if (c.end == userStops) {
-            EXPECT_EQ(ReadAll(dir / "second.bin"), "part");
+            EXPECT_EQ(ReadAll(dir / c.kept.back().c_str()), c.stream.substr(c.stream.size() - 4));
         }
     }
 }
@@ -800,23 +839,48 @@ TEST_F(FTPTransferTest, AFileBeingReceivedTakesItsNameOnlyWhenWhole)
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(IsPartName(names[0])) << names[0];
     EXPECT_EQ(ReadAll(m_dir / names[0].c_str()), "part");
-    receiver.reset();
-    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path().c_str()));
 
-    // Leftovers: of a process that is gone, of this one (a reception that
-    // runs), and files that only look alike.
+    // Leftovers beside it: of a process that is gone, of a running process
+    // (this one) that holds no lock on it, and of one that holds it.
+    // RemoveLeftovers keeps the files locked (the reception's too) and only
+    // those, and leaves names that only look alike.
     const pid_t gone = fork();
     if (gone == 0)
         _exit(0);
     waitpid(gone, nullptr, 0);
     const std::string prefix = CFTPClient::kPartPrefix;
-    const std::string own = prefix + std::to_string(getpid()) + "-7";
-    for (const std::string& name : {prefix + std::to_string(gone) + "-0", own, prefix + "x-0",
-                                    std::string("report.pdf"), std::string("tandemwisp-receiving-1-0")})
+    const std::string held = prefix + "held";
+    for (const std::string& name :
+         {prefix + std::to_string(gone) + "-0", prefix + std::to_string(getpid()) + "-7", prefix + "x-0",
+          held, std::string("report.pdf"), std::string("tandemwisp-receiving-1-0")})
         WriteFile(m_dir / name.c_str(), "left");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = ::open((m_dir / held.c_str()).c_str(), O_RDONLY);
+        const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        if (::write(ready[1], &locked, 1) != 1)
+            _exit(1);
+        ::pause();
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    CFTPClient::RemoveLeftovers(m_dir.Path());
+    std::vector<std::string> kept{names[0], held, "report.pdf", "tandemwisp-receiving-1-0"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FolderNames(m_dir.Path()), kept);
+
+    receiver.reset();
+    ::kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
     CFTPClient::RemoveLeftovers(m_dir.Path());
     EXPECT_EQ(FolderNames(m_dir.Path()),
-              (std::vector<std::string>{own, prefix + "x-0", "report.pdf", "tandemwisp-receiving-1-0"}));
+              (std::vector<std::string>{"report.pdf", "tandemwisp-receiving-1-0"}));
 }
 
 // However many numbered copies of a name the folder holds, a file of that

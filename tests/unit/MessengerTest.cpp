@@ -616,6 +616,31 @@ TEST_F(MessengerTest, TwoOffersOfOneSenderUnderOneIdEachGetTheirOwnReception)
     EXPECT_EQ(Items(first->GetFileNames()), Items(ListOf({"note.txt"}))) << "each message keeps its own list";
 }
 
+// Both offers of one sender under one id arrive before either start: the
+// sender starts them in the order it sent them, so the first start is for
+// the first message and each message lists its own files, not the other's.
+TEST_F(MessengerTest, TwoOffersUnderOneIdBeforeTheirStartsTakeTheirFilesInOrder)
+{
+    const CString start = "<{[TAG]}>SC:127.0.0.171@101010";
+    const CReceivedList& received = m_messenger->GetReceivedList();
+    Receive(OfferPacket("First", "one"), kPeer);
+    Receive(OfferPacket("Second", "two"), kPeer);
+    CWSPMessageData* first = received.GetAt(0);
+    CWSPMessageData* second = received.GetAt(1);
+    const auto& connections = m_network->GetConnections();
+
+    Receive(start, kPeer);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*first));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
+    Receive(start, kPeer);
+    ASSERT_EQ(connections.size(), 2u);
+    m_network->CompleteReception(connections[0].key, ListOf({"first.txt"}), "/down");
+    m_network->CompleteReception(connections[1].key, ListOf({"second.txt"}), "/down");
+    EXPECT_EQ(Items(first->GetFileNames()), Items(ListOf({"first.txt"})));
+    EXPECT_EQ(Items(second->GetFileNames()), Items(ListOf({"second.txt"})));
+}
+
 // A reception whose connection cannot be made ends at once: its sender hears
 // that this copy cannot come (CT), so that it does not hold the files back,
 // and the user reads "Connecting Error"; the message can be offered again
@@ -691,8 +716,10 @@ TEST_F(MessengerTest, AnAddressWhoseReceptionFailedCoolsDown)
         Receive("<{[TAG]}>SC:127.0.0.172@101010", kStranger);
         EXPECT_TRUE(m_messenger->IsReceivingFiles(CString("127.0.0.172@101010")));
         now += std::chrono::seconds(1);
+        // The oldest message of that id still waiting takes the start: the
+        // second, or the first when its connection never came.
         Receive("<{[TAG]}>SC:127.0.0.171@101010", kPeer);
-        EXPECT_TRUE(m_messenger->IsReceivingFiles(*m_messenger->GetReceivedList().GetAt(1)));
+        EXPECT_TRUE(m_messenger->IsReceivingFiles(CString("127.0.0.171@101010")));
     }
 }
 
@@ -963,13 +990,13 @@ TEST_F(MessengerTest, StoppingOneOfTwoMessagesOfOneIdLeavesTheOtherReceiving)
     CWSPMessageData* second = received.GetAt(1);
     CWSPMessageData* again = received.GetAt(2);
 
-    // The newest message waiting is started first, with its other copy.
+    // The oldest message waiting is started first; the second with its other copy.
     Receive(start, kPeer);
-    EXPECT_FALSE(m_messenger->IsReceivingFiles(*first));
-    EXPECT_TRUE(m_messenger->IsReceivingFiles(*second));
+    EXPECT_TRUE(m_messenger->IsReceivingFiles(*first));
+    EXPECT_FALSE(m_messenger->IsReceivingFiles(*second));
+    Receive(start, kPeer);
+    ASSERT_TRUE(m_messenger->IsReceivingFiles(*second));
     EXPECT_TRUE(m_messenger->IsReceivingFiles(*again));
-    Receive(start, kPeer);
-    ASSERT_TRUE(m_messenger->IsReceivingFiles(*first));
 
     m_messenger->StopFileReception(*first);
     EXPECT_EQ(first->GetState(), CWSPMessageData::kFilesEnded);
