@@ -352,8 +352,11 @@ TEST(ReceivedListTest, AConfirmedMessageNeverGivesWay)
             list.MoveTo(list.GetCount() - 1);
         }
         std::string kept;
-        for (int i = 0; i < list.GetCount(); ++i)
-            kept += (kept.empty() ? "" : " ") + list.GetAt(i)->GetTitle();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (!kept.empty())
+                kept += ' ';
+            kept += list.GetAt(i)->GetTitle();
+        }
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(list.GetDisplacedCount(), static_cast<std::uint64_t>(c.displaced));
         EXPECT_EQ(list.GetDroppedCount(), static_cast<std::uint64_t>(c.dropped));
