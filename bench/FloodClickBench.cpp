@@ -181,7 +181,7 @@ struct Clicks
 };
 
 // Takes the copy's "event click" lines from line index from on.
-void TakeClicks(ProgramProcess& copy, std::size_t& from, Clicks& clicks, int& told)
+void TakeClicks(ProgramProcess& copy, std::size_t& from, Clicks& clicks)
 {
     copy.TakeOutput();
     const auto& lines = copy.Lines();
@@ -193,8 +193,6 @@ void TakeClicks(ProgramProcess& copy, std::size_t& from, Clicks& clicks, int& to
             long long at = 0;
             if (fields >> number >> at)
                 clicks.handled[number] = at;
-        } else if (e2e::StartsWith(line, "tandemwisp: box Too many messages")) {
-            ++told;
         }
     }
 }
@@ -202,7 +200,7 @@ void TakeClicks(ProgramProcess& copy, std::size_t& from, Clicks& clicks, int& to
 // Asks for a click every kClickEvery for the given time, sampling memory
 // every second when sample is set.
 void ClickFor(Copy& copy, std::chrono::milliseconds length, int& nextClick, std::size_t& lineIndex,
-              Clicks& clicks, int& told, bool sample, Clock::time_point floodStart)
+              Clicks& clicks, bool sample, Clock::time_point floodStart)
 {
     const auto end = Clock::now() + length;
     auto nextSample = Clock::now() + 1s;
@@ -212,7 +210,7 @@ void ClickFor(Copy& copy, std::chrono::milliseconds length, int& nextClick, std:
         copy.Command("click-probe " + std::to_string(number));
         const auto until = Clock::now() + kClickEvery;
         while (Clock::now() < until) {
-            TakeClicks(copy.Process(), lineIndex, clicks, told);
+            TakeClicks(copy.Process(), lineIndex, clicks);
             std::this_thread::sleep_for(5ms);
         }
         if (sample && Clock::now() >= nextSample) {
@@ -299,8 +297,7 @@ int main(int argc, char** argv)
         Clicks clicks;
         int nextClick = 0;
         std::size_t lineIndex = 0;
-        int told = 0;
-        ClickFor(copy, 2s, nextClick, lineIndex, clicks, told, false, Clock::now());
+        ClickFor(copy, 2s, nextClick, lineIndex, clicks, false, Clock::now());
         const int idleClicks = nextClick;
 
         std::atomic<bool> stop{false};
@@ -314,7 +311,7 @@ int main(int argc, char** argv)
                               std::ref(sentMalformed));
         std::thread wellFormed(Flood, kWellFormedAddress, rate, true, static_cast<std::size_t>(popupBytes),
                                std::cref(stop), std::ref(sentWellFormed));
-        ClickFor(copy, std::chrono::seconds(seconds), nextClick, lineIndex, clicks, told, true, floodStart);
+        ClickFor(copy, std::chrono::seconds(seconds), nextClick, lineIndex, clicks, true, floodStart);
         stop = true;
         malformed.join();
         wellFormed.join();
@@ -324,7 +321,7 @@ int main(int argc, char** argv)
         // What is still queued is worked through before the counts are read.
         const auto settle = Clock::now() + 60s;
         while (clicks.handled.size() < clicks.asked.size() && Clock::now() < settle) {
-            TakeClicks(copy.Process(), lineIndex, clicks, told);
+            TakeClicks(copy.Process(), lineIndex, clicks);
             std::this_thread::sleep_for(20ms);
         }
         std::printf("the copy worked through the flood %.1f s after it ended\n",
@@ -332,7 +329,7 @@ int main(int argc, char** argv)
         const int before = copy.Process().CountLines("tandemwisp: flood-stats");
         copy.Command("flood-stats");
         const auto stats = copy.Process().WaitForLine("tandemwisp: flood-stats", before + 1, 60s);
-        TakeClicks(copy.Process(), lineIndex, clicks, told);
+        TakeClicks(copy.Process(), lineIndex, clicks);
 
         PrintDelays("idle", clicks, 0, idleClicks);
         PrintDelays("under the flood", clicks, idleClicks, nextClick);
@@ -342,7 +339,12 @@ int main(int argc, char** argv)
         std::printf("dropped by the system at the copy's socket: %lld\n", drops);
         std::printf("copy: %s\n",
                     stats ? stats->substr(std::string("tandemwisp: ").size()).c_str() : "no answer");
-        std::printf("the user was told of dropped messages %d time(s)\n", told);
+        // The full list is told in a notice, which the copy counts (told=).
+        const std::size_t toldAt = stats ? stats->find(" told=") : std::string::npos;
+        std::printf("the user was told of dropped messages %s time(s)\n",
+                    toldAt == std::string::npos
+                        ? "an unknown number of"
+                        : std::to_string(std::atoi(stats->c_str() + toldAt + 6)).c_str());
         std::printf("resident at the end %.1f MB, at most %.1f MB\n", ResidentMegabytes(copy.Process().Pid()),
                     static_cast<double>(StatusKiB(copy.Process().Pid(), "VmHWM:")) / 1024.0);
         const auto closing = Clock::now();
