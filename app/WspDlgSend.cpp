@@ -150,8 +150,10 @@ void CWspDlg::OnSend()
         // text, and how many more.
         CString text = LoadString(IDS_RECIPIENT_CANNOT_EXIST);
         const int count = m_refusedRecipients.GetCount();
-        for (int i = 0; i < std::min(count, kUnreachedShown); ++i)
-            text += "\n" + CNoticeWnd::CutText(m_refusedRecipients.GetAt(i));
+        for (int i = 0; i < std::min(count, kUnreachedShown); ++i) {
+            text += '\n';
+            text += CNoticeWnd::CutText(m_refusedRecipients.GetAt(i));
+        }
         if (count > kUnreachedShown)
             text += StringFormat("\n(and %d more)", count - kUnreachedShown);
         GetPrompt().MessageBox(this, text, "", MB_OK | MB_ICONEXCLAMATION);

@@ -129,7 +129,9 @@ CString VisibleFileName(const CString& name)
 {
     if (name.IsEmpty() || name[0] != '.')
         return name;
-    return "_" + name.substr(1);
+    CString visible = name;
+    visible[0] = '_';
+    return visible;
 }
 
 namespace {
