@@ -26,6 +26,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtString.h"
+#include "platform/ui/ScopedPrompt.h"
 #include "transfer/FileProgressDlg.h"
 #include "transfer/FileTransferDlg.h"
 
@@ -493,15 +494,59 @@ void StoreShown(CWspDlg& w, const CString&)
         Print("stored " + OneLine(title));
 }
 
-// Delete until no message is left; "deleted N".
+// Answers as a user who deletes files' messages for good: OK to stopping
+// or refusing the files (OK/Cancel), No to removing files already received
+// (Yes/No); every other question goes to the prompt it stands in for.
+class CDeletingPrompt : public CPrompt
+{
+public:
+    explicit CDeletingPrompt(CPrompt& others) : m_others(others) {}
+    int MessageBox(QWidget* parent, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & 0xF) == MB_OKCANCEL)
+            return IDOK;
+        if ((type & 0xF) == MB_YESNO)
+            return IDNO;
+        return m_others.MessageBox(parent, text, caption, type);
+    }
+    bool ChooseFiles(QWidget* parent, const CFileDialogRequest& request, CStringList& paths) override
+    {
+        return m_others.ChooseFiles(parent, request, paths);
+    }
+    bool ChooseFolder(QWidget* parent, const CFolderRequest& request, CString& folder) override
+    {
+        return m_others.ChooseFolder(parent, request, folder);
+    }
+    bool ChooseColor(QWidget* parent, COLORREF initial, COLORREF& color) override
+    {
+        return m_others.ChooseColor(parent, initial, color);
+    }
+    bool ChoosePrinter(QWidget* parent, QPrinter& printer) override
+    {
+        return m_others.ChoosePrinter(parent, printer);
+    }
+
+private:
+    CPrompt& m_others;
+};
+
+// Delete until no message is left, confirming that the files of a message
+// still waiting for them are given up (the files that arrived stay on the
+// disk); "deleted N".
 void DeleteAll(CWspDlg& w, const CString&)
 {
+    CDeletingPrompt prompt(GetPrompt());
+    const CScopedPrompt scoped(prompt);
     CReceivedList& list = w.GetMessenger().GetReceivedList();
     int deleted = 0;
     // The newest is shown, so each Delete takes the last of the list.
     while (OpenWindow<CReceiveMessageDlg>() && !list.IsEmpty()) {
         const int before = list.GetCount();
-        OpenWindow<CReceiveMessageDlg>()->OnDelete();
+        // A Delete that stops a running reception leaves its message, listing
+        // what arrived; the next Delete removes it.
+        for (int tries = 0; tries < 2 && list.GetCount() >= before && OpenWindow<CReceiveMessageDlg>();
+             ++tries)
+            OpenWindow<CReceiveMessageDlg>()->OnDelete();
         if (list.GetCount() >= before)
             break;
         ++deleted;
