@@ -1,5 +1,7 @@
 #include "appcore/RecipientCheck.h"
 
+#include "appcore/BuddyPresence.h"
+
 #include <string_view>
 
 namespace RecipientCheck {
@@ -22,30 +24,6 @@ bool IsLabelCharacter(char c)
     const auto byte = static_cast<unsigned char>(c);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' || c == '_' ||
            byte >= 0x80;
-}
-
-// Four numbers of 0 to 255 between three dots, nothing else.
-bool IsDottedAddress(std::string_view text)
-{
-    int parts = 0;
-    while (true) {
-        std::size_t digits = 0;
-        int value = 0;
-        while (digits < text.size() && IsDigit(text[digits])) {
-            value = value * 10 + (text[digits] - '0');
-            if (++digits > 3)
-                return false;
-        }
-        if (digits == 0 || value > 255)
-            return false;
-        ++parts;
-        text.remove_prefix(digits);
-        if (text.empty())
-            return parts == 4;
-        if (text.front() != '.' || parts == 4)
-            return false;
-        text.remove_prefix(1);
-    }
 }
 
 bool IsHostName(std::string_view text)
@@ -94,9 +72,9 @@ bool IsPossibleHost(const CString& text)
 {
     const std::string_view host(text);
     // Numbers and dots alone are an address or nothing: the resolver would
-    // read "10.0.0.300" as no name either.
+    // read "10.0.0.300" as no name either, and "10.0.0.010" as 10.0.0.8.
     if (IsOnlyDigitsAndDots(host))
-        return IsDottedAddress(host);
+        return CBuddyPresence::IsDottedIPv4(text);
     return IsHostName(host);
 }
 

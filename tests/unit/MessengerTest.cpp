@@ -1228,6 +1228,8 @@ TEST_F(MessengerTest, RecipientsThatCannotExistAreToldAndSentNothing)
         {Delivery::kByIP, "pc.dept.example.org", true},
         {Delivery::kByIP, longLabel + ".example.org", true},
         {Delivery::kByIP, "10.0.0.256", false},
+        // Read as octal by the resolver: 10.0.0.8.
+        {Delivery::kByIP, "10.0.0.010", false},
         {Delivery::kByIP, "10.0.0.", false},
         {Delivery::kByIP, "10..0.1", false},
         {Delivery::kByIP, "1.2.3.4.5", false},
